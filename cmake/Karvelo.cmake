@@ -1,0 +1,39 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# karvelo_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.
+# Test binaries go to the build tree's tests/ folder, never into the application folder. Every test
+# learns where the staged application folder is through KARVELO_APP_DIR.
+function(karvelo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                           BUILD_RPATH "${KARVELO_APP_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KARVELO_APP_DIR="${KARVELO_APP_DIR}"
+                                             KARVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "KARVELO_APP_DIR=${KARVELO_APP_DIR}")
+endfunction()
+
+# karvelo_bench(<name> SOURCES ... LIBS ...): one Google Benchmark executable (not a test).
+function(karvelo_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+                                           BUILD_RPATH "${KARVELO_APP_DIR}")
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE KARVELO_APP_DIR="${KARVELO_APP_DIR}")
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+macro(karvelo_add_children)
+  file(GLOB _karvelo_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _karvelo_children)
+  foreach(_child ${_karvelo_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
