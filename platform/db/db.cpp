@@ -1,0 +1,802 @@
+#include "db.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <system_error>
+
+#include "cp1252.h"
+
+namespace karvelo::db {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLinkTable = "MSysKarveloLinks";
+constexpr const char* kRowIdColumn = "__karvelo_rowid";
+constexpr const char* kConnectPrefix = ";DATABASE=";
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && sameNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool lessNoCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return lower(x) < lower(y); });
+}
+
+// The name inside an SQLite message such as "no such table: main.Foo".
+std::string nameAfterColon(const std::string& msg) {
+  size_t colon = msg.find(": ");
+  std::string name = colon == std::string::npos ? std::string() : msg.substr(colon + 2);
+  if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+  return name;
+}
+
+[[noreturn]] void raise(sqlite3* db, int rc, std::string_view context = {}) {
+  int extended = db ? sqlite3_extended_errcode(db) : rc;
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  std::string where = context.empty() ? std::string() : " (" + std::string(context) + ")";
+  switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT:
+      if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw DbError(kDuplicateKey,
+                      "The changes were not made because they would create duplicate values in the index, "
+                      "primary key or relationship: " + msg);
+      if (extended == SQLITE_CONSTRAINT_NOTNULL) throw DbError(kFieldRequired, "A required field is empty: " + msg);
+      break;
+    case SQLITE_READONLY:
+      throw DbError(kReadOnly, "Cannot update. Database or object is read-only" + where + ".");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw DbError(kRecordLocked, "Could not update; currently locked" + where + ".");
+    case SQLITE_NOTADB:
+      throw DbError(kUnrecognisedFormat, "Unrecognized database format" + where + ".");
+    case SQLITE_CANTOPEN:
+      throw DbError(kCannotOpenFile, "Cannot open the database file" + where + ".");
+    case SQLITE_ERROR:
+      if (msg.rfind("no such table", 0) == 0 || msg.rfind("no such view", 0) == 0)
+        throw DbError(kTableNotFound, "Cannot find the input table or query '" + nameAfterColon(msg) +
+                                          "'. Make sure it exists and that its name is spelled correctly.");
+      if (msg.rfind("no such column", 0) == 0)
+        throw DbError(kTooFewParameters, "Too few parameters: no field '" + nameAfterColon(msg) + "'.");
+      break;
+    default: break;
+  }
+  throw DbError(kReservedError, msg + where);
+}
+
+std::string percentEncode(std::string_view path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string fileUri(const fs::path& file, bool readOnly) {
+  return "file:" + percentEncode(fs::absolute(file).string()) + (readOnly ? "?mode=ro" : "?mode=rw");
+}
+
+// One prepared statement, finalised when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) raise(db, rc);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(const Params& params) {
+    int expected = sqlite3_bind_parameter_count(stmt_);
+    if (static_cast<int>(params.size()) != expected)
+      throw DbError(kTooFewParameters, "The statement takes " + std::to_string(expected) + " values, " +
+                                           std::to_string(params.size()) + " given.");
+    for (int i = 0; i < expected; ++i) bindOne(i + 1, params[static_cast<size_t>(i)]);
+  }
+
+  void bindOne(int slot, const Value& v) {
+    int rc = SQLITE_OK;
+    const auto& raw = v.raw();
+    if (std::holds_alternative<std::monostate>(raw)) {
+      rc = sqlite3_bind_null(stmt_, slot);
+    } else if (auto* i = std::get_if<int64_t>(&raw)) {
+      rc = sqlite3_bind_int64(stmt_, slot, *i);
+    } else if (auto* d = std::get_if<double>(&raw)) {
+      rc = sqlite3_bind_double(stmt_, slot, *d);
+    } else {
+      std::string utf8 = cp1252::toUtf8(std::get<std::string>(raw));
+      rc = sqlite3_bind_text(stmt_, slot, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) raise(db_, rc);
+  }
+
+  // True while there is a row.
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    raise(db_, rc);
+  }
+
+  int columnCount() const { return sqlite3_column_count(stmt_); }
+  std::string columnName(int i) const {
+    const char* n = sqlite3_column_name(stmt_, i);
+    return n ? cp1252::fromUtf8(n) : std::string();
+  }
+
+  Value column(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+      case SQLITE_NULL: return Value();
+      case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+      case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
+      case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(stmt_, i);
+        int n = sqlite3_column_bytes(stmt_, i);
+        return Value(std::string(static_cast<const char*>(p), static_cast<size_t>(n)));
+      }
+      default: {
+        const unsigned char* p = sqlite3_column_text(stmt_, i);
+        int n = sqlite3_column_bytes(stmt_, i);
+        return Value(cp1252::fromUtf8(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n))));
+      }
+    }
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct Link {
+  std::string name;
+  std::string connect;
+  std::string sourceTable;
+  fs::path sourceFile;
+  std::string schema;  // the attached schema, empty when the source could not be attached
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Value
+
+std::string Value::text() const {
+  if (auto* s = std::get_if<std::string>(&v_)) return *s;
+  if (auto* i = std::get_if<int64_t>(&v_)) return std::to_string(*i);
+  if (auto* d = std::get_if<double>(&v_)) {
+    if (std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 1e15)
+      return std::to_string(static_cast<int64_t>(*d));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", *d);
+    return buf;
+  }
+  return "";
+}
+
+std::optional<int64_t> Value::integer() const {
+  if (auto* i = std::get_if<int64_t>(&v_)) return *i;
+  if (auto* d = std::get_if<double>(&v_)) {
+    if (std::isfinite(*d) && *d == std::floor(*d)) return static_cast<int64_t>(*d);
+    return std::nullopt;
+  }
+  if (auto* s = std::get_if<std::string>(&v_)) {
+    std::string_view t = *s;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    int64_t out = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    if (ec == std::errc() && end == t.data() + t.size() && !t.empty()) return out;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Database
+
+struct Database::Impl {
+  sqlite3* db = nullptr;
+  fs::path file;
+  bool readOnly = false;
+  std::vector<Link> links;
+  std::map<std::string, std::string> attached;  // absolute source path -> schema
+
+  ~Impl() {
+    if (db) sqlite3_close_v2(db);
+  }
+
+  const Link* findLink(std::string_view name) const {
+    for (const auto& l : links) {
+      if (sameNoCase(l.name, name)) return &l;
+    }
+    return nullptr;
+  }
+
+  bool mainHasTable(std::string_view name) const {
+    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
+    st.bind({Value(std::string(name))});
+    return st.step();
+  }
+
+  bool schemaHasTable(const std::string& schema, std::string_view name) const {
+    Statement st(db, "SELECT 1 FROM " + quoteIdentifier(schema) +
+                         ".sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
+    st.bind({Value(std::string(name))});
+    return st.step();
+  }
+
+  std::vector<std::string> columnsOf(const std::string& qualified) const {
+    Statement st(db, "SELECT * FROM " + qualified + " LIMIT 0");
+    std::vector<std::string> cols;
+    for (int i = 0; i < st.columnCount(); ++i) cols.push_back(st.columnName(i));
+    return cols;
+  }
+
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) raise(db, rc);
+  }
+
+  // Attaches the source of a link (once per file) and puts a temporary view of the link's name over it, with
+  // triggers that carry inserts, changes and deletes through the view to the source table.
+  void activate(Link& link) {
+    link.sourceFile = resolveNoCase(link.sourceFile);
+    std::string key = fs::absolute(link.sourceFile).lexically_normal().string();
+    auto it = attached.find(key);
+    if (it == attached.end()) {
+      std::error_code ec;
+      if (!fs::is_regular_file(link.sourceFile, ec)) return;
+      std::string schema = "link" + std::to_string(attached.size() + 1);
+      try {
+        Statement st(db, "ATTACH DATABASE ? AS " + quoteIdentifier(schema));
+        st.bind({Value(fileUri(link.sourceFile, readOnly))});
+        st.step();
+      } catch (const DbError&) {
+        return;
+      }
+      it = attached.emplace(key, schema).first;
+    }
+    if (!schemaHasTable(it->second, link.sourceTable)) return;
+    link.schema = it->second;
+
+    const std::string view = quoteIdentifier(link.name);
+    const std::string source = quoteIdentifier(link.schema) + "." + quoteIdentifier(link.sourceTable);
+    exec("DROP VIEW IF EXISTS temp." + view);
+    exec("CREATE TEMP VIEW " + view + " AS SELECT * FROM " + source);
+    if (readOnly) return;
+    std::vector<std::string> cols = columnsOf(source);
+    std::string names, fromNew, sets, match;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      std::string c = quoteIdentifier(cols[i]);
+      names += (i ? ", " : "") + c;
+      fromNew += (i ? ", NEW." : "NEW.") + c;
+      sets += (i ? ", " : "") + c + " = NEW." + c;
+      match += (i ? " AND " : "") + c + " IS OLD." + c;
+    }
+    const std::string base = link.name + "_link_";
+    // Rows are told apart by their values: rows equal in every field are one row to the view.
+    exec("CREATE TEMP TRIGGER " + quoteIdentifier(base + "insert") + " INSTEAD OF INSERT ON " + view +
+         " BEGIN INSERT INTO " + source + " (" + names + ") VALUES (" + fromNew + "); END");
+    exec("CREATE TEMP TRIGGER " + quoteIdentifier(base + "update") + " INSTEAD OF UPDATE ON " + view +
+         " BEGIN UPDATE " + source + " SET " + sets + " WHERE " + match + "; END");
+    exec("CREATE TEMP TRIGGER " + quoteIdentifier(base + "delete") + " INSTEAD OF DELETE ON " + view +
+         " BEGIN DELETE FROM " + source + " WHERE " + match + "; END");
+  }
+
+  void loadLinks() {
+    if (!mainHasTable(kLinkTable)) return;
+    Statement st(db, std::string("SELECT Name, Connect, ForeignName FROM ") + kLinkTable);
+    while (st.step()) {
+      Link l;
+      l.name = st.column(0).text();
+      l.connect = st.column(1).text();
+      l.sourceTable = st.column(2).text();
+      std::string_view c = l.connect;
+      if (startsWithNoCase(c, kConnectPrefix)) c.remove_prefix(std::string_view(kConnectPrefix).size());
+      l.sourceFile = fs::path(std::string(c));
+      links.push_back(std::move(l));
+    }
+    for (auto& l : links) activate(l);
+  }
+
+  // The SQL name that reads and writes a table: the source table of a link, else the table itself.
+  std::string target(std::string_view table) const {
+    if (const Link* l = findLink(table)) {
+      if (l->schema.empty())
+        throw DbError(kFileNotFound, "Could not find the source of the linked table '" + l->name + "' (" +
+                                         l->sourceFile.string() + " or its table " + l->sourceTable + ").");
+      return quoteIdentifier(l->schema) + "." + quoteIdentifier(l->sourceTable);
+    }
+    if (!mainHasTable(table))
+      throw DbError(kTableNotFound, "Cannot find the input table or query '" + std::string(table) +
+                                        "'. Make sure it exists and that its name is spelled correctly.");
+    return "main." + quoteIdentifier(table);
+  }
+};
+
+Database::Database(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+Database Database::open(const fs::path& requested, OpenOptions options) {
+  fs::path file = resolveNoCase(requested);
+  std::error_code ec;
+  bool exists = fs::exists(file, ec);
+  if (!exists && (options.readOnly || !options.create))
+    throw DbError(kFileNotFound, "Could not find file '" + requested.string() + "'.");
+  if (exists && !fs::is_regular_file(file, ec))
+    throw DbError(kCannotOpenFile, "Cannot open the file '" + requested.string() + "': it is not a file.");
+
+  auto impl = std::make_unique<Impl>();
+  impl->file = file;
+  impl->readOnly = options.readOnly;
+  int flags = SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX |
+              (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  std::string uri = fileUri(file, options.readOnly);
+  if (!exists) uri += "c";  // mode=rwc: create
+  int rc = sqlite3_open_v2(uri.c_str(), &impl->db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc);
+    throw DbError(kCannotOpenFile, "Cannot open the file '" + requested.string() + "': " + msg + ".");
+  }
+  sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_busy_timeout(impl->db, 10000);
+  // A file that is not a database shows itself at the first read.
+  {
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(impl->db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(impl->db);
+    sqlite3_finalize(probe);
+    if (rc == SQLITE_NOTADB)
+      throw DbError(kUnrecognisedFormat, "Unrecognized database format '" + requested.string() + "'.");
+    if (rc != SQLITE_OK) raise(impl->db, rc, requested.string());
+  }
+  impl->exec("PRAGMA foreign_keys = ON");
+  impl->loadLinks();
+  return Database(std::move(impl));
+}
+
+Database Database::openDataSource(std::string_view dsn, const clsRegistry& registry, const Login&,
+                                  OpenOptions options) {
+  fs::path file = dataSourceFile(registry, dsn);
+  if (file.empty())
+    throw DbError(kOdbcConnectionFailed,
+                  "ODBC--connection to '" + std::string(dsn) + "' failed: data source name not found.");
+  return open(file, options);
+}
+
+const fs::path& Database::path() const { return impl_->file; }
+bool Database::readOnly() const { return impl_->readOnly; }
+sqlite3* Database::handle() const { return impl_->db; }
+
+int64_t Database::execute(std::string_view sql, const Params& params) {
+  Statement st(impl_->db, sql);
+  st.bind(params);
+  while (st.step()) {
+  }
+  return sqlite3_changes64(impl_->db);
+}
+
+std::vector<std::string> Database::tableNames() const {
+  std::vector<std::string> names;
+  Statement st(impl_->db,
+               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+               "AND name NOT LIKE 'MSys%'");
+  while (st.step()) names.push_back(st.column(0).text());
+  for (const auto& l : impl_->links) names.push_back(l.name);
+  std::sort(names.begin(), names.end(), lessNoCase);
+  return names;
+}
+
+bool Database::hasTable(std::string_view name) const {
+  return impl_->findLink(name) != nullptr || impl_->mainHasTable(name);
+}
+
+std::vector<std::string> Database::columnNames(std::string_view table) const {
+  return impl_->columnsOf(impl_->target(table));
+}
+
+void Database::dropTable(std::string_view name) {
+  auto& links = impl_->links;
+  for (auto it = links.begin(); it != links.end(); ++it) {
+    if (!sameNoCase(it->name, name)) continue;
+    execute(std::string("DELETE FROM ") + kLinkTable + " WHERE Name = ? COLLATE NOCASE", {Value(it->name)});
+    impl_->exec("DROP VIEW IF EXISTS temp." + quoteIdentifier(it->name));
+    links.erase(it);
+    return;
+  }
+  if (!impl_->mainHasTable(name))
+    throw DbError(kItemNotFound, "Item not found in this collection: no table '" + std::string(name) + "'.");
+  impl_->exec("DROP TABLE main." + quoteIdentifier(name));
+}
+
+void Database::linkTable(std::string_view name, const fs::path& sourceFile, std::string_view sourceTable) {
+  if (hasTable(name)) throw DbError(kTableExists, "Table '" + std::string(name) + "' already exists.");
+  fs::path source = resolveNoCase(sourceFile);
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec))
+    throw DbError(kFileNotFound, "Could not find file '" + sourceFile.string() + "'.");
+  Link link{std::string(name), kConnectPrefix + fs::absolute(source).string(), std::string(sourceTable), source, {}};
+  impl_->activate(link);
+  if (link.schema.empty())
+    throw DbError(kObjectNotFound, "Could not find the object '" + std::string(sourceTable) + "' in '" +
+                                       sourceFile.string() + "'.");
+  impl_->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kLinkTable +
+              " (Name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, Connect TEXT NOT NULL, ForeignName TEXT NOT NULL)");
+  execute(std::string("INSERT INTO ") + kLinkTable + " (Name, Connect, ForeignName) VALUES (?, ?, ?)",
+          {Value(link.name), Value(link.connect), Value(link.sourceTable)});
+  impl_->links.push_back(std::move(link));
+}
+
+std::string Database::linkConnect(std::string_view name) const {
+  const Link* l = impl_->findLink(name);
+  return l ? l->connect : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Recordset
+
+struct Recordset::Impl {
+  sqlite3* db = nullptr;
+  bool readOnlyDb = true;
+  std::string target;  // empty for a query snapshot
+  std::vector<std::string> names;
+  struct Row {
+    int64_t rowid = 0;
+    std::vector<Value> values;
+    bool deleted = false;
+  };
+  std::vector<Row> rows;
+  // -1 before the first row, rows.size() after the last.
+  int64_t pos = 0;
+  enum class EditMode { None, Edit, AddNew } mode = EditMode::None;
+  std::vector<Value> buffer;
+  std::vector<bool> changed;
+
+  bool onRow() const { return pos >= 0 && pos < static_cast<int64_t>(rows.size()); }
+
+  const Row& current() const {
+    if (!onRow()) throw DbError(kNoCurrentRecord, "No current record.");
+    const Row& r = rows[static_cast<size_t>(pos)];
+    if (r.deleted) throw DbError(kRecordDeleted, "Record is deleted.");
+    return r;
+  }
+
+  int64_t firstLive() const {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (!rows[i].deleted) return static_cast<int64_t>(i);
+    return -1;
+  }
+
+  int64_t lastLive() const {
+    for (size_t i = rows.size(); i-- > 0;)
+      if (!rows[i].deleted) return static_cast<int64_t>(i);
+    return -1;
+  }
+
+  void reread(Row& row) {
+    Statement st(db, "SELECT * FROM " + target + " WHERE rowid = ?");
+    st.bind({Value(static_cast<long long>(row.rowid))});
+    if (!st.step()) throw DbError(kRecordDeleted, "Record is deleted.");
+    for (int i = 0; i < st.columnCount() && i < static_cast<int>(row.values.size()); ++i) row.values[static_cast<size_t>(i)] = st.column(i);
+  }
+
+  void requireUpdatable() const {
+    if (target.empty() || readOnlyDb) throw DbError(kReadOnly, "Cannot update. Database or object is read-only.");
+  }
+};
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+namespace {
+Recordset::Impl& live(const std::unique_ptr<Recordset::Impl>& impl) {
+  if (!impl) throw DbError(kReservedError, "The recordset is closed.");
+  return *impl;
+}
+}  // namespace
+
+bool Recordset::Bof() const {
+  auto& r = live(impl_);
+  return r.pos < 0 || r.firstLive() < 0;
+}
+
+bool Recordset::Eof() const {
+  auto& r = live(impl_);
+  return r.pos >= static_cast<int64_t>(r.rows.size()) || r.firstLive() < 0;
+}
+
+int64_t Recordset::RecordCount() const {
+  auto& r = live(impl_);
+  return std::count_if(r.rows.begin(), r.rows.end(), [](const Impl::Row& row) { return !row.deleted; });
+}
+
+void Recordset::MoveFirst() {
+  auto& r = live(impl_);
+  int64_t p = r.firstLive();
+  if (p < 0) throw DbError(kNoCurrentRecord, "No current record.");
+  r.pos = p;
+  r.mode = Impl::EditMode::None;
+}
+
+void Recordset::MoveLast() {
+  auto& r = live(impl_);
+  int64_t p = r.lastLive();
+  if (p < 0) throw DbError(kNoCurrentRecord, "No current record.");
+  r.pos = p;
+  r.mode = Impl::EditMode::None;
+}
+
+void Recordset::MoveNext() {
+  auto& r = live(impl_);
+  const int64_t n = static_cast<int64_t>(r.rows.size());
+  if (r.pos >= n || r.firstLive() < 0) throw DbError(kNoCurrentRecord, "No current record.");
+  do {
+    ++r.pos;
+  } while (r.pos < n && r.rows[static_cast<size_t>(r.pos)].deleted);
+  r.mode = Impl::EditMode::None;
+}
+
+void Recordset::MovePrevious() {
+  auto& r = live(impl_);
+  if (r.pos < 0 || r.firstLive() < 0) throw DbError(kNoCurrentRecord, "No current record.");
+  do {
+    --r.pos;
+  } while (r.pos >= 0 && r.rows[static_cast<size_t>(r.pos)].deleted);
+  r.mode = Impl::EditMode::None;
+}
+
+int Recordset::FieldCount() const { return static_cast<int>(live(impl_).names.size()); }
+
+const std::string& Recordset::FieldName(int index) const {
+  auto& r = live(impl_);
+  if (index < 0 || index >= static_cast<int>(r.names.size()))
+    throw DbError(kItemNotFound, "Item not found in this collection: field " + std::to_string(index) + ".");
+  return r.names[static_cast<size_t>(index)];
+}
+
+int Recordset::FieldIndex(std::string_view name) const {
+  auto& r = live(impl_);
+  for (size_t i = 0; i < r.names.size(); ++i) {
+    if (sameNoCase(r.names[i], name)) return static_cast<int>(i);
+  }
+  throw DbError(kItemNotFound, "Item not found in this collection: field '" + std::string(name) + "'.");
+}
+
+const Value& Recordset::Field(int index) const {
+  auto& r = live(impl_);
+  FieldName(index);
+  if (r.mode != Impl::EditMode::None) return r.buffer[static_cast<size_t>(index)];
+  return r.current().values[static_cast<size_t>(index)];
+}
+
+const Value& Recordset::Field(std::string_view name) const { return Field(FieldIndex(name)); }
+
+bool Recordset::Updatable() const {
+  auto& r = live(impl_);
+  return !r.target.empty() && !r.readOnlyDb;
+}
+
+void Recordset::AddNew() {
+  auto& r = live(impl_);
+  r.requireUpdatable();
+  r.buffer.assign(r.names.size(), Value());
+  r.changed.assign(r.names.size(), false);
+  r.mode = Impl::EditMode::AddNew;
+}
+
+void Recordset::Edit() {
+  auto& r = live(impl_);
+  r.requireUpdatable();
+  r.buffer = r.current().values;
+  r.changed.assign(r.names.size(), false);
+  r.mode = Impl::EditMode::Edit;
+}
+
+void Recordset::SetField(int index, Value value) {
+  auto& r = live(impl_);
+  FieldName(index);
+  if (r.mode == Impl::EditMode::None) throw DbError(kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  r.buffer[static_cast<size_t>(index)] = std::move(value);
+  r.changed[static_cast<size_t>(index)] = true;
+}
+
+void Recordset::SetField(std::string_view name, Value value) { SetField(FieldIndex(name), std::move(value)); }
+
+void Recordset::Update() {
+  auto& r = live(impl_);
+  if (r.mode == Impl::EditMode::None) throw DbError(kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  std::string cols, marks, sets;
+  Params params;
+  for (size_t i = 0; i < r.names.size(); ++i) {
+    if (!r.changed[i]) continue;
+    std::string c = quoteIdentifier(r.names[i]);
+    cols += (params.empty() ? "" : ", ") + c;
+    marks += params.empty() ? "?" : ", ?";
+    sets += (params.empty() ? "" : ", ") + c + " = ?";
+    params.push_back(r.buffer[i]);
+  }
+  if (r.mode == Impl::EditMode::AddNew) {
+    std::string sql = params.empty() ? "INSERT INTO " + r.target + " DEFAULT VALUES"
+                                     : "INSERT INTO " + r.target + " (" + cols + ") VALUES (" + marks + ")";
+    Statement st(r.db, sql);
+    st.bind(params);
+    st.step();
+    Impl::Row row{sqlite3_last_insert_rowid(r.db), std::vector<Value>(r.names.size()), false};
+    r.reread(row);
+    r.rows.push_back(std::move(row));
+    r.pos = static_cast<int64_t>(r.rows.size()) - 1;
+  } else if (!params.empty()) {
+    Impl::Row& row = r.rows[static_cast<size_t>(r.pos)];
+    params.push_back(Value(static_cast<long long>(row.rowid)));
+    Statement st(r.db, "UPDATE " + r.target + " SET " + sets + " WHERE rowid = ?");
+    st.bind(params);
+    st.step();
+    r.reread(row);
+  }
+  r.mode = Impl::EditMode::None;
+}
+
+void Recordset::CancelUpdate() {
+  auto& r = live(impl_);
+  if (r.mode == Impl::EditMode::None) throw DbError(kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  r.mode = Impl::EditMode::None;
+}
+
+void Recordset::Delete() {
+  auto& r = live(impl_);
+  r.requireUpdatable();
+  const Impl::Row& row = r.current();
+  Statement st(r.db, "DELETE FROM " + r.target + " WHERE rowid = ?");
+  st.bind({Value(static_cast<long long>(row.rowid))});
+  st.step();
+  r.rows[static_cast<size_t>(r.pos)].deleted = true;
+  r.mode = Impl::EditMode::None;
+}
+
+void Recordset::Close() { impl_.reset(); }
+
+namespace {
+
+std::unique_ptr<Recordset::Impl> snapshot(sqlite3* db, std::string_view sql, const Params& params, bool withRowId) {
+  auto impl = std::make_unique<Recordset::Impl>();
+  impl->db = db;
+  Statement st(db, sql);
+  st.bind(params);
+  const int first = withRowId ? 1 : 0;
+  for (int i = first; i < st.columnCount(); ++i) impl->names.push_back(st.columnName(i));
+  while (st.step()) {
+    Recordset::Impl::Row row;
+    if (withRowId) row.rowid = st.column(0).integer().value_or(0);
+    row.values.reserve(impl->names.size());
+    for (int i = first; i < st.columnCount(); ++i) row.values.push_back(st.column(i));
+    impl->rows.push_back(std::move(row));
+  }
+  impl->pos = impl->rows.empty() ? -1 : 0;
+  return impl;
+}
+
+}  // namespace
+
+Recordset Database::openQuery(std::string_view sql, const Params& params) {
+  auto impl = snapshot(impl_->db, sql, params, false);
+  impl->readOnlyDb = true;
+  return Recordset(std::move(impl));
+}
+
+Recordset Database::openTable(std::string_view table, std::string_view where, const Params& params,
+                              std::string_view orderBy) {
+  std::string target = impl_->target(table);
+  std::string sql = std::string("SELECT rowid AS ") + kRowIdColumn + ", * FROM " + target;
+  if (!where.empty()) sql += " WHERE " + std::string(where);
+  if (!orderBy.empty()) sql += " ORDER BY " + std::string(orderBy);
+  auto impl = snapshot(impl_->db, sql, params, true);
+  impl->target = target;
+  impl->readOnlyDb = impl_->readOnly;
+  return Recordset(std::move(impl));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Helpers
+
+std::string quoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string escapeLike(std::string_view text, char escape) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == escape) out += escape;
+    out += c;
+  }
+  return out;
+}
+
+fs::path resolveNoCase(const fs::path& path) {
+  std::error_code ec;
+  if (path.empty() || fs::exists(path, ec)) return path;
+  fs::path out = path.root_path();
+  bool matching = true;
+  for (const auto& part : path.relative_path()) {
+    if (!matching) {
+      out /= part;
+      continue;
+    }
+    fs::path exact = out / part;
+    if (fs::exists(exact, ec)) {
+      out = exact;
+      continue;
+    }
+    const std::string want = part.string();
+    std::string best;
+    for (const auto& entry : fs::directory_iterator(out.empty() ? fs::path(".") : out, ec)) {
+      std::string name = entry.path().filename().string();
+      if (sameNoCase(name, want) && (best.empty() || name < best)) best = name;
+    }
+    if (best.empty()) {
+      matching = false;
+      out /= part;
+    } else {
+      out /= best;
+    }
+  }
+  return out;
+}
+
+std::string dataSourceKey(std::string_view dsn) { return "Software\\ODBC\\ODBC.INI\\" + std::string(dsn); }
+
+fs::path dataSourceFile(const clsRegistry& registry, std::string_view dsn) {
+  return fs::path(registry.ReadValue(kHkeyLocalMachine, dataSourceKey(dsn), "DBQ"));
+}
+
+void registerDataSource(clsRegistry& registry, std::string_view dsn, const fs::path& file) {
+  registry.WriteValue(kHkeyLocalMachine, dataSourceKey(dsn), "Driver", "SQLite 3 (Karvelo)");
+  registry.WriteValue(kHkeyLocalMachine, dataSourceKey(dsn), "DBQ", file.string());
+}
+
+Login defaultLogin(const clsRegistry& registry) {
+  Login login;
+  login.user = registry.ReadValue(kHkeyLocalMachine, "Software\\Karvelo\\Database", "User");
+  if (login.user.empty()) login.user = "sa";
+  if (const char* pw = std::getenv("KARVELO_DB_PASSWORD")) login.password = pw;
+  return login;
+}
+
+}  // namespace karvelo::db

@@ -1,0 +1,222 @@
+// The database layer.
+//
+// The system's Jet databases (Main.dll, User.dll, captions.dll, Devmsg.dll, filters97.dll, filelist97.dll,
+// Access tables) are SQLite 3 files kept under their own names. This layer gives them the behaviour the
+// components count on:
+//   - files are found by name without regard to letter case ("main.dll" opens Main.dll);
+//   - failures carry the Jet error numbers the components branch on (3021 no current record, 3022 duplicate
+//     value, 3078 no such table or query, ...), see JetError;
+//   - every value travels as a bound parameter and every identifier is quoted; name columns are declared
+//     COLLATE NOCASE by the schemas, so names compare without case as Jet compares them;
+//   - text is 8-bit inside the system and UTF-8 in the file, through the one Windows-1252 bridge;
+//   - linked tables (a table of one database that stands for a table of another, as User.dll's FontCode,
+//     Product and Vender stand for those of Main.dll) are kept in the system table MSysKarveloLinks with the
+//     Jet connect text ";DATABASE=<path>", and are reached through ATTACH and a temporary view of the same
+//     name, so that queries, reads and writes through the linking database reach the source rows;
+//   - ODBC data source names ("dsn_main", "dsn_user") are entries of the registry store: the value DBQ of
+//     HKEY_LOCAL_MACHINE\Software\ODBC\ODBC.INI\<name> names the database file.
+//
+// A Recordset is a static snapshot of its rows, like the static cursors and snapshots the components open;
+// one opened on a table (openTable) can also add, change and delete rows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "registry.h"
+
+struct sqlite3;
+
+namespace karvelo::db {
+
+// The Jet error numbers this layer raises.
+enum JetError : int32_t {
+  kReservedError = 3000,         // anything without a number of its own
+  kTableExists = 3010,           // a table or link of that name is already there
+  kObjectNotFound = 3011,        // the source table of a link does not exist
+  kUpdateWithoutEdit = 3020,     // Update or CancelUpdate without AddNew or Edit
+  kNoCurrentRecord = 3021,       // no current record
+  kDuplicateKey = 3022,          // the change would duplicate a value of a unique index
+  kFileNotFound = 3024,          // the database file does not exist
+  kReadOnly = 3027,              // the database or the recordset is read-only
+  kCannotOpenFile = 3051,        // the file exists but cannot be opened
+  kTooFewParameters = 3061,      // a query names a field that does not exist
+  kTableNotFound = 3078,         // no table or query of that name
+  kOdbcConnectionFailed = 3151,  // a data source name that the registry does not know
+  kRecordDeleted = 3167,         // the current record has been deleted
+  kRecordLocked = 3218,          // another connection holds the file locked
+  kItemNotFound = 3265,          // no field (or table, for dropTable) of that name
+  kFieldRequired = 3314,         // a required field left empty
+  kUnrecognisedFormat = 3343,    // the file is not a database
+};
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(int32_t number, const std::string& description) : std::runtime_error(description), number_(number) {}
+  int32_t number() const { return number_; }
+
+ private:
+  int32_t number_;
+};
+
+// One field value: Null, a whole number, a floating-point number or text (8-bit bytes).
+class Value {
+ public:
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(int v) : v_(static_cast<int64_t>(v)) {}
+  Value(long v) : v_(static_cast<int64_t>(v)) {}
+  Value(long long v) : v_(static_cast<int64_t>(v)) {}
+  Value(double v) : v_(v) {}
+  Value(std::string v) : v_(std::move(v)) {}
+  Value(std::string_view v) : v_(std::string(v)) {}
+  Value(const char* v) : v_(std::string(v)) {}
+
+  bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
+  bool isInteger() const { return std::holds_alternative<int64_t>(v_); }
+  bool isReal() const { return std::holds_alternative<double>(v_); }
+  bool isText() const { return std::holds_alternative<std::string>(v_); }
+
+  // The value as text: "" for Null, decimal digits for numbers (as the components' text conversion gives).
+  std::string text() const;
+  // The value as a whole number: nothing for Null and for text that is not a whole number.
+  std::optional<int64_t> integer() const;
+
+  const std::variant<std::monostate, int64_t, double, std::string>& raw() const { return v_; }
+  bool operator==(const Value&) const = default;
+
+ private:
+  std::variant<std::monostate, int64_t, double, std::string> v_;
+};
+
+using Params = std::vector<Value>;
+
+class Database;
+
+class Recordset {
+ public:
+  Recordset(Recordset&&) noexcept;
+  Recordset& operator=(Recordset&&) noexcept;
+  ~Recordset();
+
+  // Position. A new recordset stands on its first row; an empty one is at both ends.
+  bool Bof() const;
+  bool Eof() const;
+  int64_t RecordCount() const;  // rows not deleted
+  void MoveFirst();             // 3021 when there is no row
+  void MoveLast();              // 3021 when there is no row
+  void MoveNext();              // 3021 when already past the last row
+  void MovePrevious();          // 3021 when already before the first row
+
+  // Fields, in the order of the query (or of the table); names are matched without case.
+  int FieldCount() const;
+  const std::string& FieldName(int index) const;
+  int FieldIndex(std::string_view name) const;  // 3265 when there is no such field
+  const Value& Field(int index) const;          // 3021 without a current record, 3167 on a deleted one
+  const Value& Field(std::string_view name) const;
+
+  // Changes (recordsets opened with openTable only; others raise 3027).
+  bool Updatable() const;
+  void AddNew();                                  // starts a new row, every field Null
+  void Edit();                                    // starts changing the current row (3021 without one)
+  void SetField(int index, Value value);          // 3020 outside AddNew/Edit
+  void SetField(std::string_view name, Value value);
+  void Update();                                  // writes the row; the new or changed row is current
+  void CancelUpdate();
+  void Delete();                                  // deletes the current row; no record is current until a move
+
+  void Close();
+
+  struct Impl;  // the rows and the position; opaque to callers
+
+ private:
+  friend class Database;
+  explicit Recordset(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+struct OpenOptions {
+  bool readOnly = false;
+  bool create = false;  // create the file when it does not exist (never for a read-only open)
+};
+
+// The login that the components pass with a data source. SQLite files carry no users, so it is taken and not
+// checked; it is a setting rather than a constant in the code: the user is the registry value User of
+// HKEY_LOCAL_MACHINE\Software\Karvelo\Database (default "sa"), the password comes from the environment
+// variable KARVELO_DB_PASSWORD (default empty) and is never written to a file.
+struct Login {
+  std::string user;
+  std::string password;
+};
+Login defaultLogin(const clsRegistry& registry);
+
+class Database {
+ public:
+  // Opens a database file; the name is resolved without regard to case. 3024 when it does not exist,
+  // 3343 when it is not a database, 3051 when it cannot be opened.
+  static Database open(const std::filesystem::path& file, OpenOptions options = {});
+  // Opens the database that an ODBC data source name stands for (3151 when the name is not registered).
+  static Database openDataSource(std::string_view dsn, const clsRegistry& registry, const Login& login = {},
+                                 OpenOptions options = {});
+
+  Database(Database&&) noexcept;
+  Database& operator=(Database&&) noexcept;
+  ~Database();
+
+  const std::filesystem::path& path() const;
+  bool readOnly() const;
+
+  // Runs one statement with its values bound to the "?" placeholders; gives the number of rows changed.
+  int64_t execute(std::string_view sql, const Params& params = {});
+  // A read-only snapshot of a query's rows.
+  Recordset openQuery(std::string_view sql, const Params& params = {});
+  // An updatable snapshot of a table's (or link's) rows, optionally filtered and ordered by SQL fragments
+  // whose values are bound to their "?" placeholders. 3078 when there is no such table.
+  Recordset openTable(std::string_view table, std::string_view where = {}, const Params& params = {},
+                      std::string_view orderBy = {});
+
+  // Tables and links, without the system tables, in name order.
+  std::vector<std::string> tableNames() const;
+  bool hasTable(std::string_view name) const;
+  // Columns of a table, link or query name, in order (3078 when there is none).
+  std::vector<std::string> columnNames(std::string_view table) const;
+
+  // Removes a table, or only the link when the name is a link (3265 when there is neither).
+  void dropTable(std::string_view name);
+  // Makes `name` a link to `sourceTable` of the database `sourceFile`. 3010 when the name is taken,
+  // 3024 when the source database is missing, 3011 when it has no such table.
+  void linkTable(std::string_view name, const std::filesystem::path& sourceFile, std::string_view sourceTable);
+  // The connect text of a link (";DATABASE=<path>"), or "" for a name that is not a link.
+  std::string linkConnect(std::string_view name) const;
+
+  sqlite3* handle() const;
+
+ private:
+  struct Impl;
+  explicit Database(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// "name" with inner double quotes doubled: the only way identifiers enter the layer's SQL.
+std::string quoteIdentifier(std::string_view name);
+// Escapes %, _ and the escape character itself for "LIKE ? ESCAPE '\'".
+std::string escapeLike(std::string_view text, char escape = '\\');
+
+// The existing file or folder whose path equals `path` without regard to letter case, component by component;
+// `path` itself when it exists or when nothing matches.
+std::filesystem::path resolveNoCase(const std::filesystem::path& path);
+
+// The registry key of an ODBC data source, its database file ("" path when it is not registered), and its
+// registration (the DBQ value and the driver name).
+std::string dataSourceKey(std::string_view dsn);
+std::filesystem::path dataSourceFile(const clsRegistry& registry, std::string_view dsn);
+void registerDataSource(clsRegistry& registry, std::string_view dsn, const std::filesystem::path& file);
+
+}  // namespace karvelo::db

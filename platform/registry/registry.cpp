@@ -1,0 +1,287 @@
+#include "registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace karvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Section {
+  std::string key;  // root name, "\", normalised subkey
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string rootName(int32_t root) {
+  switch (static_cast<uint32_t>(root)) {
+    case 0x80000000u: return "HKEY_CLASSES_ROOT";
+    case 0x80000001u: return "HKEY_CURRENT_USER";
+    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
+    case 0x80000003u: return "HKEY_USERS";
+    default: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "HKEY_%08X", static_cast<uint32_t>(root));
+      return buf;
+    }
+  }
+}
+
+// "Software\\Karvelo\\" and "\\Software\\\\Karvelo" name the same key as "Software\\Karvelo".
+std::string sectionKey(int32_t root, std::string_view subkey) {
+  std::string key = rootName(root);
+  size_t i = 0;
+  while (i < subkey.size()) {
+    size_t j = subkey.find('\\', i);
+    if (j == std::string_view::npos) j = subkey.size();
+    if (j > i) {
+      key += '\\';
+      key.append(subkey.substr(i, j - i));
+    }
+    i = j + 1;
+  }
+  return key;
+}
+
+std::string escape(std::string_view text, bool isName) {
+  std::string out;
+  out.reserve(text.size());
+  // A name must not read as a section, comment or nothing at the start of a line.
+  if (isName && !text.empty() && (text[0] == '[' || text[0] == ';' || text[0] == '#')) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(text[0]));
+    out += buf;
+    text.remove_prefix(1);
+  }
+  for (char c : text) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '\n': out += "%0A"; break;
+      case '\r': out += "%0D"; break;
+      case '=':
+        if (isName) {
+          out += "%3D";
+          break;
+        }
+        [[fallthrough]];
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::vector<Section> parse(const std::string& content) {
+  std::vector<Section> sections;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      size_t close = line.rfind(']');
+      if (close == std::string::npos || close == 0) continue;
+      sections.push_back({unescape(std::string_view(line).substr(1, close - 1)), {}});
+      continue;
+    }
+    if (sections.empty()) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    sections.back().values.emplace_back(unescape(std::string_view(line).substr(0, eq)),
+                                        unescape(std::string_view(line).substr(eq + 1)));
+  }
+  return sections;
+}
+
+std::string serialise(const std::vector<Section>& sections) {
+  std::string out;
+  for (const auto& s : sections) {
+    out += '[';
+    out += escape(s.key, false);
+    out += "]\n";
+    for (const auto& [name, value] : s.values) {
+      out += escape(name, true);
+      out += '=';
+      out += escape(value, false);
+      out += '\n';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool readFile(const fs::path& file, std::string& content) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  content = buf.str();
+  return true;
+}
+
+// Holds an exclusive lock on the store's lock file for as long as it lives.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& store) {
+    fs::path lockPath = store;
+    lockPath += ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw RegistryError("cannot open the registry lock " + lockPath.string() + ": " + std::strerror(errno));
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        int err = errno;
+        ::close(fd_);
+        throw RegistryError("cannot lock the registry " + store.string() + ": " + std::strerror(err));
+      }
+    }
+  }
+  ~WriteLock() {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+void writeAtomically(const fs::path& file, const std::string& content) {
+  std::string tmpl = file.string() + ".XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw RegistryError("cannot create a temporary file beside " + file.string() + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      throw RegistryError("cannot write the registry " + file.string() + ": " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    throw RegistryError("cannot write the registry " + file.string() + ": " + std::strerror(err));
+  }
+  if (::rename(tmpl.c_str(), file.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    throw RegistryError("cannot replace the registry " + file.string() + ": " + std::strerror(err));
+  }
+}
+
+}  // namespace
+
+clsRegistry::clsRegistry() : file_(defaultPath()) {}
+
+clsRegistry::clsRegistry(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path clsRegistry::defaultPath() {
+  if (const char* env = std::getenv("KARVELO_REGISTRY"); env && *env) return env;
+  fs::path state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/') {
+    state = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    state = fs::path(home) / ".local" / "state";
+  } else {
+    state = fs::temp_directory_path();
+  }
+  return state / "karvelo" / "registry.ini";
+}
+
+std::string clsRegistry::ReadValue(int32_t root, std::string_view subkey, std::string_view name) const {
+  std::string content;
+  if (!readFile(file_, content)) return "";
+  const std::string key = sectionKey(root, subkey);
+  for (const auto& section : parse(content)) {
+    if (!sameNoCase(section.key, key)) continue;
+    for (const auto& [valueName, value] : section.values) {
+      if (sameNoCase(valueName, name)) return value;
+    }
+  }
+  return "";
+}
+
+void clsRegistry::WriteValue(int32_t root, std::string_view subkey, std::string_view name, std::string_view value) {
+  std::error_code ec;
+  if (file_.has_parent_path()) {
+    fs::create_directories(file_.parent_path(), ec);
+    if (ec) throw RegistryError("cannot create the folder of the registry " + file_.string() + ": " + ec.message());
+  }
+  WriteLock lock(file_);
+  std::string content;
+  std::vector<Section> sections;
+  if (readFile(file_, content)) sections = parse(content);
+
+  const std::string key = sectionKey(root, subkey);
+  Section* target = nullptr;
+  for (auto& section : sections) {
+    if (sameNoCase(section.key, key)) {
+      target = &section;
+      break;
+    }
+  }
+  if (!target) {
+    sections.push_back({key, {}});
+    target = &sections.back();
+  }
+  bool stored = false;
+  for (auto& [valueName, stored_value] : target->values) {
+    if (sameNoCase(valueName, name)) {
+      stored_value.assign(value);
+      stored = true;
+      break;
+    }
+  }
+  if (!stored) target->values.emplace_back(std::string(name), std::string(value));
+  writeAtomically(file_, serialise(sections));
+}
+
+}  // namespace karvelo
