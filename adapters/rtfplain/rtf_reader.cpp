@@ -1,0 +1,448 @@
+// The RTF reader: a byte loop over groups, control words with their numbers, control symbols, hexadecimal
+// escapes and binary data, driven by a keyword table; the text of the body goes through a chunk buffer to the
+// caller's sink.
+#include "rtf_reader.h"
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "cp1252.h"
+
+namespace karvelo::rtf {
+namespace {
+
+// ---- Properties. The property keywords write them and groups save and restore them; nothing of the
+// delivered text depends on them.
+
+struct CharProps {
+  uint8_t bold = 0, underline = 0, italic = 0;
+};
+struct ParaProps {
+  int32_t leftIndent = 0, rightIndent = 0, firstIndent = 0;
+  uint8_t justification = 0;
+};
+struct SectionProps {
+  int32_t columns = 0;
+  uint8_t breakKind = 0;
+  int32_t pageNumberX = 0, pageNumberY = 0;
+  uint8_t pageNumberFormat = 0;
+};
+struct DocProps {
+  int32_t pageWidth = 0, pageHeight = 0, marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0,
+          firstPage = 0;
+  uint8_t facingPages = 0, landscape = 0;
+};
+struct Properties {
+  CharProps chp;
+  ParaProps pap;
+  SectionProps sep;
+  DocProps dop;
+};
+
+enum class Prop {
+  Bold, Underline, Italic,
+  LeftIndent, RightIndent, FirstIndent, Justification,
+  Columns, BreakKind, PageNumberX, PageNumberY, PageNumberFormat,
+  PageWidth, PageHeight, MarginLeft, MarginRight, MarginTop, MarginBottom, FirstPage, FacingPages, Landscape,
+};
+
+enum class Kind { Char, Dest, Prop, Special };
+enum class Special { Bin, Hex, SkipDest };
+
+struct Keyword {
+  std::string_view word;
+  int32_t defaultValue;
+  bool useDefault;  // the default is the value whatever number follows
+  Kind kind;
+  int32_t index;    // the byte (Char), the Prop, the Special
+};
+
+constexpr int32_t p(Prop x) { return static_cast<int32_t>(x); }
+constexpr int32_t s(Special x) { return static_cast<int32_t>(x); }
+
+// Looked up from the first row on, letter case included.
+constexpr std::array<Keyword, 82> kKeywords = {{
+    {"b", 1, false, Kind::Prop, p(Prop::Bold)},
+    {"u", 1, false, Kind::Prop, p(Prop::Underline)},
+    {"i", 1, false, Kind::Prop, p(Prop::Italic)},
+    {"li", 0, false, Kind::Prop, p(Prop::LeftIndent)},
+    {"ri", 0, false, Kind::Prop, p(Prop::RightIndent)},
+    {"fi", 0, false, Kind::Prop, p(Prop::FirstIndent)},
+    {"cols", 1, false, Kind::Prop, p(Prop::Columns)},
+    {"sbknone", 0, true, Kind::Prop, p(Prop::BreakKind)},
+    {"sbkcol", 1, true, Kind::Prop, p(Prop::BreakKind)},
+    {"sbkeven", 2, true, Kind::Prop, p(Prop::BreakKind)},
+    {"sbkodd", 3, true, Kind::Prop, p(Prop::BreakKind)},
+    {"sbkpage", 4, true, Kind::Prop, p(Prop::BreakKind)},
+    {"pgnx", 0, false, Kind::Prop, p(Prop::PageNumberX)},
+    {"pgny", 0, false, Kind::Prop, p(Prop::PageNumberY)},
+    {"pgndec", 0, true, Kind::Prop, p(Prop::PageNumberFormat)},
+    {"pgnucrm", 1, true, Kind::Prop, p(Prop::PageNumberFormat)},
+    {"pgnlcrm", 2, true, Kind::Prop, p(Prop::PageNumberFormat)},
+    {"pgnucltr", 3, true, Kind::Prop, p(Prop::PageNumberFormat)},
+    {"pgnlcltr", 4, true, Kind::Prop, p(Prop::PageNumberFormat)},
+    {"qc", 2, true, Kind::Prop, p(Prop::Justification)},
+    {"ql", 0, true, Kind::Prop, p(Prop::Justification)},
+    {"qr", 1, true, Kind::Prop, p(Prop::Justification)},
+    {"qj", 3, true, Kind::Prop, p(Prop::Justification)},
+    {"paperw", 12240, false, Kind::Prop, p(Prop::PageWidth)},
+    {"paperh", 15480, false, Kind::Prop, p(Prop::PageHeight)},
+    {"margl", 1800, false, Kind::Prop, p(Prop::MarginLeft)},
+    {"margr", 1800, false, Kind::Prop, p(Prop::MarginRight)},
+    {"margt", 1440, false, Kind::Prop, p(Prop::MarginTop)},
+    {"margb", 1440, false, Kind::Prop, p(Prop::MarginBottom)},
+    {"pgnstart", 1, true, Kind::Prop, p(Prop::FirstPage)},
+    {"facingp", 1, true, Kind::Prop, p(Prop::FacingPages)},
+    {"landscape", 1, true, Kind::Prop, p(Prop::Landscape)},
+    {"par", 0, false, Kind::Char, 0x0A},
+    {"\n", 0, false, Kind::Char, 0x0A},  // a backslash before a line break
+    {"\r", 0, false, Kind::Char, 0x0A},
+    {"tab", 0, false, Kind::Char, 0x09},
+    {"ldblquote", 0, false, Kind::Char, 0x93},
+    {"rdblquote", 0, false, Kind::Char, 0x94},
+    {"bin", 0, false, Kind::Special, s(Special::Bin)},
+    {"*", 0, false, Kind::Special, s(Special::SkipDest)},
+    {"'", 0, false, Kind::Special, s(Special::Hex)},
+    {"author", 0, false, Kind::Dest, 0},
+    {"buptim", 0, false, Kind::Dest, 0},
+    {"colortbl", 0, false, Kind::Dest, 0},
+    {"comment", 0, false, Kind::Dest, 0},
+    {"creatim", 0, false, Kind::Dest, 0},
+    {"doccomm", 0, false, Kind::Dest, 0},
+    {"fonttbl", 0, false, Kind::Dest, 0},
+    {"footer", 0, false, Kind::Dest, 0},
+    {"footerf", 0, false, Kind::Dest, 0},
+    {"footerl", 0, false, Kind::Dest, 0},
+    {"footerr", 0, false, Kind::Dest, 0},
+    {"footnote", 0, false, Kind::Dest, 0},
+    {"ftncn", 0, false, Kind::Dest, 0},
+    {"ftnsep", 0, false, Kind::Dest, 0},
+    {"ftnsepc", 0, false, Kind::Dest, 0},
+    {"header", 0, false, Kind::Dest, 0},
+    {"headerf", 0, false, Kind::Dest, 0},
+    {"headerl", 0, false, Kind::Dest, 0},
+    {"headerr", 0, false, Kind::Dest, 0},
+    {"info", 0, false, Kind::Dest, 0},
+    {"keywords", 0, false, Kind::Dest, 0},
+    {"operator", 0, false, Kind::Dest, 0},
+    {"pict", 0, false, Kind::Dest, 0},
+    {"printim", 0, false, Kind::Dest, 0},
+    {"private1", 0, false, Kind::Dest, 0},
+    {"revtim", 0, false, Kind::Dest, 0},
+    {"rxe", 0, false, Kind::Dest, 0},
+    {"stylesheet", 0, false, Kind::Dest, 0},
+    {"subject", 0, false, Kind::Dest, 0},
+    {"tc", 0, false, Kind::Dest, 0},
+    {"title", 0, false, Kind::Dest, 0},
+    {"txe", 0, false, Kind::Dest, 0},
+    {"xe", 0, false, Kind::Dest, 0},
+    {"{", 0, false, Kind::Char, 0x7B},
+    {"}", 0, false, Kind::Char, 0x7D},
+    {"\\", 0, false, Kind::Char, 0x5C},
+    {"lquote", 0, false, Kind::Char, 0x91},
+    {"rquote", 0, false, Kind::Char, 0x92},
+    {"bullet", 0, false, Kind::Char, 0x95},
+    {"endash", 0, false, Kind::Char, 0x96},
+    {"emdash", 0, false, Kind::Char, 0x97},
+}};
+
+// A keyword and its number are held in buffers of 30 and 20 characters with their terminators: longer ones
+// are read to their end and cut to 29 letters and 19 digits.
+constexpr size_t kMaxKeyword = 29;
+constexpr size_t kMaxDigits = 19;
+
+// The chunk buffer holds up to 51 characters.
+constexpr size_t kChunkSize = 51;
+
+enum class DestState { Normal, Skip };
+enum class InputState { Normal, Binary, Hex };
+
+struct GroupState {
+  Properties props;
+  DestState dest;
+  InputState input;
+};
+
+// The last number that any keyword read (without its sign). It outlives a call, as a `bin` without a number
+// in a later file takes it.
+std::atomic<int32_t> g_lastNumber{0};
+
+// One call of the reader; nests are refused (the sink must not read another file from inside a delivery).
+thread_local bool t_reading = false;
+
+enum class Step { Ok, Fail };
+
+class Reader {
+ public:
+  Reader(std::FILE* stream, RtfTextSink sink) : stream_(stream), sink_(sink) {}
+
+  int32_t run() {
+    if (parse() == Step::Fail) return 1;
+    if (deliver() == Step::Fail) return 1;  // the rest of the buffer, also when empty
+    return 0;
+  }
+
+ private:
+  // ---- The stream, byte by byte with one byte of push-back.
+  int next() {
+    if (pushed_ >= 0) {
+      int c = pushed_;
+      pushed_ = -1;
+      return c;
+    }
+    return std::getc(stream_);
+  }
+  void putBack(int c) { pushed_ = c; }
+
+  Step parse() {
+    int c;
+    while ((c = next()) != EOF) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (input_ == InputState::Binary) {
+        if (parseChar(byte) == Step::Fail) return Step::Fail;
+        continue;
+      }
+      Step step = Step::Ok;
+      switch (byte) {
+        case '{': step = pushGroup(); break;
+        case '}': step = popGroup(); break;
+        case '\\': step = parseKeyword(); break;
+        case 0x0D:
+        case 0x0A: break;
+        default:
+          if (input_ == InputState::Normal) {
+            step = parseChar(byte);
+          } else {
+            step = hexDigit(byte);
+          }
+      }
+      if (step == Step::Fail) return Step::Fail;
+    }
+    return groups_.empty() ? Step::Ok : Step::Fail;
+  }
+
+  Step hexDigit(unsigned char byte) {
+    int digit;
+    if (byte >= '0' && byte <= '9') {
+      digit = byte - '0';
+    } else if (byte >= 'a' && byte <= 'f') {
+      digit = byte - 'a' + 10;
+    } else if (byte >= 'A' && byte <= 'F') {
+      digit = byte - 'A' + 10;
+    } else {
+      return Step::Fail;
+    }
+    hexValue_ = hexValue_ * 16 + digit;
+    if (++hexDigits_ < 2) return Step::Ok;
+    Step step = parseChar(static_cast<unsigned char>(hexValue_));
+    hexValue_ = 0;
+    hexDigits_ = 0;
+    input_ = InputState::Normal;
+    return step;
+  }
+
+  Step parseKeyword() {
+    int c = next();
+    if (c == EOF) return Step::Fail;
+    if (!isLetter(c)) {
+      // A control symbol: the one character, no number; the byte after it is not read.
+      char symbol = static_cast<char>(c);
+      return translateKeyword(std::string_view(&symbol, 1), false, 0);
+    }
+    char word[kMaxKeyword + 1];
+    size_t length = 0;
+    while (c != EOF && isLetter(c)) {
+      if (length < kMaxKeyword) word[length++] = static_cast<char>(c);
+      c = next();
+    }
+    bool negative = false;
+    if (c == '-') {
+      negative = true;
+      c = next();
+      if (c == EOF) return Step::Fail;
+    }
+    bool hasNumber = false;
+    int64_t magnitude = 0;
+    size_t digits = 0;
+    while (c != EOF && c >= '0' && c <= '9') {
+      hasNumber = true;
+      if (digits < kMaxDigits) {
+        ++digits;
+        // Past the 32-bit range the value stays clipped; the digits are still read.
+        if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (c - '0');
+      }
+      c = next();
+    }
+    int32_t number = 0;
+    if (hasNumber) {
+      const int32_t clipped = magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
+      g_lastNumber.store(clipped, std::memory_order_relaxed);
+      number = negative ? -clipped : clipped;
+    }
+    if (c != ' ' && c != EOF) putBack(c);
+    return translateKeyword(std::string_view(word, length), hasNumber, number);
+  }
+
+  static bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+  Step translateKeyword(std::string_view word, bool hasNumber, int32_t number) {
+    const Keyword* found = nullptr;
+    for (const auto& k : kKeywords) {
+      if (k.word == word) {
+        found = &k;
+        break;
+      }
+    }
+    if (!found) {
+      if (skipIfUnknown_) dest_ = DestState::Skip;
+      skipIfUnknown_ = false;
+      return Step::Ok;
+    }
+    skipIfUnknown_ = false;
+    switch (found->kind) {
+      case Kind::Prop:
+        applyProperty(static_cast<Prop>(found->index),
+                      (found->useDefault || !hasNumber) ? found->defaultValue : number);
+        return Step::Ok;
+      case Kind::Char: return parseChar(static_cast<unsigned char>(found->index));
+      case Kind::Dest: dest_ = DestState::Skip; return Step::Ok;
+      case Kind::Special: return parseSpecial(static_cast<Special>(found->index));
+    }
+    return Step::Ok;
+  }
+
+  void applyProperty(Prop prop, int32_t value) {
+    if (dest_ == DestState::Skip) return;
+    const auto low = static_cast<uint8_t>(value);
+    switch (prop) {
+      case Prop::Bold: props_.chp.bold = low; break;
+      case Prop::Underline: props_.chp.underline = low; break;
+      case Prop::Italic: props_.chp.italic = low; break;
+      case Prop::LeftIndent: props_.pap.leftIndent = value; break;
+      case Prop::RightIndent: props_.pap.rightIndent = value; break;
+      case Prop::FirstIndent: props_.pap.firstIndent = value; break;
+      case Prop::Justification: props_.pap.justification = low; break;
+      case Prop::Columns: props_.sep.columns = value; break;
+      case Prop::BreakKind: props_.sep.breakKind = low; break;
+      case Prop::PageNumberX: props_.sep.pageNumberX = value; break;
+      case Prop::PageNumberY: props_.sep.pageNumberY = value; break;
+      case Prop::PageNumberFormat: props_.sep.pageNumberFormat = low; break;
+      case Prop::PageWidth: props_.dop.pageWidth = value; break;
+      case Prop::PageHeight: props_.dop.pageHeight = value; break;
+      case Prop::MarginLeft: props_.dop.marginLeft = value; break;
+      case Prop::MarginRight: props_.dop.marginRight = value; break;
+      case Prop::MarginTop: props_.dop.marginTop = value; break;
+      case Prop::MarginBottom: props_.dop.marginBottom = value; break;
+      case Prop::FirstPage: props_.dop.firstPage = value; break;
+      case Prop::FacingPages: props_.dop.facingPages = low; break;
+      case Prop::Landscape: props_.dop.landscape = low; break;
+    }
+  }
+
+  Step parseSpecial(Special special) {
+    // Inside a skipped destination only \bin acts, so that its data is stepped over.
+    if (dest_ == DestState::Skip && special != Special::Bin) return Step::Ok;
+    switch (special) {
+      case Special::Bin:
+        input_ = InputState::Binary;
+        binCount_ = g_lastNumber.load(std::memory_order_relaxed);
+        break;
+      case Special::Hex:
+        input_ = InputState::Hex;
+        hexValue_ = 0;
+        hexDigits_ = 0;
+        break;
+      case Special::SkipDest: skipIfUnknown_ = true; break;
+    }
+    return Step::Ok;
+  }
+
+  Step parseChar(unsigned char byte) {
+    if (input_ == InputState::Binary && --binCount_ <= 0) input_ = InputState::Normal;
+    if (dest_ == DestState::Skip) return Step::Ok;
+    return emitChar(byte);
+  }
+
+  // A chunk ends after its 51st character, or at a blank or line break once it holds more than 31.
+  Step emitChar(unsigned char byte) {
+    const size_t n = length_;
+    chunk_[length_++] = byte;
+    if (n == kChunkSize - 1) return deliver();
+    if (n > 30 && (byte == 0x20 || byte == 0x0A)) return deliver();
+    return Step::Ok;
+  }
+
+  // The chunk as a counted wide string: a 32-bit byte count, the characters, a terminating 0.
+  Step deliver() {
+    if (sink_) {
+      std::unique_ptr<uint16_t[]> text(new (std::nothrow) uint16_t[2 + length_ + 1]);
+      if (!text) return Step::Fail;
+      const uint32_t bytes = static_cast<uint32_t>(length_ * 2);
+      std::memcpy(text.get(), &bytes, sizeof bytes);
+      for (size_t i = 0; i < length_; ++i) text[2 + i] = cp1252::toUnicode(chunk_[i]);
+      text[2 + length_] = 0;
+      sink_(text.get() + 2);
+    }
+    length_ = 0;
+    return Step::Ok;
+  }
+
+  Step pushGroup() {
+    try {
+      groups_.push_back({props_, dest_, input_});
+    } catch (const std::bad_alloc&) {
+      return Step::Fail;
+    }
+    input_ = InputState::Normal;  // the destination state carries into the group
+    return Step::Ok;
+  }
+
+  Step popGroup() {
+    if (groups_.empty()) return Step::Fail;
+    const GroupState& top = groups_.back();
+    props_ = top.props;
+    dest_ = top.dest;
+    input_ = top.input;
+    groups_.pop_back();
+    return Step::Ok;
+  }
+
+  std::FILE* stream_;
+  RtfTextSink sink_;
+  int pushed_ = -1;
+
+  Properties props_;
+  DestState dest_ = DestState::Normal;
+  InputState input_ = InputState::Normal;
+  int32_t binCount_ = 0;
+  bool skipIfUnknown_ = false;
+  int hexValue_ = 0;
+  int hexDigits_ = 0;
+  std::vector<GroupState> groups_;  // the group depth is its size
+
+  std::array<unsigned char, kChunkSize> chunk_{};
+  size_t length_ = 0;
+};
+
+}  // namespace
+
+int32_t readRtfStream(std::FILE* stream, RtfTextSink sink) {
+  if (!stream || t_reading) return 1;
+  t_reading = true;
+  int32_t result;
+  try {
+    result = Reader(stream, sink).run();
+  } catch (...) {
+    result = 1;
+  }
+  t_reading = false;
+  return result;
+}
+
+}  // namespace karvelo::rtf

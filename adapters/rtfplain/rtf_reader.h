@@ -1,0 +1,16 @@
+// The parser behind ReadRtfFile, over an open stream (the library opens the path; the fuzz target hands it a
+// stream over memory).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "rtfplain.h"
+
+namespace karvelo::rtf {
+
+// Parses the stream and delivers its text to `sink` (which may be null: the text is then dropped).
+// 0 on success, 1 when the parse fails.
+int32_t readRtfStream(std::FILE* stream, RtfTextSink sink);
+
+}  // namespace karvelo::rtf

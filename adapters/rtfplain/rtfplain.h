@@ -1,0 +1,38 @@
+// RtfPlain: the RTF plain-text reader.
+//
+// ReadRtfFile reads an RTF file and hands the text of its body, without formatting and without the text of
+// the destinations it skips (font and colour tables, style sheet, document information, headers, footers,
+// footnotes, pictures ...), to the caller's procedure in chunks of at most 51 characters. The reader knows
+// nothing of fonts or encodings: the bytes of the text arrive as they stand in the file, each byte widened to
+// one 16-bit character through Windows-1252.
+//
+// A chunk is a counted wide string: `chunk` points at its first character, a 32-bit count of its bytes (two
+// per character) stands in the four bytes just before it, and a 0 character follows its last one. A zero
+// byte of the document (from \'00 or binary data) is a character of the chunk like any other; read the count
+// (RtfChunkLength), not up to the first 0. The string belongs to the reader and lives for the call only.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void (*RtfTextSink)(const uint16_t* chunk);
+
+// 0 when the whole file was parsed and every chunk delivered (the last delivery, possibly empty, always
+// comes); 1 when the file cannot be opened or the parse fails (then the text after the last delivered chunk
+// is not delivered). The sink runs on the caller's thread before ReadRtfFile returns.
+__attribute__((visibility("default"))) int32_t ReadRtfFile(RtfTextSink sink, const char* path);
+
+// The number of characters of a chunk, from its count.
+static inline uint32_t RtfChunkLength(const uint16_t* chunk) {
+  uint32_t bytes;
+  memcpy(&bytes, (const char*)chunk - 4, 4);
+  return bytes / 2;
+}
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,151 @@
+// The RTF reader against documents and the chunks they must deliver.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rtfplain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::u16string> g_chunks;
+
+void collect(const uint16_t* chunk) {
+  uint32_t n = RtfChunkLength(chunk);
+  g_chunks.emplace_back(reinterpret_cast<const char16_t*>(chunk), n);
+  EXPECT_EQ(chunk[n], 0u) << "a chunk ends with a 0 character";
+}
+
+class RtfFile {
+ public:
+  explicit RtfFile(const std::string& bytes) {
+    path_ = fs::temp_directory_path() / ("rtfplain_test_" + std::to_string(::getpid()) + "_" +
+                                         std::to_string(counter_++) + ".rtf");
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~RtfFile() { fs::remove(path_); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+int32_t read(const std::string& bytes) {
+  g_chunks.clear();
+  RtfFile file(bytes);
+  return ReadRtfFile(collect, file.path().c_str());
+}
+
+std::u16string letters(size_t n) {
+  std::u16string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char16_t>('a' + i % 26);
+  return s;
+}
+
+std::string ascii(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+struct Case {
+  const char* name;
+  std::string rtf;
+  int32_t result;
+  std::vector<std::u16string> chunks;
+};
+
+std::vector<Case> cases() {
+  const std::u16string l120 = letters(120), l40 = letters(40), l60 = letters(60), l35 = letters(35);
+  return {
+      {"hello world", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}Hello\par World})", 0, {u"Hello\nWorld"}},
+      {"120 letters in chunks of 51, 51 and 18", "{" + ascii(l120) + "}", 0,
+       {l120.substr(0, 51), l120.substr(51, 51), l120.substr(102)}},
+      {"a blank after 40 letters ends the chunk", "{" + ascii(l40) + " }", 0, {l40 + u" ", u""}},
+      {"a blank within the first 31 characters does not", "{abcdefghij klmnopqrst}", 0, {u"abcdefghij klmnopqrst"}},
+      {"a line break after 35 letters ends the chunk", "{" + ascii(l35) + "\\par more}", 0, {l35 + u"\n", u"more"}},
+      {"one empty group", "{}", 0, {u""}},
+      {"hexadecimal escapes in both cases", R"({\'e9\'E9})", 0, {u"\u00e9\u00e9"}},
+      {"escapes widen through Windows-1252", R"({\'80\'81\'9f})", 0, {u"\u20ac\u0081\u0178"}},
+      {"a bad hexadecimal digit fails", R"({\'g0})", 1, {}},
+      {"quotes, bullet, dashes, tab and paragraph",
+       R"({\lquote\rquote\ldblquote\rdblquote\bullet\endash\emdash\tab\par a\line b})", 0,
+       {u"\u2018\u2019\u201c\u201d\u2022\u2013\u2014\t\nab"}},
+      {"a backslash before a line break", "{a\\\nb\\\rc}", 0, {u"a\nb\nc"}},
+      {"line breaks of the file are not text", "{a\r\nb}", 0, {u"ab"}},
+      {"an unknown word after \\* drops its group", R"({{\*\foo hidden}shown})", 0, {u"shown"}},
+      {"a known word after \\* keeps it", R"({{\*\b kept}x})", 0, {u"keptx"}},
+      {"skipped destinations", R"({{\info{\title T}I}{\fonttbl F}{\colortbl C}{\stylesheet S}after})", 0, {u"after"}},
+      {"unknown words and symbols vanish, brace and backslash symbols stay", R"({\unknown12 text\{\}\\\~z})", 0,
+       {u"text{}\\z"}},
+      {"a missing closing brace fails without delivering", "{abc", 1, {}},
+      {"chunks before a failure stay delivered", "{" + ascii(l60), 1, {l60.substr(0, 51)}},
+      {"a closing brace with no group open", "}", 1, {}},
+      {"an extra closing brace", "{a}}b", 1, {}},
+      {"binary data is text and leaves the groups alone", R"({\bin3 {a}})", 0, {u"{a}"}},
+      {"binary data inside a skipped destination", R"({{\pict\bin2 }}x}y})", 0, {u"y"}},
+      {"the end right after a backslash", "{a\\", 1, {}},
+      {"the end right after the sign of a number", "{\\foo-", 1, {}},
+      {"a keyword longer than its buffer", "{\\" + std::string(40, 'b') + " x}", 0, {u"x"}},
+      {"a number longer than its buffer", R"({\b12345678901234567890123 x})", 0, {u"x"}},
+      {"a number past the 32-bit range", R"({\b99999999999999999999999\li-99999999999999 x})", 0, {u"x"}},
+      {"negative numbers", R"({\li-720\fi-360 x})", 0, {u"x"}},
+      {"the blank that ends a keyword is consumed, any other byte is not", R"({\b a\b0;b})", 0, {u"a;b"}},
+      {"control words match with their letter case", R"({\PAR x})", 0, {u"x"}},
+      // A zero byte of the document is kept with the rest of its chunk.
+      {"a zero byte keeps the rest of the chunk", R"({a\'00b})", 0, {std::u16string(u"a\0b", 3)}},
+  };
+}
+
+TEST(ReadRtfFile, DeliversTheChunksOfEachDocument) {
+  for (const auto& c : cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.rtf), c.result);
+    EXPECT_EQ(g_chunks, c.chunks);
+  }
+}
+
+TEST(ReadRtfFile, AFileThatCannotBeOpenedGivesOneWithoutACall) {
+  g_chunks.clear();
+  EXPECT_EQ(ReadRtfFile(collect, "/nonexistent/folder/file.rtf"), 1);
+  EXPECT_EQ(ReadRtfFile(collect, nullptr), 1);
+  EXPECT_TRUE(g_chunks.empty());
+}
+
+TEST(ReadRtfFile, AFailedFileLeavesNothingBehindForTheNext) {
+  EXPECT_EQ(read(R"({{\info{\'4)"), 1);  // fails inside a skipped group with a pending escape
+  EXPECT_EQ(read("{plain}"), 0);
+  EXPECT_EQ(g_chunks, std::vector<std::u16string>{u"plain"});
+}
+
+TEST(ReadRtfFile, LongDocumentsStreamInChunks) {
+  std::string body;
+  for (int i = 0; i < 20000; ++i) body += "word ";
+  EXPECT_EQ(read("{\\rtf1 " + body + "}"), 0);
+  size_t total = 0;
+  for (const auto& c : g_chunks) {
+    EXPECT_LE(c.size(), 51u);
+    total += c.size();
+  }
+  EXPECT_EQ(total, body.size());
+}
+
+// The format converter and the preview load the library by file name and bind the export by name.
+TEST(ReadRtfFile, IsBoundByNameFromTheLibrary) {
+  void* lib = dlopen(KARVELO_APP_DIR "/libRtfPlain.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto fn = reinterpret_cast<int32_t (*)(RtfTextSink, const char*)>(dlsym(lib, "ReadRtfFile"));
+  ASSERT_NE(fn, nullptr);
+  g_chunks.clear();
+  RtfFile file(R"({\rtf1 Hello})");
+  EXPECT_EQ(fn(collect, file.path().c_str()), 0);
+  EXPECT_EQ(g_chunks, std::vector<std::u16string>{u"Hello"});
+  dlclose(lib);
+}
+
+}  // namespace
