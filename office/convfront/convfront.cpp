@@ -1,0 +1,332 @@
+#include "convfront.h"
+
+#include <dlfcn.h>
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace karvelo {
+namespace fs = std::filesystem;
+
+namespace {
+
+using GetIscFrmAscFn = int32_t (*)(const unsigned char* phrase, unsigned char* output, const char* folder,
+                                   int32_t interactive, const char* fifth, const char* language);
+
+constexpr std::string_view kProductKey = "Software\\Karvelo";
+
+std::string trimBlanks(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// Every byte in `which` becomes a carriage return and a line feed.
+std::string toCrLf(std::string_view s, std::string_view which) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (which.find(c) != std::string_view::npos) {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void makeCurrent(const fs::path& folder) {
+  std::error_code ec;
+  fs::current_path(folder, ec);  // a folder that cannot be made current is passed over
+}
+
+// The lines of a text file as a line-by-line reader sees them: a line ends at CR LF, at a lone CR or at a lone
+// LF, and a last line without an end counts too. An empty file has none.
+size_t countLines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 0;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t lines = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      ++lines;
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else if (bytes[i] == '\n') {
+      ++lines;
+    }
+  }
+  if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') ++lines;
+  return lines;
+}
+
+std::string padded(std::string_view text, size_t size) {
+  std::string out(text.substr(0, size));
+  out.resize(size, ' ');
+  return out;
+}
+
+bool isFirstScanSeparator(char c) {
+  return c == '(' || c == ',' || c == '-' || c == ')' || c == '\r' || c == '\n';
+}
+
+bool isSecondScanSeparator(char c) { return c == ' ' || c == ',' || c == '-' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+// ---- ConvFrontModule ----
+
+ConvFrontModule::ConvFrontModule(ConvFrontOptions options) : options_(std::move(options)) {
+  appPath_ = options_.appPath.empty() ? installFolder(reinterpret_cast<const void*>(&isNumericText))
+                                      : options_.appPath;
+  if (options_.engineLibrary.empty()) options_.engineLibrary = findNoCase(appPath_, "libGlyphRecoder.so");
+  if (options_.translitLibrary.empty()) options_.translitLibrary = findNoCase(appPath_, "libtransliterate.so");
+}
+
+ConvFrontModule::~ConvFrontModule() {
+  if (translitHandle_) dlclose(translitHandle_);
+}
+
+std::shared_ptr<ConvFrontModule> ConvFrontModule::process() {
+  static std::once_flag once;
+  static std::shared_ptr<ConvFrontModule> module;
+  std::call_once(once, [] { module = std::make_shared<ConvFrontModule>(); });
+  return module;
+}
+
+TextCodeConverter& ConvFrontModule::textConverter() {
+  if (!converter_) {
+    converter_ = std::make_unique<TextCodeConverter>(options_.engineLibrary, findNoCase(appPath_, "ConvDll"));
+  }
+  return *converter_;
+}
+
+clsRegistry& ConvFrontModule::registry() {
+  if (!registry_) {
+    registry_ = options_.registryFile.empty() ? std::make_unique<clsRegistry>()
+                                              : std::make_unique<clsRegistry>(options_.registryFile);
+  }
+  return *registry_;
+}
+
+GlyphEngine& ConvFrontModule::engine() {
+  if (!engine_) engine_ = std::make_unique<GlyphEngine>(options_.engineLibrary);
+  return *engine_;
+}
+
+bool ConvFrontModule::transliterate(const std::string& phrase, const std::string& dataFolder,
+                                    int32_t interactive, const std::string& language) {
+  if (!translitEntry_) {
+    if (!translitHandle_) translitHandle_ = dlopen(options_.translitLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!translitHandle_) return false;
+    translitEntry_ = dlsym(translitHandle_, "get_isc_frm_asc");
+    if (!translitEntry_) return false;
+  }
+  // The library writes at most 50 bytes; the buffer is the whole phrase buffer with a guard zero after it.
+  std::vector<unsigned char> buffer(PhraseBuffer.begin(), PhraseBuffer.end());
+  buffer.push_back(0);
+  std::vector<unsigned char> source(phrase.begin(), phrase.end());
+  source.push_back(0);
+  reinterpret_cast<GetIscFrmAscFn>(translitEntry_)(source.data(), buffer.data(), dataFolder.c_str(), interactive,
+                                                   "", language.c_str());
+  PhraseBuffer.assign(reinterpret_cast<const char*>(buffer.data()), kPhraseBufferChars);
+  return true;
+}
+
+std::optional<std::string> ConvFrontModule::chooseWord(const WordChoice& choice) {
+  if (!chooser_) return std::nullopt;
+  return chooser_(choice);
+}
+
+// ---- ClsNewModara ----
+
+ClsNewModara::ClsNewModara() : module_(ConvFrontModule::process()) {}
+
+ClsNewModara::ClsNewModara(std::shared_ptr<ConvFrontModule> module) : module_(std::move(module)) {}
+
+std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t InputCode, int32_t OutputCode) {
+  ConvFrontModule& m = *module_;
+  m.LastOutputCode = OutputCode;
+  if (InPutString.empty()) return {};
+
+  makeCurrent(findNoCase(m.appPath(), "ConvDll"));
+
+  // Engine road: these two families reach every other code through the suchi hub.
+  if ((InputCode == kCodeEngineFamilyA || InputCode == kCodeEngineFamilyB) && OutputCode != kCodeSuchiHub) {
+    if (trimBlanks(InPutString).empty()) return std::string(InPutString);
+    std::string hub = m.engine().convert(InPutString, InputCode, kCodeSuchiHub);
+    return m.engine().convert(hub, kCodeSuchiHub, OutputCode);
+  }
+
+  // Exchange road: the two fonts differ only in these three bytes.
+  if (InputCode == kCodeExchangeIn && OutputCode == kCodeExchangeOut) {
+    std::string out(InPutString);
+    for (char& c : out) {
+      switch (static_cast<unsigned char>(c)) {
+        case 158: c = static_cast<char>(159); break;
+        case 159: c = static_cast<char>(158); break;
+        case 142: c = static_cast<char>(129); break;
+        default: break;
+      }
+    }
+    return out;
+  }
+
+  if (InputCode == kCodeEnglish) return TransliterateText(std::string(InPutString));
+
+  return m.textConverter().ConvertText(InPutString, InputCode, OutputCode);
+}
+
+// English text is cut into phrases of about 25 characters, a phrase ending at a parenthesis, comma, hyphen or
+// line end; a phrase that reaches 25 characters without one is carried on to the next blank, comma, hyphen or
+// line end. Each phrase is transliterated to ISCII and the phrases are joined with their separators, then the
+// whole ISCII text is converted into the output code.
+std::string ClsNewModara::TransliterateText(std::string text) {
+  ConvFrontModule& m = *module_;
+  std::string result;
+  while (!text.empty()) {
+    std::string phrase;
+    std::string separator;
+
+    // Positions below count from 1, as the scan limits are stated that way.
+    bool stopped = false;
+    for (size_t i = 1; i <= text.size(); ++i) {
+      char c = text[i - 1];
+      if (i > 25 || isFirstScanSeparator(c)) {
+        if (i < 25) {
+          separator = c;
+          ++i;
+        }
+        text.erase(0, i - 1);
+        stopped = true;
+        break;
+      }
+      phrase += c;
+    }
+    if (!stopped) text.clear();
+
+    if (phrase.size() < 25) {
+      result = trimBlanks(result + " " + TransliteratePhrase(phrase) + separator);
+      continue;
+    }
+
+    stopped = false;
+    for (size_t i = 1; i <= text.size(); ++i) {
+      char c = text[i - 1];
+      if (isSecondScanSeparator(c) || i >= 30) {
+        if (i < 30 || c != ' ') {
+          separator = c;
+          ++i;
+        }
+        text.erase(0, i - 1);
+        stopped = true;
+        break;
+      }
+      phrase += c;
+    }
+    if (!stopped) text.clear();
+
+    // The extended phrase may run past what the transliteration library holds. It is cut after its last blank
+    // within the limit (at the limit when it has none) and the rest, with the separator, goes back in front of
+    // the text, so no letter is dropped or passed on untransliterated as a separator.
+    if (phrase.size() > kMaxPhraseBytes) {
+      size_t cut = phrase.rfind(' ', kMaxPhraseBytes);
+      if (cut == std::string::npos || cut == 0) cut = kMaxPhraseBytes;
+      text = phrase.substr(cut) + separator + text;
+      phrase.resize(cut);
+      separator.clear();
+    }
+
+    if (!text.empty()) {
+      result = trimBlanks(result + " " + TransliteratePhrase(phrase) + separator);
+      continue;
+    }
+
+    result = result + " " + TransliteratePhrase(phrase) + separator;
+    result = trimBlanks(toCrLf(result, "\n"));
+    return m.textConverter().ConvertText(result, kCodeIscii, m.LastOutputCode);
+  }
+
+  result = trimBlanks(toCrLf(result, std::string_view("\n\x10", 2)));
+  if (result == "(" || result == ")") return result;
+  TextCodeConverter& converter = m.textConverter();
+  return converter.NormalizeText(converter.ConvertText(result, kCodeIscii, m.LastOutputCode));
+}
+
+std::string ClsNewModara::TransliteratePhrase(const std::string& phrase) {
+  ConvFrontModule& m = *module_;
+  if (phrase.empty()) return {};
+  m.PhraseBuffer.assign(ConvFrontModule::kPhraseBufferChars, ' ');
+
+  makeCurrent(m.appPath());
+  fs::path dataFolder = findNoCase(m.appPath(), "Data");
+  if (m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption") == "Hindi") {
+    dataFolder = findNoCase(dataFolder, "Hindi");
+  }
+  DataFolder = (dataFolder / "").string();
+  std::error_code ec;
+  fs::remove(fs::path(DataFolder) / "comb.txt", ec);  // a missing file is no error
+  makeCurrent(m.appPath());
+
+  if (isNumericText(phrase)) return phrase;
+
+  m.PhraseBuffer.assign(ConvFrontModule::kPhraseBufferChars, ' ');
+  std::string mode = m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "ConvMode");
+  std::string language = m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption");
+  m.transliterate(phrase, DataFolder, mode == "Fast" ? 0 : 1, language);
+
+  size_t zero = m.PhraseBuffer.find('\0');
+  std::string word = trimBlanks(std::string_view(m.PhraseBuffer).substr(0, zero));
+  m.PhraseBuffer = padded(word, ConvFrontModule::kPhraseBufferChars);
+
+  if (mode == "InterActive" && HasWordChoice()) {
+    m.EnglishWord = phrase;
+    fs::path folder(DataFolder);
+    std::optional<std::string> chosen = m.chooseWord(WordChoice{m.EnglishWord, word, folder});
+    // A dialog that could not be shown leaves the phrase its own transliteration.
+    if (chosen) {
+      m.ChosenWord = *chosen;
+      word = m.ChosenWord;
+      m.PhraseBuffer = padded(word, ConvFrontModule::kPhraseBufferChars);
+    }
+  }
+  return word;
+}
+
+bool ClsNewModara::HasWordChoice() const {
+  fs::path comb = fs::path(DataFolder) / "comb.txt";
+  std::error_code ec;
+  if (!fs::exists(comb, ec)) return false;
+  return countLines(comb) != 1;
+}
+
+std::string ClsNewModara::RemoveEngMark(std::string_view EngMarkedStr) const {
+  constexpr std::string_view kOpen = "(((";
+  constexpr std::string_view kClose = ")))";
+  std::string_view text = EngMarkedStr;
+  std::string out;
+  out.reserve(text.size());
+  size_t copy = 0;
+  size_t search = 0;
+  while (true) {
+    size_t open = text.find(kOpen, search);
+    if (open == std::string_view::npos) break;
+    size_t close = text.find(kClose, open);
+    out.append(text.substr(copy, open - copy));
+    if (close == std::string_view::npos) {
+      out.append(text.substr(open + kOpen.size()));
+      return out;
+    }
+    out.append(text.substr(open + kOpen.size(), close - open - kOpen.size()));
+    copy = close + kClose.size();
+    search = close;
+  }
+  out.append(text.substr(copy));
+  return out;
+}
+
+}  // namespace karvelo

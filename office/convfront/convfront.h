@@ -1,0 +1,134 @@
+// ConvFront: the conversion front. Every conversion of one text in the system passes through
+// ClsNewModara::ConvertCode, which picks one of four roads by the pair of font codes:
+//   - the engine, twice, through the suchi hub, for the families 1690104 and 1710104;
+//   - a fixed byte exchange for 1140104 -> 1260104;
+//   - transliteration of romanised English (1100004) through the transliteration library, phrase by phrase,
+//     with an optional choice of spelling in interactive mode;
+//   - TextCodeConverter for every other pair.
+// RemoveEngMark strips the English marks "(((" and ")))" from a converted text.
+//
+// Texts are 8-bit bytes in the encoding of their font code. A failure of the engine or of TextCodeConverter is
+// not trapped: ConvertCode throws karvelo::ConversionError and the caller's own handling applies. The English
+// road traps the failures of its phrase steps itself.
+//
+// The state that the front keeps for the life of the component (the last output code, the phrase buffer, the
+// English phrase and the chosen word, the converter, registry and library bindings) is one ConvFrontModule,
+// shared by every ClsNewModara of the process unless a host or a test gives one its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "registry.h"
+#include "textcodec.h"
+
+namespace karvelo {
+
+inline constexpr int32_t kCodeExchangeIn = 1140104;
+inline constexpr int32_t kCodeExchangeOut = 1260104;
+inline constexpr int32_t kCodeEngineFamilyA = 1690104;
+inline constexpr int32_t kCodeEngineFamilyB = 1710104;
+inline constexpr int32_t kCodeWordChoiceDisplay = 1250103;
+
+// What the word-choice dialog is shown: the English phrase, the proposed ISCII spelling (the phrase's own
+// transliteration) and the data folder whose "comb.txt" holds the alternatives.
+struct WordChoice {
+  std::string_view EnglishWord;
+  std::string_view Proposal;
+  const std::filesystem::path& DataFolder;
+};
+
+// Shows the word-choice dialog modally and returns the ISCII word that the user took, or nothing when the dialog
+// could not be shown (then the phrase keeps its own transliteration).
+using WordChooser = std::function<std::optional<std::string>(const WordChoice&)>;
+
+struct ConvFrontOptions {
+  std::filesystem::path appPath;          // empty: the install folder (registry AppPath, else this library's)
+  std::filesystem::path engineLibrary;    // empty: <AppPath>/libGlyphRecoder.so
+  std::filesystem::path translitLibrary;  // empty: <AppPath>/libtransliterate.so
+  std::filesystem::path registryFile;     // empty: the user's registry store
+};
+
+class ConvFrontModule {
+ public:
+  // The transliteration's output buffer is a fixed text of this many characters.
+  static constexpr size_t kPhraseBufferChars = 255;
+
+  explicit ConvFrontModule(ConvFrontOptions options = {});
+  ~ConvFrontModule();
+  ConvFrontModule(const ConvFrontModule&) = delete;
+  ConvFrontModule& operator=(const ConvFrontModule&) = delete;
+
+  // The module of the process, made at its first use.
+  static std::shared_ptr<ConvFrontModule> process();
+
+  // The word-choice dialog. Until one is set, the proposal is kept.
+  void setWordChooser(WordChooser chooser) { chooser_ = std::move(chooser); }
+
+  const std::filesystem::path& appPath() const { return appPath_; }
+  TextCodeConverter& textConverter();
+  clsRegistry& registry();
+
+  int32_t LastOutputCode = 0;
+  std::string PhraseBuffer = std::string(kPhraseBufferChars, ' ');
+  std::string EnglishWord;
+  std::string ChosenWord;
+
+ private:
+  friend class ClsNewModara;
+
+  GlyphEngine& engine();
+  // Calls get_isc_frm_asc; false when the library cannot be loaded or bound (the buffer is left as it was).
+  bool transliterate(const std::string& phrase, const std::string& dataFolder, int32_t interactive,
+                     const std::string& language);
+  std::optional<std::string> chooseWord(const WordChoice& choice);
+
+  ConvFrontOptions options_;
+  std::filesystem::path appPath_;
+  std::unique_ptr<TextCodeConverter> converter_;
+  std::unique_ptr<clsRegistry> registry_;
+  std::unique_ptr<GlyphEngine> engine_;
+  void* translitHandle_ = nullptr;
+  void* translitEntry_ = nullptr;
+  WordChooser chooser_;
+};
+
+class ClsNewModara {
+ public:
+  ClsNewModara();
+  explicit ClsNewModara(std::shared_ptr<ConvFrontModule> module);
+
+  // The text converted from InputCode to OutputCode; the input is never changed. Throws ConversionError when
+  // the engine or TextCodeConverter fails.
+  std::string ConvertCode(std::string_view InPutString, int32_t InputCode, int32_t OutputCode);
+
+  // The text without English marks: every "(((" ... ")))" pair is removed and the text between and around the
+  // marks kept in order; an opening mark without a closing one is dropped, a closing mark without an opening
+  // one stays.
+  std::string RemoveEngMark(std::string_view EngMarkedStr) const;
+
+  // The transliteration data folder of the latest phrase, with its trailing separator.
+  std::string DataFolder;
+
+  // The transliteration library's phrase and reading buffers hold 49 bytes and a terminating zero; a longer
+  // phrase is cut at a blank before it is handed over, and the rest goes on as the next phrase.
+  static constexpr size_t kMaxPhraseBytes = 49;
+
+ private:
+  std::string TransliterateText(std::string text);
+  std::string TransliteratePhrase(const std::string& phrase);
+  bool HasWordChoice() const;
+
+  std::shared_ptr<ConvFrontModule> module_;
+};
+
+// Whether a text reads as a number by the numeric rules of US English: blanks around it, a sign before or after
+// it, a "$", digits with grouping commas, one decimal point, an exponent; or "&H"/"&O" with hex or octal digits.
+bool isNumericText(std::string_view text);
+
+}  // namespace karvelo

@@ -1,0 +1,205 @@
+#include "textcodec.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "failure.h"
+#include "registry.h"
+
+namespace karvelo {
+namespace fs = std::filesystem;
+
+namespace {
+
+using GlyphRecoderFn = int32_t (*)(unsigned char*, unsigned char*, int32_t, int32_t);
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string dlFailure() {
+  const char* e = dlerror();
+  return e ? e : "unknown error";
+}
+
+// Makes a folder current for the life of the object and restores the previous one.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) {
+    std::error_code ec;
+    previous_ = fs::current_path(ec);
+    if (ec) previous_.clear();
+    fs::current_path(folder, ec);
+  }
+  ~CurrentFolder() {
+    std::error_code ec;
+    if (!previous_.empty()) fs::current_path(previous_, ec);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+constexpr std::string_view kOpenMark = "(((";
+constexpr std::string_view kCloseMark = ")))";
+
+}  // namespace
+
+ConversionError::ConversionError(std::string title, std::string text)
+    : std::runtime_error(title + ": " + text), title_(std::move(title)), text_(std::move(text)) {}
+
+fs::path installFolder(const void* anchor) {
+  std::string fromRegistry =
+      clsRegistry().ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath");
+  if (!fromRegistry.empty()) {
+    std::error_code ec;
+    if (fs::is_directory(fromRegistry, ec)) return fs::path(fromRegistry);
+  }
+  Dl_info info{};
+  if (anchor && dladdr(anchor, &info) != 0 && info.dli_fname) {
+    std::error_code ec;
+    fs::path self = fs::canonical(info.dli_fname, ec);
+    if (ec) self = fs::absolute(info.dli_fname, ec);
+    return self.parent_path();
+  }
+  std::error_code ec;
+  return fs::current_path(ec);
+}
+
+fs::path findNoCase(const fs::path& folder, std::string_view name) {
+  fs::path exact = folder / std::string(name);
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (sameNoCase(it->path().filename().string(), name)) return it->path();
+  }
+  return exact;
+}
+
+// ---- GlyphEngine ----
+
+GlyphEngine::GlyphEngine(fs::path library) : library_(std::move(library)) {}
+
+GlyphEngine::~GlyphEngine() {
+  if (handle_) dlclose(handle_);
+}
+
+void GlyphEngine::bind() {
+  if (plain_) return;
+  if (!handle_) {
+    handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+      throw ConversionError("GlyphRecoder", "The engine library " + library_.string() +
+                                                " cannot be loaded: " + dlFailure());
+    }
+  }
+  plain_ = dlsym(handle_, "GlyphRecoder");
+  if (!plain_) {
+    throw ConversionError("GlyphRecoder", "The engine library " + library_.string() +
+                                              " has no entry GlyphRecoder: " + dlFailure());
+  }
+}
+
+std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode) {
+  // The engine may overwrite its source with an intermediate text, so it gets a copy.
+  std::vector<unsigned char> source(piece.begin(), piece.end());
+  source.push_back(0);
+  std::vector<unsigned char> target(kBufferChars + 1, 0);
+  clearLastFailure();
+  int32_t n = reinterpret_cast<GlyphRecoderFn>(plain_)(source.data(), target.data(), sourceCode, targetCode);
+  if (n < 0) {
+    auto failure = lastFailure();
+    if (failure) throw ConversionError(failure->title, failure->text);
+    throw ConversionError("GlyphRecoder", "The text cannot be converted from " + std::to_string(sourceCode) +
+                                              " to " + std::to_string(targetCode) + ".");
+  }
+  size_t length = static_cast<size_t>(n) > kBufferChars ? kBufferChars : static_cast<size_t>(n);
+  return std::string(reinterpret_cast<const char*>(target.data()), length);
+}
+
+std::string GlyphEngine::convert(std::string_view text, int32_t sourceCode, int32_t targetCode) {
+  bind();
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    size_t zero = text.find('\0', start);
+    std::string_view piece = text.substr(start, zero == std::string_view::npos ? std::string_view::npos
+                                                                                : zero - start);
+    if (!piece.empty() || zero == std::string_view::npos) out += convertPiece(piece, sourceCode, targetCode);
+    if (zero == std::string_view::npos) break;
+    out += '\0';
+    start = zero + 1;
+  }
+  return out;
+}
+
+// ---- TextCodeConverter ----
+
+namespace {
+
+fs::path appFolder() { return installFolder(reinterpret_cast<const void*>(&installFolder)); }
+
+}  // namespace
+
+TextCodeConverter::TextCodeConverter()
+    : TextCodeConverter(findNoCase(appFolder(), "libGlyphRecoder.so"), findNoCase(appFolder(), "ConvDll")) {}
+
+TextCodeConverter::TextCodeConverter(fs::path engineLibrary, fs::path tableFolder)
+    : engine_(std::move(engineLibrary)), tableFolder_(std::move(tableFolder)) {}
+
+std::string TextCodeConverter::convertPlain(std::string_view text, int32_t sourceCode, int32_t targetCode) {
+  std::string out;
+  while (!text.empty()) {
+    size_t take = text.size();
+    if (take > kPieceBytes) {
+      // Cut after the last line end, else after the last blank, within the piece; a stretch without either
+      // is cut at the piece's length.
+      std::string_view window = text.substr(0, kPieceBytes);
+      size_t at = window.rfind('\n');
+      if (at == std::string_view::npos) at = window.rfind(' ');
+      take = (at == std::string_view::npos) ? kPieceBytes : at + 1;
+    }
+    CurrentFolder inTables(tableFolder_);
+    out += engine_.convert(text.substr(0, take), sourceCode, targetCode);
+    text.remove_prefix(take);
+  }
+  return out;
+}
+
+std::string TextCodeConverter::ConvertText(std::string_view text, int32_t sourceCode, int32_t targetCode) {
+  std::string out;
+  while (!text.empty()) {
+    size_t open = text.find(kOpenMark);
+    out += convertPlain(text.substr(0, open), sourceCode, targetCode);
+    if (open == std::string_view::npos) break;
+    size_t close = text.find(kCloseMark, open + kOpenMark.size());
+    size_t end = (close == std::string_view::npos) ? text.size() : close + kCloseMark.size();
+    out.append(text.substr(open, end - open));
+    text.remove_prefix(end);
+  }
+  return out;
+}
+
+std::string TextCodeConverter::NormalizeText(std::string_view text) const {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\0' && c != '\x7f') out += c;
+  }
+  return out;
+}
+
+}  // namespace karvelo

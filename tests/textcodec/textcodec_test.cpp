@@ -1,0 +1,135 @@
+#include "textcodec.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "failure.h"
+#include "fakes.h"
+
+namespace fs = std::filesystem;
+using karvelo::ConversionError;
+using karvelo::TextCodeConverter;
+
+namespace {
+
+class TextCodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.reset();
+    tables = fs::temp_directory_path() / ("textcodec_" + std::to_string(getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(tables);
+    start = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(start);
+    fs::remove_all(tables);
+  }
+  std::string marked(std::string_view text) { return "{1690104>1180102:" + std::string(text) + "}"; }
+
+  fakes::Engine fake;
+  fs::path tables;
+  fs::path start;
+};
+
+TEST_F(TextCodecTest, EmptyTextGivesEmptyTextWithoutTheEngine) {
+  TextCodeConverter missing("/nonexistent/libGlyphRecoder.so", tables);
+  EXPECT_EQ(missing.ConvertText("", 1690104, 1180102), "");
+}
+
+TEST_F(TextCodecTest, EnglishRunsComeBackUnchangedWithTheirMarks) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"ab", marked("ab")},
+      {"ab(((cd)))ef", marked("ab") + "(((cd)))" + marked("ef")},
+      {"(((cd)))", "(((cd)))"},
+      {"a(((x)))b(((y z)))c", marked("a") + "(((x)))" + marked("b") + "(((y z)))" + marked("c")},
+      // An opening mark without a closing one keeps the rest as English.
+      {"ab(((cd", marked("ab") + "(((cd"},
+      // A closing mark alone is ordinary text.
+      {"a)))b", marked("a)))b")},
+  };
+  for (const Case& k : cases) EXPECT_EQ(c.ConvertText(k.in, 1690104, 1180102), k.out) << k.in;
+}
+
+TEST_F(TextCodecTest, LongTextIsConvertedInPiecesCutAfterBlanksAndNothingIsLost) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  std::string text;
+  for (int i = 0; text.size() < 700; ++i) text += "word" + std::to_string(i) + " ";
+  std::string out = c.ConvertText(text, 1690104, 1180102);
+  ASSERT_GE(fake.calls(), 3);
+  std::string joined;
+  for (int i = 0; i < fake.calls(); ++i) {
+    std::string piece = fake.text(i);
+    EXPECT_LE(piece.size(), TextCodeConverter::kPieceBytes);
+    EXPECT_EQ(piece.back(), ' ') << "cut inside a word: " << piece;
+    joined += piece;
+  }
+  EXPECT_EQ(joined, text);
+}
+
+TEST_F(TextCodecTest, LineEndsArePreferredCutsAndLongWordsAreCutAtThePieceLength) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  std::string text = std::string(100, 'a') + " " + std::string(100, 'b') + "\r\n" + std::string(100, 'c');
+  c.ConvertText(text, 1690104, 1180102);
+  ASSERT_EQ(fake.calls(), 2);
+  EXPECT_EQ(fake.text(0), text.substr(0, 203));
+  fake.reset();
+  std::string word(600, 'x');
+  c.ConvertText(word, 1690104, 1180102);
+  ASSERT_EQ(fake.calls(), 3);
+  EXPECT_EQ(fake.text(2).size(), 100u);
+}
+
+TEST_F(TextCodecTest, ZeroBytesAreKeptAndTheTextAfterThemConverted) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  std::string text("ab\0cd", 5);
+  EXPECT_EQ(c.ConvertText(text, 1690104, 1180102), marked("ab") + std::string(1, '\0') + marked("cd"));
+}
+
+TEST_F(TextCodecTest, EngineRunsInItsTableFolderAndTheCurrentFolderIsRestored) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  c.ConvertText("ab", 1690104, 1180102);
+  ASSERT_EQ(fake.calls(), 1);
+  EXPECT_EQ(fs::path(fake.cwd(0)), fs::canonical(tables));
+  EXPECT_EQ(fs::current_path(), start);
+}
+
+TEST_F(TextCodecTest, RefusedTextThrowsTheEnginesFailureAndNoText) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  try {
+    c.ConvertText("aFAILb", 1690104, 1180102);
+    FAIL() << "a refused text came back as text";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(e.title(), "Error@Fake");
+    EXPECT_EQ(e.text(), "The fake engine refuses this text.");
+  }
+  EXPECT_EQ(fs::current_path(), start);
+}
+
+TEST_F(TextCodecTest, MissingEngineLibraryThrows) {
+  TextCodeConverter c(tables / "libGlyphRecoder.so", tables);
+  EXPECT_THROW(c.ConvertText("ab", 1690104, 1180102), ConversionError);
+}
+
+TEST_F(TextCodecTest, NormalizeTextRemovesZeroAndDelBytesOnly) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  std::string in("a\x7f" "b\0c\x9e\x81 d\r\n", 11);
+  EXPECT_EQ(c.NormalizeText(in), std::string("abc\x9e\x81 d\r\n"));
+  EXPECT_EQ(c.NormalizeText(""), "");
+}
+
+TEST(FindNoCase, MatchesInstalledNamesWithoutCase) {
+  fs::path dir = fs::temp_directory_path() / ("findnocase_" + std::to_string(getpid()));
+  fs::create_directories(dir / "Convdll");
+  EXPECT_EQ(karvelo::findNoCase(dir, "ConvDll"), dir / "Convdll");
+  EXPECT_EQ(karvelo::findNoCase(dir, "Data"), dir / "Data");
+  fs::remove_all(dir);
+}
+
+}  // namespace
