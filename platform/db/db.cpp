@@ -226,6 +226,7 @@ struct Database::Impl {
   bool readOnly = false;
   std::vector<Link> links;
   std::map<std::string, std::string> attached;  // absolute source path -> schema
+  std::vector<std::string> schemaOrder;         // attached schemas in the order of attachment
 
   ~Impl() {
     if (db) sqlite3_close_v2(db);
@@ -265,8 +266,10 @@ struct Database::Impl {
     if (rc != SQLITE_OK) raise(db, rc);
   }
 
-  // Attaches the source of a link (once per file) and puts a temporary view of the link's name over it, with
-  // triggers that carry inserts, changes and deletes through the view to the source table.
+  // Attaches the source of a link (once per file). A link whose source table has its own name is then reached
+  // by SQLite's own name resolution (temp, main, then the attached databases in order), for reading and
+  // writing alike. A link to a table of another name, or one that an earlier attached database would shadow,
+  // gets a temporary view of its name instead, which queries read; the recordsets write its source directly.
   void activate(Link& link) {
     link.sourceFile = resolveNoCase(link.sourceFile);
     std::string key = fs::absolute(link.sourceFile).lexically_normal().string();
@@ -283,32 +286,20 @@ struct Database::Impl {
         return;
       }
       it = attached.emplace(key, schema).first;
+      schemaOrder.push_back(schema);
     }
     if (!schemaHasTable(it->second, link.sourceTable)) return;
     link.schema = it->second;
 
-    const std::string view = quoteIdentifier(link.name);
-    const std::string source = quoteIdentifier(link.schema) + "." + quoteIdentifier(link.sourceTable);
-    exec("DROP VIEW IF EXISTS temp." + view);
-    exec("CREATE TEMP VIEW " + view + " AS SELECT * FROM " + source);
-    if (readOnly) return;
-    std::vector<std::string> cols = columnsOf(source);
-    std::string names, fromNew, sets, match;
-    for (size_t i = 0; i < cols.size(); ++i) {
-      std::string c = quoteIdentifier(cols[i]);
-      names += (i ? ", " : "") + c;
-      fromNew += (i ? ", NEW." : "NEW.") + c;
-      sets += (i ? ", " : "") + c + " = NEW." + c;
-      match += (i ? " AND " : "") + c + " IS OLD." + c;
+    bool direct = sameNoCase(link.name, link.sourceTable) && !mainHasTable(link.name);
+    for (const auto& schema : schemaOrder) {
+      if (schema == link.schema) break;
+      if (schemaHasTable(schema, link.name)) direct = false;
     }
-    const std::string base = link.name + "_link_";
-    // Rows are told apart by their values: rows equal in every field are one row to the view.
-    exec("CREATE TEMP TRIGGER " + quoteIdentifier(base + "insert") + " INSTEAD OF INSERT ON " + view +
-         " BEGIN INSERT INTO " + source + " (" + names + ") VALUES (" + fromNew + "); END");
-    exec("CREATE TEMP TRIGGER " + quoteIdentifier(base + "update") + " INSTEAD OF UPDATE ON " + view +
-         " BEGIN UPDATE " + source + " SET " + sets + " WHERE " + match + "; END");
-    exec("CREATE TEMP TRIGGER " + quoteIdentifier(base + "delete") + " INSTEAD OF DELETE ON " + view +
-         " BEGIN DELETE FROM " + source + " WHERE " + match + "; END");
+    if (direct) return;
+    exec("DROP VIEW IF EXISTS temp." + quoteIdentifier(link.name));
+    exec("CREATE TEMP VIEW " + quoteIdentifier(link.name) + " AS SELECT * FROM " + quoteIdentifier(link.schema) + "." +
+         quoteIdentifier(link.sourceTable));
   }
 
   void loadLinks() {

@@ -11,8 +11,9 @@
 //   - text is 8-bit inside the system and UTF-8 in the file, through the one Windows-1252 bridge;
 //   - linked tables (a table of one database that stands for a table of another, as User.dll's FontCode,
 //     Product and Vender stand for those of Main.dll) are kept in the system table MSysKarveloLinks with the
-//     Jet connect text ";DATABASE=<path>", and are reached through ATTACH and a temporary view of the same
-//     name, so that queries, reads and writes through the linking database reach the source rows;
+//     Jet connect text ";DATABASE=<path>", and are reached through ATTACH (and a temporary view where the
+//     source table has another name), so that queries, reads and writes through the linking database reach
+//     the source rows;
 //   - ODBC data source names ("dsn_main", "dsn_user") are entries of the registry store: the value DBQ of
 //     HKEY_LOCAL_MACHINE\Software\ODBC\ODBC.INI\<name> names the database file.
 //
