@@ -16,6 +16,9 @@ namespace {
 
 using GetIscFrmAscFn = int32_t (*)(const unsigned char* phrase, unsigned char* output, const char* folder,
                                    int32_t interactive, const char* fifth, const char* language);
+using GetIscFrmAscSizedFn = int32_t (*)(const unsigned char* phrase, unsigned char* output, int32_t outputSize,
+                                        const char* folder, int32_t interactive, const char* fifth,
+                                        const char* language);
 
 constexpr std::string_view kProductKey = "Software\\Karvelo";
 
@@ -81,8 +84,15 @@ bool isSecondScanSeparator(char c) { return c == ' ' || c == ',' || c == '-' || 
 // ---- ConvFrontModule ----
 
 ConvFrontModule::ConvFrontModule(ConvFrontOptions options) : options_(std::move(options)) {
-  appPath_ = options_.appPath.empty() ? installFolder(reinterpret_cast<const void*>(&isNumericText))
-                                      : options_.appPath;
+  appPath_ = options_.appPath;
+  if (appPath_.empty()) {
+    // The install folder as the store this module reads names it, else the folder of this library.
+    std::string named = registry().ReadValue(kHkeyLocalMachine, kProductKey, "AppPath");
+    std::error_code ec;
+    appPath_ = (!named.empty() && fs::is_directory(named, ec))
+                   ? fs::path(named)
+                   : libraryFolder(reinterpret_cast<const void*>(&isNumericText));
+  }
   if (options_.engineLibrary.empty()) options_.engineLibrary = findNoCase(appPath_, "libGlyphRecoder.so");
   if (options_.translitLibrary.empty()) options_.translitLibrary = findNoCase(appPath_, "libtransliterate.so");
 }
@@ -120,19 +130,27 @@ GlyphEngine& ConvFrontModule::engine() {
 
 bool ConvFrontModule::transliterate(const std::string& phrase, const std::string& dataFolder,
                                     int32_t interactive, const std::string& language) {
-  if (!translitEntry_) {
+  if (!translitEntry_ && !translitSized_) {
     if (!translitHandle_) translitHandle_ = dlopen(options_.translitLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!translitHandle_) return false;
+    // The entry that is told the buffer's size, where the library has it.
+    translitSized_ = dlsym(translitHandle_, "get_isc_frm_asc_n");
     translitEntry_ = dlsym(translitHandle_, "get_isc_frm_asc");
-    if (!translitEntry_) return false;
+    if (!translitEntry_ && !translitSized_) return false;
   }
-  // The library writes at most 50 bytes; the buffer is the whole phrase buffer with a guard zero after it.
+  // The buffer is the whole phrase buffer with a guard zero after it.
   std::vector<unsigned char> buffer(PhraseBuffer.begin(), PhraseBuffer.end());
   buffer.push_back(0);
   std::vector<unsigned char> source(phrase.begin(), phrase.end());
   source.push_back(0);
-  reinterpret_cast<GetIscFrmAscFn>(translitEntry_)(source.data(), buffer.data(), dataFolder.c_str(), interactive,
-                                                   "", language.c_str());
+  if (translitSized_) {
+    reinterpret_cast<GetIscFrmAscSizedFn>(translitSized_)(source.data(), buffer.data(),
+                                                          static_cast<int32_t>(kPhraseBufferChars),
+                                                          dataFolder.c_str(), interactive, "", language.c_str());
+  } else {
+    reinterpret_cast<GetIscFrmAscFn>(translitEntry_)(source.data(), buffer.data(), dataFolder.c_str(),
+                                                     interactive, "", language.c_str());
+  }
   PhraseBuffer.assign(reinterpret_cast<const char*>(buffer.data()), kPhraseBufferChars);
   return true;
 }

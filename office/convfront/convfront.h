@@ -95,6 +95,7 @@ class ConvFrontModule {
   std::unique_ptr<GlyphEngine> engine_;
   void* translitHandle_ = nullptr;
   void* translitEntry_ = nullptr;
+  void* translitSized_ = nullptr;
   WordChooser chooser_;
 };
 

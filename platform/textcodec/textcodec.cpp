@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -68,6 +70,10 @@ fs::path installFolder(const void* anchor) {
     std::error_code ec;
     if (fs::is_directory(fromRegistry, ec)) return fs::path(fromRegistry);
   }
+  return libraryFolder(anchor);
+}
+
+fs::path libraryFolder(const void* anchor) {
   Dl_info info{};
   if (anchor && dladdr(anchor, &info) != 0 && info.dli_fname) {
     std::error_code ec;
@@ -91,6 +97,15 @@ fs::path findNoCase(const fs::path& folder, std::string_view name) {
 
 // ---- GlyphEngine ----
 
+namespace {
+
+using GlyphRecoderSizedFn = int32_t (*)(unsigned char*, int32_t, unsigned char*, int32_t, int32_t, int32_t);
+using GlyphRecoderInFolderFn = int32_t (*)(unsigned char*, int32_t, unsigned char*, int32_t, int32_t, int32_t,
+                                           const char*);
+using GlyphRecoderLastFailureFn = int32_t (*)(char*, int32_t, char*, int32_t);
+
+}  // namespace
+
 GlyphEngine::GlyphEngine(fs::path library) : library_(std::move(library)) {}
 
 GlyphEngine::~GlyphEngine() {
@@ -111,26 +126,54 @@ void GlyphEngine::bind() {
     throw ConversionError("GlyphRecoder", "The engine library " + library_.string() +
                                               " has no entry GlyphRecoder: " + dlFailure());
   }
+  // The entries that take the buffer sizes and the table folder, and the failure query, where the library
+  // has them.
+  sized_ = dlsym(handle_, "GlyphRecoderSized");
+  inFolder_ = dlsym(handle_, "GlyphRecoderInFolder");
+  lastFailure_ = dlsym(handle_, "GlyphRecoderLastFailure");
 }
 
-std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode) {
+std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,
+                                      const fs::path& tableFolder) {
   // The engine may overwrite its source with an intermediate text, so it gets a copy.
   std::vector<unsigned char> source(piece.begin(), piece.end());
   source.push_back(0);
-  std::vector<unsigned char> target(kBufferChars + 1, 0);
+  std::vector<unsigned char> target(std::max(kBufferChars + 1, 8 * piece.size() + 1), 0);
+  const int32_t sourceSize = static_cast<int32_t>(source.size());
+  const int32_t targetSize = static_cast<int32_t>(target.size());
   clearLastFailure();
-  int32_t n = reinterpret_cast<GlyphRecoderFn>(plain_)(source.data(), target.data(), sourceCode, targetCode);
+  int32_t n;
+  if (!tableFolder.empty() && inFolder_) {
+    n = reinterpret_cast<GlyphRecoderInFolderFn>(inFolder_)(source.data(), sourceSize, target.data(), targetSize,
+                                                           sourceCode, targetCode, tableFolder.c_str());
+  } else {
+    std::optional<CurrentFolder> inTables;
+    if (!tableFolder.empty()) inTables.emplace(tableFolder);
+    if (sized_) {
+      n = reinterpret_cast<GlyphRecoderSizedFn>(sized_)(source.data(), sourceSize, target.data(), targetSize,
+                                                         sourceCode, targetCode);
+    } else {
+      n = reinterpret_cast<GlyphRecoderFn>(plain_)(source.data(), target.data(), sourceCode, targetCode);
+    }
+  }
   if (n < 0) {
-    auto failure = lastFailure();
-    if (failure) throw ConversionError(failure->title, failure->text);
+    if (lastFailure_) {
+      char title[256] = {};
+      char text[1024] = {};
+      if (reinterpret_cast<GlyphRecoderLastFailureFn>(lastFailure_)(title, sizeof title, text, sizeof text)) {
+        throw ConversionError(title, text);
+      }
+    }
+    if (auto failure = lastFailure()) throw ConversionError(failure->title, failure->text);
     throw ConversionError("GlyphRecoder", "The text cannot be converted from " + std::to_string(sourceCode) +
                                               " to " + std::to_string(targetCode) + ".");
   }
-  size_t length = static_cast<size_t>(n) > kBufferChars ? kBufferChars : static_cast<size_t>(n);
+  size_t length = std::min(static_cast<size_t>(n), target.size() - 1);
   return std::string(reinterpret_cast<const char*>(target.data()), length);
 }
 
-std::string GlyphEngine::convert(std::string_view text, int32_t sourceCode, int32_t targetCode) {
+std::string GlyphEngine::convert(std::string_view text, int32_t sourceCode, int32_t targetCode,
+                                 const fs::path& tableFolder) {
   bind();
   std::string out;
   size_t start = 0;
@@ -138,7 +181,9 @@ std::string GlyphEngine::convert(std::string_view text, int32_t sourceCode, int3
     size_t zero = text.find('\0', start);
     std::string_view piece = text.substr(start, zero == std::string_view::npos ? std::string_view::npos
                                                                                 : zero - start);
-    if (!piece.empty() || zero == std::string_view::npos) out += convertPiece(piece, sourceCode, targetCode);
+    if (!piece.empty() || zero == std::string_view::npos) {
+      out += convertPiece(piece, sourceCode, targetCode, tableFolder);
+    }
     if (zero == std::string_view::npos) break;
     out += '\0';
     start = zero + 1;
@@ -172,8 +217,7 @@ std::string TextCodeConverter::convertPlain(std::string_view text, int32_t sourc
       if (at == std::string_view::npos) at = window.rfind(' ');
       take = (at == std::string_view::npos) ? kPieceBytes : at + 1;
     }
-    CurrentFolder inTables(tableFolder_);
-    out += engine_.convert(text.substr(0, take), sourceCode, targetCode);
+    out += engine_.convert(text.substr(0, take), sourceCode, targetCode, tableFolder_);
     text.remove_prefix(take);
   }
   return out;

@@ -38,6 +38,9 @@ class ConversionError : public std::runtime_error {
 // folder of the shared object that holds `anchor` (a function or object of the calling library).
 std::filesystem::path installFolder(const void* anchor);
 
+// The folder of the shared object (or program) that holds `anchor`.
+std::filesystem::path libraryFolder(const void* anchor);
+
 // The entry `name` of `folder` matched without regard to letter case (installed names are spelt "ConvDll" and
 // "Convdll", "Data" and "data"); folder / name when there is no such entry.
 std::filesystem::path findNoCase(const std::filesystem::path& folder, std::string_view name);
@@ -54,21 +57,26 @@ class GlyphEngine {
   GlyphEngine(const GlyphEngine&) = delete;
   GlyphEngine& operator=(const GlyphEngine&) = delete;
 
-  // Converts `text` with the engine as it stands: the tables are read from the current directory. The library
-  // is loaded at the first call. A text that holds zero bytes is converted piece by piece between them and the
-  // zero bytes are kept, since the engine stops at the first one. Throws ConversionError.
-  std::string convert(std::string_view text, int32_t sourceCode, int32_t targetCode);
+  // Converts `text` with the engine, which reads its tables from `tableFolder` (empty: the current directory).
+  // The library is loaded at the first call. A text that holds zero bytes is converted piece by piece between
+  // them and the zero bytes are kept, since the engine stops at the first one. Throws ConversionError with the
+  // title and text of the engine's failure.
+  std::string convert(std::string_view text, int32_t sourceCode, int32_t targetCode,
+                      const std::filesystem::path& tableFolder = {});
 
   const std::filesystem::path& library() const { return library_; }
 
  private:
   void bind();
-  std::string convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode);
+  std::string convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,
+                           const std::filesystem::path& tableFolder);
 
   std::filesystem::path library_;
   void* handle_ = nullptr;
   void* plain_ = nullptr;
   void* sized_ = nullptr;
+  void* inFolder_ = nullptr;
+  void* lastFailure_ = nullptr;
 };
 
 class TextCodeConverter {
@@ -80,8 +88,9 @@ class TextCodeConverter {
 
   // The whole text in the target encoding. An empty text gives an empty text without touching the engine.
   // A run of English text between "(((" and ")))" comes back as it was, marks included; an opening mark without
-  // a closing one keeps the rest of the text as English. The engine's table folder is made current for each
-  // engine call and the previous current directory is restored afterwards. Throws ConversionError.
+  // a closing one keeps the rest of the text as English. The engine reads its tables from the table folder
+  // (named to the engine, or made current for the call when the engine cannot be told, and the previous current
+  // directory restored): the caller's current directory is left as it was. Throws ConversionError.
   std::string ConvertText(std::string_view text, int32_t sourceCode, int32_t targetCode);
 
   // The correction applied to a converted text: every zero byte and every byte 127 (DEL) is removed. No font

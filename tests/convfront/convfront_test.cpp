@@ -294,6 +294,17 @@ TEST_F(ConvFrontTest, FinalConversionFailureFailsTheEnglishCall) {
   EXPECT_THROW(front->ConvertCode("fail", 1100004, 1000105), ConversionError);
 }
 
+TEST_F(ConvFrontTest, InstallFolderFromTheRegistryElseTheLibrarysOwnFolder) {
+  ConvFrontOptions o;
+  o.registryFile = app / "registry.ini";
+  EXPECT_EQ(fs::canonical(ConvFrontModule(o).appPath()), fs::canonical(KARVELO_APP_DIR));
+  setting("AppPath", app.c_str());
+  EXPECT_EQ(ConvFrontModule(o).appPath(), app);
+  // A value that names no folder is passed over.
+  setting("AppPath", (app / "missing").c_str());
+  EXPECT_EQ(fs::canonical(ConvFrontModule(o).appPath()), fs::canonical(KARVELO_APP_DIR));
+}
+
 // ---- RemoveEngMark ----
 
 TEST(RemoveEngMark, Vectors) {
