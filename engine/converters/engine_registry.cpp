@@ -1,0 +1,30 @@
+#include "engine_registry.h"
+
+#include <map>
+#include <string>
+
+namespace glyphrecoder {
+namespace {
+
+// Filled while the library starts, read only afterwards.
+std::map<std::string, Engine, std::less<>>& Registry() {
+  static std::map<std::string, Engine, std::less<>> registry;
+  return registry;
+}
+
+}  // namespace
+
+EngineRegistration::EngineRegistration(std::string_view name, Engine engine) {
+  Registry().emplace(std::string(name), engine);
+}
+
+Engine FindEngine(std::string_view name) {
+  auto it = Registry().find(name);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+// The hub converters are the engines of the two hub classes.
+GLYPHRECODER_ENGINE(SuchiToSl30);
+GLYPHRECODER_ENGINE(Sl30ToSuchi);
+
+}  // namespace glyphrecoder

@@ -1,0 +1,46 @@
+// The state of one call of the entry, as the routing steps see it.
+//
+// Everything here lives for one call. TargetText is built in `target` and copied into the caller's buffer only
+// when the call succeeds and the text fits; SourceText is written back only through WriteBackSource.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "data_folder.h"
+
+namespace glyphrecoder {
+
+struct Call {
+  // The caller's buffers and the sizes they hold (NUL included).
+  unsigned char* sourceText = nullptr;
+  size_t sourceSize = 0;
+  unsigned char* targetText = nullptr;
+  size_t targetSize = 0;
+
+  int32_t sourceCode = 0;
+  int32_t targetCode = 0;
+  DataFolder folder;
+
+  // The text the next step reads: at first SourceText.
+  std::string current;
+  int sourceFamily = 0;
+  int targetFamily = 0;
+  int routeKey = 0;
+
+  // TargetText as the steps leave it, and whether a step has written it.
+  std::string target;
+  bool targetWritten = false;
+
+  void SetTarget(std::string text) {
+    target = std::move(text);
+    targetWritten = true;
+  }
+
+  // Writes a text back into the caller's SourceText (the ISCII form of an ISCII-family source). Returns false,
+  // writing nothing, when the text does not fit the caller's buffer.
+  bool WriteBackSource(const std::string& text);
+};
+
+}  // namespace glyphrecoder

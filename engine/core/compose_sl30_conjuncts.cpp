@@ -1,0 +1,318 @@
+// ComposeSl30Conjuncts: the closing pass of every text in sl30. It rewrites the text in OutputBuffer into its
+// composed form: a letter followed by a sign or by the joining byte becomes one conjunct glyph, some signs change
+// places, and the trail marks 36 ("$") and 62 (">") are set after the letters that carry them. The new text is
+// built in WorkBuffer and copied back.
+#include <array>
+
+#include "byte_set.h"
+#include "conversion_failure.h"
+#include "font_converter.h"
+
+namespace glyphrecoder {
+namespace {
+
+constexpr ByteSet kFollowerSigns = ByteSet::Range(119, 126) | ByteSet::Range(161, 170) | ByteSet{176, 177};
+constexpr ByteSet kSignsAfter171 = {119, 121, 123, 124, 125, 161, 162, 163, 164, 167, 176, 177};
+constexpr ByteSet kDollarLetters = {68, 70, 71, 72, 92, 184, 185, 186, 234};
+constexpr ByteSet kAngleLetters = {76, 78, 81, 82, 83, 84, 137, 158, 197, 198, 199, 200, 201, 239, 240};
+
+// A letter in its half form followed by the bar 109 is the full letter.
+constexpr std::array<std::pair<uint8_t, uint8_t>, 23> kHalfWithBar = {{
+    {187, 73}, {189, 74}, {191, 75}, {192, 77}, {193, 79}, {194, 80}, {202, 85}, {203, 86},
+    {205, 204}, {207, 87}, {220, 89}, {221, 90}, {223, 91}, {227, 93}, {228, 94}, {229, 95},
+    {230, 96}, {235, 98}, {236, 100}, {237, 101}, {238, 102}, {241, 103}, {250, 106},
+}};
+
+// A full letter followed by the halant 178 (and a letter) is its half form.
+constexpr std::array<std::pair<uint8_t, uint8_t>, 24> kFullWithHalant = {{
+    {72, 183}, {73, 187}, {74, 189}, {75, 191}, {77, 192}, {79, 193}, {80, 194}, {85, 202},
+    {86, 203}, {87, 207}, {89, 220}, {90, 221}, {91, 223}, {93, 227}, {94, 228}, {95, 229},
+    {96, 230}, {98, 235}, {100, 236}, {101, 237}, {102, 238}, {103, 241}, {106, 250}, {204, 205},
+}};
+
+uint8_t Lookup(const auto& table, uint8_t b) {
+  for (const auto& [from, to] : table) {
+    if (from == b) return to;
+  }
+  return 0;
+}
+
+// A joining rule: b0 and b1 (and b2 when the rule has three bytes) in their sets give the output.
+enum class Emit : uint8_t {
+  Bytes,         // the fixed bytes out[0], out[1]
+  ByB1,          // out[i] where b1 is keys[i]
+  ByB2,          // out[i] where b2 is keys[i]
+  B1ThenB0,      // the two bytes change places
+  FixedThenB1,   // out[0], then b1
+  PrevTo111,     // rule 6.36: the 110, 111 or 112 appended last becomes 111; then 237 77
+  Permutation,   // rules 6.39 and 6.40: the three bytes in any order
+};
+
+struct JoinRule {
+  int number;  // 6.N
+  ByteSet b0, b1, b2;
+  int consumed;
+  Emit emit;
+  std::array<uint8_t, 9> keys;
+  std::array<uint8_t, 9> out;
+};
+
+constexpr JoinRule Pair(int n, ByteSet b0, ByteSet b1, uint8_t o0, uint8_t o1 = 0) {
+  return {n, b0, b1, {}, 2, Emit::Bytes, {}, {o0, o1}};
+}
+constexpr JoinRule Triple(int n, ByteSet b0, ByteSet b1, ByteSet b2, uint8_t o0) {
+  return {n, b0, b1, b2, 3, Emit::Bytes, {}, {o0}};
+}
+constexpr ByteSet SetOf(const std::array<uint8_t, 9>& keys) {
+  ByteSet s;
+  for (uint8_t k : keys) {
+    if (k) s = s | ByteSet{k};
+  }
+  return s;
+}
+constexpr JoinRule PairByB1(int n, ByteSet b0, std::array<uint8_t, 9> keys, std::array<uint8_t, 9> out) {
+  return {n, b0, SetOf(keys), {}, 2, Emit::ByB1, keys, out};
+}
+constexpr JoinRule TripleByB2(int n, ByteSet b0, ByteSet b1, std::array<uint8_t, 9> keys,
+                              std::array<uint8_t, 9> out) {
+  return {n, b0, b1, SetOf(keys), 3, Emit::ByB2, keys, out};
+}
+
+constexpr ByteSet k167or168 = {167, 168};
+constexpr ByteSet k171or172 = {171, 172};
+constexpr ByteSet k110to112 = {110, 111, 112};
+
+constexpr JoinRule kJoinRules[] = {
+    Pair(1, {196}, {192}, 129),
+    Pair(2, {193}, {193}, 130),
+    Pair(3, {192}, {77}, 131),
+    Pair(4, {235}, {98}, 132),
+    PairByB1(5, {244}, {90, 85, 98, 100, 97, 165, 95, 96}, {133, 134, 135, 136, 245, 246, 247, 248}),
+    TripleByB2(6, {104}, {178}, {90, 85, 98, 100, 97, 165, 95, 96}, {133, 134, 135, 136, 245, 246, 247, 248}),
+    Pair(7, {104}, {165}, 246),
+    TripleByB2(8, {76}, {178}, {72, 73, 74, 75, 76, 106}, {137, 138, 139, 140, 141, 142}),
+    Triple(9, {83}, {178}, {84}, 143),
+    Pair(10, {237}, {98, 99}, 155),
+    Pair(11, {148, 183}, {72}, 184, 36),
+    Pair(12, {148, 183}, {100}, 185, 36),
+    Pair(13, {148, 183}, {86}, 186, 36),
+    Pair(14, {73}, {177, 172}, 188),
+    Pair(15, {189}, {90}, 190),
+    Pair(16, {80}, {177, 178}, 195),
+    Triple(17, {81}, {178}, {81}, 197),
+    Triple(18, {81}, {178}, {82}, 198),
+    Triple(19, {82}, {178}, {82}, 199),
+    Triple(20, {83}, {178}, {83}, 200),
+    Triple(21, {84}, {178}, {84}, 201),
+    Pair(22, {203}, {86}, 206, 109),
+    Pair(23, {88}, k171or172, 208),
+    Pair(24, {88}, {165}, 209),
+    TripleByB2(25, {88}, {178}, {74, 75, 88, 89, 90, 93, 94, 95, 96}, {210, 211, 212, 213, 214, 215, 216, 217, 218}),
+    Pair(26, {88}, {231}, 218),
+    Triple(27, {88}, {178}, {100}, 219),
+    Pair(28, {92}, {178}, 226),
+    Pair(29, {178}, {96}, 231),
+    Pair(30, {236}, {88}, 219),
+    Pair(31, {221}, {90}, 222),
+    Pair(32, {91}, k171or172, 224),
+    Pair(33, {223}, {86}, 225),
+    Pair(34, {103}, k171or172, 242),
+    Pair(35, {241}, {204}, 243),
+    {36, {237}, {77}, {}, 2, Emit::PrevTo111, {}, {237, 77}},
+    Pair(37, {105}, {178}, 249),
+    {38, {91}, ByteSet::Range(119, 126) | ByteSet::Range(161, 168) | ByteSet{176, 177}, k171or172, 3,
+     Emit::FixedThenB1, {}, {224}},
+    {39, {}, {}, {}, 3, Emit::Permutation, {123, 169}, {126}},
+    {40, {}, {}, {}, 3, Emit::Permutation, {176}, {177}},
+    Pair(41, k167or168, {176}, 177),
+    Pair(42, {176}, k167or168, 177),
+    Pair(43, {173}, {119, 120, 254}, 174),
+    Pair(44, {173}, {121, 122, 255}, 175),
+    Pair(45, {123}, k171or172, 171, 123),
+    Pair(46, {123}, {169}, 125),
+    Pair(47, {169}, {123}, 125),
+    Pair(48, {169}, {167}, 170),
+    Pair(49, {114, 115}, k167or168, 116),
+    Pair(50, k167or168, {114, 115}, 116),
+    Pair(51, {44}, {162}, 162, 44),
+    Pair(52, {161}, {167}, 162),
+    Pair(53, {167}, {161}, 162),
+    Pair(54, k110to112, {97}, 110, 97),
+    Pair(55, {97}, {114, 115}, 97, 114),
+    {56, k167or168, k171or172, {}, 2, Emit::B1ThenB0, {}, {}},
+};
+
+// Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
+bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
+  const uint8_t bytes[3] = {b0, b1, b2};
+  if (rule.number == 39) {
+    int reph = 0, e = 0, anusvara = 0;
+    for (uint8_t b : bytes) {
+      if (b == 123) ++e;
+      else if (b == 169) ++reph;
+      else if (k167or168.contains(b)) ++anusvara;
+    }
+    return e == 1 && reph == 1 && anusvara == 1;
+  }
+  int candra = 0, anusvara = 0;
+  for (uint8_t b : bytes) {
+    if (b == 176) ++candra;
+    else if (k167or168.contains(b)) ++anusvara;
+  }
+  return candra == 1 && anusvara == 2;
+}
+
+int KeyIndex(const JoinRule& rule, uint8_t b) {
+  for (size_t i = 0; i < rule.keys.size(); ++i) {
+    if (rule.keys[i] == b) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Tries the joining rules at p; appends to work and returns the bytes consumed, or 0 when no rule matches.
+int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
+  const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
+  for (const JoinRule& rule : kJoinRules) {
+    if (rule.emit == Emit::Permutation) {
+      if (b2 == 0 || !PermutationMatches(rule, b0, b1, b2)) continue;
+    } else {
+      if (!rule.b0.contains(b0) || !rule.b1.contains(b1)) continue;
+      if (rule.consumed == 3 && !rule.b2.contains(b2)) continue;
+      if (rule.emit == Emit::PrevTo111 && (p == 0 || !k110to112.contains(text.at(p - 1)))) continue;
+    }
+    switch (rule.emit) {
+      case Emit::Bytes:
+      case Emit::Permutation:
+        work.push_back(rule.out[0]);
+        work.push_back(rule.out[1]);
+        break;
+      case Emit::ByB1:
+        work.push_back(rule.out[static_cast<size_t>(KeyIndex(rule, b1))]);
+        break;
+      case Emit::ByB2:
+        work.push_back(rule.out[static_cast<size_t>(KeyIndex(rule, b2))]);
+        break;
+      case Emit::B1ThenB0:
+        work.push_back(b1);
+        work.push_back(b0);
+        break;
+      case Emit::FixedThenB1:
+        work.push_back(rule.out[0]);
+        work.push_back(b1);
+        break;
+      case Emit::PrevTo111:
+        // The letter before has been appended already (b-1 is a byte of the text, not of a run).
+        work.set(work.size() - 1, 111);
+        work.push_back(237);
+        work.push_back(77);
+        break;
+    }
+    return rule.consumed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ComposeSl30Conjuncts(FontConverter& fc) {
+  ByteText& text = fc.OutputBuffer;
+  ByteText& work = fc.WorkBuffer;
+  work.clear();
+  size_t p = 0;
+  while (p < text.size()) {
+    // 1. Marathi shape of the letter la.
+    if (fc.LanguageFlag != 0 && text.at(p) == 98) text.set(p, 99);
+    const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
+
+    // 2. An English run is copied as it stands.
+    if (b0 == '(' && b1 == '(' && b2 == '(') {
+      size_t close = text.view().find(")))", p + 3);
+      size_t end = close == std::string_view::npos ? text.size() : close;
+      work.append(text.view().substr(p, end - p));
+      work.append(")))");
+      p = close == std::string_view::npos ? text.size() : close + 3;
+      continue;
+    }
+    // 3. Marks already in the text are dropped; step 8 sets them again.
+    if (b0 == 36 || b0 == 62) {
+      p += 1;
+      continue;
+    }
+    // 4. Half form and bar; a follower sign before the bar changes places with it.
+    if (b1 == 109) {
+      if (uint8_t full = Lookup(kHalfWithBar, b0)) {
+        work.push_back(full);
+        p += 2;
+        continue;
+      }
+      if (kFollowerSigns.contains(b0)) {
+        work.push_back(109);
+        work.push_back(b0);
+        p += 2;
+        continue;
+      }
+    }
+    // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
+    if (b1 == 178 && b2 >= 65 && b2 <= 127) {
+      if (uint8_t half = Lookup(kFullWithHalant, b0)) {
+        work.push_back(half);
+        p += 2;
+        continue;
+      }
+    }
+    // 6. Joining rules.
+    if (int consumed = ApplyJoiningRules(text, p, work)) {
+      p += static_cast<size_t>(consumed);
+      continue;
+    }
+    // 7. No rule: the byte as it is.
+    work.push_back(b0);
+    // 8. The marks after the letter.
+    if ((b0 == 72 || b0 == 92) && b1 == 171) {
+      work.push_back(171);
+      if (kSignsAfter171.contains(b2)) {
+        work.push_back(b2);
+        work.push_back(36);
+        p += 3;
+      } else {
+        work.push_back(36);
+        p += 2;
+      }
+    } else if (kDollarLetters.contains(b0) && kFollowerSigns.contains(b1)) {
+      work.push_back(b1);
+      if (b2 == 169) {
+        if ((b0 == 72 || b0 == 92) && b1 == 123) {
+          work.set(work.size() - 1, 125);
+        } else {
+          work.push_back(169);
+        }
+        p += 3;
+      } else {
+        p += 2;
+      }
+      work.push_back(36);
+    } else if (kDollarLetters.contains(b0)) {
+      work.push_back(36);
+      p += 1;
+    } else if (kAngleLetters.contains(b0) && (kFollowerSigns.contains(b1) || b1 == 173)) {
+      work.push_back(b1);
+      if (b2 == 169) {
+        work.push_back(169);
+        p += 3;
+      } else {
+        p += 2;
+      }
+      work.push_back(62);
+    } else if (kAngleLetters.contains(b0)) {
+      work.push_back(62);
+      p += 1;
+    } else {
+      p += 1;
+    }
+  }
+  // 9. The check is made on the text the pass was given.
+  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
+  text = work;
+}
+
+}  // namespace glyphrecoder

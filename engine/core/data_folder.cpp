@@ -1,0 +1,98 @@
+#include "data_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace glyphrecoder {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+std::string TextModeBytes(std::string_view raw) {
+  std::string text;
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text.push_back(raw[i]);
+  }
+  return text;
+}
+
+std::optional<std::string> DataFolder::Resolve(std::string_view name) const {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  std::string exact = Join(path_, name);
+  if (IsRegularFile(exact)) return exact;
+
+  DIR* dir = ::opendir(path_.empty() ? "." : path_.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> matches;
+  while (dirent* entry = ::readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  // Several spellings of one name: take the first in byte order, so the choice does not depend on the directory.
+  std::sort(matches.begin(), matches.end());
+  for (const std::string& match : matches) {
+    std::string path = Join(path_, match);
+    if (IsRegularFile(path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DataFolder::ReadText(std::string_view name) const {
+  std::optional<std::string> path = Resolve(name);
+  if (!path) return std::nullopt;
+  std::optional<std::string> raw = ReadWhole(*path);
+  if (!raw) return std::nullopt;
+  return TextModeBytes(*raw);
+}
+
+}  // namespace glyphrecoder

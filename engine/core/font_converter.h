@@ -1,0 +1,94 @@
+// FontConverter: the base of every converter class (the font classes and the two hub classes).
+//
+// One converter carries one text through one or two conversion steps of one call: it holds the text to convert
+// (InputText), the pair tables of the current step, the output and a scratch buffer. Engines are functions over a
+// converter: they read InputText and the tables and append to OutputBuffer behind overflow checks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "byte_text.h"
+#include "data_folder.h"
+#include "pair_table.h"
+
+namespace glyphrecoder {
+
+class FontConverter {
+ public:
+  static constexpr std::string_view MsgBadInput = "Error Reading Input Data!";
+  static constexpr std::string_view MsgOutOfBound = "Array out of bound!";
+  static constexpr std::string_view MsgFileNotFound = "File not found!";
+
+  // The longest text an engine may still append to; a longer one fails the overflow check.
+  static constexpr size_t kOutputLimit = 1000;
+
+  // Copies the text and reads the language value of "setkarvelo.txt" in the folder (fails without it).
+  FontConverter(std::string_view text, const DataFolder& folder);
+  virtual ~FontConverter() = default;
+  FontConverter(const FontConverter&) = delete;
+  FontConverter& operator=(const FontConverter&) = delete;
+
+  // The three operations, in this order in every class.
+  virtual void ToOtherHub(int unused) = 0;
+  virtual void ToHub() = 0;
+  virtual void FromHub() = 0;
+
+  void CommitOutput();
+  void ReadSettings();
+  void ComposeSl30Input(std::string_view text);
+  void ComposeSuchiInput(std::string_view text);
+  bool HasLanguageFlag() const { return LanguageFlag != 0; }
+  void LoadPairTables(std::string_view from, std::string_view to);
+  int IsLeadByte(uint8_t c) const;
+  const ByteText& GetOutput() const { return OutputBuffer; }
+  const DataFolder& Folder() const { return folder_; }
+
+  // Engine helpers.
+
+  // The overflow check made before an append: fails with the box MsgOutOfBound titled `title` when the text in
+  // OutputBuffer is already longer than 1000 bytes.
+  void CheckOverflow(std::string_view title) const;
+  // A row of SourceTokens or TargetTokens as text; rows outside the table read as empty.
+  std::string_view SourceRow(int row) const { return RowText(SourceTokens, row); }
+  std::string_view TargetRow(int row) const { return RowText(TargetTokens, row); }
+  // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
+  void ForwardLookup(uint8_t b) { OutputBuffer.append(SourceRow(b)); }
+  // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
+  int FindSourceRow(uint8_t b, int first, int last) const;
+  // The first byte of InputText at position i, 0 past its end.
+  uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }
+  // When InputText holds "(((" at i: appends the run up to and including its ")))" to OutputBuffer and returns
+  // the position after it (a run without ")))" is copied to the end of the text and closed). Otherwise returns i.
+  size_t CopyEngMarkRun(size_t i);
+
+  std::string InputText;
+  TokenTable SourceTokens{};
+  TokenTable TargetTokens{};
+  std::array<uint8_t, 100> LeadBytes{};
+  ByteText OutputBuffer;
+  ByteText WorkBuffer;
+  int SourceRows = 0;
+  int TargetRows = 0;
+  int SuchiSourceRows = kSuchiFirstRow;
+  int SuchiTargetRows = kSuchiFirstRow;
+  int LanguageFlag = 0;
+
+ private:
+  static std::string_view RowText(const TokenTable& table, int row);
+  const DataFolder& folder_;
+};
+
+// True when the text holds "(((" at position i.
+bool IsEngMarkOpen(std::string_view text, size_t i);
+
+// The closing passes and the hub converters (members of the converter base in spirit: they work on its fields).
+void ComposeSl30Conjuncts(FontConverter& fc);
+void ComposeSuchiConjuncts(FontConverter& fc);
+int AppendJoinedGlyph(FontConverter& fc, uint8_t letter);
+void SuchiToSl30(FontConverter& fc);
+void Sl30ToSuchi(FontConverter& fc);
+
+}  // namespace glyphrecoder

@@ -1,0 +1,526 @@
+// ISCII to sl30.
+//
+// sl30 is a glyph encoding: a consonant cluster is written as half forms, conjunct glyphs, rakar forms and reph
+// glyphs, the vowel sign I stands before its cluster and the reph after it. The converter reads the ISCII text in
+// steps; a step handles one byte or a whole cluster. Four flags carry what a cluster still owes from step to step:
+// a vowel sign I already written ahead of it, a reph to write at its end, where the cluster ends, and whether the RA
+// of the last RA-halant was written out in full. English letters leave in "(((...)))" runs.
+//
+// ISCII bytes: 162 anusvara, 179-216 consonants (179 KA, 183 NGA, 185 CHA, 189 TTA, 190 TTHA, 191 DDA, 192 DDHA,
+// 201 PHA, 207 RA, 214 SSA, 216 HA), 218-231 vowel signs (218 AA, 219 I, 220 II, 221 U, 222 UU, 223 vocalic R,
+// 225 E, 226 AI, 229 O, 230 AU), 232 halant, 233 nukta.
+
+#include "iscii.h"
+
+#include <string_view>
+
+namespace karvelo::engine {
+namespace {
+
+using namespace std::string_view_literals;
+
+// The sl30 spelling of an ISCII byte on its own (rows 161-255), of a consonant's half form and of a consonant
+// with a rakar (rows 179-216).
+//
+// Mended rows (the glyphs these rows first had read back as other text): ऑ (178) has one candra sign, not two;
+// the ISCII digits 241-250 are the digits 0-9; the half forms of the letters without a half glyph (ङ छ ट ठ ड ढ द)
+// are the letter with an explicit halant rather than the bare letter (ङ's was even ड); the rakar forms of ञ (188)
+// and ळ (210, 211) are the letter with the rakar sign.
+// clang-format off
+constexpr std::string_view kFull[95] = {
+    /* 161 */ "\xB1"sv, "\xA7"sv, "\x3A"sv, "\x41"sv, "\x41\x6D"sv, "\x42"sv, "\x42\xA9"sv, "\x43"sv,
+    /* 169 */ "\x44"sv, "\x46"sv, "\x45\x7B"sv, "\x45"sv, "\x45\x7B"sv, "\x45\xB0"sv, "\x41\x6D\x7B"sv, "\x41\x6D\x7B"sv,
+    /* 177 */ "\x41\x6D\xA1"sv, "\x41\x6D\xB0"sv, "\x48"sv, "\x49"sv, "\x4A"sv, "\x4B"sv, "\x4C"sv, "\x4D"sv,
+    /* 185 */ "\x4E"sv, "\x4F"sv, "\x50"sv, "\xC4\x6D"sv, "\x51"sv, "\x52"sv, "\x53"sv, "\x54"sv,
+    /* 193 */ "\x55"sv, "\x56"sv, "\x57"sv, "\x58"sv, "\x59"sv, "\x5A"sv, "\x5A"sv, "\x5B"sv,
+    /* 201 */ "\x5C"sv, "\x5D"sv, "\x5E"sv, "\x5F"sv, "\x60"sv, "\x60"sv, "\x61"sv, "\x61"sv,
+    /* 209 */ "\x62"sv, "\x69"sv, "\x69"sv, "\x64"sv, "\x65"sv, "\x66"sv, "\x67"sv, "\x68"sv,
+    /* 217 */ ""sv, "\x6D"sv, "\x6E"sv, "\x72"sv, "\x77"sv, "\x79"sv, "\xA5"sv, "\x7B"sv,
+    /* 225 */ "\x7B"sv, "\xA1"sv, "\xB0"sv, "\x6D\x7B"sv, "\x6D\x7B"sv, "\x6D\xA1"sv, "\x6D\xB0"sv, "\xB2"sv,
+    /* 233 */ "\xB5"sv, "\x26"sv, "\xD1\xE8"sv, "\xD4\xE8"sv, "\xD5\xE8"sv, "\xD6\xE8"sv, "\xD6\xE8\xBD"sv, "\xD6\xE8\xBE"sv,
+    /* 241 */ "\x30"sv, "\x31"sv, "\x32"sv, "\x33"sv, "\x34"sv, "\x35"sv, "\x36"sv, "\x37"sv,
+    /* 249 */ "\x38"sv, "\x39"sv, "\xD5\xE8\xCF\xE8"sv, "\xD5\xE8\xCF\xE8\xB8"sv, "\xD5\xE8\xCF\xE8\xC6"sv, "\xDD"sv, "\xDE"sv,
+};
+constexpr std::string_view kHalf[38] = {
+    /* 179 */ "\xB7"sv, "\xBB"sv, "\xBD"sv, "\xBF"sv, "\x4C\xB2"sv, "\xC0"sv, "\x4E\xB2"sv, "\xC1"sv,
+    /* 187 */ "\xC2"sv, "\xC4"sv, "\x51\xB2"sv, "\x52\xB2"sv, "\x53\xB2"sv, "\x54\xB2"sv, "\xCA"sv, "\xCB"sv,
+    /* 195 */ "\xCF"sv, "\x58\xB2"sv, "\xDC"sv, "\xDD"sv, "\xDD"sv, "\xDF"sv, "\xE2"sv, "\xE3"sv,
+    /* 203 */ "\xE4"sv, "\xE5"sv, "\xE6"sv, "\xE6"sv, "\xE8"sv, "\xE8"sv, "\xEB"sv, "\xF9"sv,
+    /* 211 */ "\xF9"sv, "\xEC"sv, "\xED"sv, "\xEE"sv, "\xF1"sv, "\xF4"sv,
+};
+constexpr std::string_view kRakar[38] = {
+    /* 179 */ "\x48\xAB\x24"sv, "\xBC"sv, "\x4A\xAB"sv, "\x4B\xAB"sv, "\x53\xFD"sv, "\x4D\xAB"sv, "\x4E\xFD"sv, "\x4F\xAB"sv,
+    /* 187 */ "\xC3"sv, "\xC4\x6D\xAB"sv, "\x51\xAD"sv, "\x52\xAD"sv, "\x53\xAD"sv, "\x54\xAD\x3E"sv, "\x55\xAB"sv, "\xCC"sv,
+    /* 195 */ "\x57\xAB"sv, "\xD0"sv, "\x59\xAB"sv, "\x5A\xAB"sv, "\x5A\xAB"sv, "\xE0"sv, "\x5C\xAB"sv, "\x5D\xAB"sv,
+    /* 203 */ "\x5E\xAB"sv, "\x5F\xAB"sv, "\x60\xAB"sv, "\x60\xAB"sv, "\x61"sv, "\xAB"sv, "\x62\xAB"sv, "\x69\xAB"sv,
+    /* 211 */ "\x69\xAB"sv, "\x64\xAB"sv, "\x6C"sv, "\x66\xAB"sv, "\xF2"sv, "\xF5"sv,
+};
+// clang-format on
+
+std::string_view fullForm(unsigned char b) { return b >= 161 ? kFull[b - 161] : std::string_view(); }
+std::string_view halfForm(unsigned char b) { return b >= 179 && b <= 216 ? kHalf[b - 179] : std::string_view(); }
+std::string_view rakarForm(unsigned char b) { return b >= 179 && b <= 216 ? kRakar[b - 179] : std::string_view(); }
+
+bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
+
+class Converter {
+ public:
+  explicit Converter(std::string& input) : in_(input) {}
+
+  std::string run() {
+    while (j_ < in_.size()) {
+      const unsigned char b0 = at(j_);
+      if (b0 <= 31) {
+        put(b0);
+        ++j_;
+      } else if (b0 <= 122) {
+        latinStep();
+      } else {
+        isciiStep();
+      }
+    }
+    return std::move(w_);
+  }
+
+ private:
+  unsigned char at(std::size_t k) const { return k < in_.size() ? static_cast<unsigned char>(in_[k]) : 0; }
+  void put(unsigned char b) { w_ += static_cast<char>(b); }
+  void put(std::string_view s) { w_ += s; }
+
+  // The right part that some letters need behind them: "$" after क and फ, ">" after ङ छ ट ठ ड ढ.
+  void trailMark(unsigned char c) {
+    if (c == 179 || c == 201) put('$');
+    else if (c == 183 || c == 185 || (c >= 189 && c <= 192)) put('>');
+  }
+  static unsigned char rakarSign(unsigned char y) { return y == 221 ? 174 : y == 222 ? 175 : 173; }
+
+  // Bytes below 123: punctuation after Devanagari is written as it stands; letters (and punctuation after them)
+  // join an English run.
+  void latinStep() {
+    if (at(j_) == 96) in_[j_] = 34;  // the backquote becomes a double quote, in the input too
+    const unsigned char b0 = at(j_);
+    ++j_;
+    if (isPunctuation(b0)) {
+      std::size_t k = j_ - 1;
+      while (k > 0 && isPunctuation(at(k - 1))) --k;
+      // At the start of the text (nothing but punctuation before it) the byte is written as it stands too.
+      if (k == 0 || at(k - 1) >= 123) {
+        put(b0);
+        return;
+      }
+    }
+    if (w_.size() >= 3 && w_.compare(w_.size() - 3, 3, ")))") == 0) {
+      w_.insert(w_.size() - 3, 1, static_cast<char>(b0));
+    } else {
+      put("((("sv);
+      put(b0);
+      put(")))"sv);
+    }
+  }
+
+  void isciiStep() {
+    const std::size_t j = j_;
+    const unsigned char c = at(j), b1 = at(j + 1);
+
+    // RA with the U or UU sign is a glyph of its own.
+    if (c == 207 && (b1 == 221 || b1 == 222)) {
+      put(b1 == 221 ? "\xE9"sv : "\xEA$"sv);
+      j_ += 2;
+      return;
+    }
+    if (!pendingI_) scanCluster(j);
+
+    std::size_t consumed = 1;
+    if (c <= 160) {
+      put(c);
+    } else if (c == 221) {
+      put(119);
+    } else if (c == 222) {
+      put(121);
+    } else if (c == 219) {
+      pendingI_ = false;  // its glyph went out ahead of the cluster
+    } else if (b1 == 232) {
+      if (c >= 179 && c <= 216) consumed = consonant(j);
+    } else if (b1 == 219 || b1 == 220 || b1 == 223 || b1 == 225 || b1 == 226 || b1 == 229 || b1 == 230 ||
+               b1 == 233) {
+      consumed = vowelSign(j);
+    } else {
+      put(fullForm(c));
+      if (!pendingReph_) trailMark(c);
+    }
+    j_ = j + consumed;
+
+    // The reph follows the last glyph of its cluster.
+    const std::size_t last = j_ - 1;
+    if (pendingReph_ && clusterEnd_ == last) {
+      const unsigned char n1 = at(j_), n2 = at(j_ + 1);
+      if (n1 == 218) {
+        put(fullForm(218));
+        if (n2 == 162) {
+          put(170);
+          j_ += 2;
+        } else {
+          put(169);
+          j_ += 1;
+        }
+      } else if (n1 == 162) {
+        put(170);
+        j_ += 1;
+        trailMark(c);
+      } else {
+        if (!raWritten_) put(169);
+        trailMark(c);
+      }
+      pendingReph_ = false;
+    }
+  }
+
+  // Finds where the cluster that starts at j ends, whether it starts with a reph, and writes a vowel sign I that
+  // belongs to it ahead of it.
+  void scanCluster(std::size_t j) {
+    bool halantSeen = false;
+    for (std::size_t k = j; k <= j + 11; ++k) {
+      const unsigned char ch = at(k), cn = at(k + 1);
+      if (ch == 232) {
+        halantSeen = true;
+        clusterEnd_ = k + 1;
+        continue;
+      }
+      if (ch >= 218 && ch <= 234 && ch != 219 && ch != 233) return;
+      if (ch == 207 && cn == 232 && !halantSeen) {
+        clusterEnd_ = k + 2;
+        pendingReph_ = true;
+        continue;
+      }
+      if (cn == 232) {
+        clusterEnd_ = k + 1;
+        continue;
+      }
+      if (cn == 219) {
+        put(at(j) == 207 && k == j ? 110 : 111);
+        pendingI_ = true;
+        clusterEnd_ = k + 1;
+        return;
+      }
+      if (cn == 233) {
+        clusterEnd_ = k + 1;
+        continue;
+      }
+      if (cn == 220) {
+        clusterEnd_ = k + 1;
+        return;
+      }
+      clusterEnd_ = k;
+      return;
+    }
+  }
+
+  // The rakar tail on the byte at index yi: the rakar sign and the spacer, then the vowel sign behind the rakar.
+  // Returns how many bytes of the step are consumed in all (base counts C, halant and RA).
+  std::size_t rakarTail(std::size_t yi, std::size_t base) {
+    const unsigned char y = at(yi);
+    put(rakarSign(y));
+    put('>');
+    if (y == 221 || y == 222) return base + 1;  // its sign is in the rakar glyph
+    if (y == 219) return base;                  // written ahead of the cluster; its own step clears PendingI
+    if (y >= 218 && y <= 233) {
+      put(fullForm(y));
+      return base + 1;
+    }
+    return base;
+  }
+
+  // C halant ...: conjunct glyphs first, then the common rules. Returns the bytes consumed from C on.
+  std::size_t consonant(std::size_t j) {
+    const unsigned char c = at(j), x = at(j + 2), y = at(j + 3), z = at(j + 4);
+    switch (c) {
+      case 179:
+        if (x == 214) {
+          if (y == 232) return put(250), 4;
+          return put(106), 3;
+        }
+        if (x == 179) return put("\xB8$"sv), 3;
+        if (x == 212) return put("\xB9$"sv), 3;
+        if (x == 194) return put("\xBA$"sv), 3;
+        break;
+      case 181:
+        if (x == 198) return put(190), 3;
+        if (x == 207) {
+          if (y == 232) return put("\xBD\xAC"sv), 4;
+          return put(rakarForm(c)), 3;
+        }
+        if (x == 205) return put(halfForm(c)), put(fullForm(205)), 3;
+        break;
+      case 183:
+        if (x == 179) {
+          if (y == 232 && z == 214) return put(142), 5;
+          return put(137), 3;
+        }
+        if (x == 180) return put(138), 3;
+        if (x == 181) return put(139), 3;
+        if (x == 182) return put(140), 3;
+        if (x == 204) return put(141), 3;
+        if (x == 207) return put(76), rakarTail(j + 3, 3);
+        break;
+      case 184:
+        if (x == 184) {
+          if (y == 232) {
+            put(halfForm(c));
+            if (z == 207) return put(rakarForm(c)), 5;
+            return put(halfForm(c)), 4;
+          }
+          return put(131), 3;
+        }
+        break;
+      case 185:
+        if (x == 207) return put(78), rakarTail(j + 3, 3);
+        break;
+      case 186:
+        if (x == 186) {
+          put(130);
+          if (y == 232) return 4;
+          return put(109), 3;
+        }
+        if (x == 188 && y != 232) return put(107), 3;
+        break;
+      case 188:
+        if (x == 184) {
+          put(129);
+          if (y == 232) return 4;
+          return put(109), 3;
+        }
+        break;
+      case 189:
+        if (x == 207) return put(81), rakarTail(j + 3, 3);
+        if (x == 189) return put(197), 3;
+        if (x == 190) return put(198), 3;
+        if (x == 205) return put(fullForm(189)), put(231), 3;
+        break;
+      case 190:
+        if (x == 207) return put(82), rakarTail(j + 3, 3);
+        if (x == 190) return put(199), 3;
+        if (x == 205) return put(fullForm(190)), put(231), 3;
+        break;
+      case 191:
+        if (x == 179) {
+          if (y == 232 && z == 214) return put("\x53\xB2$\x6A"sv), 5;
+          return put("\x53\xB2$\x48"sv), 3;
+        }
+        if (x == 180) return put("\x53\xB2$\x49"sv), 3;
+        if (x == 181) return put("\x53\xB2\x4A"sv), 3;
+        if (x == 182) return put("\x53\xB2$\x4B"sv), 3;
+        if (x == 191) return put(200), 3;
+        if (x == 204) return put("\x53\xB2$\x5F"sv), 3;
+        if (x == 205) return put(83), put(231), 3;  // ड with the ya-phala
+        if (x == 192) return put(143), 3;
+        if (x == 207) return put(83), rakarTail(j + 3, 3);
+        break;
+      case 192:
+        if (x == 207) return put(84), rakarTail(j + 3, 3);
+        if (x == 192) return put(201), 3;  // ढ्ढ (the glyph 199 is ठ्ठ)
+        if (x == 205) return put(fullForm(192)), put(231), 3;
+        break;
+      case 194:
+        if (x == 207) {
+          if (y == 232) return put(205), 4;
+          return put(204), 3;
+        }
+        if (x == 194) {
+          put(206);
+          if (y == 232) return 4;
+          return put(109), 3;
+        }
+        break;
+      case 196:
+        switch (x) {
+          case 181: return put(210), 3;
+          case 182: return put(211), 3;
+          case 196: return put(212), 3;
+          case 197: return put(213), 3;
+          case 198: return put(214), 3;
+          case 202: return put(215), 3;
+          case 203: return put(216), 3;
+          case 204: return put(217), 3;
+          case 205: return put(218), 3;
+          case 212: return put(219), 3;
+          default: break;
+        }
+        break;
+      case 198:
+        if (x == 198) return put(222), 3;
+        if (x == 205) return put(halfForm(c)), put(96), 3;
+        break;
+      case 199:
+        if (x == 198) return put(222), 3;
+        break;
+      case 200:
+        if (x == 194) return put(225), 3;
+        break;
+      case 204:
+        if (x == 205) return put(halfForm(c)), put(96), 3;
+        break;
+      case 207:
+        if (x == 207) return put(rakarForm(c)), 3;
+        if (x <= 63) {
+          // RA halant before a space, punctuation or the end: the full RA with an explicit halant, no reph.
+          put(fullForm(c));
+          put(178);
+          raWritten_ = true;
+          if (x == 0) return 2;  // the end of the text: nothing more to write
+          put(x);
+          return 3;
+        }
+        raWritten_ = false;  // a reph begins
+        return 2;
+      case 209:
+        if (x == 209) {
+          if (y == 232) return put("\xEB\xEB"sv), 4;
+          return put(132), 3;
+        }
+        break;
+      case 213:
+        if (x == 207) {
+          if (y == 232) return put(251), 4;
+          return put(108), 3;
+        }
+        if (x == 209) return put(155), 3;
+        if (x == 212) return put(156), 3;
+        if (x == 184) {
+          if (y == 232) return put("\xED\xC0"sv), 4;
+          return put(252), 3;
+        }
+        if (x == 198) return put(253), 3;
+        break;
+      case 214:
+        if (x == 189 || x == 190) {
+          put(x == 189 ? 239 : 240);
+          if (y == 232 && z == 207) return rakarTail(j + 5, 5);
+          return 3;
+        }
+        break;
+      case 215:
+        if (x == 194 && y == 232 && z == 207) return put(243), 5;
+        break;
+      case 216:
+        switch (x) {
+          case 198: return put(133), 3;
+          case 193: return put(134), 3;
+          case 209: return put(135), 3;
+          case 212: return put(136), 3;
+          case 204: return put(247), 3;
+          case 205: return put(248), 3;
+          default: break;
+        }
+        break;
+      default:
+        break;
+    }
+    // Common rules.
+    if (x == 207) return put(rakarForm(c)), 3;
+    if (x <= 63) return put(fullForm(c)), put(178), 2;  // end of text, space, punctuation: explicit halant
+    put(halfForm(c));
+    return 2;
+  }
+
+  // C and a vowel sign (b1), x the byte after the sign. Returns the bytes consumed from C on.
+  std::size_t vowelSign(std::size_t j) {
+    const unsigned char c = at(j), sign = at(j + 1), x = at(j + 2);
+    const bool rephHere = pendingReph_ && clusterEnd_ == (sign == 220 ? j + 1 : j);
+    const bool withAnusvara = x == 162;
+    auto full = [&] { put(fullForm(c)); };
+    auto dollar = [&] { return c == 179 || c == 201; };
+    auto angle = [&] { return c == 183 || c == 185 || (c >= 189 && c <= 192); };
+    switch (sign) {
+      case 219:
+        full();
+        if (!pendingReph_) trailMark(c);
+        pendingI_ = false;
+        return 2;
+      case 220:
+        if (withAnusvara && !pendingReph_) {
+          full();
+          put(dollar() ? "$\x73\xA8"sv : angle() ? ">\x74"sv : "\x74"sv);
+          return 3;
+        }
+        if (rephHere) {
+          full();
+          trailMark(c);
+          pendingReph_ = false;
+          if (withAnusvara) return put(118), 3;
+          return put(117), 2;
+        }
+        full();
+        put(dollar() ? "$\x73"sv : angle() ? ">\x72"sv : "\x72"sv);
+        return 2;
+      case 223:
+        if (c == 196) put(209);
+        else if (c == 216) put(246);
+        else full(), put(fullForm(223));
+        if (!pendingReph_) trailMark(c);
+        return 2;
+      case 225:
+      case 226:
+      case 229:
+      case 230: {
+        const bool o = sign == 229 || sign == 230;   // the O and AU signs: the AA bar and the E or AI sign
+        const bool ai = sign == 226 || sign == 230;  // the AI-type signs
+        full();
+        if (o) trailMark(c), put(109);
+        std::size_t consumed = 2;
+        if (withAnusvara && !pendingReph_) {
+          put(ai ? 162 : 124);
+          consumed = 3;
+        } else if (rephHere) {
+          if (withAnusvara) {
+            put(ai ? 164 : 126);
+            consumed = 3;
+          } else {
+            put(ai ? 163 : 125);
+            if (!ai) raWritten_ = true;
+          }
+          pendingReph_ = false;
+        } else {
+          put(ai ? 161 : 123);
+        }
+        if (!o) trailMark(c);
+        return consumed;
+      }
+      case 233:
+        switch (c) {
+          case 161: put(60); break;              // ॐ
+          case 174: put("\x41\xB0"sv); break;    // ॲ
+          case 170: put(71); break;              // ॠ
+          case 223: put(166); break;             // ॄ
+          case 234: put(64); break;              // ऽ
+          case 166: case 167: case 179: case 180: case 181: case 186: case 191: case 192: case 201: case 220:
+            put(181);
+            full();
+            trailMark(c);
+            break;
+          default:
+            full();  // no nukta glyph for this letter: the nukta is dropped
+            break;
+        }
+        return 2;
+      default:
+        return 1;
+    }
+  }
+
+  std::string& in_;
+  std::string w_;
+  std::size_t j_ = 0;
+  bool pendingI_ = false;
+  bool pendingReph_ = false;
+  std::size_t clusterEnd_ = 0;
+  bool raWritten_ = false;
+};
+
+}  // namespace
+
+int IsciiToSl30(std::string& input, std::string& output) {
+  output = Converter(input).run();
+  return static_cast<int>(output.size());
+}
+
+}  // namespace karvelo::engine

@@ -1,0 +1,353 @@
+// sl30 to ISCII.
+//
+// The encoder walks the sl30 glyphs and puts back into ISCII's logical order what sl30 writes out of it: the
+// vowel sign I before its cluster, the reph after it, the nukta before its letter. It reads three tables at every
+// call: "iscii.prv" (line k is the ISCII spelling of sl30 byte k - 1), "fullchar.prv" (the full characters: the
+// consonant glyphs that end a cluster) and "halfchar.prv" (the half forms).
+//
+// ISCII bytes written: 162 anusvara, 207 RA, 218 AA, 219 I, 220 II, 225 E, 226 AI, 229 O, 230 AU, 232 halant.
+
+#include "iscii.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+#include <string_view>
+
+#include "failure.h"
+#include "iscii_files.h"
+
+namespace karvelo::engine {
+namespace {
+
+using namespace std::string_view_literals;
+
+bool inList(unsigned char b, std::initializer_list<unsigned char> list) {
+  for (unsigned char m : list)
+    if (m == b) return true;
+  return false;
+}
+
+class Sl30IsciiEncoder {
+ public:
+  explicit Sl30IsciiEncoder(std::string text) : text_(std::move(text)) {}
+
+  // Loads the tables, converts, and settles the signs; false when a table file is missing.
+  bool Encode(std::string& result) {
+    if (!LoadTables()) return false;
+    for (pos_ = 0; pos_ < text_.size(); ++pos_) {
+      const unsigned char ch = at(pos_), x = at(pos_ + 1), y = at(pos_ + 2);
+      if (ch <= 32) {
+        put(ch);
+      } else if (ch == '(' && x == '(' && y == '(') {
+        copyEnglishRun();
+      } else if (ch == 65 || ch == 66) {
+        ConvertIndependentVowel();
+      } else if (ch >= 110 && ch <= 113) {
+        ConvertPreBaseI();
+      } else if (ch == 109) {
+        ConvertAaSign();
+      } else if (inList(ch, {117, 118, 125, 126, 163, 164, 169, 170})) {
+        ConvertRephGlyph();
+      } else if (inList(ch, {69, 129, 130, 196, 206})) {
+        ConvertSpecialGlyph();
+      } else if (IsHalfChar(ch) && x == 109) {
+        // A half form and the AA bar make the full consonant: the row without its final halant.
+        const std::string_view r = row(ch);
+        output_ += r.substr(0, r.empty() ? 0 : r.size() - 1);
+        ++pos_;
+      } else {
+        output_ += row(ch);
+      }
+    }
+    NormalizeSigns();
+    result = output_;
+    return true;
+  }
+
+ private:
+  bool LoadTables() {
+    // Every file is tried (and reported) before the conversion fails.
+    const auto rows = iscii::readTextFile("iscii.prv");
+    if (!rows) karvelo::reportFailure("Error@000", "File Not Found!");
+    const auto full = iscii::readTextFile("fullchar.prv");
+    if (!full) karvelo::reportFailure("Error@001", "File Not Found!");
+    const auto half = iscii::readTextFile("halfchar.prv");
+    if (!half) karvelo::reportFailure("Error@002", "File Not Found!");
+    if (!rows || !full || !half) return false;
+    rows_ = iscii::lineRows(*rows, 256);
+    fullSet_ = iscii::ByteSet(iscii::byteEntries(*full, 150));
+    halfSet_ = iscii::ByteSet(iscii::byteEntries(*half, 80));
+    return true;
+  }
+
+  bool IsFullChar(unsigned char b) const { return fullSet_.contains(b); }
+  bool IsHalfChar(unsigned char b) const { return halfSet_.contains(b); }
+
+  unsigned char at(std::size_t k) const { return k < text_.size() ? static_cast<unsigned char>(text_[k]) : 0; }
+  std::string_view row(unsigned char b) const { return rows_[b]; }
+  void put(unsigned char b) { output_ += static_cast<char>(b); }
+  void put(std::string_view s) { output_ += s; }
+
+  // An English run passes through, markers included. A run whose ")))" never comes runs to the end of the text.
+  void copyEnglishRun() {
+    const std::size_t close = text_.find(")))", pos_ + 3);
+    const std::size_t end = close == std::string::npos ? text_.size() : close + 3;
+    output_.append(text_, pos_, end - pos_);
+    pos_ = end - 1;
+  }
+
+  void ConvertIndependentVowel() {
+    const unsigned char ch = at(pos_), x = at(pos_ + 1), y = at(pos_ + 2);
+    if (ch == 66) {
+      if (x == 169) return put(167), void(pos_ += 1);
+      if (x == 170) return put("\xA7\xA2"sv), void(pos_ += 1);
+      return put(row(66));
+    }
+    if (x == 109) {
+      switch (y) {
+        case 176: return put(178), void(pos_ += 2);
+        case 177: return put("\xB2\xA2"sv), void(pos_ += 2);
+        case 123: return put(176), void(pos_ += 2);
+        case 124: return put("\xB0\xA2"sv), void(pos_ += 2);
+        case 161: return put(177), void(pos_ += 2);
+        case 162: return put("\xB1\xA2"sv), void(pos_ += 2);
+        default: return put(165), void(pos_ += 1);
+      }
+    }
+    switch (x) {
+      case 176: return put("\xAE\xE9"sv), void(pos_ += 1);
+      case 177: return put("\xAE\xE9\xA2"sv), void(pos_ += 1);
+      case 114: return put(167), void(pos_ += 1);
+      case 119: return put(168), void(pos_ += 1);
+      case 121: return put(169), void(pos_ += 1);
+      case 123:
+        if (y == 123) return put(173), void(pos_ += 2);
+        return put(172), void(pos_ += 1);
+      default: return put(row(65));
+    }
+  }
+
+  // The vowel sign I glyph stands before its cluster: write the cluster up to its full character, then the sign.
+  void ConvertPreBaseI() {
+    const unsigned char ch = at(pos_);
+    if (pos_ + 1 >= text_.size()) {
+      put(row(ch));
+      return;
+    }
+    std::size_t k = pos_ + 1;
+    for (; k < text_.size(); ++k) {
+      const unsigned char b = at(k);
+      if (!IsFullChar(b)) {
+        put(row(b));
+        continue;
+      }
+      const unsigned char c = at(k + 1);
+      if (b == 65) put(166);
+      if (inList(c, {171, 172, 173, 181, 182})) {
+        put(row(b)), put(row(c)), put(row(ch));
+        ++k;
+      } else if (b == 206) {
+        if (c == 109) {
+          put("\xC2\xE8\xC2"sv);
+        } else {
+          put("\xC2\xE8\xC2\xE8"sv);
+          put(row(c));
+        }
+        ++k;
+        put(row(ch));
+      } else {
+        put(row(b)), put(row(ch));
+      }
+      break;
+    }
+    // With no full character behind it the cluster ran to the end of the text; the sign still comes last.
+    if (k >= text_.size()) {
+      put(row(ch));
+      k = text_.size() - 1;
+    }
+    if (ch == 113) put(162);
+    pos_ = k;
+  }
+
+  // How many bytes of the output belong to the cluster whose glyphs end just before sl30 index `end`: the signs
+  // and marks behind its full character, the full character, the half forms before it, and (for a reph glyph) the
+  // vowel sign I that was written behind the cluster when its glyph stood in front. Each glyph counts with the
+  // length of its row, once; the walk stops at the start of the cluster, so a reph never lands inside a conjunct
+  // or in front of the syllable before.
+  std::size_t clusterLength(std::size_t end, bool withPreBaseI) const {
+    // A half form with the AA bar is a full character whose text is its row without the final halant.
+    auto barredHalf = [&](std::size_t k) { return k >= 2 && at(k - 1) == 109 && IsHalfChar(at(k - 2)); };
+    std::size_t n = 0;
+    std::size_t k = end;
+    while (k > 0 && !barredHalf(k) && !IsFullChar(at(k - 1)) && !IsHalfChar(at(k - 1))) n += row(at(--k)).size();
+    if (barredHalf(k)) {
+      n += std::max<std::size_t>(row(at(k - 2)).size(), 1) - 1;
+      k -= 2;
+    } else if (k > 0 && IsFullChar(at(k - 1))) {
+      n += row(at(--k)).size();
+    }
+    while (k > 0 && IsHalfChar(at(k - 1))) n += row(at(--k)).size();
+    if (withPreBaseI && k > 0 && at(k - 1) >= 110 && at(k - 1) <= 112) n += 1;
+    return n;
+  }
+
+  // Puts row 169 (RA halant) into the output before the ISCII text of the last n bytes.
+  void insertReph(std::size_t n) {
+    output_.insert(output_.size() >= n ? output_.size() - n : 0, row(169));
+  }
+
+  void ConvertAaSign() {
+    const unsigned char x = at(pos_ + 1);
+    switch (x) {
+      case 123: put(229); break;
+      case 124: put("\xE5\xA2"sv); break;
+      case 161: put(230); break;
+      case 162: put("\xE6\xA2"sv); break;
+      case 176: put(231); break;
+      case 177: put("\xDA\xA1"sv); break;
+      case 125: case 126: case 163: case 164: case 169: case 170: {
+        insertReph(clusterLength(pos_, false));
+        switch (x) {
+          case 125: put(229); break;
+          case 126: put("\xE5\xA2"sv); break;
+          case 163: put(230); break;
+          case 164: put("\xE6\xA2"sv); break;
+          case 169: put(218); break;
+          default: put("\xDA\xA2"sv); break;
+        }
+        break;
+      }
+      default:
+        put(row(109));
+        return;
+    }
+    ++pos_;
+  }
+
+  void ConvertRephGlyph() {
+    const unsigned char ch = at(pos_);
+    insertReph(clusterLength(pos_, true));
+    switch (ch) {
+      case 117: put(220); break;
+      case 118: put("\xDC\xA2"sv); break;
+      case 125: put(225); break;
+      case 126: put("\xE1\xA2"sv); break;
+      case 163: put(226); break;
+      case 164: put("\xE2\xA2"sv); break;
+      case 170: put(162); break;
+      default: break;
+    }
+  }
+
+  void ConvertSpecialGlyph() {
+    const unsigned char ch = at(pos_), x = at(pos_ + 1);
+    auto consume = [&] { ++pos_; };
+    switch (ch) {
+      case 69:
+        if (x == 123) return put(173), consume();
+        return put(row(69));
+      case 129:
+        if (x == 109) return put("\xBC\xE8\xB8"sv), consume();
+        return put(row(129));  // ञ्च without the bar: its row, the half form
+      case 130:
+        if (x == 109) return put("\xBA\xE8\xBA"sv), consume();
+        return put("\xBA\xE8\xBA\xE8"sv);
+      case 196:
+        if (x == 109) return put(188), consume();
+        return put(row(196));
+      case 206:
+        switch (x) {
+          case 109: return put("\xC2\xE8\xC2"sv), consume();
+          case 114: case 115: return put("\xC2\xE8\xC2\xDC"sv), consume();
+          case 116: return put("\xC2\xE8\xC2\xDC\xA2"sv), consume();
+          case 117: return put("\xCF\xE8\xC2\xDC"sv), consume();
+          case 118: return put("\xCF\xE8\xC2\xDC\xA2"sv), consume();
+          default: return put(row(206));
+        }
+      default:
+        return;
+    }
+  }
+
+  // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O.
+  void NormalizeSigns() {
+    std::string scratch;
+    const std::string& out = output_;
+    auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(out[i]);
+      const unsigned char p = i > 0 ? static_cast<unsigned char>(out[i - 1]) : 0;
+      const unsigned char n = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+      if (c != 161 && c != 162 && !isSign(c, 221, 234)) {
+        scratch += static_cast<char>(c);
+      } else if (i > 0 && p == 232 && n == 218) {
+        scratch.back() = static_cast<char>(c);
+        ++i;
+      } else if (isSign(c, 228, 231) && isSign(n, 221, 227)) {
+        scratch += static_cast<char>(c);
+        ++i;
+      } else if (n == 218) {
+        scratch += static_cast<char>(isSign(c, 224, 227) ? c + 4 : c);
+        if (!isSign(c, 224, 227)) scratch += static_cast<char>(218);
+        ++i;
+      } else if (c == 162 && isSign(n, 221, 226)) {
+        scratch += static_cast<char>(n);
+        scratch += static_cast<char>(162);
+        ++i;
+      } else if ((c == 161 || c == 162 || isSign(c, 221, 226)) && n == c) {
+        // one of two equal signs stays
+      } else {
+        scratch += static_cast<char>(c);
+      }
+    }
+    output_ = std::move(scratch);
+  }
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  std::string output_;
+  std::vector<std::string> rows_;
+  iscii::ByteSet fullSet_;
+  iscii::ByteSet halfSet_;
+};
+
+// sl30 writes the nukta signs 181 and 182 before their letter; this moves each behind the letter (the next byte
+// from 65 to 109).
+std::string moveNuktaBehindLetter(const std::string& text) {
+  std::string out;
+  const std::size_t n = text.size();
+  auto isSign = [](unsigned char b) { return b == 181 || b == 182; };
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (!isSign(b)) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    if (i + 1 < n && isSign(static_cast<unsigned char>(text[i + 1]))) continue;  // two in a row count as one
+    std::size_t k = i + 1;
+    for (; k < n; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[k]);
+      out += static_cast<char>(c);
+      if (c >= 65 && c <= 109) {
+        out += static_cast<char>(b);
+        break;
+      }
+    }
+    i = k;  // a sign with no letter behind it is dropped
+  }
+  return out;
+}
+
+}  // namespace
+
+int Sl30ToIscii(std::string& text, std::string& output) {
+  text = moveNuktaBehindLetter(text);
+  Sl30IsciiEncoder encoder(text);
+  std::string result;
+  if (!encoder.Encode(result)) return -1;
+  output = std::move(result);
+  return static_cast<int>(output.size());
+}
+
+}  // namespace karvelo::engine

@@ -1,0 +1,191 @@
+// SuchiToSl30: suchi text in InputText to composed sl30 text in OutputBuffer.
+//
+// English letters become runs in "(((" and ")))"; the pre-base sign i (249, 252) joins a later anusvara into the
+// sl30 byte 113; the rest goes through the table of the pair ("suchi", "sl30"), whose row r holds the suchi byte
+// of sl30 byte r and, in the second file, the sl30 full letter a half form makes with the stem 226 or 251.
+#include <optional>
+
+#include "byte_set.h"
+#include "conversion_failure.h"
+#include "font_converter.h"
+
+namespace glyphrecoder {
+namespace {
+
+constexpr ByteSet kNeutralBytes = ByteSet{32, 33, 34, 39, 40, 41} | ByteSet::Range(43, 63);
+constexpr ByteSet kJoinTriggers = ByteSet::Range(134, 137) | ByteSet::Range(141, 154) | ByteSet{156, 157} |
+                                  ByteSet::Range(196, 220) | ByteSet{222, 224, 225, 226, 228, 232, 233} |
+                                  ByteSet::Range(239, 243) | ByteSet{246, 247, 251, 253, 255};
+constexpr std::string_view kCheck = "Error@Suc_2_S";
+
+bool IsAnusvara(uint8_t c) { return c == 139 || c == 140; }
+bool IsStem(uint8_t c) { return c == 226 || c == 251; }
+
+// Step 6.3: punctuation, digits-free neutral bytes and spaces after Devanagari stay outside English runs. The
+// look-back stops at the start of the text; a neutral byte with nothing but neutral bytes before it joins a run.
+bool FollowsDevanagari(const std::string& input, size_t i) {
+  while (i > 0) {
+    uint8_t b = static_cast<uint8_t>(input[--i]);
+    if (!kNeutralBytes.contains(b)) return b >= 123;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SuchiToSl30(FontConverter& fc) {
+  ByteText& out = fc.OutputBuffer;
+  out.clear();
+  std::optional<size_t> pendingPosition;
+  bool joinReady = false;
+
+  size_t i = 0;
+  while (i < fc.InputText.size()) {
+    uint8_t c = fc.InputAt(i);
+    const uint8_t c1 = fc.InputAt(i + 1), c2 = fc.InputAt(i + 2);
+
+    if (c < 32) {  // 1
+      fc.CheckOverflow(kCheck);
+      out.push_back(c);
+      i += 1;
+      continue;
+    }
+    if (c == 137) {  // 2
+      out.push_back(239);
+      i += 1;
+      continue;
+    }
+    if (c == 157) {  // 3
+      out.push_back(238);
+      i += 1;
+      continue;
+    }
+    if (c == 244) {  // 4: the hook mark of suchi has no sl30 byte
+      i += 1;
+      continue;
+    }
+    if (c == 35) {  // 5
+      fc.CheckOverflow(kCheck);
+      out.push_back(149);
+      i += 1;
+      continue;
+    }
+    if ((c >= 32 && c <= 47) || (c >= 58 && c <= 122)) {  // 6: English letters and punctuation
+      if (c == 96) {
+        fc.InputText[i] = 34;
+        c = 34;
+      }
+      fc.CheckOverflow(kCheck);
+      if (kNeutralBytes.contains(c) && FollowsDevanagari(fc.InputText, i)) {
+        out.push_back(c);
+      } else if (out.ends_with(")))")) {
+        out.set(out.size() - 3, c);
+        out.push_back(')');
+      } else {
+        out.append("(((");
+        out.push_back(c);
+        out.append(")))");
+      }
+      i += 1;
+      continue;
+    }
+    if (c == 190 || c == 238) {  // 7, 8: the e and ai signs with their anusvara and reph forms
+      fc.CheckOverflow(kCheck);
+      const uint8_t base = c == 190 ? 123 : 161;
+      if (IsAnusvara(c1)) {
+        out.push_back(c == 190 ? 124 : 162);
+        i += 2;
+      } else if (c1 == 123) {
+        out.push_back(c == 190 ? 125 : 163);
+        i += 2;
+      } else if (c1 == 124) {
+        out.push_back(c == 190 ? 126 : 164);
+        i += 2;
+      } else {
+        out.push_back(base);
+        i += 1;
+      }
+      continue;
+    }
+    if (pendingPosition && joinReady) {  // 9
+      if (IsAnusvara(c)) {
+        fc.CheckOverflow(kCheck);
+        out.set(*pendingPosition, 113);
+        pendingPosition.reset();
+        joinReady = false;
+        i += 1;
+        continue;
+      }
+      pendingPosition.reset();
+      joinReady = false;
+    }
+    if (c == 249 || c == 252) pendingPosition = out.size();  // 10
+    if (pendingPosition && kJoinTriggers.contains(c)) joinReady = true;  // 11
+
+    if (c2 == 125 && c1 == 226 && (c == 162 || c == 168 || c == 175 || c == 186)) {  // 12: rakar forms
+      fc.CheckOverflow(kCheck);
+      out.push_back(c == 162 ? 188 : c == 168 ? 195 : c == 175 ? 224 : 242);
+      joinReady = true;
+      i += 3;
+      continue;
+    }
+    if (c == 159) {  // 13: jnya
+      fc.CheckOverflow(kCheck);
+      if (IsStem(c1)) {
+        out.push_back(107);
+        joinReady = true;
+        i += 2;
+      } else {
+        out.push_back(107);
+        out.push_back(178);
+        i += 1;
+      }
+      continue;
+    }
+    if (c == 128) {  // 14
+      fc.CheckOverflow(kCheck);
+      out.push_back(196);
+      out.push_back(79);
+      i += 1;
+      continue;
+    }
+    if (c == 228) {  // 15
+      fc.CheckOverflow(kCheck);
+      out.push_back(81);
+      out.push_back(158);
+      i += 1;
+      continue;
+    }
+    if (c == 175 && c1 == 251 && c2 == 125) {  // 16
+      fc.CheckOverflow(kCheck);
+      out.push_back(224);
+      i += 3;
+      continue;
+    }
+    if ((c == 195 || c == 227) && (IsAnusvara(c1) || c1 == 123 || c1 == 124)) {  // 17: ii with its signs
+      fc.CheckOverflow(kCheck);
+      out.push_back(IsAnusvara(c1) ? 116 : c1 == 123 ? 117 : 118);
+      i += 2;
+      continue;
+    }
+    // 18. The table step.
+    int k = fc.FindSourceRow(c, 0, fc.SourceRows);
+    if (k >= 0 && fc.IsLeadByte(c) == 1 && IsStem(c1)) {
+      fc.CheckOverflow(kCheck);
+      out.push_back(fc.TargetRow(k).empty() ? 0 : static_cast<uint8_t>(fc.TargetRow(k)[0]));
+      joinReady = true;
+      i += 2;
+    } else if (k >= 0) {
+      fc.CheckOverflow(kCheck);
+      out.push_back(static_cast<uint8_t>(k & 0xFF));
+      i += 1;
+    } else {
+      out.push_back(c == 226 ? 109 : c);
+      i += 1;
+    }
+  }
+  if (out.size() > FontConverter::kOutputLimit) Fail("Error@Sul_2_S", FontConverter::MsgOutOfBound);
+  ComposeSl30Conjuncts(fc);
+}
+
+}  // namespace glyphrecoder
