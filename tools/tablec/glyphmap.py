@@ -212,12 +212,12 @@ def load(path: str, _seen: tuple[str, ...] = ()) -> GlyphMap:
             raise MapError(f"{where}: a row needs bytes, text and role (TAB separated)")
         f += [""] * (5 - len(f))
         g = Glyph(_parse_codes(f[0], where), f[1].strip(), f[2].strip(), f[3].strip(), f[4].strip(), where)
-        # a row of this file replaces an inherited row for the same byte, or (unless it is a "read"
-        # row) for the same text
+        # a row of this file replaces an inherited row for the same byte, and a single-byte row of this file
+        # also the inherited glyph of the same text (the glyph has moved)
+        moved = not g.readonly and len(g.codes) == 1 and g.text
         gm.glyphs = [o for o in gm.glyphs
                      if not (o.basis.startswith("base ") and
-                             (o.codes == g.codes or
-                              (not g.readonly and g.text and o.text == g.text)))]
+                             (o.codes == g.codes or (moved and o.text == g.text)))]
         gm.glyphs.append(g)
     _check(gm)
     return gm

@@ -170,7 +170,8 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     w01, w02 = reverse_with_overflow(winkey, suchi, rule_bytes={226})
     out.append(("wnkdev01.prv", 123, w01, {"reverse": True, "leads_with": "wnkdev02.prv"}))
     out.append(("wnkdev02.prv", 123, w02, {}))
-    out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122, nukta), {}))
+    # winkey has no nukta rule of its own: its nukta goes through the table like any glyph
+    out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122), {}))
     return out
 
 
