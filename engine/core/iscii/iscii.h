@@ -1,48 +1,48 @@
 // The ISCII family of the engine: the byte-level converters between ISCII and its variants, ISCII to sl30,
 // the sl30-to-ISCII encoder and PC-ISCII to Roman.
 //
-// Every converter takes its input and an output string and returns the length of the result, or -1 when it
-// failed (a table file could not be read; the failure has already been reported through the failure hook).
-// The results grow as needed: none of these converters has a fixed result limit.
-//
-// The table files are read by bare name from the current directory (the caller makes the engine's data folder
-// current), at every call, so a changed file takes effect at the next call.
+// Every converter takes its input and an output string and returns the length of the result. The results grow
+// as needed: none of these converters has a fixed result limit. Table files are read from the data folder at every
+// call, so a changed file takes effect at the next call; a missing one is reported (a failure box, or a console
+// report for the three files whose readers write to the console) and ends the conversion (ConversionFailure).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace karvelo::engine {
+#include "data_folder.h"
+
+namespace glyphrecoder {
 
 // ISCII-83 to ISCII ("iscii83.prv", "fullchar83.prv").
-int Iscii83ToIscii(std::string_view input, std::string& output);
+int Iscii83ToIscii(std::string_view input, std::string& output, const DataFolder& folder);
 
 // SD-ISCII to ISCII ("Sdiscii.prv", "fullchrs.prv").
-int SdIsciiToIscii(std::string_view input, std::string& output);
+int SdIsciiToIscii(std::string_view input, std::string& output, const DataFolder& folder);
 
 // ISCII to PC-ISCII and back, byte by byte (no tables).
 int IsciiToPcIscii(std::string_view input, std::string& output);
 int PcIsciiToIscii(std::string_view input, std::string& output);
 
 // 7-bit ISCII to ISCII ("iscii7.prv") and back ("iscii2iscii7.prv").
-int Iscii7ToIscii(std::string_view input, std::string& output);
-int IsciiToIscii7(std::string_view input, std::string& output);
+int Iscii7ToIscii(std::string_view input, std::string& output, const DataFolder& folder);
+int IsciiToIscii7(std::string_view input, std::string& output, const DataFolder& folder);
 
 // Puts a reph (RA halant) before the last full character of the text; setFile names the full-character set.
-// Returns 1 when it inserted, 0 when the text has no full character (after its first byte), -1 on failure.
-int InsertReph(std::string& text, const char* setFile);
+// Returns 1 when it inserted, 0 when the text has no full character after its first byte.
+int InsertReph(std::string& text, std::string_view setFile, const DataFolder& folder);
 
-// Puts a rakar (halant RA) behind the last full character of the text ("fullchar83.prv"); 1, 0 or -1 as above.
-int InsertRakar(std::string& text);
+// Puts a rakar (halant RA) behind the last full character of the text ("fullchar83.prv"); 1 or 0 as above.
+int InsertRakar(std::string& text, const DataFolder& folder);
 
 // ISCII to sl30. Changes the input too: every backquote (96) it reaches becomes a double quote (34).
 int IsciiToSl30(std::string& input, std::string& output);
 
-// sl30 to ISCII ("iscii.prv", "fullchar.prv", "halfchar.prv"). Rewrites its input with the pre-pass that moves
-// the pre-positioned nukta signs behind their letter.
-int Sl30ToIscii(std::string& text, std::string& output);
+// sl30 to ISCII ("iscii.prv", "fullchar.prv", "halfchar.prv"). Rewrites its text with the pre-pass that moves the
+// pre-positioned nukta signs behind their letter.
+int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder);
 
 // PC-ISCII to Roman letters, every word capitalised.
 int PcIsciiToRoman(std::string_view input, std::string& output);
 
-}  // namespace karvelo::engine
+}  // namespace glyphrecoder

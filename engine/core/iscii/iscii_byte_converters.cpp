@@ -7,10 +7,10 @@
 
 #include <array>
 
-#include "failure.h"
+#include "conversion_failure.h"
 #include "iscii_files.h"
 
-namespace karvelo::engine {
+namespace glyphrecoder {
 namespace {
 
 constexpr unsigned char kAnusvara = 162;
@@ -26,23 +26,19 @@ void put(std::string& out, unsigned char b) { out += static_cast<char>(b); }
 bool inRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
 // The full-character set of InsertReph and InsertRakar; both set files report with the same text.
-std::optional<iscii::ByteSet> readFullCharSet(const char* setFile) {
-  const auto content = iscii::readTextFile(setFile);
-  if (!content) {
-    karvelo::reportConsole("Error reading fullchar.prv");
-    return std::nullopt;
-  }
-  return iscii::ByteSet(iscii::byteEntries(*content, 256));
+iscii::TableSet ReadFullCharSet(std::string_view setFile, const DataFolder& folder) {
+  const auto file = folder.ReadText(setFile);
+  if (!file) FailOnConsole("", "Error reading fullchar.prv");
+  return iscii::TableSet(*file, 256);
 }
 
 }  // namespace
 
-int InsertReph(std::string& text, const char* setFile) {
-  const auto fullSet = readFullCharSet(setFile);
-  if (!fullSet) return -1;
+int InsertReph(std::string& text, std::string_view setFile, const DataFolder& folder) {
+  const iscii::TableSet fullSet = ReadFullCharSet(setFile, folder);
   // From the last byte down to the second: the first byte is never examined.
   for (std::size_t p = text.size(); p-- > 1;) {
-    if (!fullSet->contains(static_cast<unsigned char>(text[p]))) continue;
+    if (!fullSet.contains(static_cast<unsigned char>(text[p]))) continue;
     std::size_t at = p;
     // A halant before the character means a cluster: the reph goes before the character ahead of the halant.
     // A halant that is the first byte leaves nothing ahead of it, so the reph goes to the start.
@@ -53,34 +49,30 @@ int InsertReph(std::string& text, const char* setFile) {
   return 0;
 }
 
-int InsertRakar(std::string& text) {
-  const auto fullSet = readFullCharSet("fullchar83.prv");
-  if (!fullSet) return -1;
+int InsertRakar(std::string& text, const DataFolder& folder) {
+  const iscii::TableSet fullSet = ReadFullCharSet("fullchar83.prv", folder);
   for (std::size_t p = text.size(); p-- > 0;) {
-    if (!fullSet->contains(static_cast<unsigned char>(text[p]))) continue;
+    if (!fullSet.contains(static_cast<unsigned char>(text[p]))) continue;
     text.insert(p + 1, "\xE8\xCF");
     return 1;
   }
   return 0;
 }
 
-int Iscii83ToIscii(std::string_view input, std::string& output) {
-  const auto content = iscii::readTextFile("iscii83.prv");
-  if (!content) {
-    karvelo::reportConsole("Error reading iscii83.prv");
-    return -1;
-  }
+int Iscii83ToIscii(std::string_view input, std::string& output, const DataFolder& folder) {
+  const auto file = folder.ReadText("iscii83.prv");
+  if (!file) FailOnConsole("", "Error reading iscii83.prv");
   // Line k (from 1) is the ISCII spelling of ISCII-83 byte 157 + k.
-  const auto rows = iscii::lineRows(*content, 98);
+  const auto rows = iscii::LineRows(*file, 98);
   std::string work;
   for (unsigned char b : input) {
     if (b == 2 || b == 5 || b == 141 || b == 143) continue;
     if (b < 158) {
       put(work, b);
     } else if (b == 245) {  // reph marker, typed after its cluster
-      if (InsertReph(work, "fullchar83.prv") < 0) return -1;
+      InsertReph(work, "fullchar83.prv", folder);
     } else if (b == 241) {  // rakar marker
-      if (InsertRakar(work) < 0) return -1;
+      InsertRakar(work, folder);
     } else if (b == 233) {
       put(work, 227);
     } else {
@@ -91,13 +83,10 @@ int Iscii83ToIscii(std::string_view input, std::string& output) {
   return static_cast<int>(output.size());
 }
 
-int SdIsciiToIscii(std::string_view input, std::string& output) {
-  const auto content = iscii::readTextFile("Sdiscii.prv");
-  if (!content) {
-    karvelo::reportConsole("Error reading sdiscii.prv");
-    return -1;
-  }
-  const auto rows = iscii::lineRows(*content, 256);
+int SdIsciiToIscii(std::string_view input, std::string& output, const DataFolder& folder) {
+  const auto file = folder.ReadText("Sdiscii.prv");
+  if (!file) FailOnConsole("", "Error reading sdiscii.prv");
+  const auto rows = iscii::LineRows(*file, 256);
 
   // How a consonant cluster ends: a full form closes it, a half form takes a halant unless the AA stroke 204
   // follows and makes it full.
@@ -126,7 +115,7 @@ int SdIsciiToIscii(std::string_view input, std::string& output) {
 
   std::string work;
   unsigned char pending = 0;  // a pre-base vowel sign I (205-212) waiting for the end of its cluster
-  auto reph = [&] { return InsertReph(work, "fullchrs.prv") >= 0; };
+  auto reph = [&] { InsertReph(work, "fullchrs.prv", folder); };
 
   for (std::size_t i = 0; i < input.size(); ++i) {
     const unsigned char b = at(input, i);
@@ -145,7 +134,7 @@ int SdIsciiToIscii(std::string_view input, std::string& output) {
       const OSign& o = kO[n - 226];
       put(work, o.sign);
       if (o.anusvara) put(work, kAnusvara);
-      if (o.reph && !reph()) return -1;
+      if (o.reph) reph();
       ++i;
       continue;
     }
@@ -163,12 +152,12 @@ int SdIsciiToIscii(std::string_view input, std::string& output) {
     }
     // 4.-7. Reph glyphs, alone or with a vowel sign, with or without anusvara.
     if (b == 202 || b == 203) {
-      if (!reph()) return -1;
+      reph();
       if (b == 203) put(work, kAnusvara);
       continue;
     }
     if (b == 215 || b == 216 || b == 228 || b == 229 || b == 232 || b == 233) {
-      if (!reph()) return -1;
+      reph();
       put(work, b <= 216 ? 220 : b <= 229 ? 225 : 226);
       if (b == 216 || b == 229 || b == 233) put(work, kAnusvara);
       continue;
@@ -234,14 +223,11 @@ int PcIsciiToIscii(std::string_view input, std::string& output) {
   return static_cast<int>(output.size());
 }
 
-int IsciiToIscii7(std::string_view input, std::string& output) {
-  const auto content = iscii::readTextFile("iscii2iscii7.prv");
-  if (!content) {
-    karvelo::reportFailure("Error@iscii7Toiscii", "Iscii2Iscii7.prv file not found");
-    return -1;
-  }
+int IsciiToIscii7(std::string_view input, std::string& output, const DataFolder& folder) {
+  const auto file = folder.ReadText("iscii2iscii7.prv");
+  if (!file) Fail("Error@iscii7Toiscii", "Iscii2Iscii7.prv file not found");
   // Row r is the 7-bit spelling of ISCII byte 161 + r.
-  const auto rows = iscii::lineRows(*content, 255);
+  const auto rows = iscii::LineRows(*file, 255);
   std::string work;
   unsigned char previous = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
@@ -261,15 +247,12 @@ int IsciiToIscii7(std::string_view input, std::string& output) {
   return static_cast<int>(output.size());
 }
 
-int Iscii7ToIscii(std::string_view input, std::string& output) {
-  const auto content = iscii::readTextFile("iscii7.prv");
-  if (!content) {
-    karvelo::reportFailure("Error@iscii7Toiscii", "iscii7.prv file not found");
-    return -1;
-  }
+int Iscii7ToIscii(std::string_view input, std::string& output, const DataFolder& folder) {
+  const auto file = folder.ReadText("iscii7.prv");
+  if (!file) Fail("Error@iscii7Toiscii", "iscii7.prv file not found");
   // T[k] is the ISCII byte of 7-bit code 65 + k; entries that the file does not reach are 0 (write nothing).
   std::array<unsigned char, 255> table{};
-  const std::string entries = iscii::byteEntries(*content, table.size());
+  const std::string_view entries = std::string_view(*file).substr(0, table.size());
   for (std::size_t k = 0; k < entries.size(); ++k) table[k] = static_cast<unsigned char>(entries[k]);
   auto letter = [&](unsigned char b) { return table[b - 65]; };  // only called with b >= 65
 
@@ -393,4 +376,4 @@ int Iscii7ToIscii(std::string_view input, std::string& output) {
   return static_cast<int>(output.size());
 }
 
-}  // namespace karvelo::engine
+}  // namespace glyphrecoder

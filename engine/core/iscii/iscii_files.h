@@ -1,35 +1,41 @@
-// Reading the ISCII family's table files.
+// The table files of the ISCII family, read through the engine's data folder and the pair-table row reader.
 //
-// Files are read as text: a CR LF pair reads as one line break. Two styles occur:
-//   - line tables: each line is one row of at most 9 bytes; a longer line continues into the next row, and a
-//     read that meets the end of the file stores its (possibly empty) row too;
-//   - byte tables: every byte of the file is one entry, line breaks included.
+// Line tables: each line is one row of at most 9 bytes (a longer line continues into the next row), read with the
+// pair-table row rule. Byte tables: every byte of the file is one entry, line breaks included.
 #pragma once
 
-#include <optional>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace karvelo::engine::iscii {
+#include "pair_table.h"
 
-// The whole file, CR LF folded to LF; nullopt when it cannot be opened.
-std::optional<std::string> readTextFile(const char* name);
+namespace glyphrecoder::iscii {
 
-// Up to maxRows rows of a line table; rows that the file does not reach are empty.
-std::vector<std::string> lineRows(const std::string& content, std::size_t maxRows);
+// The first maxRows rows of a line table (in text mode); rows that the file does not reach are empty.
+inline std::vector<std::string> LineRows(std::string_view file, std::size_t maxRows) {
+  TokenTable table{};
+  int counter = 0;
+  ReadRows(file, table, counter);
+  std::vector<std::string> rows(maxRows);
+  for (std::size_t r = 0; r < maxRows && r < table.size(); ++r) {
+    rows[r] = reinterpret_cast<const char*>(table[r].data());
+  }
+  return rows;
+}
 
-// Up to maxBytes bytes of a byte table.
-std::string byteEntries(const std::string& content, std::size_t maxBytes);
-
-// A byte set read from a byte table.
-class ByteSet {
+// The members of a byte table used as a set: the first maxBytes bytes of the file.
+class TableSet {
  public:
-  ByteSet() = default;
-  explicit ByteSet(const std::string& members);
-  bool contains(unsigned char b) const { return bits_[b]; }
+  TableSet() = default;
+  TableSet(std::string_view file, std::size_t maxBytes) {
+    for (unsigned char b : file.substr(0, maxBytes)) members_[b] = true;
+  }
+  bool contains(unsigned char b) const { return members_[b]; }
 
  private:
-  bool bits_[256] = {};
+  std::array<bool, 256> members_{};
 };
 
-}  // namespace karvelo::engine::iscii
+}  // namespace glyphrecoder::iscii

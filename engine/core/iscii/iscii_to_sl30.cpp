@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-namespace karvelo::engine {
+namespace glyphrecoder {
 namespace {
 
 using namespace std::string_view_literals;
@@ -150,9 +150,10 @@ class Converter {
     }
     j_ = j + consumed;
 
-    // The reph follows the last glyph of its cluster.
+    // The reph follows the last glyph of its cluster: it is due once a step has consumed the cluster's last byte
+    // (a step that also takes a sign behind it, such as C with vocalic R, takes the reph along).
     const std::size_t last = j_ - 1;
-    if (pendingReph_ && clusterEnd_ == last) {
+    if (pendingReph_ && clusterEnd_ >= j && clusterEnd_ <= last) {
       const unsigned char n1 = at(j_), n2 = at(j_ + 1);
       if (n1 == 218) {
         put(fullForm(218));
@@ -523,4 +524,4 @@ int IsciiToSl30(std::string& input, std::string& output) {
   return static_cast<int>(output.size());
 }
 
-}  // namespace karvelo::engine
+}  // namespace glyphrecoder

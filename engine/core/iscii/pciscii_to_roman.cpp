@@ -9,7 +9,7 @@
 #include <cctype>
 #include <string_view>
 
-namespace karvelo::engine {
+namespace glyphrecoder {
 namespace {
 
 constexpr unsigned char kHalant = 249;
@@ -107,4 +107,4 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
   return static_cast<int>(output.size());
 }
 
-}  // namespace karvelo::engine
+}  // namespace glyphrecoder

@@ -11,16 +11,22 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 #include <string_view>
 
+#include "conversion_failure.h"
 #include "failure.h"
 #include "iscii_files.h"
 
-namespace karvelo::engine {
+namespace glyphrecoder {
 namespace {
 
 using namespace std::string_view_literals;
+
+constexpr std::string_view kFileNotFound = "File Not Found!";
+
+constexpr std::initializer_list<unsigned char> kInClusterSigns = {171, 172, 173, 181, 182, 231, 158};
 
 bool inList(unsigned char b, std::initializer_list<unsigned char> list) {
   for (unsigned char m : list)
@@ -30,11 +36,11 @@ bool inList(unsigned char b, std::initializer_list<unsigned char> list) {
 
 class Sl30IsciiEncoder {
  public:
-  explicit Sl30IsciiEncoder(std::string text) : text_(std::move(text)) {}
+  Sl30IsciiEncoder(std::string text, const DataFolder& folder) : text_(std::move(text)), folder_(folder) {}
 
-  // Loads the tables, converts, and settles the signs; false when a table file is missing.
-  bool Encode(std::string& result) {
-    if (!LoadTables()) return false;
+  // Loads the tables, converts, and settles the signs.
+  std::string Encode() {
+    LoadTables();
     for (pos_ = 0; pos_ < text_.size(); ++pos_) {
       const unsigned char ch = at(pos_), x = at(pos_ + 1), y = at(pos_ + 2);
       if (ch <= 32) {
@@ -61,24 +67,30 @@ class Sl30IsciiEncoder {
       }
     }
     NormalizeSigns();
-    result = output_;
-    return true;
+    return output_;
   }
 
  private:
-  bool LoadTables() {
-    // Every file is tried (and reported) before the conversion fails.
-    const auto rows = iscii::readTextFile("iscii.prv");
-    if (!rows) karvelo::reportFailure("Error@000", "File Not Found!");
-    const auto full = iscii::readTextFile("fullchar.prv");
-    if (!full) karvelo::reportFailure("Error@001", "File Not Found!");
-    const auto half = iscii::readTextFile("halfchar.prv");
-    if (!half) karvelo::reportFailure("Error@002", "File Not Found!");
-    if (!rows || !full || !half) return false;
-    rows_ = iscii::lineRows(*rows, 256);
-    fullSet_ = iscii::ByteSet(iscii::byteEntries(*full, 150));
-    halfSet_ = iscii::ByteSet(iscii::byteEntries(*half, 80));
-    return true;
+  void LoadTables() {
+    // Every file is tried, and each missing one reported, before the conversion fails.
+    struct Table {
+      const char* name;
+      const char* title;
+      std::optional<std::string> file;
+    };
+    Table tables[] = {{"iscii.prv", "Error@000", {}}, {"fullchar.prv", "Error@001", {}},
+                      {"halfchar.prv", "Error@002", {}}};
+    const Table* missing = nullptr;
+    for (Table& t : tables) {
+      t.file = folder_.ReadText(t.name);
+      if (t.file) continue;
+      karvelo::reportFailure(t.title, kFileNotFound);
+      if (!missing) missing = &t;
+    }
+    if (missing) throw ConversionFailure{missing->title, std::string(kFileNotFound)};
+    rows_ = iscii::LineRows(*tables[0].file, 256);
+    fullSet_ = iscii::TableSet(*tables[1].file, 150);
+    halfSet_ = iscii::TableSet(*tables[2].file, 80);
   }
 
   bool IsFullChar(unsigned char b) const { return fullSet_.contains(b); }
@@ -107,7 +119,9 @@ class Sl30IsciiEncoder {
     if (x == 109) {
       switch (y) {
         case 176: return put(178), void(pos_ += 2);
-        case 177: return put("\xB2\xA2"sv), void(pos_ += 2);
+        // The glyph 177 is the candrabindu (candra and dot): after अ and आ it is अँ and आँ (as in आँख), not the
+        // candra vowels with an anusvara, which the ISCII-to-sl30 converter never writes this way.
+        case 177: return put("\xA5\xA1"sv), void(pos_ += 2);
         case 123: return put(176), void(pos_ += 2);
         case 124: return put("\xB0\xA2"sv), void(pos_ += 2);
         case 161: return put(177), void(pos_ += 2);
@@ -117,7 +131,7 @@ class Sl30IsciiEncoder {
     }
     switch (x) {
       case 176: return put("\xAE\xE9"sv), void(pos_ += 1);
-      case 177: return put("\xAE\xE9\xA2"sv), void(pos_ += 1);
+      case 177: return put("\xA4\xA1"sv), void(pos_ += 1);
       case 114: return put(167), void(pos_ += 1);
       case 119: return put(168), void(pos_ += 1);
       case 121: return put(169), void(pos_ += 1);
@@ -129,6 +143,9 @@ class Sl30IsciiEncoder {
   }
 
   // The vowel sign I glyph stands before its cluster: write the cluster up to its full character, then the sign.
+  // A letter with the explicit halant (178) is a half form of the cluster, and a half form with the AA bar is its
+  // full character. The signs that follow the full character inside the cluster (the rakar and nukta glyphs, and
+  // the ya- and va-phala 231 and 158) go before the vowel sign.
   void ConvertPreBaseI() {
     const unsigned char ch = at(pos_);
     if (pos_ + 1 >= text_.size()) {
@@ -138,13 +155,30 @@ class Sl30IsciiEncoder {
     std::size_t k = pos_ + 1;
     for (; k < text_.size(); ++k) {
       const unsigned char b = at(k);
+      const unsigned char c = at(k + 1);
+      if (IsFullChar(b) && c == 178) {
+        put(row(b)), put(row(c));
+        ++k;
+        continue;
+      }
+      if (!IsFullChar(b) && IsHalfChar(b) && c == 109) {
+        const std::string_view r = row(b);
+        put(r.substr(0, r.empty() ? 0 : r.size() - 1));
+        ++k;
+        const unsigned char d = at(k + 1);
+        if (inList(d, kInClusterSigns)) {
+          put(row(d));
+          ++k;
+        }
+        put(row(ch));
+        break;
+      }
       if (!IsFullChar(b)) {
         put(row(b));
         continue;
       }
-      const unsigned char c = at(k + 1);
       if (b == 65) put(166);
-      if (inList(c, {171, 172, 173, 181, 182})) {
+      if (inList(c, kInClusterSigns)) {
         put(row(b)), put(row(c)), put(row(ch));
         ++k;
       } else if (b == 206) {
@@ -187,7 +221,16 @@ class Sl30IsciiEncoder {
     } else if (k > 0 && IsFullChar(at(k - 1))) {
       n += row(at(--k)).size();
     }
-    while (k > 0 && IsHalfChar(at(k - 1))) n += row(at(--k)).size();
+    for (;;) {  // the half forms before it, and letters with the explicit halant
+      if (k > 0 && IsHalfChar(at(k - 1))) {
+        n += row(at(--k)).size();
+      } else if (k >= 2 && at(k - 1) == 178 && IsFullChar(at(k - 2))) {
+        n += row(178).size() + row(at(k - 2)).size();
+        k -= 2;
+      } else {
+        break;
+      }
+    }
     if (withPreBaseI && k > 0 && at(k - 1) >= 110 && at(k - 1) <= 112) n += 1;
     return n;
   }
@@ -246,6 +289,7 @@ class Sl30IsciiEncoder {
     switch (ch) {
       case 69:
         if (x == 123) return put(173), consume();
+        if (x == 176) return put(174), consume();  // ए with the candra is ऍ
         return put(row(69));
       case 129:
         if (x == 109) return put("\xBC\xE8\xB8"sv), consume();
@@ -308,8 +352,9 @@ class Sl30IsciiEncoder {
   std::size_t pos_ = 0;
   std::string output_;
   std::vector<std::string> rows_;
-  iscii::ByteSet fullSet_;
-  iscii::ByteSet halfSet_;
+  iscii::TableSet fullSet_;
+  iscii::TableSet halfSet_;
+  const DataFolder& folder_;
 };
 
 // sl30 writes the nukta signs 181 and 182 before their letter; this moves each behind the letter (the next byte
@@ -341,13 +386,10 @@ std::string moveNuktaBehindLetter(const std::string& text) {
 
 }  // namespace
 
-int Sl30ToIscii(std::string& text, std::string& output) {
+int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder) {
   text = moveNuktaBehindLetter(text);
-  Sl30IsciiEncoder encoder(text);
-  std::string result;
-  if (!encoder.Encode(result)) return -1;
-  output = std::move(result);
+  output = Sl30IsciiEncoder(text, folder).Encode();
   return static_cast<int>(output.size());
 }
 
-}  // namespace karvelo::engine
+}  // namespace glyphrecoder

@@ -1,0 +1,142 @@
+// ISCII -> sl30 -> ISCII over a generated corpus of syllables, with the installed tables: every syllable shape
+// comes back as it went in, up to what the sl30 hub cannot tell apart.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "iscii.h"
+#include "iscii_unicode.h"
+
+namespace {
+
+using namespace glyphrecoder;
+using karvelo::testsupport::hexBytes;
+using karvelo::testsupport::isciiToUtf8;
+
+const DataFolder& installed() {
+  static const DataFolder folder(KARVELO_APP_DIR "/ConvDll");
+  return folder;
+}
+
+std::string viaSl30(const std::string& iscii) {
+  std::string in = iscii, sl30, back;
+  IsciiToSl30(in, sl30);
+  Sl30ToIscii(sl30, back, installed());
+  return back;
+}
+
+std::string b(std::initializer_list<int> list) {
+  std::string s;
+  for (int v : list) s += static_cast<char>(v);
+  return s;
+}
+
+// Consonants with a glyph of their own in sl30 (the nukta letters ऩ य़ ऱ ऴ and INV read as their base letter).
+std::vector<int> consonants() {
+  std::vector<int> c;
+  for (int v = 179; v <= 216; ++v)
+    if (v != 199 && v != 206 && v != 208 && v != 211) c.push_back(v);
+  return c;
+}
+
+// Vowel signs sl30 writes apart (ॆ and ॊ read as े and ो).
+const std::vector<int> kSigns = {218, 219, 220, 221, 222, 223, 225, 226, 227, 229, 230, 231};
+
+struct Failure {
+  std::string in, out;
+};
+
+void check(const std::string& in, std::vector<Failure>& failures) {
+  const std::string out = viaSl30(in);
+  if (out != in) failures.push_back({in, out});
+}
+
+void report(const char* shape, const std::vector<Failure>& failures, std::size_t total) {
+  std::string text;
+  for (std::size_t i = 0; i < failures.size() && i < 40; ++i) {
+    text += hexBytes(failures[i].in) + " (" + isciiToUtf8(failures[i].in) + ") -> " + hexBytes(failures[i].out) +
+            "\n";
+  }
+  EXPECT_TRUE(failures.empty()) << shape << ": " << failures.size() << " of " << total << " differ\n" << text;
+}
+
+TEST(IsciiRoundTrip, VowelsDigitsAndSigns) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int v : {164, 165, 166, 167, 168, 169, 170, 172, 173, 174, 176, 177, 178}) {
+    for (const std::string& tail : {b({}), b({162}), b({161}), b({163})}) {
+      check(b({v}) + tail, failures);
+      ++total;
+    }
+  }
+  for (const std::string& s : {b({170, 233}), b({161, 233}), b({234, 233}), b({234}), b({234, 234}),
+                               b({179, 218, 32, 234, 32, 179, 163}), b({'1', '2', ' ', 179})}) {
+    check(s, failures);
+    ++total;
+  }
+  report("vowels, digits and signs", failures, total);
+}
+
+TEST(IsciiRoundTrip, ConsonantsWithEveryVowelSign) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int c : consonants()) {
+    check(b({c}), failures), ++total;
+    for (int s : kSigns) {
+      check(b({c, s}), failures), ++total;
+      check(b({c, s, 162}), failures), ++total;
+    }
+    check(b({c, 162}), failures), ++total;
+    check(b({c, 161}), failures), ++total;
+    check(b({c, 163}), failures), ++total;
+    check(b({c, 232}), failures), ++total;  // a halant at the end
+    check(b({c, 232, 32, 179}), failures), ++total;
+  }
+  report("consonant + vowel sign", failures, total);
+}
+
+TEST(IsciiRoundTrip, HalfFormsAndConjuncts) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int c1 : consonants()) {
+    for (int c2 : consonants()) {
+      if (c2 == 207) continue;  // the rakar, below
+      check(b({c1, 232, c2}), failures), ++total;
+      check(b({c1, 232, c2, 219}), failures), ++total;
+      check(b({c1, 232, c2, 218}), failures), ++total;
+    }
+  }
+  report("half forms and conjuncts", failures, total);
+}
+
+TEST(IsciiRoundTrip, RephAndRakar) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int c : consonants()) {
+    if (c == 207) continue;
+    check(b({207, 232, c}), failures), ++total;
+    check(b({179, 207, 232, c}), failures), ++total;
+    check(b({c, 232, 207}), failures), ++total;
+    check(b({c, 232, 207, 219}), failures), ++total;
+    for (int s : kSigns) {
+      check(b({179, 207, 232, c, s}), failures), ++total;
+      check(b({c, 232, 207, s}), failures), ++total;
+    }
+  }
+  report("reph and rakar", failures, total);
+}
+
+TEST(IsciiRoundTrip, Nukta) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int c : {179, 180, 181, 186, 191, 192, 201}) {
+    check(b({c, 233}), failures), ++total;
+    check(b({c, 233, 218}), failures), ++total;
+    check(b({c, 233, 219}), failures), ++total;
+  }
+  report("nukta", failures, total);
+}
+
+}  // namespace
