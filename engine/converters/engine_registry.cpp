@@ -18,6 +18,21 @@ EngineRegistration::EngineRegistration(std::string_view name, Engine engine) {
   Registry().emplace(std::string(name), engine);
 }
 
+Engine ReplaceEngine(std::string_view name, Engine engine) {
+  auto it = Registry().find(name);
+  if (it == Registry().end()) {
+    if (engine) Registry().emplace(std::string(name), engine);
+    return nullptr;
+  }
+  Engine previous = it->second;
+  if (engine) {
+    it->second = engine;
+  } else {
+    Registry().erase(it);
+  }
+  return previous;
+}
+
 Engine FindEngine(std::string_view name) {
   auto it = Registry().find(name);
   return it == Registry().end() ? nullptr : it->second;

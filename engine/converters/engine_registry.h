@@ -23,6 +23,10 @@ using Engine = void (*)(FontConverter&);
 // The engine registered under the name, or null.
 Engine FindEngine(std::string_view name);
 
+// Puts an engine under a name in place of the one registered there and returns that one (null when none was).
+// Tests use it to stand in for engines; the library itself never calls it.
+Engine ReplaceEngine(std::string_view name, Engine engine);
+
 struct EngineRegistration {
   EngineRegistration(std::string_view name, Engine engine);
 };

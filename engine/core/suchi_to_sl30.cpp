@@ -3,8 +3,6 @@
 // English letters become runs in "(((" and ")))"; the pre-base sign i (249, 252) joins a later anusvara into the
 // sl30 byte 113; the rest goes through the table of the pair ("suchi", "sl30"), whose row r holds the suchi byte
 // of sl30 byte r and, in the second file, the sl30 full letter a half form makes with the stem 226 or 251.
-#include <optional>
-
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
@@ -17,6 +15,7 @@ constexpr ByteSet kJoinTriggers = ByteSet::Range(134, 137) | ByteSet::Range(141,
                                   ByteSet::Range(196, 220) | ByteSet{222, 224, 225, 226, 228, 232, 233} |
                                   ByteSet::Range(239, 243) | ByteSet{246, 247, 251, 253, 255};
 constexpr std::string_view kCheck = "Error@Suc_2_S";
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 bool IsAnusvara(uint8_t c) { return c == 139 || c == 140; }
 bool IsStem(uint8_t c) { return c == 226 || c == 251; }
@@ -36,7 +35,7 @@ bool FollowsDevanagari(const std::string& input, size_t i) {
 void SuchiToSl30(FontConverter& fc) {
   ByteText& out = fc.OutputBuffer;
   out.clear();
-  std::optional<size_t> pendingPosition;
+  size_t pendingPosition = kNone;  // where the output of a pre-base i went
   bool joinReady = false;
 
   size_t i = 0;
@@ -55,8 +54,8 @@ void SuchiToSl30(FontConverter& fc) {
       i += 1;
       continue;
     }
-    if (c == 157) {  // 3
-      out.push_back(238);
+    if (c == 157) {  // 3: suchi 157 is the conjunct ष्ठ (sl30 240); writing the half form ष् (238) lost its ठ
+      out.push_back(240);
       i += 1;
       continue;
     }
@@ -107,20 +106,20 @@ void SuchiToSl30(FontConverter& fc) {
       }
       continue;
     }
-    if (pendingPosition && joinReady) {  // 9
+    if (pendingPosition != kNone && joinReady) {  // 9
       if (IsAnusvara(c)) {
         fc.CheckOverflow(kCheck);
-        out.set(*pendingPosition, 113);
-        pendingPosition.reset();
+        out.set(pendingPosition, 113);
+        pendingPosition = kNone;
         joinReady = false;
         i += 1;
         continue;
       }
-      pendingPosition.reset();
+      pendingPosition = kNone;
       joinReady = false;
     }
     if (c == 249 || c == 252) pendingPosition = out.size();  // 10
-    if (pendingPosition && kJoinTriggers.contains(c)) joinReady = true;  // 11
+    if (pendingPosition != kNone && kJoinTriggers.contains(c)) joinReady = true;  // 11
 
     if (c2 == 125 && c1 == 226 && (c == 162 || c == 168 || c == 175 || c == 186)) {  // 12: rakar forms
       fc.CheckOverflow(kCheck);

@@ -1,0 +1,152 @@
+// The closing passes of the two hubs, and AppendJoinedGlyph.
+#include <gtest/gtest.h>
+
+#include "conversion_failure.h"
+#include "engine_fixture.h"
+#include "font_converter.h"
+
+namespace glyphrecoder {
+namespace {
+
+using engine_test::Bytes;
+using engine_test::TempFolder;
+using engine_test::Values;
+
+class PlainConverter : public FontConverter {
+ public:
+  using FontConverter::FontConverter;
+  void ToOtherHub(int) override {}
+  void ToHub() override {}
+  void FromHub() override {}
+};
+
+struct PassCase {
+  std::string in;
+  std::string out;
+  int language = 0;
+};
+
+class ComposeTest : public ::testing::Test {
+ protected:
+  ComposeTest() { folder.Write("setkarvelo.txt", ""); }
+  std::string Run(void (*pass)(FontConverter&), const PassCase& c) {
+    PlainConverter conv("", data);
+    conv.LanguageFlag = c.language;
+    conv.OutputBuffer.assign(c.in);
+    pass(conv);
+    return conv.OutputBuffer.str();
+  }
+  TempFolder folder;
+  DataFolder data{folder.path()};
+};
+
+TEST_F(ComposeTest, Sl30Conjuncts) {
+  const PassCase cases[] = {
+      {Bytes({72, 119}), Bytes({72, 119, 36})},
+      {Bytes({72, 65}), Bytes({72, 36, 65})},
+      {Bytes({81, 65}), Bytes({81, 62, 65})},
+      {Bytes({187, 109}), Bytes({73})},
+      {Bytes({72, 178, 65}), Bytes({183, 65})},
+      {Bytes({36, 65, 62}), Bytes({65})},
+      {Bytes({98}), Bytes({99}), 1},
+      {Bytes({235, 98}), Bytes({132}), 1},
+      {Bytes({235, 98}), Bytes({132}), 0},
+      {Bytes({98, 178, 65}), Bytes({99, 178, 65}), 1},
+      {Bytes({98, 178, 65}), Bytes({235, 65}), 0},
+      {Bytes({72, 171, 167}), Bytes({72, 171, 167, 36})},
+      {Bytes({72, 171, 65}), Bytes({72, 171, 36, 65})},
+      {Bytes({72, 123, 169}), Bytes({72, 125, 36})},
+      {Bytes({68, 123, 169}), Bytes({68, 123, 169, 36})},
+      {Bytes({81, 173, 169}), Bytes({81, 173, 169, 62})},
+      {Bytes({110, 237, 77}), Bytes({111, 237, 77})},
+      {Bytes({237, 77}), Bytes({237, 77})},  // 6.36 needs a byte before it
+      {Bytes({103, 171}), Bytes({242})},
+      {Bytes({103, 172}), Bytes({242})},
+      {Bytes({103, 65, 172}), Bytes({103, 65, 172})},
+      {Bytes({223, 109, 171}), Bytes({91, 171})},
+      {Bytes({102, 178, 81}), Bytes({238, 81, 62})},
+      {"(((ab)))", "(((ab)))"},
+      {Bytes({98, 40, 40, 40, 98, 36, 41, 41, 41}), Bytes({99, 40, 40, 40, 98, 36, 41, 41, 41}), 1},
+      {"(((ab", "(((ab)))"},  // a run without its end is closed at the end of the text
+      {Bytes({244, 98}), Bytes({135})},
+      {Bytes({104, 178, 85}), Bytes({134})},
+      {Bytes({76, 178, 106}), Bytes({142})},
+      {Bytes({88, 178, 96}), Bytes({218})},
+      {Bytes({148, 72}), Bytes({184, 36})},
+      {Bytes({169, 167, 123}), Bytes({126})},  // 6.39 in another order
+      {Bytes({168, 176, 167}), Bytes({177})},  // 6.40
+      {Bytes({91, 119, 171}), Bytes({224, 119})},
+      {Bytes({167, 171}), Bytes({171, 167})},
+      {Bytes({120, 109}), Bytes({109, 120})},
+      {Bytes({92, 171, 119}), Bytes({92, 171, 119, 36})},
+      {Bytes({200, 119, 169}), Bytes({200, 119, 169, 62})},
+  };
+  for (const PassCase& c : cases) {
+    EXPECT_EQ(Values(Run(ComposeSl30Conjuncts, c)), Values(c.out)) << "input " << ::testing::PrintToString(Values(c.in))
+                                                                   << " language " << c.language;
+  }
+}
+
+TEST_F(ComposeTest, SuchiConjuncts) {
+  const PassCase cases[] = {
+      {Bytes({182, 226}), Bytes({156}), 1},
+      {Bytes({182, 226}), Bytes({182, 226}), 0},
+      {Bytes({187, 174, 226}), Bytes({133})},
+      {Bytes({187, 166, 251}), Bytes({136})},
+      {Bytes({149, 229}), Bytes({149, 234})},
+      {Bytes({152, 65}), Bytes({152, 244, 65})},
+      {Bytes({152, 123, 65}), Bytes({152, 123, 65})},
+      {Bytes({142, 123, 65}), Bytes({142, 123, 244, 65})},
+      {Bytes({152, 229, 123, 65}), Bytes({152, 229, 244, 123, 65})},
+      {Bytes({152, 229, 139}), Bytes({152, 229, 139, 244})},
+      {Bytes({152, 123, 124}), Bytes({152, 123, 124, 244})},
+      {Bytes({253}), Bytes({253, 244})},
+      {Bytes({207, 229, 230, 231}), Bytes({207, 229, 230, 244, 231})},
+      {"(((a)))", "(((a)))"},
+  };
+  for (const PassCase& c : cases) {
+    EXPECT_EQ(Values(Run(ComposeSuchiConjuncts, c)), Values(c.out)) << "input " << ::testing::PrintToString(Values(c.in))
+                                                                    << " language " << c.language;
+  }
+}
+
+TEST_F(ComposeTest, PassesFailOnTextsLongerThanOneThousandBytes) {
+  const struct {
+    void (*pass)(FontConverter&);
+    const char* title;
+  } passes[] = {{ComposeSl30Conjuncts, "Error@Sl3_K_S"}, {ComposeSuchiConjuncts, "Error@Suc_K_S"}};
+  for (const auto& p : passes) {
+    EXPECT_EQ(Run(p.pass, {std::string(1000, ' '), ""}), std::string(1000, ' '));
+    try {
+      Run(p.pass, {std::string(1001, ' '), ""});
+      FAIL() << p.title;
+    } catch (const ConversionFailure& f) {
+      EXPECT_EQ(f.title, p.title);
+      EXPECT_EQ(f.text, "Array out of bound!");
+    }
+  }
+}
+
+TEST_F(ComposeTest, ComposedTextMayOutgrowOneThousandBytes) {
+  // 500 letters that each take a mark: the composed text is twice as long as the text the pass checked.
+  PlainConverter conv("", data);
+  conv.OutputBuffer.assign(std::string(500, 72));
+  ComposeSl30Conjuncts(conv);
+  EXPECT_EQ(conv.OutputBuffer.size(), 1000u);
+  conv.OutputBuffer.assign(std::string(1000, 81));
+  ComposeSl30Conjuncts(conv);
+  EXPECT_EQ(conv.OutputBuffer.size(), 2000u);
+}
+
+TEST_F(ComposeTest, AppendJoinedGlyph) {
+  PlainConverter conv("", data);
+  EXPECT_EQ(AppendJoinedGlyph(conv, 74), 1);
+  EXPECT_EQ(AppendJoinedGlyph(conv, 65), 0);
+  EXPECT_EQ(AppendJoinedGlyph(conv, 72), 1);
+  EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Bytes({155, 154})));
+  conv.OutputBuffer.assign(std::string(1001, 'a'));
+  EXPECT_THROW(AppendJoinedGlyph(conv, 65), ConversionFailure);
+}
+
+}  // namespace
+}  // namespace glyphrecoder

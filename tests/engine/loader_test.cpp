@@ -1,0 +1,272 @@
+// The converter base: the row reader, the settings file, the pair-table loader and the commit between steps.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "conversion_failure.h"
+#include "engine_fixture.h"
+#include "failure.h"
+#include "font_converter.h"
+
+namespace glyphrecoder {
+namespace {
+
+using engine_test::Bytes;
+using engine_test::TempFolder;
+
+class PlainConverter : public FontConverter {
+ public:
+  using FontConverter::FontConverter;
+  void ToOtherHub(int) override {}
+  void ToHub() override {}
+  void FromHub() override {}
+};
+
+struct RowCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> rows;  // the rows read, in order
+};
+
+TEST(RowReader, ReadsLinesNineBytesAndTheRowAtTheEnd) {
+  const RowCase cases[] = {
+      {"three lines and a break give an empty fourth row", "ab\ncd\nef\n", {"ab", "cd", "ef", ""}},
+      {"a last line without a break is the last row", "ab\ncd", {"ab", "cd"}},
+      {"ten bytes are a row of nine and a row of one", "ABCDEFGHIJ\n", {"ABCDEFGHI", "J", ""}},
+      {"nine bytes are followed by an empty row", "ABCDEFGHI\n", {"ABCDEFGHI", "", ""}},
+      {"nine bytes at the end of the file", "ABCDEFGHI", {"ABCDEFGHI", ""}},
+      {"an empty file is one empty row", "", {""}},
+      {"blank lines are rows", "\n\n", {"", "", ""}},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenTable table{};
+    int counter = 0;
+    ReadRows(c.file, table, counter);
+    ASSERT_EQ(counter, static_cast<int>(c.rows.size()));
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(table[r].data())), c.rows[r]) << "row " << r;
+    }
+  }
+}
+
+TEST(RowReader, StopsAtRow399) {
+  std::string file;
+  for (int i = 0; i < 450; ++i) file += "r" + std::to_string(i) + "\n";
+  TokenTable table{};
+  int counter = 0;
+  ReadRows(file, table, counter);
+  EXPECT_EQ(counter, 400);
+  EXPECT_STREQ(reinterpret_cast<const char*>(table[399].data()), "r399");
+
+  TokenTable suchi{};
+  int suchiCounter = kSuchiFirstRow;
+  ReadRows(file, suchi, suchiCounter);
+  EXPECT_EQ(suchiCounter, 400);  // 277 rows from row 123
+  EXPECT_STREQ(reinterpret_cast<const char*>(suchi[123].data()), "r0");
+  EXPECT_STREQ(reinterpret_cast<const char*>(suchi[399].data()), "r276");
+  EXPECT_EQ(suchi[122][0], 0);
+}
+
+TEST(Settings, ReadsTheLanguageValue) {
+  const std::pair<std::string, int> cases[] = {
+      {"[Language]\n1\n", 1},
+      {"[Language]\n  -2x\n", -2},
+      {"[Language]\n1\n[Language]", 0},  // the last one wins, and at the end of the file it has no value
+      {"[Language]\n1\n[Language]\n", 0},
+      {std::string(49, 'x') + "[Language]\n5\n", 5},  // the second 49-byte piece of a line is a line
+      {"[Language] \n1\n", 0},
+      {"[language]\n1\n", 0},
+      {"other\n[Language]\nno digits\n", 0},
+      {"[Language]\n3\n[Language]\n4\n", 4},
+      {"", 0},
+  };
+  for (const auto& [file, value] : cases) {
+    EXPECT_EQ(ReadLanguageValue(file), value) << file;
+  }
+}
+
+TEST(Settings, ConverterReadsTheFileOrFails) {
+  TempFolder folder;
+  DataFolder data(folder.path());
+  folder.Write("setkarvelo.txt", "[Language]\r\n1\r\n");
+  PlainConverter marathi("text", data);
+  EXPECT_EQ(marathi.LanguageFlag, 1);
+  EXPECT_TRUE(marathi.HasLanguageFlag());
+
+  folder.Write("setkarvelo.txt", "nothing\n");
+  PlainConverter plain("text", data);
+  EXPECT_FALSE(plain.HasLanguageFlag());
+
+  folder.Remove("setkarvelo.txt");
+  karvelo::clearLastFailure();
+  try {
+    PlainConverter missing("text", data);
+    FAIL() << "a converter without the settings file";
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@0");
+    EXPECT_EQ(f.text, "File not found!");
+  }
+  ASSERT_TRUE(karvelo::lastFailure().has_value());
+  EXPECT_EQ(karvelo::lastFailure()->title, "Error@0");
+}
+
+TEST(DataFolder, ResolvesNamesWithoutRegardToCase) {
+  TempFolder folder;
+  folder.Write("SETKARVELO.TXT", "[Language]\n7\n");
+  folder.Write("sdiscii.prv", "x");
+  DataFolder data(folder.path());
+  EXPECT_EQ(data.ReadText("setkarvelo.txt"), std::optional<std::string>("[Language]\n7\n"));
+  EXPECT_EQ(data.ReadText("Sdiscii.prv"), std::optional<std::string>("x"));
+  EXPECT_FALSE(data.ReadText("missing.prv").has_value());
+  EXPECT_FALSE(data.ReadText("../x").has_value());
+  EXPECT_EQ(TextModeBytes("a\r\nb\rc\r\n"), "a\nb\rc\n");
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() { folder.Write("setkarvelo.txt", ""); }
+  TempFolder folder;
+  DataFolder data{folder.path()};
+};
+
+TEST_F(LoaderTest, LeadBytesSkipSlashRowsAndTakeTheRowAfterTheCounter) {
+  folder.Write("krudev01.prv", "\nA\nB");
+  folder.Write("krudev02.prv", "/\n/\nx");
+  PlainConverter c("", data);
+  c.LoadPairTables("kruti", "sl30");
+  EXPECT_EQ(c.SourceRows, 3);
+  EXPECT_EQ(c.TargetRows, 3);
+  EXPECT_EQ(c.IsLeadByte('B'), 1);
+  EXPECT_EQ(c.IsLeadByte('A'), 0);
+  EXPECT_EQ(c.LeadBytes[0], 'B');
+  EXPECT_EQ(c.LeadBytes[1], 0);  // row 3, after the last row read, has no "/"
+}
+
+TEST_F(LoaderTest, SuchiStyleStartsAtRow123) {
+  folder.Write("akrdev01.prv", "a\nb\nc\n");
+  folder.Write("akrdev02.prv", "/\nX\n/\n");
+  PlainConverter c("", data);
+  c.LoadPairTables("akruti", "suchi");
+  EXPECT_EQ(c.SuchiSourceRows, 127);
+  EXPECT_EQ(c.SuchiTargetRows, 127);
+  EXPECT_EQ(c.SourceRow(123), "a");
+  EXPECT_EQ(c.TargetRow(124), "X");
+  EXPECT_EQ(c.SourceRow(0), "");
+  EXPECT_EQ(c.IsLeadByte('b'), 1);
+  EXPECT_EQ(c.IsLeadByte('a'), 0);
+  EXPECT_EQ(c.IsLeadByte('c'), 0);
+}
+
+TEST_F(LoaderTest, RowZeroSuchiPairsStartAtRowZero) {
+  folder.Write("swddev05.prv", "a\nb");
+  PlainConverter c("", data);
+  c.LoadPairTables("swadeshpremierdevoe", "suchi");
+  EXPECT_EQ(c.SuchiSourceRows, 2);
+  EXPECT_EQ(c.SourceRow(0), "a");
+}
+
+TEST_F(LoaderTest, UnknownPairChangesNothing) {
+  folder.Write("krudev01.prv", "p\nq\n");
+  folder.Write("krudev02.prv", "/\nz\n");
+  PlainConverter c("", data);
+  c.LoadPairTables("kruti", "sl30");
+  const TokenTable source = c.SourceTokens, target = c.TargetTokens;
+  const auto lead = c.LeadBytes;
+  c.LoadPairTables("kruti", "suchi");
+  c.LoadPairTables("Kruti", "sl30");
+  EXPECT_EQ(c.SourceTokens, source);
+  EXPECT_EQ(c.TargetTokens, target);
+  EXPECT_EQ(c.LeadBytes, lead);
+  EXPECT_EQ(c.SourceRows, 3);
+  EXPECT_EQ(c.TargetRows, 3);
+}
+
+TEST_F(LoaderTest, LoadsOverlayEarlierRows) {
+  folder.Write("krudev01.prv", "1\n2\n3\n4\n5");
+  folder.Write("krudev02.prv", "/");
+  folder.Write("sucdev03.prv", "x\ny");
+  PlainConverter c("", data);
+  c.LoadPairTables("kruti", "sl30");
+  c.CommitOutput();
+  c.LoadPairTables("sl30", "suchi");
+  EXPECT_EQ(c.SourceRow(0), "x");
+  EXPECT_EQ(c.SourceRow(1), "y");
+  EXPECT_EQ(c.SourceRow(2), "3");  // kept from the earlier load, across the commit
+  EXPECT_EQ(c.SourceRows, 2);
+}
+
+TEST_F(LoaderTest, MissingFilesFailWithTheirTitlesFirstFileFirst) {
+  const struct {
+    const char* present;  // the one file of the pair that exists, or null
+    const char* title;
+  } cases[] = {{nullptr, "Error@3"}, {"krudev01.prv", "Error@4"}, {"krudev02.prv", "Error@3"}};
+  for (const auto& c : cases) {
+    folder.Remove("krudev01.prv");
+    folder.Remove("krudev02.prv");
+    if (c.present) folder.Write(c.present, "");
+    PlainConverter conv("", data);
+    try {
+      conv.LoadPairTables("kruti", "sl30");
+      FAIL() << "no failure";
+    } catch (const ConversionFailure& f) {
+      EXPECT_EQ(f.title, c.title);
+      EXPECT_EQ(f.text, "File not found!");
+    }
+  }
+}
+
+TEST_F(LoaderTest, MoreThanHundredLeadBytesKeepTheFirstHundred) {
+  std::string source, target;
+  for (int i = 0; i < 150; ++i) {
+    source += static_cast<char>(33 + (i % 90));
+    source += "\n";
+    target += "t\n";
+  }
+  folder.Write("krudev01.prv", source);
+  folder.Write("krudev02.prv", target);
+  PlainConverter c("", data);
+  c.LoadPairTables("kruti", "sl30");
+  EXPECT_EQ(c.LeadBytes[99], 33 + 99 % 90);
+}
+
+TEST_F(LoaderTest, CommitMakesTheOutputTheInput) {
+  PlainConverter c("ab", data);
+  c.OutputBuffer.assign(std::string(1500, 'x'));
+  c.WorkBuffer.assign("w");
+  c.LeadBytes[0] = 'q';
+  c.SourceRows = 9;
+  c.SuchiSourceRows = 300;
+  c.CommitOutput();
+  EXPECT_EQ(c.InputText, std::string(1500, 'x'));
+  EXPECT_TRUE(c.OutputBuffer.empty());
+  EXPECT_TRUE(c.WorkBuffer.empty());
+  EXPECT_EQ(c.LeadBytes[0], 0);
+  EXPECT_EQ(c.SourceRows, 0);
+  EXPECT_EQ(c.SuchiSourceRows, 123);
+}
+
+TEST_F(LoaderTest, RowsOutsideTheTableReadEmpty) {
+  PlainConverter c("", data);
+  EXPECT_EQ(c.SourceRow(400), "");
+  EXPECT_EQ(c.SourceRow(-1), "");
+  EXPECT_EQ(c.FindSourceRow(0, 0, 5000), 0);  // empty rows begin with 0; the search stops at 399
+  EXPECT_EQ(c.FindSourceRow('z', 0, 5000), -1);
+}
+
+TEST_F(LoaderTest, OverflowCheckPassesAtOneThousandBytes) {
+  PlainConverter c("", data);
+  c.OutputBuffer.assign(std::string(1000, 'a'));
+  EXPECT_NO_THROW(c.CheckOverflow("Error@X"));
+  c.OutputBuffer.push_back('a');
+  try {
+    c.CheckOverflow("Error@X");
+    FAIL();
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@X");
+    EXPECT_EQ(f.text, "Array out of bound!");
+  }
+}
+
+}  // namespace
+}  // namespace glyphrecoder
