@@ -151,16 +151,6 @@ class GlyphMap:
             return g.codes
         halant = "\u094d"
         stem = self.role_of("stem")
-        if len(piece) == 3 and piece.endswith(halant + "र"):
-            # a consonant with the rakar: the letter and the rakar sign (its form under a letter
-            # without a stem, where the layout has one)
-            full = self._letter(piece[0])
-            if full is not None:
-                stemless = stem is None or full[-len(stem.codes):] != stem.codes
-                for sign in ((DOTTED + "्र#t", DOTTED + "्र") if stemless else (DOTTED + "्र",)):
-                    r = self.by_text(sign)
-                    if r is not None:
-                        return full + r.codes
         sign_halant = self.by_text(DOTTED + halant)
         if piece.endswith(halant) and len(piece) > 1:
             # a half form: the full letter and the halant
@@ -171,6 +161,16 @@ class GlyphMap:
             half = self.by_text(piece + halant)
             if half is not None and len(half.codes) == 1 and half.role == "half form":
                 return half.codes + stem.codes
+        if len(piece) == 3 and piece.endswith(halant + "र"):
+            # a consonant with the rakar: the letter and the rakar sign (its form under a letter
+            # without a stem, where the layout has one)
+            full = self._letter(piece[0])
+            if full is not None:
+                stemless = stem is None or full[-len(stem.codes):] != stem.codes
+                for sign in ((DOTTED + "्र#t", DOTTED + "्र") if stemless else (DOTTED + "्र",)):
+                    r = self.by_text(sign)
+                    if r is not None:
+                        return full + r.codes
         return None
 
 

@@ -1,0 +1,144 @@
+// Helpers of the font-data tests: a private copy of the built tables, conversions through the engine's entry,
+// the glyph maps and the word list read from the source tree.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "glyphrecoder.h"
+
+namespace fonts_test {
+
+struct Family {
+  const char* key;
+  int32_t code;
+};
+
+// The families whose tables this data set holds, with the font code of each.
+inline const std::vector<Family>& Families() {
+  static const std::vector<Family> families = {
+      {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
+      {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
+      {"winkey", 1340104},         {"suchi40", 1190104}};
+  return families;
+}
+
+inline constexpr int32_t kSl30 = 1160101;
+inline constexpr int32_t kSuchi = 1180102;
+inline constexpr int32_t kIscii = 1000105;
+
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+inline std::string Show(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) out += (out.empty() ? "" : " ") + std::to_string(c);
+  return "[" + out + "]";
+}
+
+// A temporary folder holding a copy of every built table file and a settings file of its own.
+class TableCopy {
+ public:
+  explicit TableCopy(int language = 0) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fonts-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KARVELO_APP_DIR) + "/ConvDll")) {
+      std::filesystem::copy_file(entry.path(), path_ + "/" + entry.path().filename().string());
+    }
+    std::ofstream(path_ + "/setkarvelo.txt", std::ios::trunc) << "[Language]\n" << language << "\n";
+  }
+  ~TableCopy() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TableCopy(const TableCopy&) = delete;
+  TableCopy& operator=(const TableCopy&) = delete;
+  const std::string& path() const { return path_; }
+
+  // The text converted from one font code to another, or nothing when the conversion fails.
+  std::optional<std::string> Convert(const std::string& text, int32_t from, int32_t to) const {
+    std::vector<unsigned char> source(text.begin(), text.end());
+    source.resize(text.size() + 1 + 64, 0);
+    std::vector<unsigned char> target(GLYPHRECODER_TARGET_SIZE, 0);
+    int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                                     static_cast<int32_t>(target.size()), from, to, path_.c_str());
+    if (n < 0) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(target.data()), static_cast<size_t>(n));
+  }
+
+  // As Convert, failing the test when the conversion fails.
+  std::string Must(const std::string& text, int32_t from, int32_t to) const {
+    auto out = Convert(text, from, to);
+    if (!out) {
+      char title[200] = {0}, msg[200] = {0};
+      GlyphRecoderLastFailure(title, sizeof title, msg, sizeof msg);
+      ADD_FAILURE() << from << " -> " << to << " of " << Show(text) << " failed: " << title << ": " << msg;
+      return {};
+    }
+    return *out;
+  }
+
+ private:
+  std::string path_;
+};
+
+// One row of a glyph map in data/glyphmaps: its bytes, text and role.
+struct MapRow {
+  std::vector<int> bytes;
+  std::string text;
+  std::string role;
+};
+
+inline std::vector<MapRow> ReadMap(const std::string& name) {
+  std::ifstream in(std::string(KARVELO_SOURCE_DIR) + "/data/glyphmaps/" + name + ".tsv");
+  std::vector<MapRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line[0] == '@') continue;
+    std::stringstream fields(line);
+    std::string bytes, text, role;
+    std::getline(fields, bytes, '\t');
+    std::getline(fields, text, '\t');
+    std::getline(fields, role, '\t');
+    MapRow row{{}, text, role};
+    std::stringstream b(bytes);
+    for (int v; b >> v;) row.bytes.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The words of tests/fonts/words.txt (UTF-8 Devanagari).
+inline std::vector<std::string> Words() {
+  std::ifstream in(std::string(KARVELO_SOURCE_DIR) + "/tests/fonts/words.txt");
+  std::vector<std::string> words;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != '#') words.push_back(line);
+  }
+  return words;
+}
+
+// The sl30 text without the marks 36 and 62, which carry no text.
+inline std::string WithoutMarks(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c != 36 && c != 62) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace fonts_test

@@ -1,0 +1,134 @@
+// Checks that catch wrong table data: text goes from one encoding to another and back unchanged, through the
+// built tables and the real engines.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fonts_fixture.h"
+#include "iscii_unicode.h"
+
+namespace fonts_test {
+namespace {
+
+using karvelo::testsupport::isciiToUtf8;
+using karvelo::testsupport::utf8ToIscii;
+
+// Letters (and conjuncts and vowels) of the sl30 map, each with every sign that can follow it; the nukta only on
+// the letters that take one. The texts are composed once through suchi, so they stand as the hub writes them.
+std::vector<std::string> ComposedSl30Texts(const TableCopy& t) {
+  static const std::set<int> kNuktaLetters = {72, 73, 74, 79, 83, 84, 92};
+  static const int kSigns[] = {109, 111, 114, 119, 121, 123, 124, 161, 162, 165, 167, 169, 170, 171, 176, 177, 178};
+  std::vector<std::string> texts;
+  for (const MapRow& row : ReadMap("sl30")) {
+    if (row.bytes.size() != 1 || row.bytes[0] < 65) continue;
+    if (row.role != "consonant" && row.role != "conjunct" && row.role != "vowel") continue;
+    const int c = row.bytes[0];
+    if (row.text.find('#') != std::string::npos || c == 152 || c == 153) continue;  // glyph variants
+    for (int s : kSigns) {
+      std::string t0 = s == 111 ? Bytes({s, c}) : Bytes({c, s});
+      texts.push_back(t.Must(t.Must(t0, kSl30, kSuchi), kSuchi, kSl30));
+    }
+    if (kNuktaLetters.count(c)) texts.push_back(t.Must(t.Must(Bytes({181, c}), kSl30, kSuchi), kSuchi, kSl30));
+  }
+  return texts;
+}
+
+bool IsciiRoutesBuilt(const TableCopy& t) { return t.Convert("\xB3", kIscii, kSl30).has_value(); }
+
+TEST(HubTables, EverySl30GlyphReadsBackFromSuchi) {
+  TableCopy t;
+  for (const MapRow& row : ReadMap("sl30")) {
+    if (row.bytes.size() != 1 || row.bytes[0] <= 32 || row.text.empty() || row.role == "read") continue;
+    const int b = row.bytes[0];
+    // Variants of a glyph read back as its usual code (110-112 as 111 ...); 113 needs its letter; 152 and 153
+    // are the nukta letter in one glyph, which the hub writes as nukta + letter.
+    if (row.text.find('#') != std::string::npos || b == 113 || b == 152 || b == 153) continue;
+    // The colon is the visarga only after Devanagari; at the start of a text it is English.
+    const std::string text = b == 58 ? Bytes({65, 58}) : Bytes({b});
+    const std::string back = t.Must(t.Must(text, kSl30, kSuchi), kSuchi, kSl30);
+    EXPECT_EQ(Show(WithoutMarks(back)), Show(text)) << row.text;
+  }
+}
+
+TEST(HubTables, Sl30ToSuchiAndBackIsTheIdentityOnComposedText) {
+  TableCopy t;
+  for (const std::string& text : ComposedSl30Texts(t)) {
+    EXPECT_EQ(Show(t.Must(t.Must(text, kSl30, kSuchi), kSuchi, kSl30)), Show(text));
+  }
+}
+
+class FontTables : public ::testing::TestWithParam<Family> {};
+
+// The font's canonical text (what the engines write for a composed hub text) goes to each hub and back unchanged.
+TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
+  const Family f = GetParam();
+  TableCopy t;
+  for (const std::string& text : ComposedSl30Texts(t)) {
+    // dvbw writes the Marathi ल (99) as its usual ल (the rules give it no glyph of its own).
+    if (std::string(f.key) == "dvbw" && text.find('\x63') != std::string::npos) continue;
+    // dvb has no glyph for द्द: it is spelled द ् द, and the dvb rule that joins द and a rakar into द्र reads
+    // द्द्र back as द ् द्र (the same text).
+    if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
+    const std::string font = t.Must(text, kSl30, f.code);
+    EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
+    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
+  }
+}
+
+// Real words go from ISCII into the font and back unchanged.
+TEST_P(FontTables, WordsComeBackFromTheFont) {
+  const Family f = GetParam();
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  for (const std::string& word : Words()) {
+    const std::string iscii = utf8ToIscii(word);
+    const std::string font = t.Must(iscii, kIscii, f.code);
+    const std::string back = t.Must(font, f.code, kIscii);
+    EXPECT_EQ(isciiToUtf8(back), word) << f.key << " " << Show(font);
+    // and the font's text of the word is canonical
+    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
+    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FontTables, ::testing::ValuesIn(Families()),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+// Every text converts between each pair of these families and into each hub, and reads back as the word.
+TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  const std::vector<std::string> words = Words();
+  for (const Family& a : Families()) {
+    for (size_t w = 0; w < words.size(); w += 3) {
+      const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
+      for (int32_t hub : {kSl30, kSuchi}) {
+        EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), words[w]) << a.key << " -> " << hub;
+      }
+      for (const Family& b : Families()) {
+        const std::string fontB = t.Must(fontA, a.code, b.code);
+        EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), words[w]) << a.key << " -> " << b.key;
+      }
+    }
+  }
+}
+
+// Without the ISCII routes the same pairs are checked on composed hub text.
+TEST(FontPairs, ComposedTextConvertsBetweenEveryPair) {
+  TableCopy t;
+  const std::vector<std::string> texts = ComposedSl30Texts(t);
+  for (const Family& a : Families()) {
+    for (const Family& b : Families()) {
+      for (size_t k = 0; k < texts.size(); k += 7) {
+        const std::string& text = texts[k];
+        if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
+        const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
+        EXPECT_EQ(Show(t.Must(fontB, b.code, kSl30)), Show(text)) << a.key << " -> " << b.key;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fonts_test
