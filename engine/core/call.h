@@ -12,6 +12,16 @@
 
 namespace glyphrecoder {
 
+// The state the ISCII-family steps keep through one call (iscii_steps.h).
+struct IsciiCallState {
+  std::string work;  // the output of the pre-steps, and the scratch text of the post-steps
+  std::string sl30;  // the output of the ISCII to sl30 step
+  bool toIscii = false;
+  bool toPcIscii = false;
+  bool toIscii7 = false;
+  int romanCase = 0;  // 0 none, 2 lower case, 3 upper case, 4 as produced
+};
+
 struct Call {
   // The caller's buffers and the sizes they hold (NUL included).
   unsigned char* sourceText = nullptr;
@@ -28,6 +38,8 @@ struct Call {
   int sourceFamily = 0;
   int targetFamily = 0;
   int routeKey = 0;
+
+  IsciiCallState iscii;
 
   // TargetText as the steps leave it, and whether a step has written it.
   std::string target;
