@@ -13,7 +13,8 @@
 //     Product and Vender stand for those of Main.dll) are kept in the system table MSysKarveloLinks with the
 //     Jet connect text ";DATABASE=<path>", and are reached through ATTACH (and a temporary view where the
 //     source table has another name), so that queries, reads and writes through the linking database reach
-//     the source rows;
+//     the source rows (the source database's other tables can be read through the linking database too;
+//     callers name only the links);
 //   - ODBC data source names ("dsn_main", "dsn_user") are entries of the registry store: the value DBQ of
 //     HKEY_LOCAL_MACHINE\Software\ODBC\ODBC.INI\<name> names the database file.
 //
