@@ -333,7 +333,7 @@ struct Database::Impl {
   }
 };
 
-Database::Database(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Database::Database(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
@@ -347,7 +347,7 @@ Database Database::open(const fs::path& requested, OpenOptions options) {
   if (exists && !fs::is_regular_file(file, ec))
     throw DbError(kCannotOpenFile, "Cannot open the file '" + requested.string() + "': it is not a file.");
 
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_shared<Impl>();
   impl->file = file;
   impl->readOnly = options.readOnly;
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX |
@@ -457,6 +457,7 @@ std::string Database::linkConnect(std::string_view name) const {
 // Recordset
 
 struct Recordset::Impl {
+  std::shared_ptr<Database::Impl> owner;  // keeps the connection open
   sqlite3* db = nullptr;
   bool readOnlyDb = true;
   std::string target;  // empty for a query snapshot
@@ -702,6 +703,7 @@ std::unique_ptr<Recordset::Impl> snapshot(sqlite3* db, std::string_view sql, con
 
 Recordset Database::openQuery(std::string_view sql, const Params& params) {
   auto impl = snapshot(impl_->db, sql, params, false);
+  impl->owner = impl_;
   impl->readOnlyDb = true;
   return Recordset(std::move(impl));
 }
@@ -713,6 +715,7 @@ Recordset Database::openTable(std::string_view table, std::string_view where, co
   if (!where.empty()) sql += " WHERE " + std::string(where);
   if (!orderBy.empty()) sql += " ORDER BY " + std::string(orderBy);
   auto impl = snapshot(impl_->db, sql, params, true);
+  impl->owner = impl_;
   impl->target = target;
   impl->readOnlyDb = impl_->readOnly;
   return Recordset(std::move(impl));

@@ -200,10 +200,11 @@ class Database {
 
   sqlite3* handle() const;
 
+  struct Impl;  // the connection; recordsets share it, so they may outlive the Database object
+
  private:
-  struct Impl;
-  explicit Database(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  explicit Database(std::shared_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
 };
 
 // "name" with inner double quotes doubled: the only way identifiers enter the layer's SQL.

@@ -177,6 +177,13 @@ TEST_F(DbTest, RecordsetsAddChangeAndDeleteRows) {
   EXPECT_EQ(rs.Field(1).text(), "Jagran");
   EXPECT_EQ(db.openQuery("SELECT count(*) FROM FontCode").Field(0).integer(), 3);
 
+  // A recordset keeps its connection after the database object has gone.
+  Recordset kept = Database::open(dir_ / "Main.dll").openTable("FontCode", "Font_Code_Id = ?", {1430103});
+  kept.Edit();
+  kept.SetField("OPType", "01");
+  kept.Update();
+  EXPECT_EQ(db.openQuery("SELECT OPType FROM FontCode WHERE Font_Code_Id = 1430103").Field(0).text(), "01");
+
   EXPECT_EQ(jetError([&] { db.openQuery("SELECT * FROM FontCode").Edit(); }), kReadOnly);
   Database ro = Database::open(dir_ / "Main.dll", {.readOnly = true});
   Recordset roRs = ro.openTable("FontCode");
