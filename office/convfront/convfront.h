@@ -33,7 +33,6 @@ inline constexpr int32_t kCodeExchangeIn = 1140104;
 inline constexpr int32_t kCodeExchangeOut = 1260104;
 inline constexpr int32_t kCodeEngineFamilyA = 1690104;
 inline constexpr int32_t kCodeEngineFamilyB = 1710104;
-inline constexpr int32_t kCodeWordChoiceDisplay = 1250103;
 
 // What the word-choice dialog is shown: the English phrase, the proposed ISCII spelling (the phrase's own
 // transliteration) and the data folder whose "comb.txt" holds the alternatives.

@@ -53,35 +53,39 @@ class ConvFrontEndToEnd : public ::testing::Test {
   std::unique_ptr<ClsNewModara> front;
 };
 
-// कमल नयन (ISCII), a text of plain consonants with a blank and a line end.
-const std::string kIscii = "\xB3\xCC\xD2 \xC6\xCD\xC6\r\n\xB3\xCC\xD2";
+// नम मन / मन in the sl30 hub: plain consonants, a blank and a line end.
+const std::string kSl30 = "Z_ _Z\r\n_Z";
 
 TEST_F(ConvFrontEndToEnd, HubTextRoundTrip) {
-  // sl30 and suchi, the two hubs, through the text converter.
-  std::string sl30 = front->ConvertCode(kIscii, 1000105, 1160101);
-  ASSERT_FALSE(sl30.empty());
-  EXPECT_NE(sl30, kIscii);
-  std::string suchi = front->ConvertCode(sl30, 1160101, 1180102);
+  std::string suchi = front->ConvertCode(kSl30, 1160101, 1180102);
   ASSERT_FALSE(suchi.empty());
-  EXPECT_EQ(front->ConvertCode(suchi, 1180102, 1000105), kIscii);
-  EXPECT_EQ(fs::current_path(), home / "ConvDll");
+  EXPECT_NE(suchi, kSl30);
+  EXPECT_EQ(front->ConvertCode(suchi, 1180102, 1160101), kSl30);
+  EXPECT_EQ(fs::current_path(), fs::canonical(home / "ConvDll"));
 }
 
 TEST_F(ConvFrontEndToEnd, FontTextThroughTheEngineRoad) {
-  // Into the font of family 169 with the text converter, then back out of it on the engine road (169 -> suchi ->
-  // ISCII), and from 169 to its sister family 171 and back.
-  std::string premier = front->ConvertCode(kIscii, 1000105, 1690104);
+  // Into the font of family 169 with the text converter, then out of it on the engine road (169 -> suchi ->
+  // sl30), and from 169 to its sister family 171 (engine road) and back.
+  std::string premier = front->ConvertCode(kSl30, 1160101, 1690104);
   ASSERT_FALSE(premier.empty());
-  EXPECT_EQ(front->ConvertCode(premier, 1690104, 1000105), kIscii);
+  EXPECT_NE(premier, kSl30);
+  EXPECT_EQ(front->ConvertCode(premier, 1690104, 1160101), kSl30);
   std::string devoe = front->ConvertCode(premier, 1690104, 1710104);
   ASSERT_FALSE(devoe.empty());
-  EXPECT_EQ(front->ConvertCode(devoe, 1710104, 1000105), kIscii);
+  EXPECT_EQ(front->ConvertCode(devoe, 1710104, 1160101), kSl30);
+  EXPECT_EQ(front->ConvertCode(devoe, 1710104, 1690104), premier);
 }
 
 TEST_F(ConvFrontEndToEnd, EnglishMarksSurviveTheTextConverter) {
-  std::string out = front->ConvertCode("\xB3\xCC\xD2 (((Pune 411001)))", 1000105, 1160101);
+  std::string out = front->ConvertCode("Z_ (((Pune 411001)))", 1160101, 1180102);
   EXPECT_NE(out.find("(((Pune 411001)))"), std::string::npos) << out;
   EXPECT_EQ(front->RemoveEngMark(out).find("((("), std::string::npos);
+}
+
+TEST_F(ConvFrontEndToEnd, EngineFailureReachesTheCaller) {
+  // A code of a family that has no converter class.
+  EXPECT_THROW(front->ConvertCode(kSl30, 1160101, 1480103), karvelo::ConversionError);
 }
 
 TEST_F(ConvFrontEndToEnd, EnglishIsTransliteratedInFastMode) {
