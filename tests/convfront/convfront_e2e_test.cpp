@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -94,6 +97,21 @@ TEST_F(ConvFrontEndToEnd, EnglishIsTransliteratedInFastMode) {
   // amit: अमित in ISCII.
   EXPECT_EQ(front->ConvertCode("amit", 1100004, 1000105), "\xA4\xCC\xDB\xC2");
   EXPECT_EQ(fs::current_path(), home);
+}
+
+TEST_F(ConvFrontEndToEnd, InteractiveModeOffersTheAlternativesAndKeepsTheProposalWithoutADialog) {
+  if (!fs::exists(kApp / "libtransliterate.so")) GTEST_SKIP() << "the transliteration library is not built";
+  module->registry().WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "InterActive");
+  std::vector<std::string> offered;
+  module->setWordChooser([&](const karvelo::WordChoice& c) -> std::optional<std::string> {
+    EXPECT_EQ(c.EnglishWord, "amit");
+    EXPECT_EQ(c.Proposal, "\xA4\xCC\xDB\xC2");
+    std::ifstream comb(c.DataFolder / "comb.txt", std::ios::binary);
+    for (std::string line; std::getline(comb, line);) offered.push_back(line);
+    return std::nullopt;  // as when the dialog cannot be shown
+  });
+  EXPECT_EQ(front->ConvertCode("amit", 1100004, 1000105), "\xA4\xCC\xDB\xC2");
+  EXPECT_EQ(offered.size(), 8u);
 }
 
 }  // namespace

@@ -124,6 +124,20 @@ TEST_F(TextCodecTest, NormalizeTextRemovesZeroAndDelBytesOnly) {
   EXPECT_EQ(c.NormalizeText(""), "");
 }
 
+TEST(TextCodeConverterRealEngine, LongTextRoundTripsAndAnUnknownPairFails) {
+  const fs::path app = KARVELO_APP_DIR;
+  if (!fs::exists(app / "libGlyphRecoder.so")) GTEST_SKIP() << "the engine is not built";
+  TextCodeConverter c(app / "libGlyphRecoder.so", app / "ConvDll");
+  const fs::path before = fs::current_path();
+  // Longer than one engine call takes: the text goes in pieces and comes back whole.
+  std::string sl30;
+  while (sl30.size() < 1500) sl30 += "Z_ _Z Z_\r\n";
+  std::string suchi = c.ConvertText(sl30, 1160101, 1180102);
+  EXPECT_EQ(c.ConvertText(suchi, 1180102, 1160101), sl30);
+  EXPECT_EQ(fs::current_path(), before);
+  EXPECT_THROW(c.ConvertText("Z_", 1160101, 1480103), ConversionError);
+}
+
 TEST(FindNoCase, MatchesInstalledNamesWithoutCase) {
   fs::path dir = fs::temp_directory_path() / ("findnocase_" + std::to_string(getpid()));
   fs::create_directories(dir / "Convdll");
