@@ -70,7 +70,10 @@ std::optional<std::string> DataFolder::Resolve(std::string_view name) const {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   std::string exact = Join(path_, name);
   if (IsRegularFile(exact)) return exact;
+  return ResolveIgnoringCase(name);
+}
 
+std::optional<std::string> DataFolder::ResolveIgnoringCase(std::string_view name) const {
   DIR* dir = ::opendir(path_.empty() ? "." : path_.c_str());
   if (!dir) return std::nullopt;
   std::vector<std::string> matches;
@@ -88,9 +91,13 @@ std::optional<std::string> DataFolder::Resolve(std::string_view name) const {
 }
 
 std::optional<std::string> DataFolder::ReadText(std::string_view name) const {
-  std::optional<std::string> path = Resolve(name);
-  if (!path) return std::nullopt;
-  std::optional<std::string> raw = ReadWhole(*path);
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  // The name as it is spelled first: one open in the usual case.
+  std::optional<std::string> raw = ReadWhole(Join(path_, name));
+  if (!raw) {
+    std::optional<std::string> path = ResolveIgnoringCase(name);
+    if (path) raw = ReadWhole(*path);
+  }
   if (!raw) return std::nullopt;
   return TextModeBytes(*raw);
 }

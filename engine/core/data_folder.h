@@ -26,6 +26,7 @@ class DataFolder {
   std::optional<std::string> Resolve(std::string_view name) const;
 
  private:
+  std::optional<std::string> ResolveIgnoringCase(std::string_view name) const;
   std::string path_;
 };
 
