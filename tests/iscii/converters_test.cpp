@@ -1,8 +1,16 @@
-#include <gtest/gtest.h>
+// The ISCII family's converters on their own: the edge cases of each, with fixture tables where the rows matter
+// and the installed tables where the encoder's rules meet real sl30 text.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "conversion_failure.h"
 #include "iscii.h"
 #include "iscii_unicode.h"
 
@@ -11,6 +19,52 @@ namespace {
 using namespace glyphrecoder;
 using karvelo::testsupport::hexBytes;
 
+
+namespace fs = std::filesystem;
+
+std::string b(std::initializer_list<int> list) {
+  std::string s;
+  for (int v : list) s += static_cast<char>(v);
+  return s;
+}
+
+using Files = std::map<std::string, std::string>;
+
+// A fixture folder holding the given table files.
+class Tables {
+ public:
+  explicit Tables(const Files& files) : folder_(makePath()) {
+    fs::create_directories(folder_.path());
+    for (const auto& [name, content] : files) std::ofstream(fs::path(folder_.path()) / name, std::ios::binary) << content;
+  }
+  ~Tables() { fs::remove_all(folder_.path()); }
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+  const DataFolder& folder() const { return folder_; }
+
+ private:
+  static std::string makePath() {
+    static int next = 0;
+    return (fs::temp_directory_path() / ("iscii-unit-" + std::to_string(::getpid()) + "-" + std::to_string(next++)))
+        .string();
+  }
+  DataFolder folder_;
+};
+
+// A line table whose row k is the single byte first + k (the bytes a row cannot hold give empty rows).
+std::string identityRows(int first, int last) {
+  std::string file;
+  for (int v = first; v <= last; ++v) {
+    if (v > first) file += '\n';
+    if (v != 0 && v != 10 && v != 13 && v != 26) file += static_cast<char>(v);
+  }
+  return file;
+}
+
+const DataFolder& installed() {
+  static const DataFolder folder(KARVELO_APP_DIR "/ConvDll");
+  return folder;
+}
 
 struct Vector {
   std::vector<int> in;
@@ -47,6 +101,223 @@ TEST(IsciiToSl30, PartVectors) {
     std::string in = fromInts(v.in), out;
     IsciiToSl30(in, out);
     EXPECT_EQ(hexBytes(out), hexBytes(fromInts(v.out))) << hexBytes(fromInts(v.in));
+  }
+}
+
+TEST(IsciiToSl30, MendedRows) {
+  const Vector kVectors[] = {
+      {{178}, {65, 109, 176}},               // ऑ with one candra
+      {{192, 232, 192}, {201}},              // ढ्ढ
+      {{188, 232, 207}, {196, 109, 171}},    // ञ्र
+      {{210, 232, 207}, {105, 171}},         // ळ्र
+      {{183, 232, 200}, {76, 178, 91}},      // ङ्प: ङ with an explicit halant, not ड
+      {{189, 232, 179}, {81, 178, 72, 36}},  // ट्क keeps its halant
+      {{241, 250}, {48, 57}},                // ISCII digits
+      {{207, 232}, {97, 178}},               // RA halant at the end writes no NUL
+  };
+  for (const auto& v : kVectors) {
+    std::string in = fromInts(v.in), out;
+    IsciiToSl30(in, out);
+    EXPECT_EQ(hexBytes(out), hexBytes(fromInts(v.out))) << hexBytes(fromInts(v.in));
+  }
+}
+
+TEST(IsciiToSl30, BackquoteBecomesAQuoteInTheInputToo) {
+  std::string in = b({179, 96}), out;
+  IsciiToSl30(in, out);
+  EXPECT_EQ(hexBytes(in), "B3 22");
+}
+
+TEST(IsciiByteConverters, EmptyInputGivesEmptyOutput) {
+  Tables t(Files{{"iscii83.prv", ""}, {"Sdiscii.prv", ""}, {"iscii7.prv", ""}, {"iscii2iscii7.prv", ""}});
+  std::string out = "stale";
+  EXPECT_EQ(Iscii83ToIscii("", out, t.folder()), 0);
+  EXPECT_EQ(out, "");
+  out = "stale";
+  EXPECT_EQ(SdIsciiToIscii("", out, t.folder()), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(IsciiToPcIscii("", out), 0);
+  EXPECT_EQ(PcIsciiToIscii("", out), 0);
+  EXPECT_EQ(Iscii7ToIscii("", out, t.folder()), 0);
+  EXPECT_EQ(IsciiToIscii7("", out, t.folder()), 0);
+  EXPECT_EQ(out, "") << "no x for an empty text";
+}
+
+TEST(IsciiByteConverters, InsertRephAndRakar) {
+  Tables t(Files{{"full.prv", b({179, 214, 194})}, {"fullchar83.prv", b({179, 214, 194})}});
+  struct Case {
+    std::string text;
+    bool rakar;
+    int result;
+    std::string after;
+  } cases[] = {
+      {b({179}), false, 0, b({179})},                                  // the first byte is never examined
+      {b({179}), true, 1, b({179, 232, 207})},                         // the rakar goes behind it
+      {b({164, 179, 232, 214}), false, 1, b({164, 207, 232, 179, 232, 214})},  // before a halant cluster
+      {b({232, 214}), false, 1, b({207, 232, 232, 214})},              // a halant first: the reph goes first
+      {b({164, 165}), false, 0, b({164, 165})},
+      {b({164, 165}), true, 0, b({164, 165})},
+      {b({179, 218, 194, 218}), true, 1, b({179, 218, 194, 232, 207, 218})},
+  };
+  for (auto c : cases) {
+    std::string text = c.text;
+    const int r = c.rakar ? InsertRakar(text, t.folder()) : InsertReph(text, "full.prv", t.folder());
+    EXPECT_EQ(r, c.result) << hexBytes(c.text);
+    EXPECT_EQ(hexBytes(text), hexBytes(c.after)) << hexBytes(c.text);
+  }
+}
+
+TEST(IsciiByteConverters, Iscii83) {
+  Tables t(Files{{"iscii83.prv", identityRows(158, 255)}, {"fullchar83.prv", b({179, 180})}});
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {b({2, 5, 141, 143, 65, 233, 157}), b({65, 227, 157})},
+      {b({245}), ""},                                  // a reph with no full character: dropped
+      {b({164, 179, 245}), b({164, 207, 232, 179})},   // र्क
+      {b({179, 241}), b({179, 232, 207})},             // क्र
+      {b({179, 180, 200}), b({179, 180, 200})},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    Iscii83ToIscii(c.in, out, t.folder());
+    EXPECT_EQ(hexBytes(out), hexBytes(c.out)) << hexBytes(c.in);
+  }
+}
+
+TEST(IsciiByteConverters, SdIscii) {
+  Tables t(Files{{"Sdiscii.prv", identityRows(0, 255)}, {"fullchrs.prv", "!"}});
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      // pre-base I, half form, full form: the half form and its halant, the full form, then the I
+      {b({205, 75, 33, 48}), "K" + b({232}) + "!" + b({219}) + "0"},
+      {b({206, 75, 33}), "K" + b({232}) + "!" + b({219, 162})},
+      {b({205, 75, 33, 234}), "K" + b({232}) + "!" + b({234, 219})},  // the I goes behind the sign 234-239
+      {b({75, 204, 33}), "K!"},                                   // the AA stroke makes the half form full
+      {b({43, 226}), b({173})},
+      {b({43, 204}), b({165})},
+      {b({60, 202}), b({167})},
+      {"A!" + b({229}), "A" + b({207, 232}) + "!" + b({225, 162})},
+      {"A!" + b({233}), "A" + b({207, 232}) + "!" + b({226, 162})},
+      {"A!" + b({204, 227}), "A!" + b({229, 162})},
+      {"A!" + b({204, 228}), "A" + b({207, 232}) + "!" + b({229})},
+      {b({207, 75, 33}), b({207, 232}) + "K" + b({232}) + "!" + b({219})},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    SdIsciiToIscii(c.in, out, t.folder());
+    EXPECT_EQ(hexBytes(out), hexBytes(c.out)) << hexBytes(c.in);
+  }
+}
+
+TEST(IsciiByteConverters, SevenBit) {
+  // T: A->161 ... (k at 107-65 = 42 -> 218, a at 97-65 = 32 -> 205)
+  std::string table(63, '\0');
+  for (int k = 0; k < 63; ++k) table[k] = static_cast<char>(65 + k);
+  table['A' - 65] = static_cast<char>(161);
+  table['D' - 65] = static_cast<char>(179);
+  table['k' - 65] = static_cast<char>(218);
+  table['a' - 65] = static_cast<char>(205);
+  Tables t(Files{{"iscii7.prv", table}, {"iscii2iscii7.prv", "A\nB\nBx"}});
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"xka", b({218, 205})},
+      {"xDxE", b({179, 233}) + "E"},   // a nukta letter with x
+      {"xDa x", b({179, 205}) + " x"},  // an "x" at the end is the letter x
+      {"xDx", b({179, 233})},
+      {"ax", "ax"},                     // x after a letter switches the mode off and stays
+      {"x-ray", "x-ray"},               // an "x" before a byte below 65 opens nothing
+      {"xCk", b({165})},
+      {"xCsx", b({174})},
+      {"xCpx", b({170, 233})},
+      {"xCZ", b({164}) + "Z"},
+      {"xBx", b({163})},
+      {b({128, 200, 241, 32}), b({161, 200, 224, 32})},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    Iscii7ToIscii(c.in, out, t.folder());
+    EXPECT_EQ(hexBytes(out), hexBytes(c.out)) << c.in;
+  }
+  std::string out;
+  IsciiToIscii7(b({161, 162, 32, 163, 241, 161}), out, t.folder());
+  EXPECT_EQ(out, "xAB xBx0xA") << "a run opens with x; an ISCII digit is the ASCII digit and ends the run";
+  IsciiToIscii7(b({161, 32}), out, t.folder());
+  EXPECT_EQ(out, "xA ");
+}
+
+TEST(Sl30ToIscii, EncoderRules) {
+  struct Case {
+    std::vector<int> in, out;
+  } cases[] = {
+      {{181, 72}, {179, 233}},
+      {{72, 181}, {179}},                 // a nukta with no letter glyph behind it is dropped
+      {{181, 200, 72}, {191, 232, 191, 179, 233}},  // the nukta goes behind the next letter glyph (ड्ड क़)
+      {{181, 181, 72}, {179, 233}},       // two in a row count as one
+      {{65, 109, 123}, {176}},
+      {{66, 169}, {167}},
+      {{65, 177}, {164, 161}},            // अँ
+      {{65, 109, 177, 73}, {165, 161, 180}},  // आँख
+      {{69, 176}, {174}},                 // ऍ
+      {{183, 109}, {179}},                // a half form with the AA bar is the full letter
+      {{111, 183, 86}, {179, 232, 194, 219}},
+      {{113, 183, 86}, {179, 232, 194, 219, 162}},
+      {{72, 167, 123}, {179, 225, 162}},  // the anusvara goes behind the vowel sign
+      {{72, 123, 123}, {179, 225}},       // two equal signs: one stays
+      {{72, 123, 109}, {179, 229}},       // E with AA is O
+      {{106, 109, 169}, {207, 232, 179, 232, 214, 218}},  // र्क्षा: the reph before the whole conjunct
+      {{72, 109, 32, 241, 86, 169}, {179, 218, 32, 207, 232, 215, 232, 194}},  // का र्स्त
+      {{111, 72, 169, 36}, {207, 232, 179, 219}},
+      {{169}, {207, 232}},                // a reph at the start of the text
+      {{111}, {219}},                     // a vowel sign I with nothing behind it
+      {{111, 119}, {221, 219}},
+      {{40, 40, 40, 97, 98}, {40, 40, 40, 97, 98}},  // a run whose ")))" never comes
+  };
+  for (const auto& c : cases) {
+    std::string text = fromInts(c.in), out;
+    Sl30ToIscii(text, out, installed());
+    EXPECT_EQ(hexBytes(out), hexBytes(fromInts(c.out))) << hexBytes(fromInts(c.in));
+  }
+}
+
+TEST(Sl30ToIscii, MissingTablesAreEachReported) {
+  Tables t(Files{{"fullchar.prv", ""}});
+  std::string text = "A", out;
+  try {
+    Sl30ToIscii(text, out, t.folder());
+    FAIL() << "the conversion went on without its tables";
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@002");
+    EXPECT_EQ(f.text, "File Not Found!");
+  }
+}
+
+TEST(PcIsciiToRoman, Letters) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {b({146}), "k"},
+      {b({146, 234}), "Ka"},
+      {b({146, 32, 146}), "K K"},
+      {b({146, 249, 230}), "Ksha"},
+      {b({153, 249, 155, 234}), "Dnya"},
+      {b({153, 249, 167}), "Jpa"},
+      {b({146, 129}), "Kan"},
+      {b({146, 129, 167}), "Kamp"},
+      {b({131, 129}), "An"},
+      {b({168, 250, 234}), "Fa"},
+      {b({146, 249, 228, 234}), "Kwa"},
+      {b({228, 234}), "Va"},
+      {b({65, 32, 66}), "A B"},
+      {b({129, 146}), "k"},             // an anusvara at the start writes nothing
+      {b({146, 251, 32, 130}), "Ka "},  // danda and visarga vanish
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    PcIsciiToRoman(c.in, out);
+    EXPECT_EQ(out, c.out) << hexBytes(c.in);
   }
 }
 

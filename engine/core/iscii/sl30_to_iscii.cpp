@@ -85,7 +85,7 @@ class Sl30IsciiEncoder {
       t.file = folder_.ReadText(t.name);
       if (t.file) continue;
       karvelo::reportFailure(t.title, kFileNotFound);
-      if (!missing) missing = &t;
+      missing = &t;  // the last report is the failure of the call
     }
     if (missing) throw ConversionFailure{missing->title, std::string(kFileNotFound)};
     rows_ = iscii::LineRows(*tables[0].file, 256);
