@@ -132,6 +132,8 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"winkey keeps a space after ke", WinkeyToSuchi30, "winkey", "suchi30", Bytes({253, 190, 32}),
        Bytes({253, 190, 32})},
       {"suchi30 to winkey space", Suchi30ToWinkey, "suchi30", "winkey", Bytes({253, 244}), Bytes({253, 32})},
+      {"suchi30 to winkey doubled mark", Suchi30ToWinkey, "suchi30", "winkey", Bytes({253, 244, 244}),
+       Bytes({253, 32})},
       {"suchi30 to winkey quote", Suchi30ToWinkey, "suchi30", "winkey", Bytes({34}), Bytes({39})},
       {"suchi40 sequence", Suchi40ToSuchi30, "suchi40", "suchi30", Bytes({169, 165}), Bytes({129})},
       {"suchi40 unknown byte", Suchi40ToSuchi30, "suchi40", "suchi30", Bytes({65, 200}), Bytes({65, 200})},
@@ -184,6 +186,10 @@ TEST(SuchiGroupRules, ReorderSuchi40MarksSetsTheMarkAfterTheSigns) {
   marathi.OutputBuffer.assign(Bytes({182, 226}));
   ReorderSuchi40Marks(marathi);
   EXPECT_EQ(Show(marathi.OutputBuffer.str()), Show(Bytes({156})));
+  TestConverter shla("", data);
+  shla.OutputBuffer.assign(Bytes({191, 182, 226}));
+  ReorderSuchi40Marks(shla);
+  EXPECT_EQ(Show(shla.OutputBuffer.str()), Show(Bytes({191, 182, 226})));
 }
 
 TEST(SuchiGroupRules, OverflowFailsWithTheEngineTitle) {

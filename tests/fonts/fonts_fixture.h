@@ -141,4 +141,27 @@ inline std::string WithoutMarks(const std::string& s) {
   return out;
 }
 
+// The text an sl30 string stands for, glyph by glyph as the sl30 map reads them (marks dropped, the dotted circle
+// of the signs taken out, a half form followed by the AA bar read as the full letter). Two spellings of the same
+// text in different glyphs (त्त् or त् त्, ी after क in either width) give the same string.
+inline std::string Sl30GlyphText(const std::string& sl30) {
+  static const std::map<int, std::string> texts = [] {
+    std::map<int, std::string> m;
+    for (const MapRow& row : ReadMap("sl30")) {
+      if (row.bytes.size() != 1 || row.role == "read") continue;
+      std::string t = row.text.substr(0, row.text.find('#'));
+      for (size_t p; (p = t.find("\u25cc")) != std::string::npos;) t.erase(p, 3);
+      m[row.bytes[0]] = t;
+    }
+    return m;
+  }();
+  std::string out;
+  for (unsigned char c : sl30) {
+    auto it = texts.find(c);
+    out += it != texts.end() ? it->second : std::string(1, static_cast<char>(c));
+  }
+  for (size_t p; (p = out.find("\u094d\u093e")) != std::string::npos;) out.erase(p, 6);
+  return out;
+}
+
 }  // namespace fonts_test

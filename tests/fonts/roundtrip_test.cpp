@@ -5,6 +5,7 @@
 #include <set>
 
 #include "fonts_fixture.h"
+#include "iscii/iscii.h"
 #include "iscii_unicode.h"
 
 namespace fonts_test {
@@ -33,7 +34,10 @@ std::vector<std::string> ComposedSl30Texts(const TableCopy& t) {
   return texts;
 }
 
-bool IsciiRoutesBuilt(const TableCopy& t) { return t.Convert("\xB3", kIscii, kSl30).has_value(); }
+// Both ISCII directions with their tables (the ISCII tables are built by their own data set).
+bool IsciiRoutesBuilt(const TableCopy& t) {
+  return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
+}
 
 TEST(HubTables, EverySl30GlyphReadsBackFromSuchi) {
   TableCopy t;
@@ -89,6 +93,47 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
     // and the font's text of the word is canonical
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
+  }
+}
+
+// Real words, made sl30 by the engine's own ISCII converter: composed through suchi they stay as they are, and every
+// font writes them so that they read back to the same sl30 text through both hubs.
+TEST_P(FontTables, WordsComeBackAsSl30) {
+  const Family f = GetParam();
+  TableCopy t;
+  for (const std::string& word : Words()) {
+    std::string iscii = utf8ToIscii(word), sl30;
+    glyphrecoder::IsciiToSl30(iscii, sl30);
+    const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
+    EXPECT_EQ(Show(t.Must(t.Must(composed, kSl30, kSuchi), kSuchi, kSl30)), Show(composed)) << word;
+    if (std::string(f.key) == "dvbw" && composed.find('\x63') != std::string::npos) continue;
+    const std::string font = t.Must(composed, kSl30, f.code);
+    const std::string back = t.Must(font, f.code, kSl30);
+    // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
+    // has: for them the same text comes back, not always the same sl30 glyphs.
+    if (std::string(f.key).starts_with("dvb")) {
+      EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
+    } else {
+      EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
+    }
+    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
+  }
+}
+
+// The same with the Marathi setting (the installed one), where ल takes its Marathi shape in every hub text.
+TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
+  const Family f = GetParam();
+  TableCopy t(1);
+  for (const std::string& word : Words()) {
+    std::string iscii = utf8ToIscii(word), sl30;
+    glyphrecoder::IsciiToSl30(iscii, sl30);
+    const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
+    const std::string font = t.Must(composed, kSl30, f.code);
+    EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
+    // A font without a glyph of its own for a conjunct of ल spells it, and the Marathi setting then turns its
+    // second ल into the Marathi shape: from the second round on the font text stays as it is.
+    const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
+    EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code)), Show(again)) << f.key << " " << word;
   }
 }
 

@@ -8,7 +8,10 @@
 // - WinkeybankToSuchi's "226 and whatever byte follows" keeps a following control or space byte (a line break
 //   after the sign would otherwise vanish into an empty table row).
 // - WinkeyToSuchi30 drops the space that Suchi30ToWinkey writes after क and क्क, so the text reads back as it was
-//   written instead of gaining a word break after every such letter.
+//   written instead of gaining a word break after every such letter; and Suchi30ToWinkey writes that space once
+//   where the suchi closing pass has set the mark twice.
+// - ReorderSuchi40Marks leaves the ल of श्ल (191 182 226) as it is under the Marathi setting: turned into the
+//   Marathi ल (156) it broke the sequence, and श्ल read back as two other letters.
 #include "suchi_group1_engines.h"
 
 #include "byte_set.h"
@@ -491,7 +494,9 @@ void Suchi30ToWinkey(FontConverter& fc) {
       fc.CheckOverflow(kS3S4);
       if (b == 244) {
         const uint8_t before = i >= 1 ? fc.InputAt(i - 1) : 0, before2 = i >= 2 ? fc.InputAt(i - 2) : 0;
-        if (before == 253 || before == 142 || before2 == 253 || before2 == 142) Append(fc, {32});
+        // A mark right after another is the same mark set twice (the closing pass run again over composed
+        // text, as the Marathi setting does): one space for one letter.
+        if (before != 244 && (before == 253 || before == 142 || before2 == 253 || before2 == 142)) Append(fc, {32});
       } else {
         fc.ForwardLookup(b);
       }
@@ -581,7 +586,9 @@ void ReorderSuchi40Marks(FontConverter& fc) {
   ByteText& work = fc.WorkBuffer;
   work.clear();
   for (size_t i = 0; i < o.size(); ++i) {
-    if (fc.LanguageFlag != 0 && o.at(i) == 182 && (o.at(i + 1) == 226 || o.at(i + 1) == 251)) {
+    // (not inside श्ल, 191 182 226, which would then no longer read as one glyph)
+    if (fc.LanguageFlag != 0 && o.at(i) == 182 && (o.at(i + 1) == 226 || o.at(i + 1) == 251) &&
+        !(i > 0 && o.at(i - 1) == 191)) {
       work.push_back(156);
       ++i;
       continue;
