@@ -320,3 +320,41 @@ TEST(Entry, IsciiFamilyIsRefusedUntilItsStepsAreBuilt) {
 
 }  // namespace
 }  // namespace glyphrecoder
+
+namespace glyphrecoder {
+namespace {
+
+// Arbitrary bytes through both hub converters and their passes, with identity and with empty tables: every call
+// either converts (its result is a text of the length it returns) or fails with -1 and "".
+TEST(Entry, ArbitraryBytesConvertOrFailCleanly) {
+  TempFolder identity, empty;
+  identity.WriteEmpty({});
+  identity.WriteIdentityHubs();
+  empty.WriteEmpty({"sucdev01.prv", "sucdev02.prv", "sucdev03.prv"});
+  identity.Write("setkarvelo.txt", "[Language]\n1\n");
+  KarveloSetFailureHook([](int, const char*, const char*, void*) {}, nullptr);  // many boxes: keep them quiet
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string text(next() % 1100, ' ');
+    for (char& ch : text) ch = static_cast<char>(1 + next() % 255);
+    for (const std::string* folder : {&identity.path(), &empty.path()}) {
+      for (auto [from, to] : {std::pair{1160101, 1180102}, std::pair{1180102, 1160101}}) {
+        Result r = Convert(text, from, to, *folder);
+        if (r.length < 0) {
+          EXPECT_EQ(r.text, "");
+          EXPECT_FALSE(r.title.empty());
+        } else {
+          EXPECT_EQ(static_cast<int32_t>(r.text.size()), r.length);
+        }
+      }
+    }
+  }
+  KarveloSetFailureHook(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace glyphrecoder
