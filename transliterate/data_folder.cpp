@@ -80,7 +80,8 @@ bool appendLines(const fs::path& file, const std::vector<std::string>& lines) {
   return static_cast<bool>(out);
 }
 
-bool replaceFile(const fs::path& file, std::string_view content, std::string_view tempPrefix) {
+bool replaceFile(const fs::path& file, std::string_view content, std::string_view tempPrefix,
+                 Durability durability) {
   std::string pattern = (file.parent_path() / (std::string(tempPrefix) + file.filename().string())).string();
   pattern += ".XXXXXX";
   const int fd = mkstemp(pattern.data());
@@ -95,7 +96,7 @@ bool replaceFile(const fs::path& file, std::string_view content, std::string_vie
   struct stat existing {};
   const mode_t mode = stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
   ok = ok && fchmod(fd, mode) == 0;
-  ok = ok && fsync(fd) == 0;
+  if (durability == Durability::Durable) ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (ok && rename(pattern.c_str(), file.c_str()) == 0) return true;
   unlink(pattern.c_str());

@@ -21,7 +21,10 @@ bool readLines(const std::filesystem::path& file, std::vector<std::string>& line
 bool appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
 // Writes `content` to a fresh temporary file beside `file` whose name starts with `tempPrefix` followed by
-// the file's name, and renames it over `file`. On any failure `file` stays as it was.
-bool replaceFile(const std::filesystem::path& file, std::string_view content, std::string_view tempPrefix);
+// the file's name, and renames it over `file`. On any failure `file` stays as it was. A durable replacement is
+// flushed to the disk before the rename (dictionary files); scratch files skip that.
+enum class Durability { Scratch, Durable };
+bool replaceFile(const std::filesystem::path& file, std::string_view content, std::string_view tempPrefix,
+                 Durability durability);
 
 }  // namespace karvelo::translit

@@ -44,6 +44,12 @@ Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_vie
   wordVariants.clear();
   const std::string expanded = correctAddr(lowered);
 
+  // Each dictionary hit collects its matches in "comb.txt" and reads them back as the word's alternatives.
+  // Lines left from an earlier call would be read back too and multiply into this phrase's alternatives (and
+  // into the next call's, so the file would grow with every call): the phrase starts with no scratch lines.
+  std::error_code ec;
+  std::filesystem::remove(dataFile(folder, kCombFile), ec);
+
   std::int32_t result = 0;
   if (transliteratePhrase(expanded, folder, interactive, result) == PhraseResult::CombUnreadable) {
     // The alternatives cannot be put together: the phrase stops here, with no reading and "comb.txt" as it is.
@@ -61,7 +67,7 @@ Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_vie
   }
   phraseVariants.clear();
   wordVariants.clear();
-  if (!replaceFile(dataFile(folder, kCombFile), content, "")) return conversion;
+  if (!replaceFile(dataFile(folder, kCombFile), content, "", Durability::Scratch)) return conversion;
   conversion.result = result;
   return conversion;
 }

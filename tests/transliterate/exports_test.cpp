@@ -1,6 +1,7 @@
 // The conversion entries: the word driver, "comb.txt", the fixed and the sized output buffers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,9 +116,21 @@ TEST_F(WordDriver, AllMatchesOfAnEarlierWordBecomeAlternativesOfThePhrase) {
 
 TEST_F(WordDriver, CombThatCannotBeWrittenGivesZeroButKeepsTheReading) {
   std::filesystem::create_directory(path("comb.txt"));  // a folder in the file's place
+  writeFile("comb.txt/keep", "");
   const Result r = convert("bai", 0);
   EXPECT_EQ(r.value, 0);
   EXPECT_EQ(hexBytes(r.output), "CA DA A7");
+}
+
+TEST_F(WordDriver, LinesLeftInCombByAnEarlierCallDoNotBecomeAlternatives) {
+  addBucketLines({{"raju", "\xCF\xDA\xBA\xDD"}, {"raju", "\xCF\xDA\xBA\xDE"}});
+  writeFile("comb.txt", "\xA4\xCA\r\n");  // not deleted by this caller
+  unsigned char out[50];
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(get_isc_frm_asc(u("raju bai"), out, u(folder_), 0, u(""), u("Marathi")), 20);
+    EXPECT_EQ(combLines(),
+              (std::vector<std::string>{"\xCF\xDA\xBA\xDD \xCA\xDA\xA7", "\xCF\xDA\xBA\xDE \xCA\xDA\xA7"}));
+  }
 }
 
 TEST_F(WordDriver, TheDataFolderMayUseBackslashesAndFileNamesAnyCase) {
@@ -193,6 +206,24 @@ TEST_F(LongText, CorrectAddrAndGetIscFrmAsc1AreBoundedToo) {
   unsigned char prepared[50];
   EXPECT_EQ(get_isc_frm_asc1(u("no no no no no no no no no no"), prepared), 0);
   EXPECT_EQ(get_isc_frm_asc1_n(u("no no no no no no no no no no"), big.data(), 200), 1);
+}
+
+TEST_F(LongText, ArbitraryEnglishBytesStayInsideTheBuffers) {
+  // Phrases of every accepted byte, short and long, in both languages and modes: the outputs always fit and
+  // end with their zero byte (run under the address sanitizer, this also checks every read of the rules).
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 400; ++round) {
+    std::string phrase(1 + next() % (round < 300 ? 20 : 200), ' ');
+    for (char& c : phrase) c = static_cast<char>(0x20 + next() % 0x70);
+    unsigned char out[64];
+    std::memset(out, 0x55, sizeof out);
+    const int32_t r = get_isc_frm_asc_n(u(phrase), out, 60, u(folder_), round % 2, u(""),
+                                        u(round % 3 ? "Marathi" : "Hindi"));
+    ASSERT_TRUE(r == 0 || r == 20 || r < 0) << phrase;
+    ASSERT_EQ(out[60], 0x55);
+    ASSERT_LT(strnlen(reinterpret_cast<char*>(out), 60), 60u);
+  }
 }
 
 }  // namespace
