@@ -33,12 +33,16 @@ void FontConverter::ComposeSl30Input(std::string_view text) {
   OutputBuffer.assign(text);
   ComposeSl30Conjuncts(*this);
   InputText = OutputBuffer.str();
+  // The hub-to-font engine that follows may have a post-pass of its own over WorkBuffer, which it takes to be
+  // empty: the pass's copy is not left there.
+  WorkBuffer.clear();
 }
 
 void FontConverter::ComposeSuchiInput(std::string_view text) {
   OutputBuffer.assign(text);
   ComposeSuchiConjuncts(*this);
   InputText = OutputBuffer.str();
+  WorkBuffer.clear();  // as in ComposeSl30Input
 }
 
 void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {

@@ -246,6 +246,17 @@ TEST_F(LoaderTest, CommitMakesTheOutputTheInput) {
   EXPECT_EQ(c.SuchiSourceRows, 123);
 }
 
+TEST_F(LoaderTest, ComposedInputBecomesTheInputAndLeavesNoScratch) {
+  PlainConverter c("", data);
+  c.LanguageFlag = 1;
+  c.ComposeSl30Input(Bytes({98, 72}));
+  EXPECT_EQ(c.InputText, Bytes({99, 72, 36}));
+  EXPECT_TRUE(c.WorkBuffer.empty());  // a post-pass of the next engine starts from an empty scratch buffer
+  c.ComposeSuchiInput(Bytes({182, 226}));
+  EXPECT_EQ(c.InputText, Bytes({156}));
+  EXPECT_TRUE(c.WorkBuffer.empty());
+}
+
 TEST_F(LoaderTest, RowsOutsideTheTableReadEmpty) {
   PlainConverter c("", data);
   EXPECT_EQ(c.SourceRow(400), "");
