@@ -6,9 +6,11 @@
 // the dictionary files ("Data" for Marathi, "Data/Hindi" for Hindi); it may end with "/" or "\", either
 // separator is accepted, and file names in it are found without regard to case.
 //
-// The classic entries write at most 50 bytes (49 and a zero byte) into the caller's output buffer. The entries
-// ending in "_n" take the buffer's size; when the result does not fit they leave the buffer cleared and return
-// the negative of the size it needs (the zero byte included), so no text is ever cut off silently.
+// The classic entries write at most 50 bytes (49 and a zero byte) into the caller's output buffer; a result
+// that does not fit is not written at all (the entry returns 0). The entries ending in "_n" take the buffer's
+// size; when the result does not fit they write nothing into it (get_isc_frm_asc_n and get_isc_frm_asc1_n
+// leave it cleared, correct_addr_n leaves it as it was) and return the negative of the size needed, the zero
+// byte included, so no text is ever cut off silently. "comb.txt" always receives the whole alternatives.
 //
 // The library keeps its state in library-wide variables: one call at a time, from one thread.
 #pragma once
