@@ -248,4 +248,28 @@ TEST(IsciiEntry, InstalledTablesCarryTextThroughEveryIsciiForm) {
   EXPECT_EQ(convert(sl30.target, 1160101, 1100004, kInstalled).target.substr(0, 4), "Shri");
 }
 
+TEST(IsciiEntry, EveryIsciiFormIntoAndOutOfBothHubs) {
+  const std::string words = "श्री गणेशाय नमः। कार्यक्रम मध्ये प्रकाशित झाला";
+  const std::string iscii = utf8ToIscii(words);
+  const std::string pc = convert(iscii, 1000105, 1010106, kInstalled).target;
+  const std::string seven = convert(iscii, 1000105, 1020107, kInstalled).target;
+  struct Form {
+    int32_t code;
+    std::string text;
+  } forms[] = {{1000105, iscii}, {1010106, pc}, {1020107, seven}};
+  for (int32_t hub : {1160101, 1180102}) {
+    for (const Form& from : forms) {
+      const Result inHub = convert(from.text, from.code, hub, kInstalled);
+      ASSERT_GT(inHub.length, 0) << from.code << " -> " << hub;
+      for (const Form& to : forms) {
+        const Result out = convert(inHub.target, hub, to.code, kInstalled);
+        EXPECT_EQ(hexBytes(out.target), hexBytes(to.text)) << from.code << " -> " << hub << " -> " << to.code;
+      }
+    }
+  }
+  // ISCII-83 (its letters at the ISCII codes) into a hub.
+  const Result from83 = convert(iscii, 1030108, 1180102, kInstalled);
+  EXPECT_EQ(isciiToUtf8(convert(from83.target, 1180102, 1000105, kInstalled).target), words);
+}
+
 }  // namespace
