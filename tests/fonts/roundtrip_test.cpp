@@ -34,6 +34,24 @@ std::vector<std::string> ComposedSl30Texts(const TableCopy& t) {
   return texts;
 }
 
+// What a word reads as after a trip through the hubs: the ISCII digits are read back as ASCII digits (the hubs keep
+// the digits on their ASCII codes).
+std::string Expected(const std::string& word) {
+  std::string out;
+  for (size_t i = 0; i < word.size(); ++i) {
+    // U+0966..U+096F are E0 A5 A6..AF
+    if (i + 2 < word.size() && static_cast<unsigned char>(word[i]) == 0xE0 &&
+        static_cast<unsigned char>(word[i + 1]) == 0xA5 && static_cast<unsigned char>(word[i + 2]) >= 0xA6 &&
+        static_cast<unsigned char>(word[i + 2]) <= 0xAF) {
+      out.push_back(static_cast<char>('0' + static_cast<unsigned char>(word[i + 2]) - 0xA6));
+      i += 2;
+    } else {
+      out.push_back(word[i]);
+    }
+  }
+  return out;
+}
+
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
 bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
@@ -89,7 +107,7 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
     const std::string iscii = utf8ToIscii(word);
     const std::string font = t.Must(iscii, kIscii, f.code);
     const std::string back = t.Must(font, f.code, kIscii);
-    EXPECT_EQ(isciiToUtf8(back), word) << f.key << " " << Show(font);
+    EXPECT_EQ(isciiToUtf8(back), Expected(word)) << f.key << " " << Show(font);
     // and the font's text of the word is canonical
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
@@ -149,11 +167,12 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
     for (size_t w = 0; w < words.size(); w += 3) {
       const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
       for (int32_t hub : {kSl30, kSuchi}) {
-        EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), words[w]) << a.key << " -> " << hub;
+        EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), Expected(words[w]))
+            << a.key << " -> " << hub;
       }
       for (const Family& b : Families()) {
         const std::string fontB = t.Must(fontA, a.code, b.code);
-        EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), words[w]) << a.key << " -> " << b.key;
+        EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
       }
     }
   }
