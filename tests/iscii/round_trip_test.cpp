@@ -139,4 +139,27 @@ TEST(IsciiRoundTrip, Nukta) {
   report("nukta", failures, total);
 }
 
+// Real words with the harder shapes: three-consonant conjuncts, reph on conjuncts, rakar after conjuncts, the
+// eyelash RA of Marathi, nukta letters, candra and candrabindu vowels.
+TEST(IsciiRoundTrip, Words) {
+  const char* kWords[] = {
+    "स्त्री", "राष्ट्र", "कार्त्स्न्य", "वार्ष्णेय", "पार्श्व", "आर्द्र", "धर्म", "कर्म", "मार्ग", "सूर्य",
+    "शुद्ध", "विद्या", "द्वार", "उद्योग", "पद्म", "ब्रह्म", "चिह्न", "आह्लाद", "ज्ञान", "क्षत्रिय", "श्रृंगार",
+    "कृष्ण", "हृदय", "दृष्टि", "ट्रक", "ड्रायव्हर", "पुण्य", "तत्त्व", "महत्त्वाचा", "सत्य", "अँधेरा", "आँख",
+    "हँसना", "ऑफिस", "बॅट", "ॲसिड", "ज़रूर", "फ़ोन", "ख़ुशी", "ग़ज़ल", "सड़क", "पढ़ना", "दऱ्या", "वाऱ्याने",
+    "मऱ्हाठी", "प्रेम", "क्रिकेट", "श्रीमान", "ऋषि", "ॠतु", "ऐश्वर्य", "औषध", "ओम्", "ॐ", "अंक", "संस्कृत",
+    "दुःख", "क्लिष्ट", "उज्ज्वल", "बुद्धि", "सिद्धि", "अद्भुत", "उच्च", "इच्छा", "लज्जा", "पञ्च", "अङ्क",
+    "कण्ठ", "शङ्ख", "श्लोक", "शून्य", "व्यक्ति", "स्थान", "स्वतंत्र", "न्याय", "त्र्यंबक", "कीर्ति", "पूर्वी",
+    "मूर्ति", "आशीर्वाद", "निर्णय", "सर्वांना", "अर्थात्", "जगत्",
+  };
+  std::vector<Failure> failures;
+  for (const char* w : kWords) check(karvelo::testsupport::utf8ToIscii(w), failures);
+  report("words", failures, std::size(kWords));
+}
+
+TEST(IsciiRoundTrip, IsciiDigitsComeBackAsAsciiDigits) {
+  EXPECT_EQ(viaSl30(b({241, 242, 243, 244, 245, 246, 247, 248, 249, 250})), "0123456789");
+  EXPECT_EQ(viaSl30(b({179, 32, 242, 32, 179})), b({179, 32, '1', 32, 179}));
+}
+
 }  // namespace

@@ -43,6 +43,8 @@ struct NuktaForm {
 constexpr NuktaForm kNuktaForms[] = {
     {0xA1, 0x0950}, {0xA6, 0x090C}, {0xA7, 0x0961}, {0xAA, 0x0960}, {0xDB, 0x0962}, {0xDC, 0x0963},
     {0xDF, 0x0944}, {0xEA, 0x093D},
+    // Not in IS 13194 (the letter is younger): the engine spells the Marathi candra A ॲ as ऍ + nukta.
+    {0xAE, 0x0972},
     // Letters ISCII also has as single bytes: the base + nukta spelling reads as the same letter.
     {0xC6, 0x0929}, {0xCF, 0x0931}, {0xD2, 0x0934}};
 

@@ -6,7 +6,7 @@
 //   - nukta forms: a consonant + nukta (0xE9) gives the letter + U+093C, which is also the normalized (NFC)
 //     spelling of क़ ख़ ग़ ज़ ड़ ढ़ फ़ य़ (0xCE य़ too); ऩ ऱ ऴ are the precomposed U+0929 U+0931 U+0934, both for
 //     their own bytes 0xC7 0xD0 0xD3 and for न ऱ ळ + nukta; ँ+़ = ॐ, इ+़ = ऌ, ई+़ = ॡ, ऋ+़ = ॠ, ि+़ = ॢ,
-//     ी+़ = ॣ, ृ+़ = ॄ, ।+़ = ऽ;
+//     ी+़ = ॣ, ृ+़ = ॄ, ।+़ = ऽ; and, outside the standard (ॲ is younger), ऍ+़ = ॲ, as the engine writes it;
 //   - explicit halant (halant halant, 0xE8 0xE8) is U+094D U+200C (virama + ZWNJ: the full letter with a visible
 //     halant, no conjunct);
 //   - soft halant (halant nukta, 0xE8 0xE9) is U+094D U+200D (virama + ZWJ: the half form);

@@ -33,6 +33,7 @@ constexpr Pair kBothWays[] = {
     {"\xA1\xE9\xA6\xE9\xA7\xE9\xAA\xE9", "ॐऌॡॠ"},
     {"\xB3\xDB\xE9\xB3\xDC\xE9\xB3\xDF\xE9", "कॢकॣकॄ"},
     {"\xEA\xE9", "ऽ"},
+    {"\xAE\xE9\xAE", "ॲऍ"},
     {"\xB3\xE8\xE8\xD6", "क्\u200Cष"},
     {"\xB3\xE8\xE9\xD6", "क्\u200Dष"},
     {"\xD9\xDB", "\u200Dि"},
@@ -74,7 +75,7 @@ TEST(IsciiUnicode, AlternativeUnicodeSpellingsGiveTheIsciiForm) {
 TEST(IsciiUnicode, UndefinedInputFailsLoudly) {
   for (const char* bad : {"\x80", "\xA0", "\xEB", "\xEF", "\xF0", "\xFB", "\xFF"})
     EXPECT_THROW(isciiToUtf8(bad), std::invalid_argument) << hexBytes(bad);
-  EXPECT_THROW(utf8ToIscii("ॲ"), std::invalid_argument);
+  EXPECT_THROW(utf8ToIscii("ॳ"), std::invalid_argument);
   EXPECT_THROW(utf8ToIscii("é"), std::invalid_argument);
   EXPECT_THROW(utf8ToIscii("\xE0\xA4"), std::invalid_argument);
   EXPECT_THROW(utf8ToIscii("\xC0"), std::invalid_argument);
