@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,36 @@ TEST_F(Spelling, InteractiveModeOffersTheAlternatives) {
 TEST_F(Spelling, FastModeOffersTheReadingAlone) {
   EXPECT_EQ(spell("amit mohan", "Marathi", 0), "अमित मोहन");
   EXPECT_EQ(alternatives("Marathi"), std::vector<std::string>{"अमित मोहन"});
+}
+
+TEST_F(Spelling, EveryInstalledEntryDiffersFromTheRuleSpelling) {
+  // An entry that the rules already give is dead weight; the entries are read from the installed files.
+  const std::filesystem::path installed = std::filesystem::path(KARVELO_APP_DIR) / "Data";
+  const std::filesystem::path empty = dir_ / "empty";
+  std::filesystem::create_directory(empty);
+  int entries = 0;
+  for (const char* language : {"Marathi", "Hindi"}) {
+    for (int bucket = 0; bucket < 23; ++bucket) {
+      const std::filesystem::path file =
+          installed / (std::string(language) == "Hindi" ? "Hindi" : "") / (std::to_string(bucket) + "_hash.dll");
+      std::ifstream in(file, std::ios::binary);
+      ASSERT_TRUE(in) << file;
+      for (std::string line; std::getline(in, line);) {
+        ASSERT_TRUE(!line.empty() && line.back() == '\r') << file;
+        line.pop_back();
+        const std::size_t blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << file;
+        std::string english = line.substr(0, blank);
+        for (char& c : english) c = static_cast<char>(static_cast<unsigned char>(c) - 0x60);
+        EXPECT_EQ(bucketOf(english), bucket) << english;
+        unsigned char out[256] = {};
+        get_isc_frm_asc_n(u(english), out, sizeof out, u(empty.string() + "/"), 0, u(""), u(language));
+        EXPECT_NE(reinterpret_cast<char*>(out), line.substr(blank + 1)) << english << " in " << language;
+        ++entries;
+      }
+    }
+  }
+  EXPECT_GT(entries, 300);
 }
 
 }  // namespace
