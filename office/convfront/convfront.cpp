@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -49,11 +50,12 @@ void makeCurrent(const fs::path& folder) {
 }
 
 // The lines of a text file as a line-by-line reader sees them: a line ends at CR LF, at a lone CR or at a lone
-// LF, and a last line without an end counts too. An empty file has none.
-size_t countLines(const fs::path& file) {
+// LF, and a last line without an end counts too. An empty file has none; a file that cannot be read, no count.
+std::optional<size_t> countLines(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return 0;
+  if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
   size_t lines = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') {
@@ -319,7 +321,9 @@ bool ClsNewModara::HasWordChoice() const {
   fs::path comb = fs::path(DataFolder) / "comb.txt";
   std::error_code ec;
   if (!fs::exists(comb, ec)) return false;
-  return countLines(comb) != 1;
+  // A failure while counting means no dialog.
+  std::optional<size_t> lines = countLines(comb);
+  return lines && *lines != 1;
 }
 
 std::string ClsNewModara::RemoveEngMark(std::string_view EngMarkedStr) const {
