@@ -1,4 +1,5 @@
-// The table files of the ISCII family, read through the engine's data folder and the pair-table row reader.
+// What the ISCII family's converters share: the table files, read through the engine's data folder and the
+// pair-table row reader, and a few byte helpers.
 //
 // Line tables: each line is one row of at most 9 bytes (a longer line continues into the next row), read with the
 // pair-table row rule. Byte tables: every byte of the file is one entry, line breaks included.
@@ -12,6 +13,20 @@
 #include "pair_table.h"
 
 namespace glyphrecoder::iscii {
+
+// ISCII bytes the converters name.
+inline constexpr unsigned char kAnusvara = 162;
+inline constexpr unsigned char kRa = 207;
+inline constexpr unsigned char kVowelSignI = 219;
+inline constexpr unsigned char kHalant = 232;
+inline constexpr unsigned char kNukta = 233;
+
+// The byte at i, 0 past the end of the text.
+inline unsigned char At(std::string_view s, std::size_t i) {
+  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+inline void Put(std::string& out, unsigned char b) { out += static_cast<char>(b); }
+inline bool InRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
 // The first maxRows rows of a line table (in text mode); rows that the file does not reach are empty.
 inline std::vector<std::string> LineRows(std::string_view file, std::size_t maxRows) {
