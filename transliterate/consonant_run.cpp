@@ -134,9 +134,12 @@ int Engine::convertConsonantRun() {
       }
     }
     if (isBoundary(f2)) {
-      if (R(k) == 'i') put(0xDC), ++k;
-      if (R(k) == 'u') put(0xDE), ++k;
-      if (R(k) == 'a') put(0xDA), ++k;
+      for (const auto& [letter, sign] : {std::pair{'i', 0xDC}, std::pair{'u', 0xDE}, std::pair{'a', 0xDA}}) {
+        if (R(k) == letter) {
+          put(static_cast<unsigned char>(sign));
+          ++k;
+        }
+      }
     }
     i = k;
     return Next::End;
@@ -167,7 +170,9 @@ int Engine::convertConsonantRun() {
   auto row = [&]() -> Next {
     const unsigned char c = R(i), f1 = R(i + 1), f2 = R(i + 2), f3 = R(i + 3);
     auto joins = [&](std::string_view set) { return isVowel(f1) || in(f1, set); };
-    auto cont = [&](std::size_t taken) {
+    // A digraph or group that continues the run: its bytes, then the next consonant joins it.
+    auto cont = [&](std::string_view bytes, std::size_t taken) {
+      for (unsigned char b : bytes) put(b);
       i += taken;
       joinPending = true;
       return Next::Continue;
@@ -179,25 +184,25 @@ int Engine::convertConsonantRun() {
     };
     switch (c) {
       case 'b':
-        if (f1 == 'h') return put(0xCB), cont(2);
+        if (f1 == 'h') return cont("\xCB", 2);
         if (joins("bdrjy")) return join();
         // b before another consonant keeps its inherent vowel: both letters are written in full.
         put(0xCA);
-        if (f1 != 0 && f1 != 'x') return put(letterCode(f1)), cont(2);
-        return cont(1);
+        if (f1 != 0 && f1 != 'x') return cont(std::string(1, static_cast<char>(letterCode(f1))), 2);
+        return cont("", 1);
       case 'c':
-        if (f1 == 'h' && f2 == 'h') return put(0xB9), cont(3);
-        if (f1 == 'h') return put(0xB8), cont(2);
+        if (f1 == 'h' && f2 == 'h') return cont("\xB9", 3);
+        if (f1 == 'h') return cont("\xB8", 2);
         if (isVowel(f1) || f1 == 0) return join();
         put(0xB3);
         put(kVirama);
-        if (f1 != 'x') return put(letterCode(f1)), cont(2);
-        return cont(1);
+        if (f1 != 'x') return cont(std::string(1, static_cast<char>(letterCode(f1))), 2);
+        return cont("", 1);
       case 'd':
         if (f1 == 'h') {
           branchPoint(0xC5);
           putQuiet(0xC5);
-          return cont(2);
+          return cont("", 2);
         }
         if (f1 == 'n' && f2 == 'y') {
           for (unsigned char b : {0xBA, 0xE8, 0xBC, 0xDA}) put(b);
@@ -213,25 +218,23 @@ int Engine::convertConsonantRun() {
         if (joins("f")) return join();
         return end(0xC9);
       case 'g':
-        if (f1 == 'h') return put(0xB6), cont(2);
+        if (f1 == 'h') return cont("\xB6", 2);
         if (joins("nvwy")) return join();
         return end(0xB5);
       case 'h':
         if (joins("hry")) return join();
         return end(0xD8);
       case 'j':
-        if (f1 == 'h') return put(0xBB), cont(2);
+        if (f1 == 'h') return cont("\xBB", 2);
         if (f1 == 'n' && f2 == 'y') {
-          for (unsigned char b : {0xBA, 0xE8, 0xBC}) put(b);
-          return cont(3);
+          return cont("\xBA\xE8\xBC", 3);
         }
         if (joins("jvwy")) return join();
         return end(0xBA);
       case 'k':
-        if (f1 == 'h') return put(0xB4), cont(2);
+        if (f1 == 'h') return cont("\xB4", 2);
         if (f1 == 's' && f2 == 'h') {
-          for (unsigned char b : {0xB3, 0xE8, 0xD6}) put(b);
-          return cont(3);
+          return cont("\xB3\xE8\xD6", 3);
         }
         if (joins("krty")) return join();
         return end(0xB3);
@@ -263,7 +266,7 @@ int Engine::convertConsonantRun() {
         if (joins("nmry")) return join();
         return end(0xC6);
       case 'p':
-        if (f1 == 'h') return put(0xC9), cont(2);
+        if (f1 == 'h') return cont("\xC9", 2);
         if (joins("pnrty")) return join();
         return end(0xC8);
       case 'q':
@@ -284,7 +287,7 @@ int Engine::convertConsonantRun() {
         if (f1 == 'h') {
           branchPoint(0xD5);
           putQuiet(0xD5);
-          return cont(2);
+          return cont("", 2);
         }
         if (f1 == 'r') {
           for (unsigned char b : {0xD5, 0xE8, 0xCF}) put(b);
@@ -298,7 +301,7 @@ int Engine::convertConsonantRun() {
         if (f1 == 'h') {
           branchPoint(0xC3);
           putQuiet(0xC3);
-          return cont(2);
+          return cont("", 2);
         }
         if (joins("tmnprvwys")) return join();
         branchPoint('t');
