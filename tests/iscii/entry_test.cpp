@@ -228,6 +228,20 @@ TEST(IsciiEntry, Sl30TextToIscii) {
   EXPECT_EQ(hexBytes(convert(b({65, 109, 123, 32, 66, 169}), 1160101, 1000105, emptyTables.path()).target),
             hexBytes(b({176, 32, 167})));
   EXPECT_EQ(convert("(((abc)))", 1160101, 1000105, emptyTables.path()).target, "(((abc)))");
+
+  Folder noHalf(Files{{"iscii.prv", ""}, {"fullchar.prv", ""}});
+  karvelo::clearLastFailure();
+  EXPECT_EQ(convert(b({65}), 1160101, 1000105, noHalf.path()).length, -1);
+  ASSERT_TRUE(karvelo::lastFailure().has_value());
+  EXPECT_EQ(karvelo::lastFailure()->title, "Error@002");
+  EXPECT_EQ(karvelo::lastFailure()->text, "File Not Found!");
+}
+
+TEST(IsciiEntry, SevenBitToRomanLeavesSourceTextAlone) {
+  const std::string seven = convert(utf8ToIscii("राम"), 1000105, 1020107, kInstalled).target;
+  const Result r = convert(seven, 1020107, 1100003, kInstalled);
+  EXPECT_EQ(r.target, "RAM");
+  EXPECT_EQ(r.source, seven);
 }
 
 TEST(IsciiEntry, InstalledTablesCarryTextThroughEveryIsciiForm) {
