@@ -15,6 +15,7 @@ import os
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # the build runs this from the source tree: leave no cache files in it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import glyphmap  # noqa: E402
