@@ -1,11 +1,5 @@
 #include "data_folder.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -16,23 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // The entry of `dir` named `name` without regard to case, or `dir / name` when there is none.
 fs::path findEntry(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  fs::path exact = dir / name;
-  if (fs::exists(exact, ec)) return exact;
-  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (equalNoCase(entry, name)) return dir / entry;
-  }
-  return exact;
+  return karvelo::findNoCase(dir, name);
 }
 
 fs::path resolveFolder(std::string_view folder) {
@@ -78,29 +58,6 @@ bool appendLines(const fs::path& file, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << "\r\n";
   out.flush();
   return static_cast<bool>(out);
-}
-
-bool replaceFile(const fs::path& file, std::string_view content, std::string_view tempPrefix,
-                 Durability durability) {
-  std::string pattern = (file.parent_path() / (std::string(tempPrefix) + file.filename().string())).string();
-  pattern += ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < content.size();) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  // mkstemp makes the file private: give it the replaced file's permissions, or those of a plain data file.
-  struct stat existing {};
-  const mode_t mode = stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  ok = ok && fchmod(fd, mode) == 0;
-  if (durability == Durability::Durable) ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(pattern.c_str(), file.c_str()) == 0) return true;
-  unlink(pattern.c_str());
-  return false;
 }
 
 }  // namespace karvelo::translit

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
+
 namespace karvelo::translit {
 
 // The path of `name` in `folder`: an existing file whose name differs only in case is taken; otherwise the
@@ -20,11 +22,8 @@ bool readLines(const std::filesystem::path& file, std::vector<std::string>& line
 // Appends the lines, each followed by CR LF (the file is created if missing). False when it cannot be written.
 bool appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
-// Writes `content` to a fresh temporary file beside `file` whose name starts with `tempPrefix` followed by
-// the file's name, and renames it over `file`. On any failure `file` stays as it was. A durable replacement is
-// flushed to the disk before the rename (dictionary files); scratch files skip that.
-enum class Durability { Scratch, Durable };
-bool replaceFile(const std::filesystem::path& file, std::string_view content, std::string_view tempPrefix,
-                 Durability durability);
+// Files are replaced through a temporary file and a rename (see files.h).
+using karvelo::Durability;
+using karvelo::replaceFile;
 
 }  // namespace karvelo::translit

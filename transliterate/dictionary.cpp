@@ -46,7 +46,7 @@ bool dropPair(const std::filesystem::path& file, std::string_view english, std::
     content += line;
     content += "\r\n";
   }
-  replaceFile(file, content, "new_", Durability::Durable);
+  replaceFile(file, content, Durability::Durable, "new_");
   return true;
 }
 

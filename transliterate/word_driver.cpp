@@ -67,7 +67,7 @@ Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_vie
   }
   phraseVariants.clear();
   wordVariants.clear();
-  if (!replaceFile(dataFile(folder, kCombFile), content, "", Durability::Scratch)) return conversion;
+  if (!replaceFile(dataFile(folder, kCombFile), content, Durability::Scratch)) return conversion;
   conversion.result = result;
   return conversion;
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -130,31 +131,55 @@ GlyphEngine& ConvFrontModule::engine() {
   return *engine_;
 }
 
-bool ConvFrontModule::transliterate(const std::string& phrase, const std::string& dataFolder,
+const fs::path& ConvFrontModule::dataFolder() {
+  if (dataFolder_.empty()) {
+    try {
+      dataFolder_ = options_.dataFolder.empty() ? seededStateFolder(appPath_, "Data") : options_.dataFolder;
+    } catch (const FileError& e) {
+      throw ConversionError("Transliteration", e.what());
+    }
+  }
+  return dataFolder_;
+}
+
+void ConvFrontModule::transliterate(const std::string& phrase, const std::string& dataFolder,
                                     int32_t interactive, const std::string& language) {
   if (!translitEntry_ && !translitSized_) {
     if (!translitHandle_) translitHandle_ = dlopen(options_.translitLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!translitHandle_) return false;
+    if (!translitHandle_) {
+      const char* why = dlerror();
+      throw ConversionError("Transliteration", "The transliteration library " + options_.translitLibrary.string() +
+                                                   " cannot be loaded: " + (why ? why : "unknown error"));
+    }
     // The entry that is told the buffer's size, where the library has it.
     translitSized_ = dlsym(translitHandle_, "get_isc_frm_asc_n");
     translitEntry_ = dlsym(translitHandle_, "get_isc_frm_asc");
-    if (!translitEntry_ && !translitSized_) return false;
+    if (!translitEntry_ && !translitSized_) {
+      throw ConversionError("Transliteration", "The transliteration library " + options_.translitLibrary.string() +
+                                                   " has no get_isc_frm_asc entry");
+    }
   }
-  // The buffer is the whole phrase buffer with a guard zero after it.
-  std::vector<unsigned char> buffer(PhraseBuffer.begin(), PhraseBuffer.end());
-  buffer.push_back(0);
   std::vector<unsigned char> source(phrase.begin(), phrase.end());
   source.push_back(0);
+  // The buffer is the whole phrase buffer with a guard zero after it. The sized entry answers minus the size it
+  // needs when a reading does not fit; the buffer then grows once and the phrase is read again.
+  std::vector<unsigned char> buffer(PhraseBuffer.begin(), PhraseBuffer.end());
+  buffer.push_back(0);
   if (translitSized_) {
-    reinterpret_cast<GetIscFrmAscSizedFn>(translitSized_)(source.data(), buffer.data(),
-                                                          static_cast<int32_t>(kPhraseBufferChars),
-                                                          dataFolder.c_str(), interactive, "", language.c_str());
+    auto sized = reinterpret_cast<GetIscFrmAscSizedFn>(translitSized_);
+    int32_t got = sized(source.data(), buffer.data(), static_cast<int32_t>(buffer.size() - 1), dataFolder.c_str(),
+                        interactive, "", language.c_str());
+    if (got < 0 && static_cast<size_t>(-static_cast<int64_t>(got)) > buffer.size() - 1) {
+      buffer.assign(static_cast<size_t>(-static_cast<int64_t>(got)) + 1, ' ');
+      buffer.back() = 0;
+      sized(source.data(), buffer.data(), static_cast<int32_t>(buffer.size() - 1), dataFolder.c_str(), interactive,
+            "", language.c_str());
+    }
   } else {
     reinterpret_cast<GetIscFrmAscFn>(translitEntry_)(source.data(), buffer.data(), dataFolder.c_str(),
                                                      interactive, "", language.c_str());
   }
-  PhraseBuffer.assign(reinterpret_cast<const char*>(buffer.data()), kPhraseBufferChars);
-  return true;
+  PhraseBuffer.assign(reinterpret_cast<const char*>(buffer.data()), std::max(buffer.size() - 1, kPhraseBufferChars));
 }
 
 std::optional<std::string> ConvFrontModule::chooseWord(const WordChoice& choice) {
@@ -283,7 +308,7 @@ std::string ClsNewModara::TransliteratePhrase(const std::string& phrase) {
   m.PhraseBuffer.assign(ConvFrontModule::kPhraseBufferChars, ' ');
 
   makeCurrent(m.appPath());
-  fs::path dataFolder = findNoCase(m.appPath(), "Data");
+  fs::path dataFolder = m.dataFolder();
   if (m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption") == "Hindi") {
     dataFolder = findNoCase(dataFolder, "Hindi");
   }

@@ -51,6 +51,9 @@ struct ConvFrontOptions {
   std::filesystem::path engineLibrary;    // empty: <AppPath>/libGlyphRecoder.so
   std::filesystem::path translitLibrary;  // empty: <AppPath>/libtransliterate.so
   std::filesystem::path registryFile;     // empty: the user's registry store
+  // The transliteration's data folder, which it writes ("comb.txt", the user's dictionary). Empty: the user's
+  // own copy of <AppPath>/Data in the state folder, seeded from the install folder, which is read-only.
+  std::filesystem::path dataFolder;
 };
 
 class ConvFrontModule {
@@ -70,6 +73,9 @@ class ConvFrontModule {
   void setWordChooser(WordChooser chooser) { chooser_ = std::move(chooser); }
 
   const std::filesystem::path& appPath() const { return appPath_; }
+  // The writable data folder of the transliteration (see ConvFrontOptions::dataFolder). Throws ConversionError
+  // when the user's copy cannot be made.
+  const std::filesystem::path& dataFolder();
   TextCodeConverter& textConverter();
   clsRegistry& registry();
 
@@ -82,13 +88,15 @@ class ConvFrontModule {
   friend class ClsNewModara;
 
   GlyphEngine& engine();
-  // Calls get_isc_frm_asc; false when the library cannot be loaded or bound (the buffer is left as it was).
-  bool transliterate(const std::string& phrase, const std::string& dataFolder, int32_t interactive,
+  // Calls get_isc_frm_asc. Throws ConversionError when the library cannot be loaded or bound: English text
+  // must never come out empty as if it had been converted.
+  void transliterate(const std::string& phrase, const std::string& dataFolder, int32_t interactive,
                      const std::string& language);
   std::optional<std::string> chooseWord(const WordChoice& choice);
 
   ConvFrontOptions options_;
   std::filesystem::path appPath_;
+  std::filesystem::path dataFolder_;
   std::unique_ptr<TextCodeConverter> converter_;
   std::unique_ptr<clsRegistry> registry_;
   std::unique_ptr<GlyphEngine> engine_;

@@ -22,19 +22,11 @@ constexpr const char* kLinkTable = "MSysKarveloLinks";
 constexpr const char* kRowIdColumn = "__karvelo_rowid";
 constexpr const char* kConnectPrefix = ";DATABASE=";
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && sameNoCase(s.substr(0, prefix.size()), prefix);
 }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool lessNoCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -739,37 +731,6 @@ std::string escapeLike(std::string_view text, char escape) {
   for (char c : text) {
     if (c == '%' || c == '_' || c == escape) out += escape;
     out += c;
-  }
-  return out;
-}
-
-fs::path resolveNoCase(const fs::path& path) {
-  std::error_code ec;
-  if (path.empty() || fs::exists(path, ec)) return path;
-  fs::path out = path.root_path();
-  bool matching = true;
-  for (const auto& part : path.relative_path()) {
-    if (!matching) {
-      out /= part;
-      continue;
-    }
-    fs::path exact = out / part;
-    if (fs::exists(exact, ec)) {
-      out = exact;
-      continue;
-    }
-    const std::string want = part.string();
-    std::string best;
-    for (const auto& entry : fs::directory_iterator(out.empty() ? fs::path(".") : out, ec)) {
-      std::string name = entry.path().filename().string();
-      if (sameNoCase(name, want) && (best.empty() || name < best)) best = name;
-    }
-    if (best.empty()) {
-      matching = false;
-      out /= part;
-    } else {
-      out /= best;
-    }
   }
   return out;
 }

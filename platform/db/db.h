@@ -32,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "files.h"
 #include "registry.h"
 
 struct sqlite3;
@@ -211,10 +212,6 @@ class Database {
 std::string quoteIdentifier(std::string_view name);
 // Escapes %, _ and the escape character itself for "LIKE ? ESCAPE '\'".
 std::string escapeLike(std::string_view text, char escape = '\\');
-
-// The existing file or folder whose path equals `path` without regard to letter case, component by component;
-// `path` itself when it exists or when nothing matches.
-std::filesystem::path resolveNoCase(const std::filesystem::path& path);
 
 // The registry key of an ODBC data source, its database file ("" path when it is not registered), and its
 // registration (the DBQ value and the driver name).

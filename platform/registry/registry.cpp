@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -22,16 +24,6 @@ struct Section {
   std::string key;  // root name, "\", normalised subkey
   std::vector<std::pair<std::string, std::string>> values;
 };
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string rootName(int32_t root) {
   switch (static_cast<uint32_t>(root)) {
@@ -190,30 +182,8 @@ class WriteLock {
 };
 
 void writeAtomically(const fs::path& file, const std::string& content) {
-  std::string tmpl = file.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw RegistryError("cannot create a temporary file beside " + file.string() + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      throw RegistryError("cannot write the registry " + file.string() + ": " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    throw RegistryError("cannot write the registry " + file.string() + ": " + std::strerror(err));
-  }
-  if (::rename(tmpl.c_str(), file.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    throw RegistryError("cannot replace the registry " + file.string() + ": " + std::strerror(err));
+  if (!replaceFile(file, content, Durability::Durable)) {
+    throw RegistryError("cannot write the registry " + file.string() + ": " + std::strerror(errno));
   }
 }
 
@@ -225,15 +195,7 @@ clsRegistry::clsRegistry(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path clsRegistry::defaultPath() {
   if (const char* env = std::getenv("KARVELO_REGISTRY"); env && *env) return env;
-  fs::path state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/') {
-    state = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    state = fs::path(home) / ".local" / "state";
-  } else {
-    state = fs::temp_directory_path();
-  }
-  return state / "karvelo" / "registry.ini";
+  return stateFolder() / "registry.ini";
 }
 
 std::string clsRegistry::ReadValue(int32_t root, std::string_view subkey, std::string_view name) const {

@@ -18,16 +18,6 @@ namespace {
 
 using GlyphRecoderFn = int32_t (*)(unsigned char*, unsigned char*, int32_t, int32_t);
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string dlFailure() {
   const char* e = dlerror();
   return e ? e : "unknown error";
@@ -81,16 +71,6 @@ fs::path libraryFolder(const void* anchor) {
   }
   std::error_code ec;
   return fs::current_path(ec);
-}
-
-fs::path findNoCase(const fs::path& folder, std::string_view name) {
-  fs::path exact = folder / std::string(name);
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (sameNoCase(it->path().filename().string(), name)) return it->path();
-  }
-  return exact;
 }
 
 // ---- GlyphEngine ----

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "files.h"
+
 namespace karvelo {
 
 // Font codes that the callers of this layer name.
@@ -40,10 +42,6 @@ std::filesystem::path installFolder(const void* anchor);
 
 // The folder of the shared object (or program) that holds `anchor`.
 std::filesystem::path libraryFolder(const void* anchor);
-
-// The entry `name` of `folder` matched without regard to letter case (installed names are spelt "ConvDll" and
-// "Convdll", "Data" and "data"); folder / name when there is no such entry.
-std::filesystem::path findNoCase(const std::filesystem::path& folder, std::string_view name);
 
 // One binding of the engine library. Not reentrant: the engine keeps global state, so a process converts one
 // text at a time.

@@ -41,6 +41,7 @@ class ConvFrontEndToEnd : public ::testing::Test {
     o.engineLibrary = kApp / "libGlyphRecoder.so";
     o.translitLibrary = kApp / "libtransliterate.so";
     o.registryFile = home / "registry.ini";
+    o.dataFolder = home / "Data";
     module = std::make_shared<ConvFrontModule>(o);
     front = std::make_unique<ClsNewModara>(module);
   }

@@ -37,6 +37,7 @@ class ConvFrontTest : public ::testing::Test {
     o.engineLibrary = fakes::Engine::path();
     o.translitLibrary = fakes::Translit::path();
     o.registryFile = app / "registry.ini";
+    o.dataFolder = app / "Data";
     module = std::make_shared<ConvFrontModule>(o);
     front = std::make_unique<ClsNewModara>(module);
   }
@@ -278,14 +279,38 @@ TEST_F(ConvFrontTest, DialogThatCannotBeShownKeepsThePhrasesOwnTransliteration) 
   EXPECT_EQ(front->ConvertCode("many", 1100004, 1000105), eng(1000105, 1000105, "MANY"));
 }
 
-TEST_F(ConvFrontTest, MissingTransliterationLibraryLeavesThePhraseEmpty) {
+TEST_F(ConvFrontTest, MissingTransliterationLibraryFailsTheCall) {
   ConvFrontOptions o;
   o.appPath = app;
   o.engineLibrary = fakes::Engine::path();
   o.translitLibrary = app / "libtransliterate.so";
   o.registryFile = app / "registry.ini";
+  o.dataFolder = app / "Data";
   ClsNewModara bare(std::make_shared<ConvFrontModule>(o));
-  EXPECT_EQ(bare.ConvertCode("ab, 12", 1100004, 1000105), eng(1000105, 1000105, ",  12"));
+  // English text that cannot be transliterated must not come back empty as if converted.
+  EXPECT_THROW(bare.ConvertCode("ab, 12", 1100004, 1000105), ConversionError);
+}
+
+TEST_F(ConvFrontTest, DataFolderIsTheUsersSeededCopyOfTheInstalledOne) {
+  const fs::path state = app / "state";
+  const char* old = std::getenv("XDG_STATE_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::ofstream(app / "Data" / "1_hash.dll") << "installed\r\n";
+  std::ofstream(app / "Data" / "Hindi" / "1_hash.dll") << "installed hindi\r\n";
+  ConvFrontOptions o;
+  o.appPath = app;
+  o.engineLibrary = fakes::Engine::path();
+  o.translitLibrary = fakes::Translit::path();
+  o.registryFile = app / "registry.ini";
+  auto seeded = std::make_shared<ConvFrontModule>(o);
+  ClsNewModara user(seeded);
+  user.ConvertCode("ram", 1100004, 1000105);
+  if (old) setenv("XDG_STATE_HOME", saved.c_str(), 1); else unsetenv("XDG_STATE_HOME");
+  ASSERT_EQ(translit.calls(), 1);
+  EXPECT_EQ(translit.folder(0), (state / "karvelo" / "Data" / "").string());
+  EXPECT_TRUE(fs::exists(state / "karvelo" / "Data" / "1_hash.dll"));
+  EXPECT_TRUE(fs::exists(state / "karvelo" / "Data" / "Hindi" / "1_hash.dll"));
 }
 
 TEST_F(ConvFrontTest, FinalConversionFailureFailsTheEnglishCall) {

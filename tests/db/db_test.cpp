@@ -55,10 +55,10 @@ TEST_F(DbTest, OpeningRaisesTheJetNumbers) {
 TEST_F(DbTest, FilesAreFoundWithoutLetterCase) {
   fs::create_directories(dir_ / "Karvelo Shared");
   Database::open(dir_ / "Karvelo Shared" / "User.dll", {.create = true}).execute("CREATE TABLE EnglishList (Font_Name TEXT)");
-  EXPECT_EQ(resolveNoCase(dir_ / "karvelo shared" / "user.DLL"), dir_ / "Karvelo Shared" / "User.dll");
+  EXPECT_EQ(karvelo::resolveNoCase(dir_ / "karvelo shared" / "user.DLL"), dir_ / "Karvelo Shared" / "User.dll");
   Database user = Database::open(dir_ / "KARVELO SHARED" / "user.dll", {.readOnly = true});
   EXPECT_TRUE(user.hasTable("englishlist"));
-  EXPECT_EQ(resolveNoCase(dir_ / "nowhere" / "x.dll"), dir_ / "nowhere" / "x.dll");
+  EXPECT_EQ(karvelo::resolveNoCase(dir_ / "nowhere" / "x.dll"), dir_ / "nowhere" / "x.dll");
   EXPECT_EQ(Database::open(dir_ / "main.DLL").path(), dir_ / "Main.dll");
 }
 

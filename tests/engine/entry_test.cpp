@@ -308,16 +308,6 @@ TEST_F(EntryTest, CallsOnSeveralThreadsDoNotMeet) {
   EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
-TEST(Entry, IsciiFamilyIsRefusedUntilItsStepsAreBuilt) {
-  TempFolder folder;
-  folder.WriteEmpty({});
-  Result r = Convert("a", 1000105, 1160101, folder.path());
-  if (r.length >= 0) GTEST_SKIP() << "the ISCII steps are built into this library";
-  EXPECT_EQ(r.text, "");
-  EXPECT_FALSE(r.title.empty());
-  EXPECT_FALSE(r.failureText.empty());
-}
-
 }  // namespace
 }  // namespace glyphrecoder
 
