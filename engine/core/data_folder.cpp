@@ -1,25 +1,15 @@
 #include "data_folder.h"
 
-#include <dirent.h>
+#include "files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <vector>
 
 namespace glyphrecoder {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Join(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
@@ -74,20 +64,9 @@ std::optional<std::string> DataFolder::Resolve(std::string_view name) const {
 }
 
 std::optional<std::string> DataFolder::ResolveIgnoringCase(std::string_view name) const {
-  DIR* dir = ::opendir(path_.empty() ? "." : path_.c_str());
-  if (!dir) return std::nullopt;
-  std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  // Several spellings of one name: take the first in byte order, so the choice does not depend on the directory.
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
-    std::string path = Join(path_, match);
-    if (IsRegularFile(path)) return path;
-  }
-  return std::nullopt;
+  std::string path = karvelo::findNoCase(path_, name).string();
+  if (!IsRegularFile(path)) return std::nullopt;
+  return path;
 }
 
 std::optional<std::string> DataFolder::ReadText(std::string_view name) const {
