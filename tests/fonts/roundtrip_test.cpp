@@ -2,6 +2,7 @@
 // built tables and the real engines.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "fonts_fixture.h"
@@ -189,6 +190,22 @@ TEST(FontPairs, ComposedTextConvertsBetweenEveryPair) {
         if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
         const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
         EXPECT_EQ(Show(t.Must(fontB, b.code, kSl30)), Show(text)) << a.key << " -> " << b.key;
+      }
+    }
+  }
+}
+
+// Any byte string converts without a fault in either direction (the sanitizer build reads every index).
+TEST(FontTables, ArbitraryBytesConvertInBothDirections) {
+  TableCopy t;
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int> byte(1, 255), length(1, 120);
+  for (const Family& f : Families()) {
+    for (int k = 0; k < 150; ++k) {
+      std::string text;
+      for (int n = length(random); n > 0; --n) text.push_back(static_cast<char>(byte(random)));
+      for (auto [from, to] : {std::pair{f.code, kSuchi}, {f.code, kSl30}, {kSuchi, f.code}, {kSl30, f.code}}) {
+        EXPECT_TRUE(t.Convert(text, from, to).has_value()) << f.key << " " << from << " -> " << to << Show(text);
       }
     }
   }
