@@ -226,6 +226,30 @@ std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t Inpu
   return m.textConverter().ConvertText(InPutString, InputCode, OutputCode);
 }
 
+namespace {
+
+// Moves the bytes of `text` into `phrase` up to the first position where `stop` holds (positions count from 1, as
+// the scan limits are stated that way). The byte there becomes the separator, and leaves the text with the
+// phrase, when `keep` holds; otherwise it stays at the front of the text. A text that never stops is all taken.
+template <class Stop, class Keep>
+void takePhrase(std::string& text, std::string& phrase, std::string& separator, Stop stop, Keep keep) {
+  for (size_t i = 1; i <= text.size(); ++i) {
+    const char c = text[i - 1];
+    if (stop(i, c)) {
+      if (keep(i, c)) {
+        separator = c;
+        ++i;
+      }
+      text.erase(0, i - 1);
+      return;
+    }
+    phrase += c;
+  }
+  text.clear();
+}
+
+}  // namespace
+
 // English text is cut into phrases of about 25 characters, a phrase ending at a parenthesis, comma, hyphen or
 // line end; a phrase that reaches 25 characters without one is carried on to the next blank, comma, hyphen or
 // line end. Each phrase is transliterated to ISCII and the phrases are joined with their separators, then the
@@ -237,43 +261,16 @@ std::string ClsNewModara::TransliterateText(std::string text) {
     std::string phrase;
     std::string separator;
 
-    // Positions below count from 1, as the scan limits are stated that way.
-    bool stopped = false;
-    for (size_t i = 1; i <= text.size(); ++i) {
-      char c = text[i - 1];
-      if (i > 25 || isFirstScanSeparator(c)) {
-        if (i < 25) {
-          separator = c;
-          ++i;
-        }
-        text.erase(0, i - 1);
-        stopped = true;
-        break;
-      }
-      phrase += c;
-    }
-    if (!stopped) text.clear();
+    takePhrase(text, phrase, separator, [](size_t i, char c) { return i > 25 || isFirstScanSeparator(c); },
+               [](size_t i, char) { return i < 25; });
 
     if (phrase.size() < 25) {
       result = trimBlanks(result + " " + TransliteratePhrase(phrase) + separator);
       continue;
     }
 
-    stopped = false;
-    for (size_t i = 1; i <= text.size(); ++i) {
-      char c = text[i - 1];
-      if (isSecondScanSeparator(c) || i >= 30) {
-        if (i < 30 || c != ' ') {
-          separator = c;
-          ++i;
-        }
-        text.erase(0, i - 1);
-        stopped = true;
-        break;
-      }
-      phrase += c;
-    }
-    if (!stopped) text.clear();
+    takePhrase(text, phrase, separator, [](size_t i, char c) { return isSecondScanSeparator(c) || i >= 30; },
+               [](size_t i, char c) { return i < 30 || c != ' '; });
 
     // The extended phrase may run past what the transliteration library holds. It is cut after its last blank
     // within the limit (at the limit when it has none) and the rest, with the separator, goes back in front of
