@@ -153,6 +153,9 @@ class Engine {
   VowelMatch matchVowel(std::size_t p) const;
   void vowelStep();
   bool consonantStep();  // true when the word is done
+  void auVowel(unsigned char v);
+  void finalVowelSign(unsigned char v);
+  std::size_t medialVowelSign(unsigned char v, std::size_t after);
 
   // Consonant runs.
   int convertConsonantRun();

@@ -251,6 +251,54 @@ Engine::VowelMatch Engine::matchVowel(std::size_t p) const {
   }
 }
 
+// An au group after a consonant: the reading keeps its sign, the variants spell it as a or long a and uu.
+void Engine::auVowel(unsigned char v) {
+  branchPoint('a', 2);
+  writeQuiet(v);
+  mirrorByte(0xA9);
+}
+
+// The rows that the final tables after a run and after a single consonant share.
+void Engine::finalVowelSign(unsigned char v) {
+  switch (v) {
+    case 0xDB: emit(0xDC); break;
+    case 0xD4: emit(0xDA); emit(0xD4); break;
+    case 0xE6: case 0xB1: auVowel(v); break;
+    default: emit(v); break;
+  }
+}
+
+// The rows that the medial tables after a run and after a single consonant share; `after` is the index of the
+// letter after the vowel group. Returns the letters taken beyond the group (the i that an o-sign takes).
+std::size_t Engine::medialVowelSign(unsigned char v, std::size_t after) {
+  switch (v) {
+    case 0xD4: emit(0xDA); emit(0xD4); break;
+    case 0xDB: case 0xDC:
+      branchPoint('I');
+      writeQuiet(v);
+      break;
+    case 0xDD: case 0xDE:
+      branchPoint('u');
+      writeQuiet(v);
+      break;
+    case 0xE2: case 0xAD:
+      branchPoint('a');
+      writeQuiet(v);
+      mirrorByte(0xA7);
+      break;
+    case 0xE5: case 0xB0:
+      emit(v);
+      if (at(after) == 'i') {
+        emit(0xA7);
+        return 1;
+      }
+      break;
+    case 0xE6: case 0xB1: auVowel(v); break;
+    default: emit(v); break;
+  }
+  return 0;
+}
+
 // A vowel group met by the word loop: at the start of a word, or after a consonant run or another vowel.
 void Engine::vowelStep() {
   auto [v, n] = matchVowel(pos_);
@@ -286,61 +334,25 @@ void Engine::vowelStep() {
           emit(0xDA);
         break;
       }
-      case 0xDB: emit(0xDC); break;
-      case 0xD4: emit(0xDA); emit(0xD4); break;
       case 0xE2: case 0xAD:
         branchPoint('a');
         emit(0xA7);
         break;
-      case 0xE6: case 0xB1:
-        branchPoint('a', 2);
-        writeQuiet(v);
-        mirrorByte(0xA9);
-        break;
-      default: emit(v); break;
+      default: finalVowelSign(v); break;
     }
   } else {
     switch (v) {
-      case 0xD4: emit(0xDA); emit(0xD4); break;
       case 0xA2:
-        if (s1 == s0) {
+        if (s1 == s0)
           emit(longVowelSign(s0));
-          emit(0xA2);
-        } else if (s0 == 'a') {
+        else if (s0 == 'a')
           branchPoint('a');
-          emit(0xA2);
-        } else {
+        else
           emit(letterCode(s0));
-          emit(0xA2);
-        }
-        break;
-      case 0xDB: case 0xDC:
-        branchPoint('I');
-        writeQuiet(v);
-        break;
-      case 0xDD: case 0xDE:
-        branchPoint('u');
-        writeQuiet(v);
-        break;
-      case 0xE2: case 0xAD:
-        branchPoint('a');
-        writeQuiet(v);
-        mirrorByte(0xA7);
-        break;
-      case 0xE5: case 0xB0:
-        emit(v);
-        if (at(pos_ + n) == 'i') {
-          emit(0xA7);
-          ++n;
-        }
-        break;
-      case 0xE6: case 0xB1:
-        branchPoint('a', 2);
-        writeQuiet(v);
-        mirrorByte(0xA9);
+        emit(0xA2);
         break;
       case 0xA4: branchPoint('a'); break;
-      default: emit(v); break;
+      default: n += medialVowelSign(v, pos_ + n); break;
     }
   }
   pos_ += n;
@@ -412,54 +424,18 @@ bool Engine::consonantStep() {
     switch (v) {
       case 0xA4: emit(0xDA); break;
       case 0xE2: emit(0xDA); emit(0xA7); break;
-      case 0xE6: case 0xB1:
-        branchPoint('a', 2);
-        writeQuiet(v);
-        mirrorByte(0xA9);
-        break;
-      case 0xDB: emit(0xDC); break;
-      case 0xD4: emit(0xDA); emit(0xD4); break;
-      default: emit(v); break;
+      default: finalVowelSign(v); break;
     }
   } else {
     switch (v) {
-      case 0xD4: emit(0xDA); emit(0xD4); break;
-      case 0xA2:
-        if (s1 == 'a' && s2 == 'a') {
+      case 0xA2:  // only a doubled a takes its long sign here; a doubled e, i, o or u is written as one letter
+        if (s1 == 'a' && s2 == 'a')
           emit(0xDA);
-          emit(0xA2);
-        } else if (s1 == 'a') {
+        else if (s1 == 'a')
           branchPoint('a');
-          emit(0xA2);
-        } else {
+        else
           emit(letterCode(s1));
-          emit(0xA2);
-        }
-        break;
-      case 0xDB: case 0xDC:
-        branchPoint('I');
-        writeQuiet(v);
-        break;
-      case 0xDD: case 0xDE:
-        branchPoint('u');
-        writeQuiet(v);
-        break;
-      case 0xE2: case 0xAD:
-        branchPoint('a');
-        writeQuiet(v);
-        mirrorByte(0xA7);
-        break;
-      case 0xE5: case 0xB0:
-        emit(v);
-        if (at(pos_ + 1 + n) == 'i') {
-          emit(0xA7);
-          ++n;
-        }
-        break;
-      case 0xE6: case 0xB1:
-        branchPoint('a', 2);
-        writeQuiet(v);
-        mirrorByte(0xA9);
+        emit(0xA2);
         break;
       case 0xA4: {
         branchPoint(0xA4);
@@ -469,7 +445,7 @@ bool Engine::consonantStep() {
           writeQuiet(0xDA);
         break;
       }
-      default: emit(v); break;
+      default: n += medialVowelSign(v, pos_ + 1 + n); break;
     }
   }
   pos_ += n + 1;
