@@ -1,11 +1,13 @@
 // ISCII -> sl30 -> ISCII over a generated corpus of syllables, with the installed tables: every syllable shape
-// comes back as it went in, up to what the sl30 hub cannot tell apart.
+// comes back as it went in, up to what the sl30 hub cannot tell apart. The shapes whose glyphs need the trail marks
+// go once more through fonts, whose text reads back as composed sl30 (marks included) before it becomes ISCII.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "glyphrecoder.h"
 #include "iscii.h"
 #include "iscii_unicode.h"
 
@@ -26,6 +28,24 @@ std::string viaSl30(const std::string& iscii) {
   Sl30ToIscii(sl30, back, installed());
   return back;
 }
+
+// ISCII into a font and back through the entry: the font's text is read as composed sl30, in which the letters
+// that need it carry their trail mark ("$" 36 or ">" 62). Any failure of the entry shows as "<failed>".
+std::string viaFont(const std::string& iscii, int32_t font) {
+  auto convert = [](const std::string& text, int32_t from, int32_t to) -> std::string {
+    std::vector<unsigned char> source(text.begin(), text.end());
+    source.push_back(0);
+    std::vector<unsigned char> target(GLYPHRECODER_TARGET_SIZE, 0);
+    const int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                                           static_cast<int32_t>(target.size()), from, to, KARVELO_APP_DIR "/ConvDll");
+    if (n < 0) return "<failed>";
+    return std::string(reinterpret_cast<const char*>(target.data()), static_cast<std::size_t>(n));
+  };
+  return convert(convert(iscii, 1000105, font), font, 1000105);
+}
+
+// A font of each hub: swadeshpremier goes through suchi, dvb through sl30.
+constexpr int32_t kFonts[] = {1690104, 1140104};
 
 std::string b(std::initializer_list<int> list) {
   std::string s;
@@ -51,6 +71,14 @@ struct Failure {
 void check(const std::string& in, std::vector<Failure>& failures) {
   const std::string out = viaSl30(in);
   if (out != in) failures.push_back({in, out});
+}
+
+// One failure for a shape, with the text of the first font that changes it.
+void checkThroughFonts(const std::string& in, std::vector<Failure>& failures) {
+  for (int32_t font : kFonts) {
+    const std::string out = viaFont(in, font);
+    if (out != in) return failures.push_back({in, out});
+  }
 }
 
 void report(const char* shape, const std::vector<Failure>& failures, std::size_t total) {
@@ -109,6 +137,42 @@ TEST(IsciiRoundTrip, HalfFormsAndConjuncts) {
     }
   }
   report("half forms and conjuncts", failures, total);
+}
+
+// The letters whose glyph carries a trail mark (ङ छ ट ठ ड ढ with ">", क फ with "$") and the conjuncts that end
+// in one, as half forms before every consonant, under a vowel sign I, a reph and a ya-phala. द is here for its
+// ligatures. The vowel sign I stands before the whole cluster in sl30 and goes behind it in ISCII, and a reph goes
+// before it: a trail mark behind the first letter is not the end of the cluster.
+TEST(IsciiRoundTrip, ClustersAfterTrailMarkLettersThroughTheFonts) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int c1 : {183, 185, 189, 190, 191, 192, 196, 179, 201}) {
+    for (int c2 : consonants()) {
+      if (c2 == 207) continue;
+      // The hub's joining rules read ङ ् ङ as the glyph ङ्म (the join's own shape, not this encoder's).
+      if (c1 == 183 && c2 == 183) continue;
+      checkThroughFonts(b({c1, 232, c2, 219}), failures), ++total;
+      checkThroughFonts(b({212, 218, c1, 232, c2, 219, 162}), failures), ++total;
+      checkThroughFonts(b({179, 207, 232, c1, 232, c2}), failures), ++total;
+      checkThroughFonts(b({179, 207, 232, c1, 232, c2, 220}), failures), ++total;
+    }
+    checkThroughFonts(b({c1, 232, 205, 219}), failures), ++total;
+    checkThroughFonts(b({c1, 232, 207, 219}), failures), ++total;
+    checkThroughFonts(b({179, 207, 232, c1, 232, 205}), failures), ++total;
+  }
+  report("clusters after trail-mark letters, through the fonts", failures, total);
+}
+
+// Words with those clusters, through the fonts.
+TEST(IsciiRoundTrip, TrailMarkWordsThroughTheFonts) {
+  const char* kWords[] = {"वाङ्निश्चय", "षड्रिपु", "षड्विकार", "षड्यंत्र", "वाङ्मय", "पङ्क्ति", "उद्दिष्ट",
+                          "बुद्धिमान", "विद्यार्थी", "कट्टर", "चिट्ठी", "गड्ढा", "लड्डू", "राष्ट्रीय",
+                          "उच्छ्वास", "अड्डा", "सद्विचार"};
+  for (const char* w : kWords) {
+    for (int32_t font : kFonts) {
+      EXPECT_EQ(isciiToUtf8(viaFont(karvelo::testsupport::utf8ToIscii(w), font)), w) << font;
+    }
+  }
 }
 
 TEST(IsciiRoundTrip, RephAndRakar) {

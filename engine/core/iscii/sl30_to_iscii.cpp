@@ -97,6 +97,19 @@ class Sl30IsciiEncoder {
   bool IsHalfChar(unsigned char b) const { return halfSet_.contains(b); }
 
   unsigned char at(std::size_t k) const { return k < text_.size() ? static_cast<unsigned char>(text_[k]) : 0; }
+
+  // The trail marks "$" (36) and ">" (62) stand after the letters whose glyph needs them; they spell nothing.
+  static bool IsTrailMark(unsigned char b) { return b == 36 || b == 62; }
+  // The index of the first byte from k on that is not a trail mark (the text's length when none is left).
+  std::size_t pastTrailMarks(std::size_t k) const {
+    while (k < text_.size() && IsTrailMark(at(k))) ++k;
+    return k;
+  }
+  // The index just behind the last byte before k that is not a trail mark (0 when none is left).
+  std::size_t beforeTrailMarks(std::size_t k) const {
+    while (k > 0 && IsTrailMark(at(k - 1))) --k;
+    return k;
+  }
   std::string_view row(unsigned char b) const { return rows_[b]; }
   void put(unsigned char b) { output_ += static_cast<char>(b); }
   void put(std::string_view s) { output_ += s; }
@@ -145,7 +158,9 @@ class Sl30IsciiEncoder {
   // The vowel sign I glyph stands before its cluster: write the cluster up to its full character, then the sign.
   // A letter with the explicit halant (178) is a half form of the cluster, and a half form with the AA bar is its
   // full character. The signs that follow the full character inside the cluster (the rakar and nukta glyphs, and
-  // the ya- and va-phala 231 and 158) go before the vowel sign.
+  // the ya- and va-phala 231 and 158) go before the vowel sign. Composed text sets the trail marks 36 and 62 right
+  // behind the letters that carry them (ङ > ् न for ङ्न): a mark is no character and does not end the cluster, so
+  // the glyph that tells how the cluster goes on is the first one after the marks.
   void ConvertPreBaseI() {
     const unsigned char ch = at(pos_);
     if (pos_ + 1 >= text_.size()) {
@@ -155,20 +170,21 @@ class Sl30IsciiEncoder {
     std::size_t k = pos_ + 1;
     for (; k < text_.size(); ++k) {
       const unsigned char b = at(k);
-      const unsigned char c = at(k + 1);
+      const std::size_t next = pastTrailMarks(k + 1);
+      const unsigned char c = at(next);
       if (IsFullChar(b) && c == 178) {
         put(row(b)), put(row(c));
-        ++k;
+        k = next;
         continue;
       }
       if (!IsFullChar(b) && IsHalfChar(b) && c == 109) {
         const std::string_view r = row(b);
         put(r.substr(0, r.empty() ? 0 : r.size() - 1));
-        ++k;
-        const unsigned char d = at(k + 1);
-        if (inList(d, kInClusterSigns)) {
-          put(row(d));
-          ++k;
+        k = next;
+        const std::size_t after = pastTrailMarks(k + 1);
+        if (inList(at(after), kInClusterSigns)) {
+          put(row(at(after)));
+          k = after;
         }
         put(row(ch));
         break;
@@ -180,7 +196,7 @@ class Sl30IsciiEncoder {
       if (b == 65) put(166);
       if (inList(c, kInClusterSigns)) {
         put(row(b)), put(row(c)), put(row(ch));
-        ++k;
+        k = next;
       } else if (b == 206) {
         if (c == 109) {
           put("\xC2\xE8\xC2"sv);
@@ -188,7 +204,7 @@ class Sl30IsciiEncoder {
           put("\xC2\xE8\xC2\xE8"sv);
           put(row(c));
         }
-        ++k;
+        k = next;
         put(row(ch));
       } else {
         put(row(b)), put(row(ch));
@@ -221,12 +237,13 @@ class Sl30IsciiEncoder {
     } else if (k > 0 && IsFullChar(at(k - 1))) {
       n += row(at(--k)).size();
     }
-    for (;;) {  // the half forms before it, and letters with the explicit halant
+    for (;;) {  // the half forms before it, and letters with the explicit halant (a trail mark may stand between)
+      const std::size_t letter = k > 0 && at(k - 1) == 178 ? beforeTrailMarks(k - 1) : 0;
       if (k > 0 && IsHalfChar(at(k - 1))) {
         n += row(at(--k)).size();
-      } else if (k >= 2 && at(k - 1) == 178 && IsFullChar(at(k - 2))) {
-        n += row(178).size() + row(at(k - 2)).size();
-        k -= 2;
+      } else if (letter > 0 && IsFullChar(at(letter - 1))) {
+        n += row(178).size() + row(at(letter - 1)).size();
+        k = letter - 1;
       } else {
         break;
       }
