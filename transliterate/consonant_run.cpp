@@ -6,15 +6,26 @@
 // reading followed by the run so far.
 #include "engine.h"
 
+#include <array>
+
 namespace karvelo::translit {
 
 namespace {
 
 constexpr unsigned char kVirama = 0xE8;
 
-bool in(unsigned char c, std::string_view set) {
-  return c != 0 && set.find(static_cast<char>(c)) != std::string_view::npos;
-}
+// The joining sets of the letter table: the consonants after C that send it to the joining step (any vowel
+// also does). c joins nothing but a vowel or the end of the word, and no vowel joins r (both in the rows);
+// q, z and the bytes 0x7F-0x8F join a vowel only.
+constexpr std::array<std::string_view, 26> kJoinsWith = {
+    "",      "bdrjy", "",           "drvwy",    "",           // a-e
+    "f",     "nvwy",  "hry",        "",         "jvwy",       // f-j
+    "krty",  "lhmpty", "mrhy",      "nmry",     "",           // k-o
+    "pnrty", "",      "djvnmywtks", "snmktvwy", "tmnprvwys",  // p-t
+    "",      "vhry",  "wry",        "",         "y",  "",     // u-z
+};
+
+std::string_view joinsWith(unsigned char c) { return c >= 'a' && c <= 'z' ? kJoinsWith[c - 'a'] : ""; }
 
 }  // namespace
 
@@ -36,6 +47,9 @@ int Engine::convertConsonantRun() {
   auto putQuiet = [&](unsigned char b) {
     if (b) run_ += static_cast<char>(b);
   };
+  auto putAll = [&](std::string_view bytes) {
+    for (unsigned char b : bytes) put(b);
+  };
   // Offers the word at run position k to the special spellings, the run so far counted as written. When a
   // matcher takes it, the run and the matcher's bytes stand and the word loop goes on after them.
   auto offer = [&](std::size_t k) {
@@ -50,8 +64,12 @@ int Engine::convertConsonantRun() {
     inRun_ = true;
     return false;
   };
-  // A shr or sr group takes a following i or ee as its long i.
-  auto takeLongI = [&] {
+  enum class Next { Continue, End, Return };
+
+  // A shr or sr group (`taken` letters) ends the run; it takes a following i or ee as its long i.
+  auto shrGroup = [&](std::size_t taken) {
+    putAll("\xD5\xE8\xCF");
+    i += taken;
     if (R(i) == 'i') {
       put(0xDC);
       i += 1;
@@ -59,17 +77,14 @@ int Engine::convertConsonantRun() {
       put(0xDC);
       i += 2;
     }
+    return Next::End;
   };
-
-  enum class Next { Continue, End, Return };
 
   // Run-ending vowel rules: a final i or u, "ia" at the end, and an a before a boundary or a final n or m.
   auto endingVowel = [&] {
     const unsigned char c = R(i), f1 = R(i + 1), f2 = R(i + 2);
     if (c == 'i' && f1 == 'a' && f2 == 0) {
-      put(0xDC);
-      put(0xCD);
-      put(0xDA);
+      putAll("\xDC\xCD\xDA");
       i += 2;
       return;
     }
@@ -107,9 +122,7 @@ int Engine::convertConsonantRun() {
   auto consonantVowel = [&]() -> Next {
     const unsigned char f1 = R(i + 1), f2 = R(i + 2), f3 = R(i + 3);
     if (f1 == 'i' && f2 == 'a' && f3 == 0) {
-      put(0xDC);
-      put(0xCD);
-      put(0xDA);
+      putAll("\xDC\xCD\xDA");
       i += 3;
       return Next::End;
     }
@@ -166,164 +179,113 @@ int Engine::convertConsonantRun() {
     return Next::Continue;
   };
 
-  // One row of the letter table for C. Continuing rows set the join-pending marker.
+  // One row of the letter table for C: its digraphs and groups first, then the joining step when the next
+  // letter is in C's joining set, then what C writes otherwise. Continuing rows set the join-pending marker.
   auto row = [&]() -> Next {
     const unsigned char c = R(i), f1 = R(i + 1), f2 = R(i + 2), f3 = R(i + 3);
-    auto joins = [&](std::string_view set) { return isVowel(f1) || in(f1, set); };
     // A digraph or group that continues the run: its bytes, then the next consonant joins it.
     auto cont = [&](std::string_view bytes, std::size_t taken) {
-      for (unsigned char b : bytes) put(b);
+      putAll(bytes);
       i += taken;
       joinPending = true;
       return Next::Continue;
+    };
+    // A digraph whose consonant is a branch point of its own (dh, sh, th).
+    auto branchCont = [&](unsigned char consonant) {
+      branchPoint(consonant);
+      putQuiet(consonant);
+      return cont("", 2);
+    };
+    // A group that ends the run.
+    auto ends = [&](std::string_view bytes, std::size_t taken) {
+      putAll(bytes);
+      i += taken;
+      return Next::End;
     };
     auto end = [&](unsigned char b) {
       put(b);
       i += 1;
       return Next::End;
     };
+
     switch (c) {
       case 'b':
         if (f1 == 'h') return cont("\xCB", 2);
-        if (joins("bdrjy")) return join();
+        break;
+      case 'c':
+        if (f1 == 'h' && f2 == 'h') return cont("\xB9", 3);
+        if (f1 == 'h') return cont("\xB8", 2);
+        if (f1 == 0) return join();
+        break;
+      case 'd':
+        if (f1 == 'h') return branchCont(0xC5);
+        if (f1 == 'n' && f2 == 'y') return ends("\xBA\xE8\xBC\xDA", 4);
+        break;
+      case 'g':
+        if (f1 == 'h') return cont("\xB6", 2);
+        break;
+      case 'j':
+        if (f1 == 'h') return cont("\xBB", 2);
+        if (f1 == 'n' && f2 == 'y') return cont("\xBA\xE8\xBC", 3);
+        break;
+      case 'k':
+        if (f1 == 'h') return cont("\xB4", 2);
+        if (f1 == 's' && f2 == 'h') return cont("\xB3\xE8\xD6", 3);
+        break;
+      case 'l':
+        if (hindi()) return end(0xD1);  // never a branch point, never joined
+        break;
+      case 'm':
+        if (f1 == 'r' && f2 == 'a' && f3 == 'v') return end(0xCC);
+        if (f1 == 'r' && f2 == 'u') return ends("\xCC\xDF", 3);
+        break;
+      case 'n':
+        if (f1 == 'r' && f2 == 'a' && (f3 == 'v' || f3 == 'o')) return end(0xC6);
+        if (f1 == 'r' && f2 == 'u') return ends("\xC6\xDF", 3);
+        break;
+      case 'p':
+        if (f1 == 'h') return cont("\xC9", 2);
+        break;
+      case 'r':
+        // A vowel after r does not join; a consonant before h does ("rth", "rdh").
+        if (isVowel(f1)) return end(0xCF);
+        if (isConsonantLetter(f1) && f2 == 'h') return join();
+        break;
+      case 's':
+        if (f1 == 'h' && f2 == 'r') return shrGroup(3);
+        if (f1 == 'h') return branchCont(0xD5);
+        if (f1 == 'r') return shrGroup(2);
+        break;
+      case 't':
+        if (f1 == 'h') return branchCont(0xC3);
+        break;
+      case 'x':
+        // The special spellings take every x before it can get here; spelt as they spell it.
+        return ends("\xB3\xE8\xD6", 1);
+      default:
+        break;
+    }
+
+    if (isVowel(f1) || inSet(f1, joinsWith(c))) return join();
+
+    switch (c) {
+      case 'b':
         // b before another consonant keeps its inherent vowel: both letters are written in full.
         put(0xCA);
         if (f1 != 0 && f1 != 'x') return cont(std::string(1, static_cast<char>(letterCode(f1))), 2);
         return cont("", 1);
       case 'c':
-        if (f1 == 'h' && f2 == 'h') return cont("\xB9", 3);
-        if (f1 == 'h') return cont("\xB8", 2);
-        if (isVowel(f1) || f1 == 0) return join();
         put(0xB3);
         put(kVirama);
         if (f1 != 'x') return cont(std::string(1, static_cast<char>(letterCode(f1))), 2);
         return cont("", 1);
-      case 'd':
-        if (f1 == 'h') {
-          branchPoint(0xC5);
-          putQuiet(0xC5);
-          return cont("", 2);
-        }
-        if (f1 == 'n' && f2 == 'y') {
-          for (unsigned char b : {0xBA, 0xE8, 0xBC, 0xDA}) put(b);
-          i += 4;
-          return Next::End;
-        }
-        if (joins("drvwy")) return join();
-        branchPoint('d');
-        putQuiet(0xC4);
+      case 'd': case 'l': case 't':  // dental or retroflex: a branch point on the letter itself
+        branchPoint(c);
+        putQuiet(letterCode(c));
         i += 1;
         return Next::End;
-      case 'f':
-        if (joins("f")) return join();
-        return end(0xC9);
-      case 'g':
-        if (f1 == 'h') return cont("\xB6", 2);
-        if (joins("nvwy")) return join();
-        return end(0xB5);
-      case 'h':
-        if (joins("hry")) return join();
-        return end(0xD8);
-      case 'j':
-        if (f1 == 'h') return cont("\xBB", 2);
-        if (f1 == 'n' && f2 == 'y') {
-          return cont("\xBA\xE8\xBC", 3);
-        }
-        if (joins("jvwy")) return join();
-        return end(0xBA);
-      case 'k':
-        if (f1 == 'h') return cont("\xB4", 2);
-        if (f1 == 's' && f2 == 'h') {
-          return cont("\xB3\xE8\xD6", 3);
-        }
-        if (joins("krty")) return join();
-        return end(0xB3);
-      case 'l':
-        if (hindi()) return end(0xD1);  // never a branch point, never joined
-        if (joins("lhmpty")) return join();
-        branchPoint('l');
-        putQuiet(0xD1);
-        i += 1;
-        return Next::End;
-      case 'm':
-        if (f1 == 'r' && f2 == 'a' && f3 == 'v') return end(0xCC);
-        if (f1 == 'r' && f2 == 'u') {
-          put(0xCC);
-          put(0xDF);
-          i += 3;
-          return Next::End;
-        }
-        if (joins("mrhy")) return join();
-        return end(0xCC);
-      case 'n':
-        if (f1 == 'r' && f2 == 'a' && (f3 == 'v' || f3 == 'o')) return end(0xC6);
-        if (f1 == 'r' && f2 == 'u') {
-          put(0xC6);
-          put(0xDF);
-          i += 3;
-          return Next::End;
-        }
-        if (joins("nmry")) return join();
-        return end(0xC6);
-      case 'p':
-        if (f1 == 'h') return cont("\xC9", 2);
-        if (joins("pnrty")) return join();
-        return end(0xC8);
-      case 'q':
+      default:
         // q is written as k and ends the run, so the letter after it stays for the word loop.
-        if (isVowel(f1)) return join();
-        return end(0xB3);
-      case 'r':
-        // A vowel after r does not join; a consonant before h does ("rth", "rdh").
-        if (!isVowel(f1) && (in(f1, "djvnmywtks") || (isConsonantLetter(f1) && f2 == 'h'))) return join();
-        return end(0xCF);
-      case 's':
-        if (f1 == 'h' && f2 == 'r') {
-          for (unsigned char b : {0xD5, 0xE8, 0xCF}) put(b);
-          i += 3;
-          takeLongI();
-          return Next::End;
-        }
-        if (f1 == 'h') {
-          branchPoint(0xD5);
-          putQuiet(0xD5);
-          return cont("", 2);
-        }
-        if (f1 == 'r') {
-          for (unsigned char b : {0xD5, 0xE8, 0xCF}) put(b);
-          i += 2;
-          takeLongI();
-          return Next::End;
-        }
-        if (joins("snmktvwy")) return join();
-        return end(0xD7);
-      case 't':
-        if (f1 == 'h') {
-          branchPoint(0xC3);
-          putQuiet(0xC3);
-          return cont("", 2);
-        }
-        if (joins("tmnprvwys")) return join();
-        branchPoint('t');
-        putQuiet(0xC2);
-        i += 1;
-        return Next::End;
-      case 'v':
-        if (joins("vhry")) return join();
-        return end(0xD4);
-      case 'w':
-        if (joins("wry")) return join();
-        return end(0xD4);
-      case 'y':
-        if (joins("y")) return join();
-        return end(0xCD);
-      case 'x':
-        // The special spellings take every x before it can get here; spelt as they spell it.
-        for (unsigned char b : {0xB3, 0xE8, 0xD6}) put(b);
-        i += 1;
-        return Next::End;
-      default:  // z and the bytes 0x7F-0x8F
-        if (isVowel(f1)) return join();
         return end(letterCode(c));
     }
   };

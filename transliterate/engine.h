@@ -26,6 +26,10 @@ constexpr bool isBoundary(unsigned char c) {
 }
 
 constexpr bool isLetter(unsigned char c) { return !isBoundary(c); }
+// Whether c is one of the bytes of `set` (never for the zero byte).
+constexpr bool inSet(unsigned char c, std::string_view set) {
+  return c != 0 && set.find(static_cast<char>(c)) != std::string_view::npos;
+}
 constexpr bool isConsonantLetter(unsigned char c) { return !isBoundary(c) && !isVowel(c); }
 
 unsigned char letterCode(unsigned char c);

@@ -216,12 +216,11 @@ void Engine::wordLoop() {
 
 Engine::VowelMatch Engine::matchVowel(std::size_t p) const {
   const unsigned char s0 = at(p), s1 = at(p + 1), s2 = at(p + 2), s3 = at(p + 3);
-  auto in = [](unsigned char c, std::string_view set) { return c != 0 && set.find(static_cast<char>(c)) != std::string_view::npos; };
 
   // Nasal groups: a doubled vowel or a vowel before n or m that is followed by a consonant.
-  if (s1 == s0 && (s2 == 'n' || s2 == 'm') && s3 != 0 && !isVowel(s3) && !in(s3, "yrlvsh")) return {0xA2, 3};
-  if (s1 == 'n' && !(in(s2, "nmpbyrlv") || isBoundary(s2) || isVowel(s2))) return {0xA2, 2};
-  if (s1 == 'm' && !(in(s2, "mnyklgcjhrstvwd") || isBoundary(s2) || isVowel(s2))) return {0xA2, 2};
+  if (s1 == s0 && (s2 == 'n' || s2 == 'm') && s3 != 0 && !isVowel(s3) && !inSet(s3, "yrlvsh")) return {0xA2, 3};
+  if (s1 == 'n' && !(inSet(s2, "nmpbyrlv") || isBoundary(s2) || isVowel(s2))) return {0xA2, 2};
+  if (s1 == 'm' && !(inSet(s2, "mnyklgcjhrstvwd") || isBoundary(s2) || isVowel(s2))) return {0xA2, 2};
 
   switch (s0) {
     case 'a':
