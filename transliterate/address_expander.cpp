@@ -9,20 +9,17 @@ namespace karvelo::translit {
 
 namespace {
 
+// One row of the expansion table: the abbreviations (separated by blanks) that share one expansion.
 struct Expansion {
-  std::string_view abbreviation;
+  std::string_view abbreviations;
   std::string_view beforeDelimiter;
   std::string_view asLastWord;  // empty: the word stays as it is
 };
 
 constexpr std::array kExpansions = {
-    Expansion{"apartment", "apaa", "apaa"}, Expansion{"apartments", "apaa", "apaa"},
-    Expansion{"aptt", "apaa", "apaa"},      Expansion{"apt", "apaa", "apaa"},
-    Expansion{"apts", "apaa", "apaa"},      Expansion{"apat", "apaa", "apaa"},
-    Expansion{"district", "jilhaa", "jilhaa"}, Expansion{"dist", "jilhaa", "jilhaa"},
-    Expansion{"distr", "jilhaa", "jilhaa"}, Expansion{"dstr", "jilhaa", "jilhaa"},
-    Expansion{"hsg", "housing", "housing"}, Expansion{"hsng", "housing", "housing"},
-    Expansion{"housg", "housing", "housing"},
+    Expansion{"apartment apartments aptt apt apts apat", "apaa", "apaa"},
+    Expansion{"district dist distr dstr", "jilhaa", "jilhaa"},
+    Expansion{"hsg hsng housg", "housing", "housing"},
     Expansion{"flt", "flat", ""},
     Expansion{"lane", "galli", "galli"},
     Expansion{"dr", "docr", "docr"},
@@ -32,28 +29,35 @@ constexpr std::array kExpansions = {
     Expansion{"th", "vaa", "vaa"},
     Expansion{"pt", "pandit", "pandit"},
     Expansion{"nd", "raa", "raa"},
-    Expansion{"bld", "building", "building"}, Expansion{"bldg", "building", "building"},
-    Expansion{"ctr", "centre", ""},         Expansion{"cntr", "centre", ""},
-    Expansion{"no", "kramaank", "kra"},     Expansion{"number", "kramaank", "kra"},
-    Expansion{"private", "praa", "praa"},   Expansion{"pvt", "praa", "praa"},
-    Expansion{"tal", "tahsil", ""},         Expansion{"tah", "tahsil", "tahsil"},
-    Expansion{"tahsil", "tahsil", "tahsil"},
+    Expansion{"bld bldg", "building", "building"},
+    Expansion{"ctr cntr", "centre", ""},
+    Expansion{"no number", "kramaank", "kra"},
+    Expansion{"private pvt", "praa", "praa"},
+    Expansion{"tal", "tahsil", ""},
+    Expansion{"tah tahsil", "tahsil", "tahsil"},
     Expansion{"ngr", "nagar", "nagar"},
     Expansion{"blk", "block", "block"},
-    Expansion{"cmplx", "complex", "complex"}, Expansion{"compl", "complex", "complex"},
+    Expansion{"cmplx compl", "complex", "complex"},
     Expansion{"flr", "floor", "floor"},
-    Expansion{"limited", "li", "li"},       Expansion{"ltd", "li", "li"},
-    Expansion{"soc", "society", "society"}, Expansion{"society", "society", "society"},
-    Expansion{"soci", "society", "society"}, Expansion{"soct", "society", "society"},
-    Expansion{"socty", "society", "society"},
-    Expansion{"sty", "society", ""},        Expansion{"scy", "society", ""},
-    Expansion{"street", "street", ""},      Expansion{"str", "street", ""},
-    Expansion{"strt", "street", ""},
-    Expansion{"clny", "colony", "colony"},  Expansion{"coln", "colony", "colony"},
+    Expansion{"limited ltd", "li", "li"},
+    Expansion{"soc society soci soct socty", "society", "society"},
+    Expansion{"sty scy", "society", ""},
+    Expansion{"street str strt", "street", ""},
+    Expansion{"clny coln", "colony", "colony"},
     Expansion{"rd", "road", "road"},
     Expansion{"new", "nyoo", "nyoo"},
     Expansion{"opp", "opp", "opposite"},
 };
+
+// Whether `word` is one of the blank-separated abbreviations of `list`.
+bool listed(std::string_view list, std::string_view word) {
+  for (;;) {
+    const std::size_t blank = list.find(' ');
+    if (list.substr(0, blank) == word) return true;
+    if (blank == std::string_view::npos) return false;
+    list.remove_prefix(blank + 1);
+  }
+}
 
 // Blank, ":", ".", "," and the digits 1 to 8 end a word; 0 and 9 belong to it.
 bool isAddressDelimiter(char c) {
@@ -64,7 +68,7 @@ bool isMovingWord(std::string_view word) { return word == "near" || word == "beh
 
 std::string_view expand(std::string_view word, bool last) {
   for (const Expansion& e : kExpansions) {
-    if (e.abbreviation != word) continue;
+    if (!listed(e.abbreviations, word)) continue;
     if (!last) return e.beforeDelimiter;
     return e.asLastWord.empty() ? word : e.asLastWord;
   }
