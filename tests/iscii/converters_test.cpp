@@ -274,6 +274,19 @@ TEST(Sl30ToIscii, EncoderRules) {
       {{111}, {219}},                     // a vowel sign I with nothing behind it
       {{111, 119}, {221, 219}},
       {{40, 40, 40, 97, 98}, {40, 40, 40, 97, 98}},  // a run whose ")))" never comes
+      // Composed text: a trail mark behind a letter does not end its cluster.
+      {{111, 76, 62, 178, 90}, {183, 232, 198, 219}},            // ङ्नि
+      {{111, 184, 36, 231}, {179, 232, 179, 232, 205, 219}},     // क्क्यि
+      {{76, 62, 178, 90, 169}, {207, 232, 183, 232, 198}},       // र्ङ्न
+      {{72, 36, 178, 90, 117}, {207, 232, 179, 232, 198, 220}},  // र्क्नी
+      // The nukta of a half form goes before its halant; with the AA bar the half form is the full letter.
+      {{181, 193, 96, 109}, {186, 233, 232, 205, 218}},          // ज़्या
+      {{181, 193, 109}, {186, 233}},                             // ज़
+      {{111, 181, 226, 96}, {201, 233, 232, 205, 219}},          // फ़्यि
+      {{181, 193, 96, 169}, {207, 232, 186, 233, 232, 205}},     // र्ज़्य
+      // A nukta and then another sign of the cluster, or the explicit halant, under the vowel sign I.
+      {{111, 181, 83, 62, 231}, {191, 233, 232, 205, 219}},      // ड़्यि
+      {{111, 181, 83, 62, 178, 90}, {191, 233, 232, 198, 219}},  // ड़्नि
   };
   for (const auto& c : cases) {
     std::string text = fromInts(c.in), out;

@@ -163,11 +163,30 @@ TEST(IsciiRoundTrip, ClustersAfterTrailMarkLettersThroughTheFonts) {
   report("clusters after trail-mark letters, through the fonts", failures, total);
 }
 
+// The nukta letters as half forms before every consonant, under the vowel signs I and AA and a reph. Composed text
+// writes their nukta before the half-form glyph (ज़्य is nukta, ज्, य).
+TEST(IsciiRoundTrip, NuktaHalfFormsThroughTheFonts) {
+  std::vector<Failure> failures;
+  std::size_t total = 0;
+  for (int c1 : {179, 180, 181, 186, 191, 192, 201}) {
+    for (int c2 : consonants()) {
+      if (c2 == 207) continue;
+      // The hub joins ड ् ड and ड ् ढ into one glyph whatever nukta stands before them.
+      if ((c1 == 191 || c1 == 192) && (c2 == 191 || c2 == 192)) continue;
+      checkThroughFonts(b({c1, 233, 232, c2}), failures), ++total;
+      checkThroughFonts(b({c1, 233, 232, c2, 218}), failures), ++total;
+      checkThroughFonts(b({c1, 233, 232, c2, 219}), failures), ++total;
+      checkThroughFonts(b({179, 207, 232, c1, 233, 232, c2, 220}), failures), ++total;
+    }
+  }
+  report("nukta half forms, through the fonts", failures, total);
+}
+
 // Words with those clusters, through the fonts.
-TEST(IsciiRoundTrip, TrailMarkWordsThroughTheFonts) {
+TEST(IsciiRoundTrip, ClusterWordsThroughTheFonts) {
   const char* kWords[] = {"वाङ्निश्चय", "षड्रिपु", "षड्विकार", "षड्यंत्र", "वाङ्मय", "पङ्क्ति", "उद्दिष्ट",
                           "बुद्धिमान", "विद्यार्थी", "कट्टर", "चिट्ठी", "गड्ढा", "लड्डू", "राष्ट्रीय",
-                          "उच्छ्वास", "अड्डा", "सद्विचार"};
+                          "उच्छ्वास", "अड्डा", "सद्विचार", "ज़्यादा", "ज़्यादातर", "फ़्लैट"};
   for (const char* w : kWords) {
     for (int32_t font : kFonts) {
       EXPECT_EQ(isciiToUtf8(viaFont(karvelo::testsupport::utf8ToIscii(w), font)), w) << font;

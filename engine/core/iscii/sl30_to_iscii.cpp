@@ -28,6 +28,10 @@ constexpr std::string_view kFileNotFound = "File Not Found!";
 
 constexpr std::initializer_list<unsigned char> kInClusterSigns = {171, 172, 173, 181, 182, 231, 158};
 
+// The half forms of the letters that take a nukta (क् in its two glyphs, ख् ग् ज् फ्): composed text writes ज़्य
+// as nukta, ज्, य.
+constexpr std::initializer_list<unsigned char> kNuktaHalfForms = {148, 183, 187, 189, 193, 226};
+
 bool inList(unsigned char b, std::initializer_list<unsigned char> list) {
   for (unsigned char m : list)
     if (m == b) return true;
@@ -57,6 +61,9 @@ class Sl30IsciiEncoder {
         ConvertRephGlyph();
       } else if (inList(ch, {69, 129, 130, 196, 206})) {
         ConvertSpecialGlyph();
+      } else if (isHalfFormWithNukta(pos_)) {
+        putHalfFormWithNukta(pos_);
+        ++pos_;
       } else if (IsHalfChar(ch) && x == 109) {
         // A half form and the AA bar make the full consonant: the row without its final halant.
         const std::string_view r = row(ch);
@@ -111,6 +118,16 @@ class Sl30IsciiEncoder {
     return k;
   }
   std::string_view row(unsigned char b) const { return rows_[b]; }
+
+  // A half form with the nukta behind it (where the pre-pass put it): the nukta belongs to the letter, so it goes
+  // before the halant that ends the half form's row (ज़् is ज ़ ्, not ज ् ़, the soft halant).
+  bool isHalfFormWithNukta(std::size_t k) const {
+    return !IsFullChar(at(k)) && IsHalfChar(at(k)) && (at(k + 1) == 181 || at(k + 1) == 182) && !row(at(k)).empty();
+  }
+  void putHalfFormWithNukta(std::size_t k) {
+    const std::string_view r = row(at(k));
+    put(r.substr(0, r.size() - 1)), put(row(at(k + 1))), put(r.substr(r.size() - 1));
+  }
   void put(unsigned char b) { output_ += static_cast<char>(b); }
   void put(std::string_view s) { output_ += s; }
 
@@ -170,7 +187,7 @@ class Sl30IsciiEncoder {
     std::size_t k = pos_ + 1;
     for (; k < text_.size(); ++k) {
       const unsigned char b = at(k);
-      const std::size_t next = pastTrailMarks(k + 1);
+      std::size_t next = pastTrailMarks(k + 1);
       const unsigned char c = at(next);
       if (IsFullChar(b) && c == 178) {
         put(row(b)), put(row(c));
@@ -189,14 +206,31 @@ class Sl30IsciiEncoder {
         put(row(ch));
         break;
       }
+      if (isHalfFormWithNukta(k)) {
+        putHalfFormWithNukta(k);
+        ++k;
+        continue;
+      }
       if (!IsFullChar(b)) {
         put(row(b));
         continue;
       }
       if (b == 65) put(166);
       if (inList(c, kInClusterSigns)) {
-        put(row(b)), put(row(c)), put(row(ch));
+        put(row(b)), put(row(c));
         k = next;
+        // A nukta may be followed by another sign of the cluster (ड़्य), and a letter with its nukta by the
+        // explicit halant, which makes it a half form of a longer cluster (ड़्नि).
+        for (next = pastTrailMarks(k + 1); inList(at(next), kInClusterSigns); next = pastTrailMarks(k + 1)) {
+          put(row(at(next)));
+          k = next;
+        }
+        if (at(next) == 178) {
+          put(row(178));
+          k = next;
+          continue;
+        }
+        put(row(ch));
       } else if (b == 206) {
         if (c == 109) {
           put("\xC2\xE8\xC2"sv);
@@ -237,16 +271,24 @@ class Sl30IsciiEncoder {
     } else if (k > 0 && IsFullChar(at(k - 1))) {
       n += row(at(--k)).size();
     }
-    for (;;) {  // the half forms before it, and letters with the explicit halant (a trail mark may stand between)
-      const std::size_t letter = k > 0 && at(k - 1) == 178 ? beforeTrailMarks(k - 1) : 0;
+    for (;;) {  // the half forms before it, and letters with the explicit halant
       if (k > 0 && IsHalfChar(at(k - 1))) {
         n += row(at(--k)).size();
-      } else if (letter > 0 && IsFullChar(at(letter - 1))) {
-        n += row(178).size() + row(at(letter - 1)).size();
-        k = letter - 1;
-      } else {
-        break;
+        continue;
       }
+      if (k >= 2 && isHalfFormWithNukta(k - 2)) {
+        n += row(at(k - 2)).size() + row(at(k - 1)).size();
+        k -= 2;
+        continue;
+      }
+      if (k == 0 || at(k - 1) != 178) break;
+      // A letter, its nukta and its trail mark may stand before the halant.
+      std::size_t letter = beforeTrailMarks(k - 1);
+      std::size_t nukta = 0;
+      if (letter >= 2 && (at(letter - 1) == 181 || at(letter - 1) == 182)) nukta = row(at(--letter)).size();
+      if (letter == 0 || !IsFullChar(at(letter - 1))) break;
+      n += row(178).size() + nukta + row(at(letter - 1)).size();
+      k = letter - 1;
     }
     if (withPreBaseI && k > 0 && at(k - 1) >= 110 && at(k - 1) <= 112) n += 1;
     return n;
@@ -374,8 +416,9 @@ class Sl30IsciiEncoder {
   const DataFolder& folder_;
 };
 
-// sl30 writes the nukta signs 181 and 182 before their letter; this moves each behind the letter (the next byte
-// from 65 to 109).
+// sl30 writes the nukta signs 181 and 182 before their letter; this moves each behind the letter: the next byte
+// from 65 to 109, or the half form of a nukta letter that has no AA bar behind it (with the bar it is the full
+// letter, and the nukta goes behind the bar).
 std::string moveNuktaBehindLetter(const std::string& text) {
   std::string out;
   const std::size_t n = text.size();
@@ -391,7 +434,8 @@ std::string moveNuktaBehindLetter(const std::string& text) {
     for (; k < n; ++k) {
       const unsigned char c = static_cast<unsigned char>(text[k]);
       out += static_cast<char>(c);
-      if (c >= 65 && c <= 109) {
+      const bool barred = k + 1 < n && static_cast<unsigned char>(text[k + 1]) == 109;
+      if ((c >= 65 && c <= 109) || (inList(c, kNuktaHalfForms) && !barred)) {
         out += static_cast<char>(b);
         break;
       }
