@@ -61,6 +61,22 @@ std::string_view fullForm(unsigned char b) { return b >= 161 ? kFull[b - 161] : 
 std::string_view halfForm(unsigned char b) { return b >= 179 && b <= 216 ? kHalf[b - 179] : std::string_view(); }
 std::string_view rakarForm(unsigned char b) { return b >= 179 && b <= 216 ? kRakar[b - 179] : std::string_view(); }
 
+// The conjunct glyphs of द and of ह with the letter after the halant: {letter, glyph}.
+struct Join {
+  unsigned char letter, glyph;
+};
+constexpr Join kDaJoins[] = {{181, 210}, {182, 211}, {196, 212}, {197, 213}, {198, 214},
+                             {202, 215}, {203, 216}, {204, 217}, {205, 218}, {212, 219}};
+constexpr Join kHaJoins[] = {{198, 133}, {193, 134}, {209, 135}, {212, 136}, {204, 247}, {205, 248}};
+
+// The glyph of the join with `letter`, 0 when the table has none.
+template <std::size_t N>
+unsigned char joinGlyph(const Join (&joins)[N], unsigned char letter) {
+  for (const Join& j : joins)
+    if (j.letter == letter) return j.glyph;
+  return 0;
+}
+
 bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
 
 class Converter {
@@ -333,19 +349,7 @@ class Converter {
         }
         break;
       case 196:
-        switch (x) {
-          case 181: return put(210), 3;
-          case 182: return put(211), 3;
-          case 196: return put(212), 3;
-          case 197: return put(213), 3;
-          case 198: return put(214), 3;
-          case 202: return put(215), 3;
-          case 203: return put(216), 3;
-          case 204: return put(217), 3;
-          case 205: return put(218), 3;
-          case 212: return put(219), 3;
-          default: break;
-        }
+        if (const unsigned char g = joinGlyph(kDaJoins, x)) return put(g), 3;
         break;
       case 198:
         if (x == 198) return put(222), 3;
@@ -403,15 +407,7 @@ class Converter {
         if (x == 194 && y == 232 && z == 207) return put(243), 5;
         break;
       case 216:
-        switch (x) {
-          case 198: return put(133), 3;
-          case 193: return put(134), 3;
-          case 209: return put(135), 3;
-          case 212: return put(136), 3;
-          case 204: return put(247), 3;
-          case 205: return put(248), 3;
-          default: break;
-        }
+        if (const unsigned char g = joinGlyph(kHaJoins, x)) return put(g), 3;
         break;
       default:
         break;

@@ -4,8 +4,7 @@
 
 #include "iscii.h"
 
-#include <array>
-
+#include "byte_set.h"
 #include "conversion_failure.h"
 #include "iscii_files.h"
 
@@ -20,27 +19,16 @@ int SdIsciiToIscii(std::string_view input, std::string& output, const DataFolder
 
   // How a consonant cluster ends: a full form closes it, a half form takes a halant unless the AA stroke 204
   // follows and makes it full.
-  static constexpr auto kFullForm = [] {
-    std::array<bool, 256> s{};
-    auto range = [&](int lo, int hi) {
-      for (int b = lo; b <= hi; ++b) s[b] = true;
-    };
-    range(33, 68), range(70, 74), range(80, 80), range(82, 89), range(92, 95), range(104, 114);
-    range(120, 120), range(122, 139), range(145, 147), range(149, 149), range(154, 154), range(156, 158);
-    range(161, 162), range(164, 164), range(166, 166), range(170, 170), range(174, 177), range(183, 192);
-    range(234, 239);
-    return s;
-  }();
-  static constexpr auto kHalfForm = [] {
-    std::array<bool, 256> s{};
-    auto range = [&](int lo, int hi) {
-      for (int b = lo; b <= hi; ++b) s[b] = true;
-    };
-    range(75, 79), range(81, 81), range(90, 91), range(96, 103), range(115, 119), range(121, 121);
-    range(140, 144), range(150, 153), range(159, 159), range(165, 165), range(167, 169), range(171, 173);
-    range(178, 181);
-    return s;
-  }();
+  static constexpr ByteSet kFullForm =
+      ByteSet::Range(33, 68) | ByteSet::Range(70, 74) | ByteSet{80} | ByteSet::Range(82, 89) |
+      ByteSet::Range(92, 95) | ByteSet::Range(104, 114) | ByteSet{120} | ByteSet::Range(122, 139) |
+      ByteSet::Range(145, 147) | ByteSet{149} | ByteSet{154} | ByteSet::Range(156, 158) | ByteSet::Range(161, 162) |
+      ByteSet{164} | ByteSet{166} | ByteSet{170} | ByteSet::Range(174, 177) | ByteSet::Range(183, 192) |
+      ByteSet::Range(234, 239);
+  static constexpr ByteSet kHalfForm =
+      ByteSet::Range(75, 79) | ByteSet{81} | ByteSet::Range(90, 91) | ByteSet::Range(96, 103) |
+      ByteSet::Range(115, 119) | ByteSet{121} | ByteSet::Range(140, 144) | ByteSet::Range(150, 153) | ByteSet{159} |
+      ByteSet{165} | ByteSet::Range(167, 169) | ByteSet::Range(171, 173) | ByteSet::Range(178, 181);
   auto isSign = [](unsigned b) { return InRange(b, 234, 239); };
 
   std::string work;
@@ -105,8 +93,8 @@ int SdIsciiToIscii(std::string_view input, std::string& output, const DataFolder
     }
     // 9. Everything else by the table.
     work += rows[b];
-    if (kFullForm[b]) full = !isSign(n);
-    if (kHalfForm[b]) {
+    if (kFullForm.contains(b)) full = !isSign(n);
+    if (kHalfForm.contains(b)) {
       if (n == 204) {
         ++i;
         full = !isSign(At(input, i + 1));
