@@ -26,11 +26,12 @@ inline std::vector<int> Values(const std::string& s) {
   return v;
 }
 
-// A table file whose line k is row k: an identity table holds byte k on line k (empty where a line cannot hold
-// it: 0, the line break 10 and 13, which a CR LF pair would swallow).
-inline std::string IdentityRows(int count = 256) {
+// A table file whose lines are the rows from `first` to 255: an identity table holds byte k on the line of row k
+// (empty where a line cannot hold it: 0, the line break 10 and 13, which a CR LF pair would swallow). Tables of
+// the suchi style fill from row 123.
+inline std::string IdentityRows(int first = 0) {
   std::string s;
-  for (int k = 0; k < count; ++k) {
+  for (int k = first; k < 256; ++k) {
     if (k != 0 && k != 10 && k != 13) s.push_back(static_cast<char>(k));
     s.push_back('\n');
   }

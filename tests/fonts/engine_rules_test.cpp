@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "conversion_failure.h"
+#include "engine_registry.h"
 #include "fonts_fixture.h"
 #include "font_converter.h"
-#include "suchi_group1/suchi_group1_engines.h"
+#include "suchi_group1/suchi_group1.h"
 
 namespace fonts_test {
 namespace {
@@ -21,59 +22,46 @@ class TestConverter : public FontConverter {
   void FromHub() override {}
 };
 
-std::string Identity(int first) {
-  std::string s;
-  for (int k = first; k < 256; ++k) {
-    if (k != 10 && k != 13 && k != 0) s.push_back(static_cast<char>(k));
-    if (k != 255) s.push_back('\n');
-  }
-  return s;
-}
-
-class RuleFolder {
+// Identity tables for the pairs of every engine: the files of swadeshpremierdevoe and Winkeybank fill from row 0,
+// the others from row 123.
+class RuleFolder : public engine_test::TempFolder {
  public:
   RuleFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fonts-rules-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
     Write("setkarvelo.txt", "");
     for (const char* f : {"swddev01.prv", "swddev03.prv", "ismdev04.prv", "ismdev06.prv", "ismdev07.prv",
                           "ismdev09.prv", "ismdev16.prv", "ismdev18.prv", "wnkdev01.prv", "wnkdev03.prv",
                           "sucdev06.prv"}) {
-      Write(f, Identity(123));
+      Write(f, engine_test::IdentityRows(123));
     }
-    std::string slashes;
-    for (int k = 123; k < 256; ++k) slashes += "/\n";
-    Write("wnkdev02.prv", slashes);
-    for (const char* f : {"swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv"}) Write(f, Identity(0));
+    Write("wnkdev02.prv", engine_test::SlashRows(256 - 123));
+    for (const char* f : {"swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv"}) {
+      Write(f, engine_test::IdentityRows());
+    }
   }
-  ~RuleFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
 struct Case {
   const char* name;
-  void (*engine)(FontConverter&);
+  const char* engine;  // registered under this name
   const char* from;
   const char* to;
   std::string input;
   std::string expected;
 };
 
+void RunEngine(const char* name, FontConverter& fc) {
+  if (glyphrecoder::Engine engine = glyphrecoder::FindEngine(name)) {
+    engine(fc);
+  } else {
+    ADD_FAILURE() << name << " is not registered";
+  }
+}
+
 std::string RunCase(const Case& c, const RuleFolder& folder) {
   DataFolder data(folder.path());
   TestConverter fc(c.input, data);
   fc.LoadPairTables(c.from, c.to);
-  c.engine(fc);
+  RunEngine(c.engine, fc);
   return fc.GetOutput().str();
 }
 
@@ -83,66 +71,66 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
   RuleFolder folder;
   const Case cases[] = {
       // a 226 after a letter is the nukta, written before the letter in suchi; after a Roman byte it is dropped
-      {"swd nukta", SwadeshpremierToSuchi, "swadeshpremier", "suchi", Bytes({200, 226}), Bytes({245, 200})},
-      {"swd nukta after Roman", SwadeshpremierToSuchi, "swadeshpremier", "suchi", Bytes({65, 226}), Bytes({65})},
-      {"swd written nukta", SwadeshpremierToSuchi, "swadeshpremier", "suchi", Bytes({200, 246}), Bytes({245, 200})},
-      {"swd ru", SwadeshpremierToSuchi, "swadeshpremier", "suchi", Bytes({213, 162, 226}), Bytes({212})},
-      {"swd pha", SwadeshpremierToSuchi, "swadeshpremier", "suchi", Bytes({191, 162}), Bytes({152, 244})},
-      {"swd no sequence", SwadeshpremierToSuchi, "swadeshpremier", "suchi", Bytes({219, 162, 65}),
+      {"swd nukta", "SwadeshpremierToSuchi", "swadeshpremier", "suchi", Bytes({200, 226}), Bytes({245, 200})},
+      {"swd nukta after Roman", "SwadeshpremierToSuchi", "swadeshpremier", "suchi", Bytes({65, 226}), Bytes({65})},
+      {"swd written nukta", "SwadeshpremierToSuchi", "swadeshpremier", "suchi", Bytes({200, 246}), Bytes({245, 200})},
+      {"swd ru", "SwadeshpremierToSuchi", "swadeshpremier", "suchi", Bytes({213, 162, 226}), Bytes({212})},
+      {"swd pha", "SwadeshpremierToSuchi", "swadeshpremier", "suchi", Bytes({191, 162}), Bytes({152, 244})},
+      {"swd no sequence", "SwadeshpremierToSuchi", "swadeshpremier", "suchi", Bytes({219, 162, 65}),
        Bytes({219, 162, 65})},
-      {"devoe pha", SwadeshpremierdevoeToSuchi, "swadeshpremierdevoe", "suchi", Bytes({202, 233}), Bytes({152, 244})},
-      {"devoe pha + r", SwadeshpremierdevoeToSuchi, "swadeshpremierdevoe", "suchi", Bytes({202, 242, 233}),
+      {"devoe pha", "SwadeshpremierdevoeToSuchi", "swadeshpremierdevoe", "suchi", Bytes({202, 233}), Bytes({152, 244})},
+      {"devoe pha + r", "SwadeshpremierdevoeToSuchi", "swadeshpremierdevoe", "suchi", Bytes({202, 242, 233}),
        Bytes({152, 254, 244})},
-      {"devoe ASCII looked up", SwadeshpremierdevoeToSuchi, "swadeshpremierdevoe", "suchi", Bytes({65}), Bytes({65})},
-      {"devoe written nukta", SwadeshpremierdevoeToSuchi, "swadeshpremierdevoe", "suchi", Bytes({200, 246}),
+      {"devoe ASCII looked up", "SwadeshpremierdevoeToSuchi", "swadeshpremierdevoe", "suchi", Bytes({65}), Bytes({65})},
+      {"devoe written nukta", "SwadeshpremierdevoeToSuchi", "swadeshpremierdevoe", "suchi", Bytes({200, 246}),
        Bytes({245, 200})},
-      {"winkeybank i+anusvara at the end", WinkeybankToSuchi, "Winkeybank", "suchi", Bytes({226}), Bytes({249, 139})},
-      {"winkeybank i+anusvara", WinkeybankToSuchi, "Winkeybank", "suchi", Bytes({226, 200}), Bytes({249, 200, 139})},
-      {"winkeybank keeps a line break", WinkeybankToSuchi, "Winkeybank", "suchi", Bytes({226, 10, 200}),
+      {"winkeybank i+anusvara at the end", "WinkeybankToSuchi", "Winkeybank", "suchi", Bytes({226}), Bytes({249, 139})},
+      {"winkeybank i+anusvara", "WinkeybankToSuchi", "Winkeybank", "suchi", Bytes({226, 200}), Bytes({249, 200, 139})},
+      {"winkeybank keeps a line break", "WinkeybankToSuchi", "Winkeybank", "suchi", Bytes({226, 10, 200}),
        Bytes({249, 10, 139, 200})},
-      {"suchi to swd sign", SuchiToSwadeshpremier, "suchi", "swadeshpremier", Bytes({245, 32, 200}),
+      {"suchi to swd sign", "SuchiToSwadeshpremier", "suchi", "swadeshpremier", Bytes({245, 32, 200}),
        Bytes({32, 200, 246})},
-      {"suchi to swd sign at the end", SuchiToSwadeshpremier, "suchi", "swadeshpremier", Bytes({200, 245}),
+      {"suchi to swd sign at the end", "SuchiToSwadeshpremier", "suchi", "swadeshpremier", Bytes({200, 245}),
        Bytes({200})},
-      {"suchi to swd English run", SuchiToWinkeybank, "suchi", "Winkeybank", "(((a" + Bytes({200}) + ")))",
+      {"suchi to swd English run", "SuchiToWinkeybank", "suchi", "Winkeybank", "(((a" + Bytes({200}) + ")))",
        "(((a" + Bytes({200}) + ")))"},
-      {"suchi to devoe drops 62", SuchiToSwadeshpremierdevoe, "suchi", "swadeshpremierdevoe", Bytes({62, 65}),
+      {"suchi to devoe drops 62", "SuchiToSwadeshpremierdevoe", "suchi", "swadeshpremierdevoe", Bytes({62, 65}),
        Bytes({65})},
-      {"dvb i+anusvara released by a letter", DvbToSuchi, "dvb", "suchi", Bytes({216, 200}), Bytes({252, 200, 140})},
-      {"dvb i+anusvara waits over a sign", DvbToSuchi, "dvb", "suchi", Bytes({216, 190, 200}),
+      {"dvb i+anusvara released by a letter", "DvbToSuchi", "dvb", "suchi", Bytes({216, 200}), Bytes({252, 200, 140})},
+      {"dvb i+anusvara waits over a sign", "DvbToSuchi", "dvb", "suchi", Bytes({216, 190, 200}),
        Bytes({252, 190, 200, 140})},
-      {"dvb unknown byte", DvbToSuchi, "dvb", "suchi", Bytes({10, 65}), Bytes({10, 65})},
-      {"dvb nukta", DvbToSuchi, "dvb", "suchi", Bytes({200, 204}), Bytes({245, 200})},
-      {"dvb nukta after Roman", DvbToSuchi, "dvb", "suchi", Bytes({65, 204}), Bytes({65})},
-      {"dvb Marathi la", DvbToSuchi, "dvb", "suchi", Bytes({158}), Bytes({156})},
-      {"dvbw 158 is a glyph", DvbwToSuchi, "dvbw", "suchi", Bytes({158}), Bytes({158})},
-      {"dvb sa + ra", DvbToSuchi, "dvb", "suchi", Bytes({196, 214}), Bytes({186, 226, 125})},
-      {"dvb spacers", DvbToSuchi, "dvb", "suchi", Bytes({200, 250, 160, 255}), Bytes({200})},
-      {"suchi to dvb mark", SuchiToDvb, "suchi", "dvb", Bytes({230, 200}), Bytes({200, 205})},
-      {"suchi to dvb later mark wins", SuchiToDvb, "suchi", "dvb", Bytes({245, 230, 200}), Bytes({200, 205})},
-      {"suchi to dvb ka + ra", SuchiToDvb, "suchi", "dvb", Bytes({253, 125}), Bytes({141, 206, 250})},
-      {"suchi to dvb da + ra", SuchiToDvb, "suchi", "dvb", Bytes({151, 125}), Bytes({166})},
-      {"suchi to dvbw spacer", SuchiToDvbw, "suchi", "dvbw", Bytes({198, 229, 244}), Bytes({198, 229, 252})},
-      {"suchi to dvbw mark at the start", SuchiToDvbw, "suchi", "dvbw", Bytes({244}), ""},
-      {"suchi to dvbw Marathi la", SuchiToDvbw, "suchi", "dvbw", Bytes({156}), Bytes({187, 214})},
-      {"winkey i+anusvara", WinkeyToSuchi30, "winkey", "suchi30", Bytes({226, 200}), Bytes({252, 200, 140})},
-      {"winkey 96", WinkeyToSuchi30, "winkey", "suchi30", Bytes({96}), Bytes({149})},
-      {"winkey drops the space after ka", WinkeyToSuchi30, "winkey", "suchi30", Bytes({253, 32, 32, 200}),
+      {"dvb unknown byte", "DvbToSuchi", "dvb", "suchi", Bytes({10, 65}), Bytes({10, 65})},
+      {"dvb nukta", "DvbToSuchi", "dvb", "suchi", Bytes({200, 204}), Bytes({245, 200})},
+      {"dvb nukta after Roman", "DvbToSuchi", "dvb", "suchi", Bytes({65, 204}), Bytes({65})},
+      {"dvb Marathi la", "DvbToSuchi", "dvb", "suchi", Bytes({158}), Bytes({156})},
+      {"dvbw 158 is a glyph", "DvbwToSuchi", "dvbw", "suchi", Bytes({158}), Bytes({158})},
+      {"dvb sa + ra", "DvbToSuchi", "dvb", "suchi", Bytes({196, 214}), Bytes({186, 226, 125})},
+      {"dvb spacers", "DvbToSuchi", "dvb", "suchi", Bytes({200, 250, 160, 255}), Bytes({200})},
+      {"suchi to dvb mark", "SuchiToDvb", "suchi", "dvb", Bytes({230, 200}), Bytes({200, 205})},
+      {"suchi to dvb later mark wins", "SuchiToDvb", "suchi", "dvb", Bytes({245, 230, 200}), Bytes({200, 205})},
+      {"suchi to dvb ka + ra", "SuchiToDvb", "suchi", "dvb", Bytes({253, 125}), Bytes({141, 206, 250})},
+      {"suchi to dvb da + ra", "SuchiToDvb", "suchi", "dvb", Bytes({151, 125}), Bytes({166})},
+      {"suchi to dvbw spacer", "SuchiToDvbw", "suchi", "dvbw", Bytes({198, 229, 244}), Bytes({198, 229, 252})},
+      {"suchi to dvbw mark at the start", "SuchiToDvbw", "suchi", "dvbw", Bytes({244}), ""},
+      {"suchi to dvbw Marathi la", "SuchiToDvbw", "suchi", "dvbw", Bytes({156}), Bytes({187, 214})},
+      {"winkey i+anusvara", "WinkeyToSuchi30", "winkey", "suchi30", Bytes({226, 200}), Bytes({252, 200, 140})},
+      {"winkey 96", "WinkeyToSuchi30", "winkey", "suchi30", Bytes({96}), Bytes({149})},
+      {"winkey drops the space after ka", "WinkeyToSuchi30", "winkey", "suchi30", Bytes({253, 32, 32, 200}),
        Bytes({253, 244, 32, 200})},
-      {"winkey keeps a space after ke", WinkeyToSuchi30, "winkey", "suchi30", Bytes({253, 190, 32}),
+      {"winkey keeps a space after ke", "WinkeyToSuchi30", "winkey", "suchi30", Bytes({253, 190, 32}),
        Bytes({253, 190, 32})},
-      {"suchi30 to winkey space", Suchi30ToWinkey, "suchi30", "winkey", Bytes({253, 244}), Bytes({253, 32})},
-      {"suchi30 to winkey doubled mark", Suchi30ToWinkey, "suchi30", "winkey", Bytes({253, 244, 244}),
+      {"suchi30 to winkey space", "Suchi30ToWinkey", "suchi30", "winkey", Bytes({253, 244}), Bytes({253, 32})},
+      {"suchi30 to winkey doubled mark", "Suchi30ToWinkey", "suchi30", "winkey", Bytes({253, 244, 244}),
        Bytes({253, 32})},
-      {"suchi30 to winkey quote", Suchi30ToWinkey, "suchi30", "winkey", Bytes({34}), Bytes({39})},
-      {"suchi40 sequence", Suchi40ToSuchi30, "suchi40", "suchi30", Bytes({169, 165}), Bytes({129})},
-      {"suchi40 unknown byte", Suchi40ToSuchi30, "suchi40", "suchi30", Bytes({65, 200}), Bytes({65, 200})},
-      {"to suchi40 sequence", Suchi30ToSuchi40, "suchi30", "suchi40", Bytes({128}), Bytes({169, 167, 251})},
-      {"to suchi40 drops the hub's mark", Suchi30ToSuchi40, "suchi30", "suchi40", Bytes({152, 244, 125}),
+      {"suchi30 to winkey quote", "Suchi30ToWinkey", "suchi30", "winkey", Bytes({34}), Bytes({39})},
+      {"suchi40 sequence", "Suchi40ToSuchi30", "suchi40", "suchi30", Bytes({169, 165}), Bytes({129})},
+      {"suchi40 unknown byte", "Suchi40ToSuchi30", "suchi40", "suchi30", Bytes({65, 200}), Bytes({65, 200})},
+      {"to suchi40 sequence", "Suchi30ToSuchi40", "suchi30", "suchi40", Bytes({128}), Bytes({169, 167, 251})},
+      {"to suchi40 drops the hub's mark", "Suchi30ToSuchi40", "suchi30", "suchi40", Bytes({152, 244, 125}),
        Bytes({152, 125})},
-      {"to suchi40 two signs", Suchi30ToSuchi40, "suchi30", "suchi40", Bytes({152, 123, 229}),
+      {"to suchi40 two signs", "Suchi30ToSuchi40", "suchi30", "suchi40", Bytes({152, 123, 229}),
        Bytes({152, 123, 229, 244})},
-      {"to suchi40 u after da", Suchi30ToSuchi40, "suchi30", "suchi40", Bytes({149, 229}), Bytes({149, 234})},
+      {"to suchi40 u after da", "Suchi30ToSuchi40", "suchi30", "suchi40", Bytes({149, 229}), Bytes({149, 234})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
@@ -196,14 +184,14 @@ TEST(SuchiGroupRules, OverflowFailsWithTheEngineTitle) {
   RuleFolder folder;
   DataFolder data(folder.path());
   const std::string text(1002, static_cast<char>(200));
-  const std::pair<void (*)(FontConverter&), const char*> engines[] = {
-      {DvbToSuchi, "Error@Dvb_2_S"}, {SuchiToDvb, "Error@Suc_2_Dvb"}, {SwadeshpremierToSuchi, "Error@S3_2_S4"},
-      {WinkeyToSuchi30, "Error@S4_2_S3"}};
+  const std::pair<const char*, const char*> engines[] = {
+      {"DvbToSuchi", "Error@Dvb_2_S"}, {"SuchiToDvb", "Error@Suc_2_Dvb"}, {"SwadeshpremierToSuchi", "Error@S3_2_S4"},
+      {"WinkeyToSuchi30", "Error@S4_2_S3"}};
   for (const auto& [engine, title] : engines) {
     TestConverter fc(text, data);
     fc.LoadPairTables("dvb", "suchi");
     try {
-      engine(fc);
+      RunEngine(engine, fc);
       ADD_FAILURE() << title << " did not fail";
     } catch (const ConversionFailure& f) {
       EXPECT_EQ(f.title, title);

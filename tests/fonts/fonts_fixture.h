@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "glyphrecoder.h"
 
 namespace fonts_test {
@@ -36,11 +37,7 @@ inline constexpr int32_t kSl30 = 1160101;
 inline constexpr int32_t kSuchi = 1180102;
 inline constexpr int32_t kIscii = 1000105;
 
-inline std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
+using engine_test::Bytes;
 
 inline std::string Show(const std::string& s) {
   std::string out;
@@ -52,21 +49,12 @@ inline std::string Show(const std::string& s) {
 class TableCopy {
  public:
   explicit TableCopy(int language = 0) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fonts-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KARVELO_APP_DIR) + "/ConvDll")) {
-      std::filesystem::copy_file(entry.path(), path_ + "/" + entry.path().filename().string());
+      std::filesystem::copy_file(entry.path(), path() + "/" + entry.path().filename().string());
     }
-    std::ofstream(path_ + "/setkarvelo.txt", std::ios::trunc) << "[Language]\n" << language << "\n";
+    folder_.Write("setkarvelo.txt", "[Language]\n" + std::to_string(language) + "\n");
   }
-  ~TableCopy() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TableCopy(const TableCopy&) = delete;
-  TableCopy& operator=(const TableCopy&) = delete;
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return folder_.path(); }
 
   // The text converted from one font code to another, or nothing when the conversion fails.
   std::optional<std::string> Convert(const std::string& text, int32_t from, int32_t to) const {
@@ -74,7 +62,7 @@ class TableCopy {
     source.resize(text.size() + 1 + 64, 0);
     std::vector<unsigned char> target(GLYPHRECODER_TARGET_SIZE, 0);
     int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
-                                     static_cast<int32_t>(target.size()), from, to, path_.c_str());
+                                     static_cast<int32_t>(target.size()), from, to, path().c_str());
     if (n < 0) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(target.data()), static_cast<size_t>(n));
   }
@@ -92,7 +80,7 @@ class TableCopy {
   }
 
  private:
-  std::string path_;
+  engine_test::TempFolder folder_;
 };
 
 // One row of a glyph map in data/glyphmaps: its bytes, text and role.

@@ -1,0 +1,83 @@
+// What the font engines share: the walk over InputText, appends behind the overflow check, and sequence rules
+// kept as table rows that one matcher walks.
+//
+// A sequence rule turns the bytes at the walk's position into fixed bytes. Each place of its pattern is a set of
+// bytes (a place that accepts two bytes names both); the rule matches when the byte at the position and the ones
+// after it are each in the set of their place, appends its output behind the overflow check of its title (an empty
+// title marks an append that the engine makes without a check) and consumes the bytes it matched. The rows of a
+// table are tried in their order and the first that matches wins.
+//
+// An engine that serves two fonts which differ in a few rows names each font with a bit; a row whose `only` holds
+// bits is tried for those fonts alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "byte_set.h"
+#include "font_converter.h"
+
+namespace glyphrecoder {
+
+// Clears OutputBuffer and walks InputText: `step` handles the byte at position i (and those after it that it
+// consumes) and returns how many bytes it consumed, at least 1.
+template <class Step>
+void WalkInput(FontConverter& fc, Step step) {
+  fc.OutputBuffer.clear();
+  for (size_t i = 0; i < fc.InputText.size();) i += step(i);
+}
+
+inline void Append(FontConverter& fc, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) fc.OutputBuffer.push_back(b);
+}
+
+inline void AppendChecked(FontConverter& fc, std::string_view title, std::initializer_list<uint8_t> bytes) {
+  fc.CheckOverflow(title);
+  Append(fc, bytes);
+}
+
+// The forward lookup of b behind the overflow check titled `title`.
+inline void ForwardLookupChecked(FontConverter& fc, std::string_view title, uint8_t b) {
+  fc.CheckOverflow(title);
+  fc.ForwardLookup(b);
+}
+
+// The pass-through bytes of an engine: the bytes from 1 up to `limit`, appended unchanged behind the check titled
+// `check`.
+struct PassThrough {
+  uint8_t limit;
+  std::string_view check;
+};
+
+// WalkInput for an engine whose first rule is its pass-through: `step` sees the position i and the byte b there
+// only when b is above the limit.
+template <class Step>
+void WalkInput(FontConverter& fc, PassThrough pass, Step step) {
+  WalkInput(fc, [&fc, pass, &step](size_t i) -> size_t {
+    const uint8_t b = fc.InputAt(i);
+    if (b > pass.limit) return step(i, b);
+    AppendChecked(fc, pass.check, {b});
+    return 1;
+  });
+}
+
+struct SequenceRule {
+  ByteSet pattern[3];           // the byte at the position, then the next two; an empty set ends the pattern
+  uint8_t output[3];            // the bytes appended, up to the first 0
+  std::string_view check = {};  // the title of the overflow check made before the append; empty: no check
+  uint8_t only = 0;             // the fonts of the engine that have the row; 0: all of them
+};
+
+// Applies the first row of `rules` that `font` has and that matches InputText at position i; returns the bytes
+// it consumed, or 0 when no row matches.
+size_t ApplySequence(FontConverter& fc, size_t i, std::span<const SequenceRule> rules, uint8_t font = 0);
+
+// ApplySequence, and when no row matches the forward lookup of the byte at i behind the check titled
+// `lookupCheck`; returns the bytes consumed.
+size_t ApplySequenceOrLookUp(FontConverter& fc, size_t i, std::span<const SequenceRule> rules,
+                             std::string_view lookupCheck);
+
+}  // namespace glyphrecoder

@@ -1,0 +1,31 @@
+// ReorderDvbMarks: the end of SuchiToDvb. The glyphs 141 and 177 take their spacer 250 after the sign that follows
+// them: 141 250 X becomes 141 X 250 for the signs X of the list.
+#include "suchi_group1.h"
+
+namespace glyphrecoder {
+
+void ReorderDvbMarks(FontConverter& fc) {
+  // Each sign is tried in turn at the position the signs before it have left, so a chain 250 X1 250 X2 after the
+  // glyph is turned pair by pair only while X2 stands later in the list than X1.
+  static constexpr uint8_t kSigns[] = {227, 204, 205, 229, 230, 232, 233, 234, 235, 236,
+                                       237, 238, 239, 240, 241, 242, 209, 212, 213};
+  const ByteText& out = fc.OutputBuffer;
+  ByteText& work = fc.WorkBuffer;
+  work.clear();
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t b = out.at(i);
+    work.push_back(b);
+    if (b == 141 || b == 177) {
+      for (uint8_t x : kSigns) {
+        if (out.at(i + 1) == 250 && out.at(i + 2) == x) {
+          work.push_back(x);
+          work.push_back(250);
+          i += 2;
+        }
+      }
+    }
+  }
+  fc.OutputBuffer = work;
+}
+
+}  // namespace glyphrecoder
