@@ -285,7 +285,8 @@ int Engine::convertConsonantRun() {
         i += 1;
         return Next::End;
       default:
-        // q is written as k and ends the run, so the letter after it stays for the word loop.
+        // Every other letter ends the run with its own code. q is written as k and ends the run, so the letter
+        // after it stays for the word loop.
         return end(letterCode(c));
     }
   };

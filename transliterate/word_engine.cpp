@@ -250,7 +250,7 @@ Engine::VowelMatch Engine::matchVowel(std::size_t p) const {
   }
 }
 
-// An au group after a consonant: the reading keeps its sign, the variants spell it as a or long a and uu.
+// An au group inside a word: the reading keeps its sign, the variants spell it as a or long a and then uu.
 void Engine::auVowel(unsigned char v) {
   branchPoint('a', 2);
   writeQuiet(v);
