@@ -1,6 +1,8 @@
 // The closing passes of the two hubs, and AppendJoinedGlyph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "conversion_failure.h"
 #include "engine_fixture.h"
 #include "font_converter.h"
@@ -85,6 +87,15 @@ TEST_F(ComposeTest, Sl30Conjuncts) {
     EXPECT_EQ(Values(Run(ComposeSl30Conjuncts, c)), Values(c.out)) << "input " << ::testing::PrintToString(Values(c.in))
                                                                    << " language " << c.language;
   }
+}
+
+TEST_F(ComposeTest, NgaJoinsOnlyWithTheLettersItHasGlyphsFor) {
+  // ङ् before म is the glyph ङ्म; ङ् before ङ has none, so neither letter may turn into म.
+  EXPECT_EQ(Run(ComposeSl30Conjuncts, {Bytes({76, 178, 95}), ""}), Bytes({141}));
+  EXPECT_EQ(Run(ComposeSl30Conjuncts, {Bytes({76, 178, 72}), ""}), Bytes({137}));
+  const std::string doubled = Run(ComposeSl30Conjuncts, {Bytes({76, 178, 76}), ""});
+  EXPECT_EQ(doubled.find(static_cast<char>(141)), std::string::npos);
+  EXPECT_EQ(std::count(doubled.begin(), doubled.end(), static_cast<char>(76)), 2);
 }
 
 TEST_F(ComposeTest, SuchiConjuncts) {

@@ -149,8 +149,6 @@ TEST(IsciiRoundTrip, ClustersAfterTrailMarkLettersThroughTheFonts) {
   for (int c1 : {183, 185, 189, 190, 191, 192, 196, 179, 201}) {
     for (int c2 : consonants()) {
       if (c2 == 207) continue;
-      // The hub's joining rules read ङ ् ङ as the glyph ङ्म (the join's own shape, not this encoder's).
-      if (c1 == 183 && c2 == 183) continue;
       checkThroughFonts(b({c1, 232, c2, 219}), failures), ++total;
       checkThroughFonts(b({212, 218, c1, 232, c2, 219, 162}), failures), ++total;
       checkThroughFonts(b({179, 207, 232, c1, 232, c2}), failures), ++total;
