@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_failure.h"
+#include "engine_frame.h"
 #include "engine_registry.h"
 #include "fonts_fixture.h"
 #include "font_converter.h"
@@ -197,6 +198,54 @@ TEST(SuchiGroupRules, OverflowFailsWithTheEngineTitle) {
       EXPECT_EQ(f.title, title);
       EXPECT_EQ(f.text, "Array out of bound!");
     }
+  }
+}
+
+// The matcher that every engine's sequence rows go through: alternatives at a place, the first row that matches
+// wins, a row never matches past the end of the text, rows kept for one font, and the check of a row.
+TEST(SequenceRules, FirstMatchingRowAppendsAndConsumes) {
+  RuleFolder folder;
+  DataFolder data(folder.path());
+  constexpr uint8_t kFontA = 1, kFontB = 2;
+  static constexpr SequenceRule kRules[] = {
+      {{{200}, {201, 202}, {203}}, {10, 11, 12}},
+      {{{200}, {201}}, {20}, "Error@Two"},
+      {{{210}}, {30}, {}, kFontA},
+      {{{210}}, {31, 32}},
+      {{{220}}, {}},
+  };
+  struct MatchCase {
+    std::string input;
+    uint8_t font;
+    size_t consumed;
+    std::string output;
+  };
+  const MatchCase cases[] = {
+      {Bytes({200, 202, 203}), 0, 3, Bytes({10, 11, 12})},
+      {Bytes({200, 201, 65}), 0, 2, Bytes({20})},
+      {Bytes({200, 202}), 0, 0, ""},  // the third place lies past the end
+      {Bytes({210}), kFontA, 1, Bytes({30})},
+      {Bytes({210}), kFontB, 1, Bytes({31, 32})},
+      {Bytes({220}), 0, 1, ""},
+      {Bytes({201, 200}), 0, 0, ""},
+  };
+  for (const MatchCase& c : cases) {
+    TestConverter fc(c.input, data);
+    EXPECT_EQ(ApplySequence(fc, 0, kRules, c.font), c.consumed) << Show(c.input);
+    EXPECT_EQ(Show(fc.OutputBuffer.str()), Show(c.output));
+  }
+
+  // A row with a title checks before it appends; a row without one appends past the limit.
+  TestConverter full(Bytes({200, 201}) + Bytes({200, 202, 203}), data);
+  full.OutputBuffer.assign(std::string(1001, 'a'));
+  EXPECT_EQ(ApplySequence(full, 2, kRules), 3u);
+  EXPECT_EQ(full.OutputBuffer.size(), 1004u);
+  try {
+    ApplySequence(full, 0, kRules);
+    ADD_FAILURE() << "the checked row did not fail";
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@Two");
+    EXPECT_EQ(f.text, "Array out of bound!");
   }
 }
 
