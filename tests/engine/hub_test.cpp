@@ -6,21 +6,15 @@
 #include "conversion_failure.h"
 #include "engine_fixture.h"
 #include "font_converter.h"
+#include "plain_converter.h"
 
 namespace glyphrecoder {
 namespace {
 
 using engine_test::Bytes;
+using engine_test::PlainConverter;
 using engine_test::TempFolder;
 using engine_test::Values;
-
-class PlainConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 class HubTest : public ::testing::Test {
  protected:

@@ -7,20 +7,14 @@
 #include "engine_fixture.h"
 #include "failure.h"
 #include "font_converter.h"
+#include "plain_converter.h"
 
 namespace glyphrecoder {
 namespace {
 
 using engine_test::Bytes;
+using engine_test::PlainConverter;
 using engine_test::TempFolder;
-
-class PlainConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 struct RowCase {
   const char* name;
