@@ -284,6 +284,17 @@ TEST_F(EntryTest, TargetOfSl30TextIsComposedFirstUnderTheLanguageFlag) {
   EXPECT_EQ(Log(), std::vector<std::string>{"Sl30ToKruti:" + Bytes({99})});
 }
 
+TEST_F(EntryTest, TargetOfSuchiTextIsComposedAsSuchiUnderTheLanguageFlag) {
+  const std::string in = Bytes({182, 226});  // a suchi half form and its stem: one letter under the flag
+  Convert(in, 1180102, 1690104, folder.path());
+  EXPECT_EQ(Log(), std::vector<std::string>{"SuchiToSwadeshpremier:" + in});
+
+  folder.Write("setkarvelo.txt", "[Language]\n1\n");
+  Log().clear();
+  Convert(in, 1180102, 1690104, folder.path());
+  EXPECT_EQ(Log(), std::vector<std::string>{"SuchiToSwadeshpremier:" + Bytes({156})});
+}
+
 TEST_F(EntryTest, FailuresOfALaterStepFreeEverythingAndReturnMinusOne) {
   folder.Remove("swddev03.prv");
   Result r = Convert(Bytes({160}), 1280103, 1690104, folder.path());

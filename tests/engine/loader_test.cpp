@@ -105,6 +105,12 @@ TEST(Settings, ConverterReadsTheFileOrFails) {
   EXPECT_EQ(karvelo::lastFailure()->title, "Error@0");
 }
 
+TEST(Settings, InstalledFileSelectsTheMarathiVariants) {
+  const DataFolder folder(KARVELO_APP_DIR "/ConvDll");
+  PlainConverter installed("text", folder);
+  EXPECT_EQ(installed.LanguageFlag, 1);
+}
+
 TEST(DataFolder, ResolvesNamesWithoutRegardToCase) {
   TempFolder folder;
   folder.Write("SETKARVELO.TXT", "[Language]\n7\n");
