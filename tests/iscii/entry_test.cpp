@@ -215,12 +215,35 @@ TEST(IsciiEntry, TableFilesThatAreMissingFailTheCall) {
     EXPECT_EQ(failure->title, c.title);
     EXPECT_EQ(failure->text, c.text);
   }
-  // The reph marker of ISCII-83 reads the full-character set: its console text names fullchar.prv.
+  // The reph markers of ISCII-83 and SD-ISCII read their full-character sets (fullchar83.prv, fullchrs.prv): the
+  // console text of both names fullchar.prv.
   Folder only83(Files{{"iscii83.prv", ""}});
-  karvelo::clearLastFailure();
-  EXPECT_EQ(convert(b({179, 245}), 1030108, 1000105, only83.path()).length, -1);
-  ASSERT_TRUE(karvelo::lastFailure().has_value());
-  EXPECT_EQ(karvelo::lastFailure()->text, "Error reading fullchar.prv");
+  Folder onlySd(Files{{"Sdiscii.prv", ""}});
+  const struct {
+    std::string text;
+    int32_t from;
+    const Folder& folder;
+  } rephs[] = {{b({179, 245}), 1030108, only83}, {b({179, 202}), 1600103, onlySd}};
+  for (const auto& r : rephs) {
+    karvelo::clearLastFailure();
+    EXPECT_EQ(convert(r.text, r.from, 1000105, r.folder.path()).length, -1) << r.from;
+    ASSERT_TRUE(karvelo::lastFailure().has_value()) << r.from;
+    EXPECT_EQ(karvelo::lastFailure()->kind, KARVELO_FAILURE_CONSOLE);
+    EXPECT_EQ(karvelo::lastFailure()->text, "Error reading fullchar.prv");
+  }
+}
+
+// Every table of the sl30-to-ISCII encoder that is missing gets its own box, in the order the tables are read.
+TEST(IsciiEntry, EachMissingEncoderTableIsReportedInTurn) {
+  static std::vector<std::string> titles;
+  titles.clear();
+  KarveloSetFailureHook([](int kind, const char* title, const char* text, void*) {
+    if (kind == KARVELO_FAILURE_BOX && std::string(text) == "File Not Found!") titles.push_back(title);
+  }, nullptr);
+  Folder none;
+  EXPECT_EQ(convert(b({65}), 1160101, 1000105, none.path()).length, -1);
+  KarveloSetFailureHook(nullptr, nullptr);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Error@000", "Error@001", "Error@002"}));
 }
 
 TEST(IsciiEntry, Sl30TextToIscii) {
