@@ -82,6 +82,12 @@ bool isFirstScanSeparator(char c) {
 
 bool isSecondScanSeparator(char c) { return c == ' ' || c == ',' || c == '-' || c == '\n' || c == '\r'; }
 
+// A byte that the transliteration refuses in a phrase: a control byte, or one above 0x8F.
+bool isNotEnglishByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b > 0x8F;
+}
+
 }  // namespace
 
 // ---- ConvFrontModule ----
@@ -302,6 +308,37 @@ std::string ClsNewModara::TransliterateText(std::string text) {
 std::string ClsNewModara::TransliteratePhrase(const std::string& phrase) {
   ConvFrontModule& m = *module_;
   if (phrase.empty()) return {};
+
+  // The transliteration takes English text only (the blank up to byte 0x8F) and answers any other phrase with
+  // an empty reading, so a tab or a typographic quote would make every word of its phrase vanish. Such bytes
+  // stand as they are, and the English between them is transliterated piece by piece, its blanks kept.
+  if (std::any_of(phrase.begin(), phrase.end(), isNotEnglishByte)) {
+    std::string result;
+    size_t i = 0;
+    while (i < phrase.size()) {
+      const bool english = !isNotEnglishByte(phrase[i]);
+      size_t j = i;
+      while (j < phrase.size() && isNotEnglishByte(phrase[j]) != english) ++j;
+      const std::string_view piece(phrase.data() + i, j - i);
+      if (!english) {
+        result += piece;
+      } else {
+        const size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+          result += piece;
+        } else {
+          const size_t last = piece.find_last_not_of(' ');
+          result += piece.substr(0, first);
+          result += TransliteratePhrase(std::string(piece.substr(first, last - first + 1)));
+          result += piece.substr(last + 1);
+        }
+      }
+      i = j;
+    }
+    m.PhraseBuffer = padded(result, ConvFrontModule::kPhraseBufferChars);
+    return result;
+  }
+
   m.PhraseBuffer.assign(ConvFrontModule::kPhraseBufferChars, ' ');
 
   makeCurrent(m.appPath());

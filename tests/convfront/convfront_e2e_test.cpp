@@ -100,6 +100,13 @@ TEST_F(ConvFrontEndToEnd, EnglishIsTransliteratedInFastMode) {
   EXPECT_EQ(fs::current_path(), home);
 }
 
+TEST_F(ConvFrontEndToEnd, ATabInEnglishTextLosesNoWord) {
+  if (!fs::exists(kApp / "libtransliterate.so")) GTEST_SKIP() << "the transliteration library is not built";
+  module->registry().WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "Fast");
+  // राम<tab>पाटील in ISCII.
+  EXPECT_EQ(front->ConvertCode("Ram\tPatil", 1100004, 1000105), "\xCF\xDA\xCC\t\xC8\xDA\xBD\xDC\xD1");
+}
+
 TEST_F(ConvFrontEndToEnd, InteractiveModeOffersTheAlternativesAndKeepsTheProposalWithoutADialog) {
   if (!fs::exists(kApp / "libtransliterate.so")) GTEST_SKIP() << "the transliteration library is not built";
   module->registry().WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "InterActive");

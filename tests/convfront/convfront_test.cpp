@@ -202,6 +202,27 @@ TEST_F(ConvFrontTest, ParenthesisAloneAndNumbersAreNotTransliterated) {
   EXPECT_EQ(translit.calls(), 0);
 }
 
+// The library answers a phrase with a tab or a byte above 0x8F with nothing: those bytes stay as they are and
+// only the English around them is handed over, so no word of the phrase is lost.
+TEST_F(ConvFrontTest, BytesTheTransliterationRefusesAreKeptAndTheWordsAroundThemTransliterated) {
+  setting("ConvMode", "Fast");
+  struct Case {
+    std::string text;
+    std::vector<std::string> phrases;
+    std::string iscii;
+  } cases[] = {
+      {"ram\tpatil", {"ram", "patil"}, "RAM\tPATIL"},
+      {"ram \t patil", {"ram", "patil"}, "RAM \t PATIL"},
+      {"\x93quoted\x94 word", {"quoted", "word"}, "\x93QUOTED\x94 WORD"},
+      {"\t", {}, "\t"},
+  };
+  for (const Case& k : cases) {
+    translit.reset();
+    EXPECT_EQ(front->ConvertCode(k.text, 1100004, 1000105), eng(1000105, 1000105, k.iscii)) << k.text;
+    EXPECT_EQ(phrases(), k.phrases) << k.text;
+  }
+}
+
 TEST_F(ConvFrontTest, CombFileIsDeletedBeforeEachPhrase) {
   std::ofstream(app / "Data" / "comb.txt") << "OLD\r\nOLDER\r\n";
   front->ConvertCode("42", 1100004, 1000105);
