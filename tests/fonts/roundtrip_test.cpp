@@ -165,7 +165,7 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
   const std::vector<std::string> words = Words();
   for (const Family& a : Families()) {
-    for (size_t w = 0; w < words.size(); w += 3) {
+    for (size_t w = 0; w < words.size(); ++w) {
       const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
       for (int32_t hub : {kSl30, kSuchi}) {
         EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), Expected(words[w]))
@@ -179,21 +179,30 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
   }
 }
 
-// Without the ISCII routes the same pairs are checked on composed hub text.
-TEST(FontPairs, ComposedTextConvertsBetweenEveryPair) {
+// The same pairs on every composed hub text, one test for each family the text starts in.
+class FontPairsFrom : public ::testing::TestWithParam<Family> {};
+
+TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
   TableCopy t;
   const std::vector<std::string> texts = ComposedSl30Texts(t);
-  for (const Family& a : Families()) {
-    for (const Family& b : Families()) {
-      for (size_t k = 0; k < texts.size(); k += 7) {
-        const std::string& text = texts[k];
-        if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
-        const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
-        EXPECT_EQ(Show(t.Must(fontB, b.code, kSl30)), Show(text)) << a.key << " -> " << b.key;
+  const Family a = GetParam();
+  for (const Family& b : Families()) {
+    for (const std::string& text : texts) {
+      if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
+      const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
+      const std::string back = t.Must(fontB, b.code, kSl30);
+      // Through a dvb face the same text comes back, not always the same sl30 glyphs (द्द्र is spelled द ् द्र).
+      if (std::string(a.key).starts_with("dvb") || std::string(b.key).starts_with("dvb")) {
+        EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(text)) << a.key << " -> " << b.key << " " << Show(text);
+      } else {
+        EXPECT_EQ(Show(back), Show(text)) << a.key << " -> " << b.key;
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, FontPairsFrom, ::testing::ValuesIn(Families()),
+                         [](const auto& info) { return std::string(info.param.key); });
 
 // Any byte string converts without a fault in either direction (the sanitizer build reads every index).
 TEST(FontTables, ArbitraryBytesConvertInBothDirections) {
