@@ -62,12 +62,20 @@ struct Case {
 
 std::vector<Case> cases() {
   const std::u16string l120 = letters(120), l40 = letters(40), l60 = letters(60), l35 = letters(35);
+  const std::u16string l30 = letters(30), l31 = letters(31), l49 = letters(49), l50 = letters(50);
   return {
       {"hello world", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}Hello\par World})", 0, {u"Hello\nWorld"}},
       {"120 letters in chunks of 51, 51 and 18", "{" + ascii(l120) + "}", 0,
        {l120.substr(0, 51), l120.substr(51, 51), l120.substr(102)}},
       {"a blank after 40 letters ends the chunk", "{" + ascii(l40) + " }", 0, {l40 + u" ", u""}},
       {"a blank within the first 31 characters does not", "{abcdefghij klmnopqrst}", 0, {u"abcdefghij klmnopqrst"}},
+      // The edges of the rules: a blank as the 31st character stays, as the 32nd it ends the chunk; as the 50th
+      // it ends a chunk of 50, as the 51st it is the last of a full chunk.
+      {"a blank after 30 letters does not end the chunk", "{" + ascii(l30) + " x}", 0, {l30 + u" x"}},
+      {"a blank after 31 letters ends the chunk", "{" + ascii(l31) + " x}", 0, {l31 + u" ", u"x"}},
+      {"a blank after 49 letters ends a chunk of 50", "{" + ascii(l49) + " x}", 0, {l49 + u" ", u"x"}},
+      {"a blank after 50 letters is the 51st character", "{" + ascii(l50) + " x}", 0, {l50 + u" ", u"x"}},
+      {"51 letters make one full chunk", "{" + ascii(l50) + "yz}", 0, {l50 + u"y", u"z"}},
       {"a line break after 35 letters ends the chunk", "{" + ascii(l35) + "\\par more}", 0, {l35 + u"\n", u"more"}},
       {"one empty group", "{}", 0, {u""}},
       {"hexadecimal escapes in both cases", R"({\'e9\'E9})", 0, {u"\u00e9\u00e9"}},
