@@ -148,9 +148,17 @@ TEST_F(ComposeTest, AppendJoinedGlyph) {
   EXPECT_EQ(AppendJoinedGlyph(conv, 74), 1);
   EXPECT_EQ(AppendJoinedGlyph(conv, 65), 0);
   EXPECT_EQ(AppendJoinedGlyph(conv, 72), 1);
-  EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Bytes({155, 154})));
-  conv.OutputBuffer.assign(std::string(1001, 'a'));
-  EXPECT_THROW(AppendJoinedGlyph(conv, 65), ConversionFailure);
+  EXPECT_EQ(AppendJoinedGlyph(conv, 79), 1);
+  EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Bytes({155, 154, 156})));
+  conv.OutputBuffer.assign(std::string(1000, 'a'));
+  EXPECT_EQ(AppendJoinedGlyph(conv, 72), 1);  // 1000 bytes still take the glyph
+  try {
+    AppendJoinedGlyph(conv, 65);  // 1001 bytes: the check fails before the letter is looked at
+    FAIL() << "an append past 1000 bytes";
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@Isf_N_C");
+    EXPECT_EQ(f.text, "Array out of bound!");
+  }
 }
 
 }  // namespace
