@@ -98,6 +98,16 @@ TEST_F(WordDriver, ADictionaryWordWithOneMatchLeavesTheMatchInComb) {
   EXPECT_EQ(combLines(), std::vector<std::string>{"\xC8\xDD\xC1\xE1"});
 }
 
+// Each of the six separators ends a word, so both words are found in the dictionary.
+TEST_F(WordDriver, EverySeparatorEndsADictionaryWord) {
+  addBucketLines({{"pune", "\xC8\xDD\xC1\xE1"}});
+  for (const std::string separator : {" ", "-", ";", "*", ".", ","}) {
+    const Result r = convert("pune" + separator + "pune", 0);
+    EXPECT_EQ(r.value, 20) << separator;
+    EXPECT_EQ(r.output, "\xC8\xDD\xC1\xE1" + separator + "\xC8\xDD\xC1\xE1") << separator;
+  }
+}
+
 TEST_F(WordDriver, TheLastOfSeveralMatchesIsReturnedAndTheOthersAreTheAlternatives) {
   addBucketLines({{"raju", "\xCF\xDA\xBA\xDD"}, {"raju", "\xCF\xDA\xBA\xDE"}, {"raju", "\xCF\xBA\xDE"}});
   const Result r = convert("raju", 1);
