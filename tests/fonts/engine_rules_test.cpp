@@ -201,6 +201,104 @@ TEST(SuchiGroupRules, OverflowFailsWithTheEngineTitle) {
   }
 }
 
+// The reverse lookups on tables where a byte has no row: dvb's row 200 holds 201 and no row holds 200, winkey has
+// no row for 251, suchi40 none below 123. A byte without a row comes out unchanged and does not release a held
+// mark; the next found letter does.
+TEST(SuchiGroupRules, ByteWithoutARow) {
+  RuleFolder folder;
+  std::string dvb, winkey;
+  for (int k = 123; k < 256; ++k) {
+    dvb += (k == 200 ? Bytes({201}) : k == 201 ? "" : Bytes({k})) + "\n";
+    winkey += (k == 251 ? "" : Bytes({k})) + "\n";
+  }
+  folder.Write("ismdev04.prv", dvb);
+  folder.Write("wnkdev01.prv", winkey);
+  const Case cases[] = {
+      {"dvb byte without a row", "DvbToSuchi", "dvb", "suchi", Bytes({200}), Bytes({200})},
+      {"dvb byte found in another row", "DvbToSuchi", "dvb", "suchi", Bytes({201}), Bytes({200})},
+      {"dvb held mark waits over a byte without a row", "DvbToSuchi", "dvb", "suchi", Bytes({216, 200, 201}),
+       Bytes({252, 200, 200, 140})},
+      {"winkey i+anusvara before a byte without a row", "WinkeyToSuchi30", "winkey", "suchi30",
+       Bytes({226, 251, 200}), Bytes({252, 251, 200, 140})},
+      {"suchi40 sequence, then a byte without a row", "Suchi40ToSuchi30", "suchi40", "suchi30",
+       Bytes({169, 165, 65}), Bytes({129, 65})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
+  }
+}
+
+// Every overflow title of every engine, each at the step that makes its check: the text before the trigger fills
+// OutputBuffer to `filled` bytes with pass-through bytes (the space where the limit is 32), so the next checked
+// append fails. winkey's tables here leave byte 251 without a row and put byte 250 in row 256 (a TargetTokens
+// row), so its not-found and overflow-row appends are reached.
+TEST(SuchiGroupRules, EveryCheckFailsWithItsTitle) {
+  RuleFolder folder;
+  std::string winkey;
+  for (int k = 123; k < 256; ++k) winkey += (k == 250 || k == 251 ? "" : Bytes({k})) + "\n";
+  winkey += Bytes({250}) + "\n";  // row 256
+  struct TitleCase {
+    const char* engine;
+    const char* from;
+    const char* to;
+    char fill;  // the pass-through byte
+    size_t filled;
+    std::string trigger;
+    const char* title;
+  };
+  const TitleCase cases[] = {
+      {"SwadeshpremierToSuchi", "swadeshpremier", "suchi", 'a', 1001, Bytes({200, 226}), "Error@Akr_2_Suc"},
+      {"SwadeshpremierToSuchi", "swadeshpremier", "suchi", 'a', 1001, Bytes({213, 162}), "Error@S_2_Sul"},
+      {"SwadeshpremierToSuchi", "swadeshpremier", "suchi", 'a', 1001, Bytes({219, 162, 216}), "Error@S_2_Sul"},
+      {"SwadeshpremierToSuchi", "swadeshpremier", "suchi", 'a', 1001, Bytes({200}), "Error@S3_2_S4"},
+      {"SwadeshpremierToSuchi", "swadeshpremier", "suchi", 'a', 1001, "a", "Error@S3_2_S4"},
+      {"SwadeshpremierdevoeToSuchi", "swadeshpremierdevoe", "suchi", ' ', 1001, Bytes({186, 193, 251}),
+       "Error@S_2_Sul"},
+      {"SwadeshpremierdevoeToSuchi", "swadeshpremierdevoe", "suchi", ' ', 1001, "a", "Error@S3_2_S4"},
+      {"WinkeybankToSuchi", "Winkeybank", "suchi", ' ', 1001, Bytes({200}), "Error@S3_2_S4"},
+      {"SuchiToSwadeshpremier", "suchi", "swadeshpremier", 'a', 1001, Bytes({200}), "Error@S3_2_S4"},
+      {"SuchiToSwadeshpremier", "suchi", "swadeshpremier", 'a', 1000, Bytes({245, 200}), "Error@S_2_ISf"},
+      {"SuchiToWinkeybank", "suchi", "Winkeybank", 'a', 1000, Bytes({230, 200}), "Error@S_2_ISf"},
+      {"SuchiToSwadeshpremierdevoe", "suchi", "swadeshpremierdevoe", ' ', 1001, "a", "Error@S3_2_S4"},
+      {"SuchiToSwadeshpremierdevoe", "suchi", "swadeshpremierdevoe", ' ', 1000, Bytes({245, 200}),
+       "Error@S_2_ISf"},
+      {"DvbToSuchi", "dvb", "suchi", 'a', 1001, Bytes({216}), "Error@Dvb_2_S"},
+      {"DvbToSuchi", "dvb", "suchi", 'a', 1001, Bytes({200, 204}), "Error@Dvb_2_S"},
+      {"DvbwToSuchi", "dvbw", "suchi", 'a', 1001, Bytes({165}), "Error@Dvb_2_S"},
+      {"DvbwToSuchi", "dvbw", "suchi", 'a', 1001, Bytes({200}), "Error@Dvb_2_S"},
+      {"SuchiToDvb", "suchi", "dvb", 'a', 1001, Bytes({186, 226, 125}), "Error@Suc_2_Dvb"},
+      {"SuchiToDvbw", "suchi", "dvbw", 'a', 1001, Bytes({156}), "Error@Suc_2_Dvb"},
+      {"SuchiToDvbw", "suchi", "dvbw", 'a', 1001, Bytes({200}), "Error@Suc_2_Dvb"},
+      {"WinkeyToSuchi30", "winkey", "suchi30", 'a', 1001, Bytes({226}), "Error@Aps_2_Suc"},
+      {"WinkeyToSuchi30", "winkey", "suchi30", 'a', 1001, Bytes({200}), "Error@S4_2_S3"},
+      {"WinkeyToSuchi30", "winkey", "suchi30", 'a', 1001, Bytes({250}), "Error@Akr_2_Suc"},
+      {"WinkeyToSuchi30", "winkey", "suchi30", 'a', 1001, Bytes({251}), "Error@S_2_ISf"},
+      {"WinkeyToSuchi30", "winkey", "suchi30", 'a', 999, Bytes({226, 200}), "Error@ISf_2_S"},
+      {"WinkeyToSuchi30", "winkey", "suchi30", 'a', 1001, "", "Error@S4_2_S3"},  // the check after the last byte
+      {"Suchi30ToWinkey", "suchi30", "winkey", 'a', 1001, Bytes({244}), "Error@S3_2_S4"},
+      {"Suchi30ToWinkey", "suchi30", "winkey", 'a', 1001, Bytes({200}), "Error@S3_2_S4"},
+      {"Suchi40ToSuchi30", "suchi40", "suchi30", ' ', 1001, Bytes({169, 165}), "Error@S4_2_S3"},
+      {"Suchi40ToSuchi30", "suchi40", "suchi30", ' ', 1001, "a", "Error@S_2_ISf"},
+      {"Suchi40ToSuchi30", "suchi40", "suchi30", ' ', 1001, "", "Error@S4_2_S3"},  // the check after the last byte
+      {"Suchi30ToSuchi40", "suchi30", "suchi40", 'a', 1001, Bytes({244}), "Error@S3_2_S4"},
+      {"Suchi30ToSuchi40", "suchi30", "suchi40", 'a', 1001, Bytes({128}), "Error@S3_2_S4"},
+  };
+  for (const TitleCase& c : cases) {
+    folder.Write("wnkdev01.prv", std::string(c.from) == "winkey" ? winkey : engine_test::IdentityRows(123));
+    if (std::string(c.from) == "winkey") folder.Write("wnkdev02.prv", engine_test::SlashRows(256 - 123) + "xy\n");
+    DataFolder data(folder.path());
+    TestConverter fc(std::string(c.filled, c.fill) + c.trigger, data);
+    fc.LoadPairTables(c.from, c.to);
+    try {
+      RunEngine(c.engine, fc);
+      ADD_FAILURE() << c.engine << " " << Show(c.trigger) << ": " << c.title << " did not fail";
+    } catch (const ConversionFailure& f) {
+      EXPECT_EQ(f.title, c.title) << c.engine << " " << Show(c.trigger);
+      EXPECT_EQ(f.text, "Array out of bound!");
+    }
+  }
+}
+
 // The matcher that every engine's sequence rows go through: alternatives at a place, the first row that matches
 // wins, a row never matches past the end of the text, rows kept for one font, and the check of a row.
 TEST(SequenceRules, FirstMatchingRowAppendsAndConsumes) {
