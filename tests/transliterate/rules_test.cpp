@@ -69,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"nagpur", "Hindi", "C6 DA B5 C8 DD CF"},
         WordCase{"xyz", "Marathi", "B3 E8 D6 E8 CD BB"},
         WordCase{"c/o", "Marathi", "D7 DB 2F B0"},
+        // An end part only where it ends the word; the fixed spellings of jai, vad and rav with their conditions;
+        // at as a word; an o-sign takes the i after it; a consonant before a final "ia".
+        WordCase{"bhai", "Marathi", "CB DA A7"}, WordCase{"bhaiya", "Marathi", "CB E2 CD DA"},
+        WordCase{"jaiprakash", "Marathi", "BA CD C8 E8 CF B3 DA D5"}, WordCase{"jai", "Marathi", "BA DA A7"},
+        WordCase{"vadgaon", "Marathi", "D4 DA BF B5 DA D4"}, WordCase{"vadhu", "Marathi", "D4 BF D8 DD"},
+        WordCase{"ravkar", "Marathi", "CF DA D4 B3 CF"}, WordCase{"at", "Marathi", "AE E9 BD"},
+        WordCase{"moin", "Marathi", "CC E5 A7 C6"}, WordCase{"kia", "Marathi", "B3 DC CD DA"},
         // A q inside a consonant run is written as k and the letter after it stays (iqbal keeps its b).
         WordCase{"iqbal", "Marathi", "A6 B3 CA D1"}, WordCase{"aqsa", "Marathi", "A4 B3 D7 DA"}));
 
@@ -83,6 +90,16 @@ TEST(WordVariants, MohanHasFourVariantsInMarathiAndTwoInHindi) {
   EXPECT_EQ(hexAll(convert("mohan", "Marathi").variants),
             (std::vector<std::string>{"CC E5 D8 C6", "CC E5 D8 DA C6", "CC E5 D8 C1", "CC E5 D8 DA C1"}));
   EXPECT_EQ(hexAll(convert("mohan", "Hindi").variants), (std::vector<std::string>{"CC E5 D8 C6", "CC E5 D8 DA C6"}));
+}
+
+// ai and au inside a word: the reading keeps the sign, the variants spell a or long a before the long i or uu.
+TEST(WordVariants, AiAndAuInsideAWordBranchOnTheirA) {
+  EXPECT_EQ(hexAll(convert("bhaiya", "Marathi").variants), (std::vector<std::string>{"CB A7 CD DA", "CB DA A7 CD DA"}));
+  Engine& engine = translitEngine();
+  const Converted kaus = convert("kaus", "Marathi");
+  EXPECT_EQ(hexBytes(kaus.reading), "B3 E6 D7");
+  EXPECT_EQ(hexAll(kaus.variants), (std::vector<std::string>{"B3 A9 D7", "B3 DA A9 D7"}));
+  EXPECT_EQ(engine.branchCount, 2) << "an au counts as two branch points";
 }
 
 TEST(WordVariants, BaiHasNone) { EXPECT_TRUE(convert("bai", "Marathi").variants.empty()); }
