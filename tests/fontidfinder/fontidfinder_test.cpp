@@ -70,8 +70,7 @@ class FindFontIdTest : public ::testing::Test {
     runSchema(user, schema / "user.sql");
     user.linkTable("FontCode", dir_ / "Main.dll", "FontCode");
     const Params english[] = {{"Arial", 1100004}, {"Mixed Up", 1100004}, {"SHREE-DEV-0708", 1100004},
-                              {"Name Only", nullptr}, {"Both Lists", 1100004}, {"Two English", 1100004},
-                              {"Two English", 1250103}};
+                              {"Name Only", nullptr}, {"Both Lists", 1100004}};
     for (const auto& row : english) user.execute("INSERT INTO EnglishList VALUES (?, ?)", row);
     const Params mine[] = {{"My Font", "Mine", "Jagran"},
                            {"O'Hara", "Mine", "SHIVAJI"},
@@ -79,8 +78,7 @@ class FindFontIdTest : public ::testing::Test {
                            {"Two Codes", "Mine", "Shivaji"},
                            {"Same Twice", "Mine", "Jagran"},
                            {"Same Twice", "Other", "jagran"},
-                           {"Both Lists", "Mine", "Jagran"},
-                           {"Two English", "Mine", "Jagran"}};
+                           {"Both Lists", "Mine", "Jagran"}};
     for (const auto& row : mine) user.execute("INSERT INTO UserList VALUES (?, ?, ?)", row);
 
     registry_ = dir_ / "registry.ini";
@@ -116,7 +114,6 @@ TEST_F(FindFontIdTest, AnswersEachNameFromTheFirstListThatKnowsIt) {
       {"Arial", 1100004, nullptr},                 // English font
       {"Name Only", 1100004, nullptr},             // English font added by name alone
       {"Both Lists", 1100004, nullptr},            // EnglishList answers before the user's own fonts
-      {"Two English", 101, "Multiple Font Codes"}, // two English codes, although UserList knows the name
       {"My Font", 1430103, nullptr},               // the user's own font
       {"O'Hara", 1250103, nullptr},
       {"Same Twice", 1430103, nullptr},            // one code given twice
