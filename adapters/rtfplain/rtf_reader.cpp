@@ -224,6 +224,8 @@ class Reader {
       }
       if (step == Step::Fail) return Step::Fail;
     }
+    // A stream that stopped on a read error (a folder, a failing disk) has not been read to its end.
+    if (std::ferror(stream_)) return Step::Fail;
     return groups_.empty() ? Step::Ok : Step::Fail;
   }
 

@@ -122,6 +122,8 @@ TEST(ReadRtfFile, AFileThatCannotBeOpenedGivesOneWithoutACall) {
   g_chunks.clear();
   EXPECT_EQ(ReadRtfFile(collect, "/nonexistent/folder/file.rtf"), 1);
   EXPECT_EQ(ReadRtfFile(collect, nullptr), 1);
+  // A folder opens for reading but cannot be read: it is no empty document.
+  EXPECT_EQ(ReadRtfFile(collect, fs::temp_directory_path().c_str()), 1);
   EXPECT_TRUE(g_chunks.empty());
 }
 
