@@ -74,6 +74,10 @@ TEST(Glyphrecode, ReportsFailuresOnStderr) {
   EXPECT_EQ(box.out, "");
   EXPECT_EQ(box.err, "Error@0: File not found!\n");  // once: the box itself is not printed as well
 
+  ToolRun console = Tool("ab", "--from 1030108 --to 1000105 --data '" + empty.path() + "'");
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.err, "Error reading iscii83.prv\n");  // a console report has no title to print
+
   ToolRun refused = Tool("ab", "--from 1480103 --to 1160101");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "GlyphRecoder: Font family 148 has no converter.\n");

@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
   if (length < 0) {
     char title[256], text[1024];
     lastFailure(title, sizeof title, text, sizeof text);
-    std::cerr << title << ": " << text << "\n";
+    // A console report has no title: its text stands alone.
+    if (title[0] != '\0') std::cerr << title << ": ";
+    std::cerr << text << "\n";
     return 1;
   }
   std::fwrite(target.data(), 1, static_cast<size_t>(length), stdout);
