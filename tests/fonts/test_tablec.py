@@ -1,5 +1,7 @@
 """Checks of the table compiler: the reader model, what it refuses, and the rows the engines rely on."""
 
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -38,15 +40,17 @@ class RowReaderModel(unittest.TestCase):
 
 class Refusals(unittest.TestCase):
     def test_rows_the_reader_would_break(self):
-        bad = [b"a\0b", b"a\nb", b"ab\r", b"123456789", b"1234567890"]
-        for row in bad:
+        bad = [(b"a\0b", "byte 0"), (b"a\nb", "byte 10"), (b"ab\r", "ending in 13"),
+               (b"123456789", "read as two rows"), (b"1234567890", "10 bytes, a row holds at most 9")]
+        for row, why in bad:
             with self.subTest(row=row):
-                with self.assertRaises(prvrows.TableError):
-                    prvrows.encode([b"x", row], 0, "t.prv")
+                # the message names the file, the row and what is wrong with it
+                with self.assertRaisesRegex(prvrows.TableError, "^t.prv row 124: .*" + why):
+                    prvrows.encode([b"x", row], 123, "t.prv")
 
     def test_more_rows_than_fit(self):
         prvrows.encode([b"x"] * 277, 123, "t.prv")
-        with self.assertRaises(prvrows.TableError):
+        with self.assertRaisesRegex(prvrows.TableError, "t.prv: 278 rows from row 123 pass row 399"):
             prvrows.encode([b"x"] * 278, 123, "t.prv")
 
     def test_shadowed_reverse_row(self):
@@ -60,7 +64,7 @@ class Refusals(unittest.TestCase):
         target, tcounter = prvrows.read(b"\n".join([b"x"] * 99), 0)
         prvrows.check_leads(source, target, 0, tcounter, "t")
         target, tcounter = prvrows.read(b"\n".join([b"x"] * 100), 0)
-        with self.assertRaises(prvrows.TableError):
+        with self.assertRaisesRegex(prvrows.TableError, "t: 101 lead-byte candidates, only 100 fit"):
             prvrows.check_leads(source, target, 0, tcounter, "t")
 
 
@@ -91,6 +95,26 @@ class MapFaults(unittest.TestCase):
                     dst.write(text)
             with self.assertRaisesRegex(tablec.CompileError, "dvbw? has no glyph or spelling for "):
                 tablec.build(d)
+
+
+class CommandLine(unittest.TestCase):
+    def test_a_fault_stops_the_run_and_writes_nothing(self):
+        with tempfile.TemporaryDirectory() as maps, tempfile.TemporaryDirectory() as out:
+            for name in os.listdir(MAPS):
+                with open(os.path.join(MAPS, name), encoding="utf-8") as src:
+                    text = src.read()
+                if name == "dvbw.tsv":
+                    text = "\n".join(l for l in text.split("\n") if not l.startswith("227\t"))
+                with open(os.path.join(maps, name), "w", encoding="utf-8") as dst:
+                    dst.write(text)
+            err = io.StringIO()
+            with contextlib.redirect_stderr(err):
+                self.assertEqual(tablec.main(["--maps", maps, "--out", out]), 1)
+            self.assertRegex(err.getvalue(), "^tablec: .*has no glyph or spelling for ")
+            self.assertEqual(os.listdir(out), [])
+            # and the same maps unbroken write every file
+            self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
+            self.assertEqual(len(os.listdir(out)), 19)
 
 
 class CompiledTables(unittest.TestCase):
