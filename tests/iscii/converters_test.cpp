@@ -273,6 +273,8 @@ TEST(Sl30ToIscii, EncoderRules) {
       {{169}, {207, 232}},                // a reph at the start of the text
       {{111}, {219}},                     // a vowel sign I with nothing behind it
       {{111, 119}, {221, 219}},
+      {{110, 206}, {194, 232, 194, 232, 219}},  // त्त् at the end of the text: the sign I is written once
+      {{110, 206, 62}, {194, 232, 194, 232, 219}},
       {{40, 40, 40, 97, 98}, {40, 40, 40, 97, 98}},  // a run whose ")))" never comes
       // Composed text: a trail mark behind a letter does not end its cluster.
       {{111, 76, 62, 178, 90}, {183, 232, 198, 219}},            // ङ्नि

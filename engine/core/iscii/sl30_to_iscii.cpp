@@ -185,6 +185,7 @@ class Sl30IsciiEncoder {
       return;
     }
     std::size_t k = pos_ + 1;
+    bool closed = false;  // the cluster's full character was found and the sign written behind it
     for (; k < text_.size(); ++k) {
       const unsigned char b = at(k);
       std::size_t next = pastTrailMarks(k + 1);
@@ -204,6 +205,7 @@ class Sl30IsciiEncoder {
           k = after;
         }
         put(row(ch));
+        closed = true;
         break;
       }
       if (isHalfFormWithNukta(k)) {
@@ -243,13 +245,14 @@ class Sl30IsciiEncoder {
       } else {
         put(row(b)), put(row(ch));
       }
+      closed = true;
       break;
     }
     // With no full character behind it the cluster ran to the end of the text; the sign still comes last.
-    if (k >= text_.size()) {
-      put(row(ch));
-      k = text_.size() - 1;
-    }
+    if (!closed) put(row(ch));
+    // A cluster that took the rest of the text (a full character followed by nothing, or by trail marks only)
+    // ends on the last byte.
+    k = std::min(k, text_.size() - 1);
     if (ch == 113) put(162);
     pos_ = k;
   }
