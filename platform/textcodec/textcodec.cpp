@@ -188,11 +188,18 @@ std::string TextCodeConverter::convertPlain(std::string_view text, int32_t sourc
   while (!text.empty()) {
     size_t take = text.size();
     if (take > kPieceBytes) {
-      // Cut after the last line end, else after the last blank, within the piece; a stretch without either
-      // is cut at the piece's length.
+      // Cut after the last line end, else after the last blank or tab, within the piece. Cutting inside a word
+      // would part a letter from its signs (the two pieces would convert differently from the whole), so a
+      // piece without such a byte runs on to the next one when that comes within kLongestPieceBytes; only a
+      // longer stretch, which is no text, is cut at the piece's length.
       std::string_view window = text.substr(0, kPieceBytes);
       size_t at = window.rfind('\n');
-      if (at == std::string_view::npos) at = window.rfind(' ');
+      if (at == std::string_view::npos) at = window.find_last_of(" \t");
+      if (at == std::string_view::npos) {
+        // The end of the text ends a word too.
+        const size_t next = std::min(text.find_first_of(" \t\n", kPieceBytes), text.size() - 1);
+        if (next < kLongestPieceBytes) at = next;
+      }
       take = (at == std::string_view::npos) ? kPieceBytes : at + 1;
     }
     out += engine_.convert(text.substr(0, take), sourceCode, targetCode, tableFolder_);

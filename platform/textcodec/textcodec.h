@@ -98,8 +98,10 @@ class TextCodeConverter {
 
   // Longest stretch of text handed to the engine in one call: the engine refuses a result over 1000 bytes,
   // and a converted text may run to a few times the length of its source (conjunct glyphs, the marks around
-  // English letters), so a longer stretch is cut after a line end or a blank.
+  // English letters), so a longer stretch is cut after a line end, a blank or a tab.
   static constexpr size_t kPieceBytes = 250;
+  // A word longer than a piece is handed over whole up to this length rather than cut inside.
+  static constexpr size_t kLongestPieceBytes = 500;
 
  private:
   std::string convertPlain(std::string_view text, int32_t sourceCode, int32_t targetCode);

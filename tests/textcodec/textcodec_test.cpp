@@ -80,10 +80,27 @@ TEST_F(TextCodecTest, LineEndsArePreferredCutsAndLongWordsAreCutAtThePieceLength
   ASSERT_EQ(fake.calls(), 2);
   EXPECT_EQ(fake.text(0), text.substr(0, 203));
   fake.reset();
+  // A word longer than the longest piece is cut at the piece length; what is left of it then fits whole.
   std::string word(600, 'x');
   c.ConvertText(word, 1690104, 1180102);
-  ASSERT_EQ(fake.calls(), 3);
-  EXPECT_EQ(fake.text(2).size(), 100u);
+  ASSERT_EQ(fake.calls(), 2);
+  EXPECT_EQ(fake.text(0).size(), 250u);
+  EXPECT_EQ(fake.text(1).size(), 350u);
+}
+
+// A cut inside a word would part a letter from its signs: a tab is a cut as good as a blank, and a word that
+// runs past the piece length goes whole to the engine when it ends within the longest piece.
+TEST_F(TextCodecTest, WordsAreNotCutWhereTheyCanBeHandedOverWhole) {
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  const std::string tabbed = std::string(100, 'a') + "\t" + std::string(200, 'b');
+  c.ConvertText(tabbed, 1690104, 1180102);
+  ASSERT_EQ(fake.calls(), 2);
+  EXPECT_EQ(fake.text(0), tabbed.substr(0, 101));
+  fake.reset();
+  const std::string longWord = std::string(300, 'x') + " tail";
+  c.ConvertText(longWord, 1690104, 1180102);
+  ASSERT_EQ(fake.calls(), 2);
+  EXPECT_EQ(fake.text(0), std::string(300, 'x') + " ");
 }
 
 TEST_F(TextCodecTest, ZeroBytesAreKeptAndTheTextAfterThemConverted) {
@@ -136,6 +153,18 @@ TEST(TextCodeConverterRealEngine, LongTextRoundTripsAndAnUnknownPairFails) {
   EXPECT_EQ(c.ConvertText(suchi, 1180102, 1160101), sl30);
   EXPECT_EQ(fs::current_path(), before);
   EXPECT_THROW(c.ConvertText("Z_", 1160101, 1480103), ConversionError);
+}
+
+TEST(TextCodeConverterRealEngine, AWordLongerThanAPieceConvertsAsAWhole) {
+  const fs::path app = KARVELO_APP_DIR;
+  if (!fs::exists(app / "libGlyphRecoder.so")) GTEST_SKIP() << "the engine is not built";
+  // क followed by 150 times कि in ISCII: a cut at the piece length would part the last क from its sign.
+  std::string iscii = "\xB3";
+  for (int i = 0; i < 150; ++i) iscii += "\xB3\xDB";
+  karvelo::GlyphEngine engine(app / "libGlyphRecoder.so");
+  const std::string whole = engine.convert(iscii, 1000105, 1160101, app / "ConvDll");
+  TextCodeConverter c(app / "libGlyphRecoder.so", app / "ConvDll");
+  EXPECT_EQ(c.ConvertText(iscii, 1000105, 1160101), whole);
 }
 
 TEST(FindNoCase, MatchesInstalledNamesWithoutCase) {
