@@ -271,6 +271,10 @@ TEST(Sl30ToIscii, EncoderRules) {
       {{72, 109, 32, 241, 86, 169}, {179, 218, 32, 207, 232, 215, 232, 194}},  // का र्स्त
       {{111, 72, 169, 36}, {207, 232, 179, 219}},
       {{169}, {207, 232}},                // a reph at the start of the text
+      // The reph stays on its own word: behind the AA bar and the E sign (one ISCII sign), and over a trail
+      // mark behind the explicit halant.
+      {{72, 36, 32, 83, 173, 62, 109, 123, 169, 62}, {179, 32, 207, 232, 191, 232, 207, 229}},  // क र्ड्रो
+      {{72, 36, 32, 83, 178, 36, 73, 169, 62}, {179, 32, 207, 232, 191, 232, 180}},             // क र्ड्ख
       {{111}, {219}},                     // a vowel sign I with nothing behind it
       {{111, 119}, {221, 219}},
       {{110, 206}, {194, 232, 194, 232, 219}},  // त्त् at the end of the text: the sign I is written once

@@ -265,9 +265,27 @@ class Sl30IsciiEncoder {
   std::size_t clusterLength(std::size_t end, bool withPreBaseI) const {
     // A half form with the AA bar is a full character whose text is its row without the final halant.
     auto barredHalf = [&](std::size_t k) { return k >= 2 && at(k - 1) == 109 && IsHalfChar(at(k - 2)); };
+    // The AA bar and the sign behind it (the O and AU signs, the candra O) are one ISCII text of their own
+    // (ConvertAaSign), shorter than their two rows; the bar of a half form or of an independent vowel is not.
+    auto barAndSign = [&](std::size_t k) -> std::size_t {
+      if (k < 2 || at(k - 2) != 109) return 0;
+      if (k >= 3 && (IsHalfChar(at(k - 3)) || at(k - 3) == 65)) return 0;
+      switch (at(k - 1)) {
+        case 123: case 161: case 176: return 1;
+        case 124: case 162: case 177: return 2;
+        default: return 0;
+      }
+    };
     std::size_t n = 0;
     std::size_t k = end;
-    while (k > 0 && !barredHalf(k) && !IsFullChar(at(k - 1)) && !IsHalfChar(at(k - 1))) n += row(at(--k)).size();
+    while (k > 0 && !barredHalf(k) && !IsFullChar(at(k - 1)) && !IsHalfChar(at(k - 1))) {
+      if (const std::size_t merged = barAndSign(k)) {
+        n += merged;
+        k -= 2;
+      } else {
+        n += row(at(--k)).size();
+      }
+    }
     if (barredHalf(k)) {
       n += std::max<std::size_t>(row(at(k - 2)).size(), 1) - 1;
       k -= 2;
@@ -284,9 +302,11 @@ class Sl30IsciiEncoder {
         k -= 2;
         continue;
       }
-      if (k == 0 || at(k - 1) != 178) break;
+      // Composed text may set a trail mark behind the halant too (ड्ख is 83 178 36 73); a mark spells nothing.
+      const std::size_t halant = beforeTrailMarks(k);
+      if (halant == 0 || at(halant - 1) != 178) break;
       // A letter, its nukta and its trail mark may stand before the halant.
-      std::size_t letter = beforeTrailMarks(k - 1);
+      std::size_t letter = beforeTrailMarks(halant - 1);
       std::size_t nukta = 0;
       if (letter >= 2 && (at(letter - 1) == 181 || at(letter - 1) == 182)) nukta = row(at(--letter)).size();
       if (letter == 0 || !IsFullChar(at(letter - 1))) break;
