@@ -82,6 +82,26 @@ TEST(HubTables, Sl30ToSuchiAndBackIsTheIdentityOnComposedText) {
 
 class FontTables : public ::testing::TestWithParam<Family> {};
 
+// The font sequences that only the font-to-hub rules read (the "read" rows of the family's glyph map) come out in
+// sl30 as the text the map gives them.
+TEST_P(FontTables, SequencesOfTheRulesReadAsTheirText) {
+  const Family f = GetParam();
+  TableCopy t;
+  for (const MapRow& row : ReadMap(f.key)) {
+    // (the pre-base i forms take their anusvara or reph to the letter that follows: the rule tests cover them)
+    if (row.role != "read" || row.text.find("\u093f") != std::string::npos) continue;
+    std::string text = row.text.substr(0, row.text.find('#'));
+    for (size_t p; (p = text.find("\u25cc")) != std::string::npos;) text.erase(p, 3);
+    // suchi 211, which swadeshpremier's 219 162 201 and swadeshpremierdevoe's 186 193 226 become, is स्त in the suchi
+    // map, but sl30 has no single glyph for स्त and the suchi-to-sl30 converter reads 211 as sl30 211 (द्घ): open.
+    if (text == "\u0938\u094d\u0924") continue;
+    std::string font;
+    for (int b : row.bytes) font.push_back(static_cast<char>(b));
+    const std::string sl30 = t.Must(font, f.code, kSl30);
+    EXPECT_EQ(Sl30GlyphText(sl30), text) << f.key << " " << Show(font) << " -> " << Show(sl30);
+  }
+}
+
 // The font's canonical text (what the engines write for a composed hub text) goes to each hub and back unchanged.
 TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
   const Family f = GetParam();
