@@ -59,6 +59,13 @@ void SuchiToSl30(FontConverter& fc) {
       i += 1;
       continue;
     }
+    if (c == 211) {  // 3: suchi 211 is the conjunct स्त, which sl30 has no glyph for: it writes स् and त
+      fc.CheckOverflow(kCheck);
+      out.push_back(241);
+      out.push_back(86);
+      i += 1;
+      continue;
+    }
     if (c == 244) {  // 4: the hook mark of suchi has no sl30 byte
       i += 1;
       continue;

@@ -92,9 +92,6 @@ TEST_P(FontTables, SequencesOfTheRulesReadAsTheirText) {
     if (row.role != "read" || row.text.find("\u093f") != std::string::npos) continue;
     std::string text = row.text.substr(0, row.text.find('#'));
     for (size_t p; (p = text.find("\u25cc")) != std::string::npos;) text.erase(p, 3);
-    // suchi 211, which swadeshpremier's 219 162 201 and swadeshpremierdevoe's 186 193 226 become, is स्त in the suchi
-    // map, but sl30 has no single glyph for स्त and the suchi-to-sl30 converter reads 211 as sl30 211 (द्घ): open.
-    if (text == "\u0938\u094d\u0924") continue;
     std::string font;
     for (int b : row.bytes) font.push_back(static_cast<char>(b));
     const std::string sl30 = t.Must(font, f.code, kSl30);
