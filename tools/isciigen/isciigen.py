@@ -14,7 +14,9 @@ files do not name their source; data/iscii/README.md does.
 
 import os
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from generated import write_atomically  # noqa: E402
 
 # Bytes a row can never hold: 0 ends a row, 10 is the line break, 13 before a line break folds into it, 26 ends a
 # text file on the system the tables were first read on.
@@ -176,20 +178,6 @@ def generate(src):
     files["Sdiscii.prv"] = keyed_line_table(os.path.join(src, "sdiscii.tsv"), 0, 255)
     files["fullchrs.prv"] = set_table(os.path.join(src, "fullchrs.tsv"))
     return files
-
-
-def write_atomically(path, data):
-    folder = os.path.dirname(path) or "."
-    fd, tmp = tempfile.mkstemp(dir=folder, prefix=".isciigen-")
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-        os.chmod(tmp, 0o644)
-        os.replace(tmp, path)
-    except BaseException:
-        if os.path.exists(tmp):
-            os.unlink(tmp)
-        raise
 
 
 def main(argv):

@@ -13,13 +13,14 @@ from __future__ import annotations
 import argparse
 import os
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # the build runs this from the source tree: leave no cache files in it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
 
 import glyphmap  # noqa: E402
 import prvrows  # noqa: E402
+from generated import write_atomically  # noqa: E402
 from glyphmap import GlyphMap  # noqa: E402
 
 
@@ -202,17 +203,7 @@ def write_all(files, out_dir: str) -> None:
     verify(files, data)
     os.makedirs(out_dir, exist_ok=True)
     for name, blob in data.items():
-        dest = os.path.join(out_dir, name)
-        fd, tmp = tempfile.mkstemp(prefix="." + name, dir=out_dir)
-        try:
-            with os.fdopen(fd, "wb") as fh:
-                fh.write(blob)
-            os.chmod(tmp, 0o644)
-            os.replace(tmp, dest)
-        except BaseException:
-            if os.path.exists(tmp):
-                os.unlink(tmp)
-            raise
+        write_atomically(os.path.join(out_dir, name), blob)
 
 
 def main(argv: list[str]) -> int:

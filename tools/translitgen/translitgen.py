@@ -13,7 +13,9 @@ for a raw byte. In a language column "=" means "as in the Marathi column" and "-
 import os
 import re
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from generated import write_atomically  # noqa: E402
 
 STORED_WORD_SHIFT = 0x60  # the same constant as the library's kStoredWordShift
 BUCKETS = 23
@@ -74,15 +76,6 @@ def language_text(cells, column, where):
         "marathi": None if marathi == "-" else marathi,
         "hindi": None if hindi == "-" else (marathi if hindi == "=" else hindi),
     }
-
-
-def write_atomically(path, data):
-    folder = os.path.dirname(path) or "."
-    fd, temp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
-    with os.fdopen(fd, "wb") as f:
-        f.write(data)
-    os.chmod(temp, 0o644)
-    os.replace(temp, path)
 
 
 FAMILIES = [("start", "Start"), ("plain", "Plain"), ("end", "End"), ("word", "Word")]
