@@ -343,19 +343,18 @@ std::string ClsNewModara::TransliteratePhrase(const std::string& phrase) {
 
   makeCurrent(m.appPath());
   fs::path dataFolder = m.dataFolder();
-  if (m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption") == "Hindi") {
+  // The setting is read once a phrase: it picks the data folder and goes to the library as it stands.
+  const std::string language = m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption");
+  if (language == "Hindi") {
     dataFolder = findNoCase(dataFolder, "Hindi");
   }
   DataFolder = (dataFolder / "").string();
   std::error_code ec;
   fs::remove(fs::path(DataFolder) / "comb.txt", ec);  // a missing file is no error
-  makeCurrent(m.appPath());
 
   if (isNumericText(phrase)) return phrase;
 
-  m.PhraseBuffer.assign(ConvFrontModule::kPhraseBufferChars, ' ');
   std::string mode = m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "ConvMode");
-  std::string language = m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption");
   m.transliterate(phrase, DataFolder, mode == "Fast" ? 0 : 1, language);
 
   size_t zero = m.PhraseBuffer.find('\0');
