@@ -2,10 +2,11 @@
 
 # karvelo_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.
 # Test binaries go to the build tree's tests/ folder, never into the application folder. Every test
-# learns where the staged application folder is through KARVELO_APP_DIR.
+# learns where the staged application folder is through KARVELO_APP_DIR. Tests run the engine with its table
+# cache looking at the folder at every call, so a table a test changes is seen at the very next call.
 function(karvelo_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/exact_table_checks.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${KARVELO_APP_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -1,14 +1,21 @@
 #include "engine_registry.h"
 
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <string>
 
 namespace glyphrecoder {
 namespace {
 
-// Filled while the library starts, read only afterwards.
-std::map<std::string, Engine, std::less<>>& Registry() {
-  static std::map<std::string, Engine, std::less<>> registry;
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using EngineMap = std::unordered_map<std::string, Engine, NameHash, std::equal_to<>>;
+
+// Filled while the library starts, read only afterwards (every call looks its engines up).
+EngineMap& Registry() {
+  static EngineMap registry;
   return registry;
 }
 

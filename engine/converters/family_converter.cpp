@@ -1,6 +1,7 @@
 #include "family_converter.h"
 
 #include <string>
+#include <vector>
 
 #include "conversion_failure.h"
 #include "engine_registry.h"
@@ -8,21 +9,48 @@
 namespace glyphrecoder {
 
 FamilyConverter::FamilyConverter(const FamilyRow& row, std::string_view text, const DataFolder& folder)
-    : FontConverter(text, folder), row_(row) {}
+    : FontConverter(text, folder), row_(&row) {}
+
+void FamilyConverter::Restart(const FamilyRow& row, std::string_view text, const DataFolder& folder) {
+  row_ = &row;
+  Start(text, folder);
+}
+
+namespace {
+
+// The converters a thread has finished with. A call makes at most two; the store keeps a few so that the next
+// calls reuse their tables and buffers instead of allocating them again.
+struct ConverterStore {
+  std::vector<std::unique_ptr<FamilyConverter>> idle;
+};
+thread_local ConverterStore t_store;
+constexpr size_t kIdleConverters = 4;
+
+}  // namespace
+
+void ReturnConverter::operator()(FontConverter* converter) const {
+  auto* family = static_cast<FamilyConverter*>(converter);
+  if (t_store.idle.size() < kIdleConverters) {
+    t_store.idle.emplace_back(family);
+  } else {
+    delete family;
+  }
+}
 
 void FamilyConverter::ToOtherHub(int) { Run(OperationId::ToOtherHub); }
 void FamilyConverter::ToHub() { Run(OperationId::ToHub); }
 void FamilyConverter::FromHub() { Run(OperationId::FromHub); }
 
 void FamilyConverter::Run(OperationId id) {
-  const std::string_view hub = HubKey(row_.hub);
-  for (Step step : OperationOf(row_.hub, id).Steps()) {
+  const FamilyRow& row = *row_;
+  const std::string_view hub = HubKey(row.hub);
+  for (Step step : OperationOf(row.hub, id).Steps()) {
     switch (step) {
       case Step::LoadToHub:
-        LoadPairTables(row_.key, hub);
+        LoadPairTables(row.key, hub);
         break;
       case Step::LoadFromHub:
-        LoadPairTables(hub, row_.key);
+        LoadPairTables(hub, row.key);
         break;
       case Step::LoadSl30ToSuchi:
         LoadPairTables("sl30", "suchi");
@@ -31,10 +59,10 @@ void FamilyConverter::Run(OperationId id) {
         LoadPairTables("suchi", "sl30");
         break;
       case Step::RunToHubEngine:
-        FindEngine(row_.toHubEngine)(*this);
+        FindEngine(row.toHubEngine)(*this);
         break;
       case Step::RunFromHubEngine:
-        FindEngine(row_.fromHubEngine)(*this);
+        FindEngine(row.fromHubEngine)(*this);
         break;
       case Step::Commit:
         CommitOutput();
@@ -49,7 +77,7 @@ void FamilyConverter::Run(OperationId id) {
   }
 }
 
-std::unique_ptr<FontConverter> CreateConverter(int familyId, std::string_view text, const DataFolder& folder) {
+ConverterPtr CreateConverter(int familyId, std::string_view text, const DataFolder& folder) {
   const FamilyRow* row = FindFamily(familyId);
   if (!row) FailQuietly("Font family " + std::to_string(familyId) + " has no converter.");
   for (std::string_view engine : {row->toHubEngine, row->fromHubEngine}) {
@@ -59,7 +87,11 @@ std::unique_ptr<FontConverter> CreateConverter(int familyId, std::string_view te
                   std::string(engine) + " is missing.");
     }
   }
-  return std::make_unique<FamilyConverter>(*row, text, folder);
+  if (t_store.idle.empty()) return ConverterPtr(new FamilyConverter(*row, text, folder));
+  std::unique_ptr<FamilyConverter> kept = std::move(t_store.idle.back());
+  t_store.idle.pop_back();
+  kept->Restart(*row, text, folder);  // a failure here frees it
+  return ConverterPtr(kept.release());
 }
 
 }  // namespace glyphrecoder

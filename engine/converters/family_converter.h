@@ -18,15 +18,24 @@ class FamilyConverter final : public FontConverter {
   void ToHub() override;
   void FromHub() override;
 
-  const FamilyRow& Row() const { return row_; }
+  const FamilyRow& Row() const { return *row_; }
+
+  // Makes this converter what a new one of the row's class would be (see FontConverter::Start).
+  void Restart(const FamilyRow& row, std::string_view text, const DataFolder& folder);
 
  private:
   void Run(OperationId id);
-  const FamilyRow& row_;
+  const FamilyRow* row_;
 };
+
+// Hands a converter back to its thread's store, where the next call takes it up with its storage.
+struct ReturnConverter {
+  void operator()(FontConverter* converter) const;
+};
+using ConverterPtr = std::unique_ptr<FontConverter, ReturnConverter>;
 
 // Makes a converter of the class of a FamilyId, constructed with the text. Fails without a box for an id without
 // a class and for a class whose engines are not built.
-std::unique_ptr<FontConverter> CreateConverter(int familyId, std::string_view text, const DataFolder& folder);
+ConverterPtr CreateConverter(int familyId, std::string_view text, const DataFolder& folder);
 
 }  // namespace glyphrecoder

@@ -3,20 +3,31 @@
 // Files are named by the bare names the tables give ("krudev01.prv", "Sdiscii.prv"). A name is looked up as it
 // is spelled first, then without regard to ASCII case, so the installed spelling need not match. Files are read
 // as text: a CR LF pair is one line break.
+//
+// A DataFolder is made for one call: it looks at the folder once, when it is made, and reads every table that is
+// unchanged since an earlier call from the table cache (table_cache.h), with the forms already parsed from it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "table_file.h"
+
 namespace glyphrecoder {
+
+class FolderTables;
 
 class DataFolder {
  public:
-  // An empty path is the current directory at the time of each read.
-  explicit DataFolder(std::string path = {}) : path_(std::move(path)) {}
+  // An empty path is the current directory at the time the DataFolder is made.
+  explicit DataFolder(std::string path = {});
 
   const std::string& path() const { return path_; }
+
+  // The file, or null when it cannot be opened.
+  TableFilePtr Read(std::string_view name) const;
 
   // The whole file in text mode, or nothing when it cannot be opened.
   std::optional<std::string> ReadText(std::string_view name) const;
@@ -26,8 +37,10 @@ class DataFolder {
   std::optional<std::string> Resolve(std::string_view name) const;
 
  private:
+  TableFilePtr ReadFromDisk(std::string_view name) const;
   std::optional<std::string> ResolveIgnoringCase(std::string_view name) const;
   std::string path_;
+  std::shared_ptr<FolderTables> tables_;
 };
 
 // CR LF pairs become LF, as a text-mode read does.

@@ -7,21 +7,42 @@
 
 namespace glyphrecoder {
 
-FontConverter::FontConverter(std::string_view text, const DataFolder& folder)
-    : InputText(text.substr(0, text.find('\0'))), folder_(folder) {
+FontConverter::FontConverter(std::string_view text, const DataFolder& folder) { Start(text, folder); }
+
+void FontConverter::Start(std::string_view text, const DataFolder& folder) {
+  folder_ = &folder;
+  InputText.assign(text.substr(0, text.find('\0')));
+  OutputBuffer.clear();
+  WorkBuffer.clear();
+  // Room for what the engines usually make of the text, so that appends seldom move it.
+  OutputBuffer.reserve(2 * InputText.size() + 64);
+  WorkBuffer.reserve(2 * InputText.size() + 64);
+  SourceTokens_ = {};
+  TargetTokens_ = {};
+  sourceLengths_ = {};
+  targetLengths_ = {};
+  LeadBytes_ = {};
+  LeadBytesChanged();
+  RowsChanged();
+  SourceRows = 0;
+  TargetRows = 0;
+  SuchiSourceRows = kSuchiFirstRow;
+  SuchiTargetRows = kSuchiFirstRow;
+  LanguageFlag = 0;
   ReadSettings();
 }
 
 void FontConverter::ReadSettings() {
-  std::optional<std::string> file = folder_.ReadText("setkarvelo.txt");
+  TableFilePtr file = folder_->Read("setkarvelo.txt");
   if (!file) Fail("Error@0", MsgFileNotFound);
-  LanguageFlag = ReadLanguageValue(*file);
+  LanguageFlag = file->Parsed(kLanguageValue);
 }
 
 void FontConverter::CommitOutput() {
-  InputText = OutputBuffer.str();
-  LeadBytes.fill(0);
+  InputText.assign(OutputBuffer.view());
   OutputBuffer.clear();
+  LeadBytes_.fill(0);
+  LeadBytesChanged();
   WorkBuffer.clear();
   SourceRows = 0;
   TargetRows = 0;
@@ -32,7 +53,7 @@ void FontConverter::CommitOutput() {
 void FontConverter::ComposeSl30Input(std::string_view text) {
   OutputBuffer.assign(text);
   ComposeSl30Conjuncts(*this);
-  InputText = OutputBuffer.str();
+  InputText.assign(OutputBuffer.view());
   // The hub-to-font engine that follows may have a post-pass of its own over WorkBuffer, which it takes to be
   // empty: the pass's copy is not left there.
   WorkBuffer.clear();
@@ -41,7 +62,7 @@ void FontConverter::ComposeSl30Input(std::string_view text) {
 void FontConverter::ComposeSuchiInput(std::string_view text) {
   OutputBuffer.assign(text);
   ComposeSuchiConjuncts(*this);
-  InputText = OutputBuffer.str();
+  InputText.assign(OutputBuffer.view());
   WorkBuffer.clear();  // as in ComposeSl30Input
 }
 
@@ -49,19 +70,25 @@ void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
   const PairRow* pair = FindPair(from, to);
   if (!pair) return;  // a pair the table does not hold loads nothing and changes nothing
 
-  std::optional<std::string> file1 = folder_.ReadText(pair->file1);
-  std::optional<std::string> file2;
-  if (pair->file2) file2 = folder_.ReadText(pair->file2);
+  // Both files are opened before either is read, and file 1 fails first.
+  TableFilePtr file1 = folder_->Read(pair->file1);
+  TableFilePtr file2 = pair->file2 ? folder_->Read(pair->file2) : nullptr;
   if (!file1) Fail(pair->title1, MsgFileNotFound);
   if (pair->file2 && !file2) Fail(pair->title2, MsgFileNotFound);
+  // A table without a single byte has been emptied: its rows would read as nothing and the text would lose
+  // every letter they hold, with success.
+  for (const auto& [file, title] : {std::pair{file1.get(), pair->title1}, std::pair{file2.get(), pair->title2}}) {
+    if (file && file->text().empty()) Fail(title, "The table file " + file->name() + " is empty: it is damaged.");
+  }
 
   const bool suchi = pair->style == RowStyle::Suchi;
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
-  ReadRows(*file1, SourceTokens, suchi ? SuchiSourceRows : SourceRows);
+  LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows);
   if (file2) {
     if (!suchi) TargetRows = 0;
-    ReadRows(*file2, TargetTokens, suchi ? SuchiTargetRows : TargetRows);
+    LoadRows(file2->Parsed(kRowImage), TargetTokens_, targetLengths_, suchi ? SuchiTargetRows : TargetRows);
   }
+  RowsChanged();
 
   if (pair->leadBytes) {
     // The walk includes the row the target counter names (the row after the last one read): it contributes
@@ -69,14 +96,57 @@ void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
     const int first = suchi ? kSuchiFirstRow : 0;
     const int last = std::min(suchi ? SuchiTargetRows : TargetRows, kTableRows - 1);
     size_t k = 0;
-    for (int j = first; j <= last && k < LeadBytes.size(); ++j) {
-      if (TargetRow(j) != "/") LeadBytes[k++] = SourceTokens[static_cast<size_t>(j)][0];
+    for (int j = first; j <= last && k < LeadBytes_.size(); ++j) {
+      if (TargetRow(j) != "/") LeadBytes_[k++] = SourceTokens_[static_cast<size_t>(j)][0];
     }
+    LeadBytesChanged();
   }
 }
 
-int FontConverter::IsLeadByte(uint8_t c) const {
-  return std::find(LeadBytes.begin(), LeadBytes.end(), c) != LeadBytes.end() ? 1 : 0;
+void FontConverter::LeadBytesChanged() {
+  leadSet_.reset();
+  for (uint8_t b : LeadBytes_) leadSet_.set(b);
+}
+
+void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter) {
+  const int first = counter;
+  CopyRows(image, table, counter);
+  if (counter > first) {
+    std::memcpy(lengths.data() + first, image.lengths.data(), static_cast<size_t>(counter - first));
+  }
+}
+
+void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes) {
+  if (row < 0 || row >= kTableRows) return;
+  TokenRow& r = table[static_cast<size_t>(row)];
+  r.fill(0);
+  std::memcpy(r.data(), bytes.data(), std::min(bytes.size(), r.size() - 1));
+  lengths[static_cast<size_t>(row)] = static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(r.data()), r.size()));
+}
+
+void FontConverter::SetSourceRow(int row, std::string_view bytes) {
+  SetRow(SourceTokens_, sourceLengths_, row, bytes);
+  RowsChanged();
+}
+
+void FontConverter::SetTargetRow(int row, std::string_view bytes) {
+  SetRow(TargetTokens_, targetLengths_, row, bytes);
+}
+
+void FontConverter::SetLeadByte(size_t slot, uint8_t b) {
+  if (slot >= LeadBytes_.size()) return;
+  LeadBytes_[slot] = b;
+  LeadBytesChanged();
+}
+
+void FontConverter::BuildSourceIndex() const {
+  firstRow_.fill(-1);
+  for (int row = kTableRows - 1; row >= 0; --row) {
+    const uint8_t b = SourceTokens_[static_cast<size_t>(row)][0];
+    nextRow_[static_cast<size_t>(row)] = firstRow_[b];
+    firstRow_[b] = static_cast<int16_t>(row);
+  }
+  sourceIndexBuilt_ = true;
 }
 
 void FontConverter::CheckOverflow(std::string_view title) const {
@@ -84,18 +154,12 @@ void FontConverter::CheckOverflow(std::string_view title) const {
 }
 
 int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
+  if (!sourceIndexBuilt_) BuildSourceIndex();
   last = std::min(last, kTableRows - 1);
-  for (int row = std::max(first, 0); row <= last; ++row) {
-    if (SourceTokens[static_cast<size_t>(row)][0] == b) return row;
-  }
-  return -1;
-}
-
-std::string_view FontConverter::RowText(const TokenTable& table, int row) {
-  if (row < 0 || row >= kTableRows) return {};
-  const TokenRow& r = table[static_cast<size_t>(row)];
-  const char* bytes = reinterpret_cast<const char*>(r.data());
-  return std::string_view(bytes, strnlen(bytes, r.size()));
+  first = std::max(first, 0);
+  int row = firstRow_[b];
+  while (row >= 0 && row < first) row = nextRow_[static_cast<size_t>(row)];
+  return row >= 0 && row <= last ? row : -1;
 }
 
 bool IsEngMarkOpen(std::string_view text, size_t i) { return text.substr(i, 3) == "((("; }

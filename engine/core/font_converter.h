@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,9 +43,9 @@ class FontConverter {
   void ComposeSuchiInput(std::string_view text);
   bool HasLanguageFlag() const { return LanguageFlag != 0; }
   void LoadPairTables(std::string_view from, std::string_view to);
-  int IsLeadByte(uint8_t c) const;
+  int IsLeadByte(uint8_t c) const { return leadSet_.test(c) ? 1 : 0; }
   const ByteText& GetOutput() const { return OutputBuffer; }
-  const DataFolder& Folder() const { return folder_; }
+  const DataFolder& Folder() const { return *folder_; }
 
   // Engine helpers.
 
@@ -52,10 +53,10 @@ class FontConverter {
   // OutputBuffer is already longer than 1000 bytes.
   void CheckOverflow(std::string_view title) const;
   // A row of SourceTokens or TargetTokens as text; rows outside the table read as empty.
-  std::string_view SourceRow(int row) const { return RowText(SourceTokens, row); }
-  std::string_view TargetRow(int row) const { return RowText(TargetTokens, row); }
+  std::string_view SourceRow(int row) const { return RowText(SourceTokens_, sourceLengths_, row); }
+  std::string_view TargetRow(int row) const { return RowText(TargetTokens_, targetLengths_, row); }
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
-  void ForwardLookup(uint8_t b) { OutputBuffer.append(SourceRow(b)); }
+  void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
   int FindSourceRow(uint8_t b, int first, int last) const;
   // The first byte of InputText at position i, 0 past its end.
@@ -64,10 +65,16 @@ class FontConverter {
   // the position after it (a run without ")))" is copied to the end of the text and closed). Otherwise returns i.
   size_t CopyEngMarkRun(size_t i);
 
+  // The tables as the loads left them, and their lead-byte slots.
+  const TokenTable& SourceTokens() const { return SourceTokens_; }
+  const TokenTable& TargetTokens() const { return TargetTokens_; }
+  const std::array<uint8_t, 100>& LeadBytes() const { return LeadBytes_; }
+  // Writes a row or a lead-byte slot directly (tests that set up a converter without table files).
+  void SetSourceRow(int row, std::string_view bytes);
+  void SetTargetRow(int row, std::string_view bytes);
+  void SetLeadByte(size_t slot, uint8_t b);
+
   std::string InputText;
-  TokenTable SourceTokens{};
-  TokenTable TargetTokens{};
-  std::array<uint8_t, 100> LeadBytes{};
   ByteText OutputBuffer;
   ByteText WorkBuffer;
   int SourceRows = 0;
@@ -76,9 +83,37 @@ class FontConverter {
   int SuchiTargetRows = kSuchiFirstRow;
   int LanguageFlag = 0;
 
+ protected:
+  // Puts the converter in the state the constructor leaves it in, for the text and folder given: a converter
+  // kept from an earlier call starts afresh with the storage it already has.
+  void Start(std::string_view text, const DataFolder& folder);
+
  private:
-  static std::string_view RowText(const TokenTable& table, int row);
-  const DataFolder& folder_;
+  using RowLengths = std::array<uint8_t, kTableRows>;
+  static std::string_view RowText(const TokenTable& table, const RowLengths& lengths, int row) {
+    if (row < 0 || row >= kTableRows) return {};
+    const size_t r = static_cast<size_t>(row);
+    return std::string_view(reinterpret_cast<const char*>(table[r].data()), lengths[r]);
+  }
+  static void SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes);
+  static void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter);
+  void RowsChanged() { sourceIndexBuilt_ = false; }
+  void LeadBytesChanged();
+  void BuildSourceIndex() const;
+
+  TokenTable SourceTokens_{};
+  TokenTable TargetTokens_{};
+  RowLengths sourceLengths_{};  // the length of each row's text
+  RowLengths targetLengths_{};
+  std::array<uint8_t, 100> LeadBytes_{};
+  // The lead-byte slots as a set (IsLeadByte); an empty slot makes byte 0 a member.
+  std::bitset<256> leadSet_{1};
+  // For each first byte, the SourceTokens rows that start with it in ascending order: firstRow_[b] is the
+  // first, nextRow_[r] the one after r; -1 ends the chain. Built at the first reverse lookup after a load.
+  mutable std::array<int16_t, 256> firstRow_{};
+  mutable std::array<int16_t, kTableRows> nextRow_{};
+  mutable bool sourceIndexBuilt_ = false;
+  const DataFolder* folder_;
 };
 
 // True when the text holds "(((" at position i.

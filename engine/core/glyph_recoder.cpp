@@ -15,6 +15,7 @@
 #include "font_code.h"
 #include "iscii_steps.h"
 #include "library_loader.h"
+#include "table_cache.h"
 
 namespace glyphrecoder {
 namespace {
@@ -212,6 +213,8 @@ int32_t GlyphRecoderInFolder(unsigned char* SourceText, int32_t SourceSize, unsi
                               TargetSize > 0 ? static_cast<size_t>(TargetSize) : 0, SourceCode, TargetCode,
                               DataFolder);
 }
+
+int32_t GlyphRecoderTableCache(int32_t On) { return glyphrecoder::SetTableCacheEnabled(On != 0) ? 1 : 0; }
 
 int32_t GlyphRecoderLastFailure(char* Title, int32_t TitleSize, char* Text, int32_t TextSize) {
   using glyphrecoder::t_lastFailure;

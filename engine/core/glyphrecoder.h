@@ -40,6 +40,11 @@ GLYPHRECODER_API int32_t GlyphRecoderInFolder(unsigned char* SourceText, int32_t
 // terminated, cut to fit). Returns 1 when the last conversion failed, 0 when it succeeded or none was made.
 GLYPHRECODER_API int32_t GlyphRecoderLastFailure(char* Title, int32_t TitleSize, char* Text, int32_t TextSize);
 
+// Turns the engine's cache of parsed table files on (1) or off (0) for the whole process and returns whether it
+// was on. It is on unless GLYPHRECODER_NO_CACHE=1 is in the environment; with it off every call reads and parses
+// its tables afresh (benchmarks and tests compare the two). Conversions are the same either way.
+GLYPHRECODER_API int32_t GlyphRecoderTableCache(int32_t On);
+
 #ifdef __cplusplus
 }
 #endif

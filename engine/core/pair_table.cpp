@@ -1,7 +1,10 @@
 #include "pair_table.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace glyphrecoder {
 namespace {
@@ -175,23 +178,47 @@ int LeadingInteger(std::string_view line) {
 std::span<const PairRow> PairTable() { return kPairs; }
 
 const PairRow* FindPair(std::string_view from, std::string_view to) {
-  for (const PairRow& row : kPairs) {
-    if (from == row.from && to == row.to) return &row;
-  }
-  return nullptr;
+  // Every converter looks its pairs up at every call: the table is indexed once.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static const auto* const index = [] {
+    auto* pairs = new std::unordered_map<std::string, const PairRow*, Hash, std::equal_to<>>;
+    for (const PairRow& row : kPairs) pairs->emplace(std::string(row.from) + '\0' + row.to, &row);
+    return pairs;
+  }();
+  char key[64];
+  if (from.size() + to.size() + 1 > sizeof key) return nullptr;
+  std::memcpy(key, from.data(), from.size());
+  key[from.size()] = 0;
+  std::memcpy(key + from.size() + 1, to.data(), to.size());
+  auto found = index->find(std::string_view(key, from.size() + 1 + to.size()));
+  return found == index->end() ? nullptr : found->second;
 }
 
-void ReadRows(std::string_view file, TokenTable& table, int& counter) {
+RowImage ParseRows(std::string_view file) {
+  RowImage image;
   size_t pos = 0;
-  while (counter >= 0 && counter < kTableRows) {
+  while (image.rows.size() < static_cast<size_t>(kTableRows)) {
     Piece piece = NextPiece(file, pos, kRowBytes - 1);
-    TokenRow& row = table[static_cast<size_t>(counter)];
+    TokenRow& row = image.rows.emplace_back();
     row.fill(0);
     std::memcpy(row.data(), piece.bytes.data(), piece.bytes.size());
-    ++counter;
+    image.lengths.push_back(static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(row.data()), row.size())));
     if (piece.atEnd) break;
   }
+  return image;
 }
+
+void CopyRows(const RowImage& image, TokenTable& table, int& counter) {
+  if (counter < 0 || counter >= kTableRows) return;
+  const size_t n = std::min(image.rows.size(), static_cast<size_t>(kTableRows - counter));
+  std::copy_n(image.rows.begin(), n, table.begin() + counter);
+  counter += static_cast<int>(n);
+}
+
+void ReadRows(std::string_view file, TokenTable& table, int& counter) { CopyRows(ParseRows(file), table, counter); }
 
 int ReadLanguageValue(std::string_view file) {
   constexpr size_t kPiece = 49;

@@ -8,6 +8,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "table_file.h"
 
 namespace glyphrecoder {
 
@@ -44,9 +47,21 @@ const PairRow* FindPair(std::string_view from, std::string_view to);
 // the file; the read that meets the end of the file is the last and its row is stored too; no row lies beyond 399.
 void ReadRows(std::string_view file, TokenTable& table, int& counter);
 
+// The rows a file gives as ReadRows stores them from row 0 on (at most 400), parsed once per file.
+struct RowImage {
+  std::vector<TokenRow> rows;
+  std::vector<uint8_t> lengths;  // the length of each row's text (up to its first NUL)
+};
+RowImage ParseRows(std::string_view file);
+inline constexpr Parser<RowImage> kRowImage{&ParseRows};
+
+// ReadRows from parsed rows: the rows go into table from row `counter` on, as many as fit below row 400.
+void CopyRows(const RowImage& image, TokenTable& table, int& counter);
+
 // The "[Language]" value of a settings file (already in text mode): lines are read in pieces of at most 49 bytes;
 // the line after the last piece that is exactly "[Language]" gives its leading decimal integer, 0 when there is
 // none; without such a piece the value is 0.
 int ReadLanguageValue(std::string_view file);
+inline constexpr Parser<int> kLanguageValue{&ReadLanguageValue};
 
 }  // namespace glyphrecoder

@@ -66,10 +66,11 @@ class TempFolder {
   }
   void Remove(const std::string& name) const { std::filesystem::remove(path_ + "/" + name); }
 
-  // The settings file and every named table file, all empty ("E").
-  void WriteEmpty(std::initializer_list<const char*> tables) const {
+  // An empty settings file and every named table file with blank rows only ("E"): a line break, the row before
+  // it and the row after it. (An empty table file is a damaged one.)
+  void WriteBlank(std::initializer_list<const char*> tables) const {
     Write("setkarvelo.txt", "");
-    for (const char* t : tables) Write(t, "");
+    for (const char* t : tables) Write(t, "\n");
   }
   // Identity hub tables: sl30 and suchi bytes mean the same, and no suchi half form joins its stem.
   void WriteIdentityHubs() const {

@@ -80,7 +80,7 @@ class StandInEngines {
 class EntryTest : public ::testing::Test {
  protected:
   EntryTest() {
-    folder.WriteEmpty({"krudev01.prv", "krudev02.prv", "krudev03.prv", "swddev01.prv", "swddev03.prv"});
+    folder.WriteBlank({"krudev01.prv", "krudev02.prv", "krudev03.prv", "swddev01.prv", "swddev03.prv"});
     folder.WriteIdentityHubs();
   }
   TempFolder folder;
@@ -131,7 +131,7 @@ TEST(Entry, ResultThatDoesNotFitTheGivenBufferFails) {
 
 TEST(Entry, RefusalsFailWithoutABox) {
   TempFolder folder;
-  folder.WriteEmpty({"tbddev01.prv"});
+  folder.WriteBlank({"tbddev01.prv"});
   const struct {
     int32_t from, to;
     const char* text;
@@ -159,7 +159,7 @@ TEST(Entry, RefusalsFailWithoutABox) {
 
 TEST(Entry, ClassesWithoutEnginesAreNotBuilt) {
   TempFolder folder;
-  folder.WriteEmpty({"tbddev01.prv"});
+  folder.WriteBlank({"tbddev01.prv"});
   ReplaceEngine("TarunbharatToSl30", nullptr);  // in case a build has it: the test is about its absence
   Result r = Convert("a", 1570103, 1160101, folder.path());
   EXPECT_EQ(r.length, -1);
@@ -189,7 +189,7 @@ TEST(Entry, MissingSettingsFailWithTheirBox) {
 
 TEST(Entry, HubTextsInEmptyTables) {
   TempFolder e;
-  e.WriteEmpty({"sucdev01.prv", "sucdev02.prv", "sucdev03.prv"});
+  e.WriteBlank({"sucdev01.prv", "sucdev02.prv", "sucdev03.prv"});
   const struct {
     int32_t from, to;
     std::string in, out;
@@ -217,7 +217,7 @@ TEST(Entry, HubTextsInEmptyTables) {
 
 TEST(Entry, ReadsTheCurrentDirectoryWhenNoFolderIsNamed) {
   TempFolder e;
-  e.WriteEmpty({"sucdev01.prv", "sucdev02.prv"});
+  e.WriteBlank({"sucdev01.prv", "sucdev02.prv"});
   CurrentDirectory cwd(e.path());
   unsigned char source[] = "ab";
   std::vector<unsigned char> target(10000);
@@ -227,7 +227,7 @@ TEST(Entry, ReadsTheCurrentDirectoryWhenNoFolderIsNamed) {
 
 TEST(Entry, ChangedAndDeletedTablesTakeEffectAtTheNextCall) {
   TempFolder folder;
-  folder.WriteEmpty({});
+  folder.WriteBlank({});
   folder.WriteIdentityHubs();
   std::string text = Bytes({150});
   EXPECT_EQ(Values(Convert(text, 1160101, 1180102, folder.path()).text), Values(text));
@@ -329,9 +329,9 @@ namespace {
 // either converts (its result is a text of the length it returns) or fails with -1 and "".
 TEST(Entry, ArbitraryBytesConvertOrFailCleanly) {
   TempFolder identity, empty;
-  identity.WriteEmpty({});
+  identity.WriteBlank({});
   identity.WriteIdentityHubs();
-  empty.WriteEmpty({"sucdev01.prv", "sucdev02.prv", "sucdev03.prv"});
+  empty.WriteBlank({"sucdev01.prv", "sucdev02.prv", "sucdev03.prv"});
   identity.Write("setkarvelo.txt", "[Language]\n1\n");
   KarveloSetFailureHook([](int, const char*, const char*, void*) {}, nullptr);  // many boxes: keep them quiet
   uint32_t seed = 12345;

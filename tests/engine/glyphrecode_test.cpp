@@ -55,8 +55,8 @@ ToolRun Tool(const std::string& input, const std::string& args) {
 TEST(Glyphrecode, ConvertsStdinToStdout) {
   TempFolder data;
   data.Write("setkarvelo.txt", "");
-  data.Write("sucdev01.prv", "");
-  data.Write("sucdev02.prv", "");
+  data.Write("sucdev01.prv", "\n");
+  data.Write("sucdev02.prv", "\n");
   ToolRun r = Tool("ab", "--from 1180102 --to 1160101 --data '" + data.path() + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "(((ab)))");

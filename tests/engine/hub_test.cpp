@@ -20,32 +20,27 @@ class HubTest : public ::testing::Test {
  protected:
   HubTest() { folder.Write("setkarvelo.txt", ""); }
 
-  static void SetRow(TokenTable& table, int row, const std::string& text) {
-    table[static_cast<size_t>(row)].fill(0);
-    std::memcpy(table[static_cast<size_t>(row)].data(), text.data(), text.size());
-  }
-
   // The suchi to sl30 table: sl30 111 (i) is suchi 249, 150 and 151 are 200 and 201, 167 (anusvara) is 139.
   std::string SuchiToSl30Of(const std::string& text) {
     PlainConverter c(text, data);
-    SetRow(c.SourceTokens, 111, Bytes({249}));
-    SetRow(c.SourceTokens, 150, Bytes({200}));
-    SetRow(c.SourceTokens, 151, Bytes({201}));
-    SetRow(c.SourceTokens, 167, Bytes({139}));
-    SetRow(c.SourceTokens, 72, Bytes({161}));
-    SetRow(c.TargetTokens, 72, Bytes({72}));
+    c.SetSourceRow(111, Bytes({249}));
+    c.SetSourceRow(150, Bytes({200}));
+    c.SetSourceRow(151, Bytes({201}));
+    c.SetSourceRow(167, Bytes({139}));
+    c.SetSourceRow(72, Bytes({161}));
+    c.SetTargetRow(72, Bytes({72}));
     c.SourceRows = 255;
-    c.LeadBytes[0] = 161;
-    c.LeadBytes[1] = 1;  // no empty slot: byte 0 is no lead byte here
+    c.SetLeadByte(0, 161);
+    c.SetLeadByte(1, 1);  // no empty slot: byte 0 is no lead byte here
     SuchiToSl30(c);
     return c.OutputBuffer.str();
   }
 
   std::string Sl30ToSuchiOf(const std::string& text) {
     PlainConverter c(text, data);
-    SetRow(c.SourceTokens, 113, Bytes({249}));
-    SetRow(c.SourceTokens, 72, Bytes({161, 226}));
-    SetRow(c.SourceTokens, 200, Bytes({200}));
+    c.SetSourceRow(113, Bytes({249}));
+    c.SetSourceRow(72, Bytes({161, 226}));
+    c.SetSourceRow(200, Bytes({200}));
     Sl30ToSuchi(c);
     return c.OutputBuffer.str();
   }

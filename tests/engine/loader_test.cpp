@@ -80,22 +80,25 @@ TEST(Settings, ReadsTheLanguageValue) {
   }
 }
 
+// Each converter here stands for a call of its own, which looks at the folder when it starts.
 TEST(Settings, ConverterReadsTheFileOrFails) {
   TempFolder folder;
-  DataFolder data(folder.path());
   folder.Write("setkarvelo.txt", "[Language]\r\n1\r\n");
-  PlainConverter marathi("text", data);
+  const DataFolder first(folder.path());
+  PlainConverter marathi("text", first);
   EXPECT_EQ(marathi.LanguageFlag, 1);
   EXPECT_TRUE(marathi.HasLanguageFlag());
 
   folder.Write("setkarvelo.txt", "nothing\n");
-  PlainConverter plain("text", data);
+  const DataFolder second(folder.path());
+  PlainConverter plain("text", second);
   EXPECT_FALSE(plain.HasLanguageFlag());
 
   folder.Remove("setkarvelo.txt");
   karvelo::clearLastFailure();
   try {
-    PlainConverter missing("text", data);
+    const DataFolder third(folder.path());
+    PlainConverter missing("text", third);
     FAIL() << "a converter without the settings file";
   } catch (const ConversionFailure& f) {
     EXPECT_EQ(f.title, "Error@0");
@@ -139,8 +142,8 @@ TEST_F(LoaderTest, LeadBytesSkipSlashRowsAndTakeTheRowAfterTheCounter) {
   EXPECT_EQ(c.TargetRows, 3);
   EXPECT_EQ(c.IsLeadByte('B'), 1);
   EXPECT_EQ(c.IsLeadByte('A'), 0);
-  EXPECT_EQ(c.LeadBytes[0], 'B');
-  EXPECT_EQ(c.LeadBytes[1], 0);  // row 3, after the last row read, has no "/"
+  EXPECT_EQ(c.LeadBytes()[0], 'B');
+  EXPECT_EQ(c.LeadBytes()[1], 0);  // row 3, after the last row read, has no "/"
 }
 
 TEST_F(LoaderTest, SuchiStyleStartsAtRow123) {
@@ -171,13 +174,13 @@ TEST_F(LoaderTest, UnknownPairChangesNothing) {
   folder.Write("krudev02.prv", "/\nz\n");
   PlainConverter c("", data);
   c.LoadPairTables("kruti", "sl30");
-  const TokenTable source = c.SourceTokens, target = c.TargetTokens;
-  const auto lead = c.LeadBytes;
+  const TokenTable source = c.SourceTokens(), target = c.TargetTokens();
+  const auto lead = c.LeadBytes();
   c.LoadPairTables("kruti", "suchi");
   c.LoadPairTables("Kruti", "sl30");
-  EXPECT_EQ(c.SourceTokens, source);
-  EXPECT_EQ(c.TargetTokens, target);
-  EXPECT_EQ(c.LeadBytes, lead);
+  EXPECT_EQ(c.SourceTokens(), source);
+  EXPECT_EQ(c.TargetTokens(), target);
+  EXPECT_EQ(c.LeadBytes(), lead);
   EXPECT_EQ(c.SourceRows, 3);
   EXPECT_EQ(c.TargetRows, 3);
 }
@@ -204,8 +207,9 @@ TEST_F(LoaderTest, MissingFilesFailWithTheirTitlesFirstFileFirst) {
   for (const auto& c : cases) {
     folder.Remove("krudev01.prv");
     folder.Remove("krudev02.prv");
-    if (c.present) folder.Write(c.present, "");
-    PlainConverter conv("", data);
+    if (c.present) folder.Write(c.present, "\n");
+    const DataFolder call(folder.path());
+    PlainConverter conv("", call);
     try {
       conv.LoadPairTables("kruti", "sl30");
       FAIL() << "no failure";
@@ -227,21 +231,21 @@ TEST_F(LoaderTest, MoreThanHundredLeadBytesKeepTheFirstHundred) {
   folder.Write("krudev02.prv", target);
   PlainConverter c("", data);
   c.LoadPairTables("kruti", "sl30");
-  EXPECT_EQ(c.LeadBytes[99], 33 + 99 % 90);
+  EXPECT_EQ(c.LeadBytes()[99], 33 + 99 % 90);
 }
 
 TEST_F(LoaderTest, CommitMakesTheOutputTheInput) {
   PlainConverter c("ab", data);
   c.OutputBuffer.assign(std::string(1500, 'x'));
   c.WorkBuffer.assign("w");
-  c.LeadBytes[0] = 'q';
+  c.SetLeadByte(0, 'q');
   c.SourceRows = 9;
   c.SuchiSourceRows = 300;
   c.CommitOutput();
   EXPECT_EQ(c.InputText, std::string(1500, 'x'));
   EXPECT_TRUE(c.OutputBuffer.empty());
   EXPECT_TRUE(c.WorkBuffer.empty());
-  EXPECT_EQ(c.LeadBytes[0], 0);
+  EXPECT_EQ(c.LeadBytes()[0], 0);
   EXPECT_EQ(c.SourceRows, 0);
   EXPECT_EQ(c.SuchiSourceRows, 123);
 }

@@ -176,11 +176,12 @@ TEST(SuchiGroupRules, ReorderSuchi40MarksSetsTheMarkAfterTheSigns) {
     EXPECT_EQ(Show(fc.OutputBuffer.str()), Show(out));
   }
   folder.Write("setkarvelo.txt", "[Language]\n1\n");
-  TestConverter marathi("", data);
+  const DataFolder changed(folder.path());  // a later call sees the changed settings
+  TestConverter marathi("", changed);
   marathi.OutputBuffer.assign(Bytes({182, 226}));
   ReorderSuchi40Marks(marathi);
   EXPECT_EQ(Show(marathi.OutputBuffer.str()), Show(Bytes({156})));
-  TestConverter shla("", data);
+  TestConverter shla("", changed);
   shla.OutputBuffer.assign(Bytes({191, 182, 226}));
   ReorderSuchi40Marks(shla);
   EXPECT_EQ(Show(shla.OutputBuffer.str()), Show(Bytes({191, 182, 226})));

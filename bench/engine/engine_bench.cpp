@@ -1,0 +1,254 @@
+// The cost of the engine as its callers use it: one call per piece of text, on the installed tables and real
+// Marathi and Hindi text, for each kind of road (a font into a font of its own hub or of the other hub, into
+// ISCII and Roman, ISCII into a font), and the whole text road of TextCodeConverter over a large text file.
+//
+// Every benchmark runs twice, with the parsed-table cache on and off; the report ends with the ratio of the
+// two figures for each benchmark. A road whose font families are not built is left out with a note.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "glyphrecoder.h"
+#include "iscii_unicode.h"
+#include "textcodec.h"
+
+namespace {
+
+const std::string kTables = KARVELO_APP_DIR "/ConvDll";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The Marathi and Hindi passages in ISCII.
+const std::string& IsciiSample() {
+  static const std::string text = karvelo::testsupport::utf8ToIscii(ReadFile(KARVELO_BENCH_DATA "/marathi.txt") +
+                                                                    ReadFile(KARVELO_BENCH_DATA "/hindi.txt"));
+  return text;
+}
+
+// One call of the engine on the installed tables; false when it fails.
+bool Recode(const std::string& text, std::string& out, int32_t from, int32_t to) {
+  std::vector<unsigned char> source(text.begin(), text.end());
+  source.push_back(0);
+  std::vector<unsigned char> target(8 * text.size() + 16);
+  int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                                   static_cast<int32_t>(target.size()), from, to, kTables.c_str());
+  if (n < 0) return false;
+  out.assign(reinterpret_cast<const char*>(target.data()), static_cast<size_t>(n));
+  return true;
+}
+
+// The lines of a text cut into pieces of at most `size` bytes after a blank, as the conversion front cuts them.
+std::vector<std::string> Pieces(const std::string& text, size_t size) {
+  std::vector<std::string> pieces;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    while (line.size() > size) {
+      size_t at = line.rfind(' ', size - 1);
+      if (at == std::string::npos || at == 0) at = size - 1;
+      pieces.push_back(line.substr(0, at + 1));
+      line.erase(0, at + 1);
+    }
+    if (!line.empty()) pieces.push_back(line);
+  }
+  return pieces;
+}
+
+// The sample in the source code, in pieces of `size` bytes (of ISCII text, each converted on its own).
+std::vector<std::string> SourcePieces(int32_t code, size_t size) {
+  std::vector<std::string> pieces;
+  for (const std::string& iscii : Pieces(IsciiSample(), size)) {
+    std::string text;
+    if (code == 1000105) {
+      text = iscii;
+    } else if (!Recode(iscii, text, 1000105, code)) {
+      return {};
+    }
+    pieces.push_back(text);
+  }
+  return pieces;
+}
+
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void Calls(benchmark::State& state, std::vector<std::string> pieces, int32_t from, int32_t to) {
+  const bool cached = state.range(1) != 0;
+  GlyphRecoderTableCache(cached ? 1 : 0);
+  std::vector<std::vector<unsigned char>> sources;
+  for (const std::string& p : pieces) {
+    sources.emplace_back(p.begin(), p.end());
+    sources.back().push_back(0);
+  }
+  std::vector<unsigned char> target(GLYPHRECODER_TARGET_SIZE);
+  std::vector<unsigned char> source;
+  size_t next = 0;
+  int64_t bytes = 0;
+  const long before = ResidentKb();
+  for (auto _ : state) {
+    const std::vector<unsigned char>& piece = sources[next];
+    source = piece;  // some roads write the ISCII form back into their source
+    int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                                     static_cast<int32_t>(target.size()), from, to, kTables.c_str());
+    if (n < 0) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+    bytes += static_cast<int64_t>(piece.size() - 1);
+    if (++next == sources.size()) next = 0;
+  }
+  state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
+  state.SetBytesProcessed(bytes);
+  GlyphRecoderTableCache(1);
+}
+
+struct Road {
+  const char* name;
+  int32_t from;
+  int32_t to;
+};
+
+// The first road of each kind whose families are built is measured.
+const std::vector<std::vector<Road>> kRoads = {
+    {{"Sl30FontToSl30Font", 1470103, 1540103}, {"Sl30FontToSl30Font", 1280103, 1370103}},
+    {{"SuchiFontToSl30Font", 1500104, 1470103}, {"SuchiFontToSl30Font", 1500104, 1280103},
+     {"SuchiFontToSl30Text", 1500104, 1160101}},
+    {{"SuchiFontToSuchiFont", 1500104, 1140104}},
+    {{"Sl30TextToSuchiText", 1160101, 1180102}},
+    {{"FontToIscii", 1500104, 1000105}},
+    {{"FontToRoman", 1500104, 1100002}},
+    {{"IsciiToFont", 1000105, 1500104}},
+};
+
+// The road the text-road benchmark takes: the first built of these.
+Road g_textRoad{nullptr, 0, 0};
+
+void RegisterCalls() {
+  for (const std::vector<Road>& kind : kRoads) {
+    bool registered = false;
+    for (const Road& road : kind) {
+      std::vector<std::string> short_ = SourcePieces(road.from, 80), long_ = SourcePieces(road.from, 700);
+      std::string probe;
+      if (short_.empty() || !Recode(short_.front(), probe, road.from, road.to)) continue;
+      std::string name = std::string(road.name) + "/" + std::to_string(road.from) + "-" + std::to_string(road.to);
+      for (auto& [size, pieces] : {std::pair{80, short_}, std::pair{700, long_}}) {
+        benchmark::RegisterBenchmark(name.c_str(), [pieces = pieces, road](benchmark::State& state) {
+          Calls(state, pieces, road.from, road.to);
+        })->ArgNames({"piece", "cached"})->Args({size, 1})->Args({size, 0});
+      }
+      if (!g_textRoad.name && std::string(road.name).find("Font") != std::string::npos &&
+          std::string(road.name).find("Iscii") == std::string::npos &&
+          std::string(road.name).find("Roman") == std::string::npos) {
+        g_textRoad = road;
+      }
+      registered = true;
+      break;
+    }
+    if (!registered) std::cerr << "not measured (families not built): " << kind.front().name << "\n";
+  }
+}
+
+// The text road: TextCodeConverter over the installed engine, a text file of `megabytes` MB at once.
+void TextRoad(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0)) << 20;
+  const bool cached = state.range(1) != 0;
+  karvelo::TextCodeConverter converter(KARVELO_APP_DIR "/libGlyphRecoder.so", kTables);
+  // The library that TextCodeConverter loads is the installed one, with a cache of its own.
+  void* engine = dlopen(KARVELO_APP_DIR "/libGlyphRecoder.so", RTLD_NOW | RTLD_LOCAL);
+  auto setCache = engine ? reinterpret_cast<int32_t (*)(int32_t)>(dlsym(engine, "GlyphRecoderTableCache")) : nullptr;
+  if (!setCache) {
+    state.SkipWithError("the engine library cannot be loaded");
+    return;
+  }
+  setCache(cached ? 1 : 0);
+  std::string unit;
+  for (const std::string& piece : SourcePieces(g_textRoad.from, 700)) unit += piece + "\r\n";
+  std::string text;
+  text.reserve(size);
+  while (text.size() < size) text += unit;
+  text.resize(size);
+  const long before = ResidentKb();
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(converter.ConvertText(text, g_textRoad.from, g_textRoad.to));
+    } catch (const karvelo::ConversionError& e) {
+      state.SkipWithError(e.text().c_str());
+      break;
+    }
+  }
+  state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+  setCache(1);
+  dlclose(engine);
+}
+
+// Console output, then for each benchmark run with the cache on and off the ratio of their speeds.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.benchmark_name();
+      auto rate = run.counters.find("bytes_per_second");
+      if (rate == run.counters.end()) continue;
+      rates_[name] = rate->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nCached against uncached (bytes per second):\n");
+    for (const auto& [name, rate] : rates_) {
+      const size_t at = name.find("/cached:1");
+      if (at == std::string::npos) continue;
+      std::string other = name;
+      other.replace(at, 9, "/cached:0");
+      auto uncached = rates_.find(other);
+      if (uncached == rates_.end() || uncached->second <= 0) continue;
+      std::printf("  %-70s %9.2f MB/s %9.2f MB/s  x%.1f\n", name.substr(0, at).c_str(), rate / 1e6,
+                  uncached->second / 1e6, rate / uncached->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RegisterCalls();
+  if (g_textRoad.name) {
+    std::string name = std::string("TextRoad/") + std::to_string(g_textRoad.from) + "-" +
+                       std::to_string(g_textRoad.to);
+    // Time grows with the text alone: the same speed at 1, 10 and 100 MB.
+    benchmark::RegisterBenchmark(name.c_str(), TextRoad)
+        ->ArgNames({"MB", "cached"})
+        ->Args({1, 1})->Args({10, 1})->Args({100, 1})->Args({1, 0})
+        ->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

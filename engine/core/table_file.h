@@ -1,0 +1,62 @@
+// TableFile: one table file as the engine read it (its text-mode bytes), and the forms parsed from those bytes.
+//
+// A parsed form (the rows of a pair table, the language value of the settings file, an ISCII converter's own
+// tables) is built by its parser at its first use and kept with the file, so a file that the table cache keeps
+// is parsed once however many calls read it. A TableFile never changes after it is made; parsers are plain
+// functions of the bytes.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace glyphrecoder {
+
+// A parsed form of type T: the parser's own address tells the forms of one file apart.
+template <class T>
+struct Parser {
+  T (*parse)(std::string_view text);
+};
+
+class TableFile {
+ public:
+  TableFile(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  // The name the file was asked for by.
+  const std::string& name() const { return name_; }
+  const std::string& text() const { return text_; }
+
+  // The form that `parser` makes of the text, built at the first call.
+  template <class T>
+  const T& Parsed(const Parser<T>& parser) const {
+    const void* tag = &parser;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [key, form] : forms_) {
+        if (key == tag) return *static_cast<const T*>(form.get());
+      }
+    }
+    auto form = std::make_shared<const T>(parser.parse(text_));
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, made] : forms_) {
+      if (key == tag) return *static_cast<const T*>(made.get());  // another thread made it first
+    }
+    forms_.emplace_back(tag, form);
+    return *form;
+  }
+
+ private:
+  std::string name_;
+  std::string text_;
+  mutable std::mutex mutex_;
+  mutable std::vector<std::pair<const void*, std::shared_ptr<const void>>> forms_;
+};
+
+using TableFilePtr = std::shared_ptr<const TableFile>;
+
+}  // namespace glyphrecoder
