@@ -37,9 +37,9 @@ constexpr unsigned char kPcIsciiAtr = 224;  // PC-ISCII moves ATR with the lette
 constexpr unsigned char kDefaultScript = 64;
 constexpr unsigned char kDevanagari = 66;
 
-// The scripts an ATR code may select besides Devanagari, by attribute byte 65 (RMN) to 75.
-constexpr const char* kOtherScripts[] = {"Roman",  "",        "Bengali", "Tamil",     "Telugu",  "Assamese",
-                                         "Oriya",  "Kannada", "Malayalam", "Gujarati", "Gurmukhi"};
+// The scripts of the attribute bytes 65 (RMN) to 75.
+constexpr const char* kScripts[] = {"Roman", "Devanagari", "Bengali",   "Tamil",    "Telugu",  "Assamese",
+                                    "Oriya", "Kannada",    "Malayalam", "Gujarati", "Gurmukhi"};
 
 std::string Codes(unsigned char a, unsigned char b) { return std::to_string(a) + " " + std::to_string(b); }
 
@@ -69,7 +69,7 @@ int ReadAtrExt(std::string_view input, std::string& output, IsciiForm form) {
     const bool dropped = InRange(operand, 48, 63) || operand == kDefaultScript || operand == kDevanagari;
     if (!dropped) {
       if (InRange(operand, 65, 75)) {
-        FailQuietly("The " + std::string(name) + " text selects the " + kOtherScripts[operand - 65] +
+        FailQuietly("The " + std::string(name) + " text selects the " + kScripts[operand - 65] +
                     " script (ATR code " + Codes(b, operand) + where +
                     "); only Devanagari text can be converted.");
       }
