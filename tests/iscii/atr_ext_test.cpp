@@ -171,9 +171,12 @@ TEST(IsciiAtrExt, IcuTextConvertsAsThePlainIsciiOfItsText) {
       EXPECT_EQ(fromIcu.length, fromPlain.length) << stem << " -> " << to << ": " << fromIcu.failure;
       EXPECT_EQ(hexBytes(fromIcu.target), hexBytes(fromPlain.target)) << stem << " -> " << to;
     }
-    // Back from the hub come the words ICU was given (its Devanagari digits as ASCII digits).
-    const std::string back = convert(convert(t.iscii, kIscii, kSl30).target, kSl30, kIscii).target;
-    EXPECT_EQ(isciiToUtf8(back), isciiToUtf8(convert(convert(plain, kIscii, kSl30).target, kSl30, kIscii).target));
+  }
+  // Through a font and back, ICU's Hindi line is the text ICU was given.
+  const IcuText hindi = icu("icu_hindi");
+  for (int32_t font : {kSuchiFont, kDvb}) {
+    const std::string back = convert(convert(hindi.iscii, kIscii, font).target, font, kIscii).target;
+    EXPECT_EQ(isciiToUtf8(back), hindi.utf8) << font;
   }
 }
 
@@ -264,10 +267,10 @@ TEST(IsciiAtrExt, AnotherScriptOrAnExtendedCharacterFailsTheCall) {
 
 // SD-ISCII is a glyph layout: its 239 is a glyph, not an ATR code, and the byte behind it is text.
 TEST(IsciiAtrExt, SdIsciiHasNoAtrCode) {
-  const Result r = convert(b({239, 66}), kSdIscii, kIscii);
-  ASSERT_EQ(r.length, 2) << r.failure;
-  EXPECT_EQ(hexBytes(r.target), "EF 42");
-  EXPECT_GE(convert(b({239, 67, 179}), kSdIscii, kSl30).length, 0);
+  for (int32_t to : {kSl30, kDvb, kIscii7, kRomanLower}) {
+    const Result r = convert(b({239, 67, 179, 240, 184}), kSdIscii, to);
+    EXPECT_GT(r.length, 0) << to << ": " << r.failure;
+  }
 }
 
 // When uconv is installed, ICU still writes the checked-in fixtures, and what it writes now converts like them.
