@@ -20,6 +20,7 @@ struct IsciiCallState {
   bool toPcIscii = false;
   bool toIscii7 = false;
   int romanCase = 0;  // 0 none, 2 lower case, 3 upper case, 4 as produced
+  bool codesRead = false;  // the source's ATR and EXT codes have been read (or its form has none)
 };
 
 struct Call {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "failure.h"
@@ -165,6 +167,33 @@ TEST(TextCodeConverterRealEngine, AWordLongerThanAPieceConvertsAsAWhole) {
   const std::string whole = engine.convert(iscii, 1000105, 1160101, app / "ConvDll");
   TextCodeConverter c(app / "libGlyphRecoder.so", app / "ConvDll");
   EXPECT_EQ(c.ConvertText(iscii, 1000105, 1160101), whole);
+}
+
+// A file that ICU's ISCII converter wrote opens every line with ATR Devanagari (239 66). Cut into pieces, each
+// piece that starts on a new line starts with that code: the pieces convert as the same lines without it. A line
+// in another script fails the whole text.
+TEST(TextCodeConverterRealEngine, IcuIsciiFileConvertsInPiecesAsPlainIscii) {
+  const fs::path app = KARVELO_APP_DIR;
+  if (!fs::exists(app / "libGlyphRecoder.so")) GTEST_SKIP() << "the engine is not built";
+  auto read = [](const char* name) {
+    std::ifstream in(fs::path(KARVELO_SOURCE_DIR) / "tests/iscii/data" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string icu;
+  for (int i = 0; i < 6; ++i) icu += read("icu_marathi.iscii") + read("icu_hindi.iscii");
+  ASSERT_GT(icu.size(), 3 * TextCodeConverter::kPieceBytes);
+  std::string plain = icu;
+  for (size_t at; (at = plain.find("\xEF\x42")) != std::string::npos;) plain.erase(at, 2);
+  TextCodeConverter c(app / "libGlyphRecoder.so", app / "ConvDll");
+  for (int32_t target : {1160101, 1140104, 1100004}) {
+    EXPECT_EQ(c.ConvertText(icu, 1000105, target), c.ConvertText(plain, 1000105, target)) << target;
+  }
+  try {
+    c.ConvertText(icu + read("icu_gujarati.iscii"), 1000105, 1160101);
+    ADD_FAILURE() << "a Gujarati line converts";
+  } catch (const ConversionError& e) {
+    EXPECT_NE(e.text().find("Gujarati"), std::string::npos) << e.text();
+  }
 }
 
 TEST(FindNoCase, MatchesInstalledNamesWithoutCase) {

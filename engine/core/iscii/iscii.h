@@ -35,6 +35,14 @@ int InsertReph(std::string& text, std::string_view setFile, const DataFolder& fo
 // Puts a rakar (halant RA) behind the last full character of the text ("fullchar83.prv"); 1 or 0 as above.
 int InsertRakar(std::string& text, const DataFolder& folder);
 
+// The byte forms that hold IS 13194's ATR and EXT codes: ISCII (ATR 239, EXT 240) and PC-ISCII (ATR 224, EXT 240).
+enum class IsciiForm { kIscii, kPcIscii };
+
+// Copies the text without its ATR codes of a display attribute, the default script or Devanagari; ends the
+// conversion (ConversionFailure, no box) at an ATR code of another script or of no defined attribute, at an EXT
+// code, and at either code cut off by the end of the text.
+int ReadAtrExt(std::string_view input, std::string& output, IsciiForm form);
+
 // ISCII to sl30. Changes the input too: every backquote (96) it reaches becomes a double quote (34).
 int IsciiToSl30(std::string& input, std::string& output);
 

@@ -20,11 +20,34 @@ constexpr int kRomanAsProduced = 4;
 
 constexpr int kSl30Family = 116;
 
+// IS 13194's ATR and EXT codes (ReadAtrExt, iscii.h) in the sources:
+//   - ISCII and PC-ISCII define them (PC-ISCII's byte map moves ATR from 239 to 224 and keeps EXT at 240);
+//   - ISCII-83 is read on its ISCII form: its table takes every byte that its own rules do not name, 239 and 240
+//     among them, at the code of the later standard;
+//   - 7-bit ISCII has no spelling for them (its letters spell no byte of 235-240), but an 8-bit 240 outside a
+//     letter run reaches its ISCII form as it stands, so that form is read like the others;
+//   - SD-ISCII is a glyph layout whose 239 is a glyph of its own: it has neither code and is not read.
+// The codes are read once, in a PC-ISCII source as it stands and in the others on their ISCII form, always before
+// that form is written back into SourceText: a text that fails leaves SourceText as the caller gave it. An ISCII
+// or PC-ISCII target keeps the codes as they are: both hold them, and the byte maps between the two carry them.
+bool TargetKeepsCodes(const Call& call) {
+  return call.targetCode == kIsciiCode || (call.targetCode == kPcIsciiCode && call.iscii.romanCase == 0);
+}
+
+void ReadCodes(Call& call, std::string& text, IsciiForm form = IsciiForm::kIscii) {
+  if (call.iscii.codesRead || TargetKeepsCodes(call)) return;
+  call.iscii.codesRead = true;
+  std::string read;
+  ReadAtrExt(text, read, form);
+  text = std::move(read);
+}
+
 // An ISCII-83 or SD-ISCII source becomes ISCII. The caller finds the ISCII form in SourceText afterwards when it
 // fits there (it may be longer than the original text, which the caller's buffer was sized for).
 bool ToIsciiSource(Call& call, int (*convert)(std::string_view, std::string&, const DataFolder&)) {
   std::string iscii;
   convert(call.current, iscii, call.folder);
+  ReadCodes(call, iscii);
   call.WriteBackSource(iscii);
   call.current = std::move(iscii);
   if (call.targetCode == kIsciiCode) {
@@ -43,7 +66,10 @@ bool IsciiPreSteps(Call& call) {
   if (call.targetCode == kIsciiAliasCode) call.targetCode = kIsciiCode;
 
   if (call.sourceCode == kIscii83Code && ToIsciiSource(call, Iscii83ToIscii)) return true;
-  if (call.sourceCode == kSdIsciiCode && ToIsciiSource(call, SdIsciiToIscii)) return true;
+  if (call.sourceCode == kSdIsciiCode) {
+    call.iscii.codesRead = true;  // SD-ISCII has no ATR or EXT codes
+    if (ToIsciiSource(call, SdIsciiToIscii)) return true;
+  }
 
   switch (call.targetCode) {
     case kRomanLowerCode: call.iscii.romanCase = kRomanLower; break;
@@ -61,6 +87,7 @@ void IsciiKeySteps(Call& call) {
 
   // 1. Between PC-ISCII and 7-bit ISCII: two byte-level steps through ISCII.
   if (key == 607) {
+    ReadCodes(call, call.current, IsciiForm::kPcIscii);
     PcIsciiToIscii(call.current, work);
     std::string target;
     IsciiToIscii7(work, target, call.folder);
@@ -69,6 +96,7 @@ void IsciiKeySteps(Call& call) {
   }
   if (key == 706) {
     Iscii7ToIscii(call.current, work, call.folder);
+    ReadCodes(call, work);
     std::string target;
     IsciiToPcIscii(work, target);
     call.SetTarget(std::move(target));
@@ -77,6 +105,7 @@ void IsciiKeySteps(Call& call) {
 
   // 2. A PC-ISCII source becomes ISCII (and the caller finds that form in SourceText).
   if (key >= 601 && key <= 605) {
+    ReadCodes(call, call.current, IsciiForm::kPcIscii);
     PcIsciiToIscii(call.current, work);
     call.WriteBackSource(work);
     call.current = std::move(work);
@@ -86,11 +115,13 @@ void IsciiKeySteps(Call& call) {
   // 3. A 7-bit ISCII source becomes ISCII (SourceText keeps the 7-bit text).
   if (key >= 701 && key <= 705) {
     Iscii7ToIscii(call.current, work, call.folder);
+    ReadCodes(call, work);
     call.current = std::move(work);
     key -= 200;
     call.sourceFamily = kSl30Family;
   }
   // 4. An ISCII source: to sl30 text for the hubs and fonts, or straight to an ISCII-family target.
+  if (key >= 501 && key <= 507) ReadCodes(call, call.current);
   if (key >= 501 && key <= 504) {
     std::string sl30;
     IsciiToSl30(call.current, sl30);
@@ -120,7 +151,10 @@ void IsciiKeySteps(Call& call) {
     if (key == 101) call.SetTarget(call.current);
   }
   // 6. A PC-ISCII text that is to become Roman.
-  if (key == 606) call.SetTarget(call.current);
+  if (key == 606) {
+    ReadCodes(call, call.current, IsciiForm::kPcIscii);
+    call.SetTarget(call.current);
+  }
 }
 
 void IsciiPostSteps(Call& call) {
