@@ -1,9 +1,12 @@
 // The library as its callers load it (dlopen by file name) and the glyphrecode tool.
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,6 +181,150 @@ TEST(Glyphrecode, FailsWholeWhenAnyPieceFails) {
   EXPECT_EQ(afterZero.err,
             "Error@0: File not found!\n"
             "glyphrecode: the text from byte 1 (line 1) cannot be converted; nothing was written\n");
+}
+
+// --check-data: an install's ConvDll against the manifest the build wrote into it. Each case damages a copy of
+// the staged folder as a disk or a careless copy would.
+class CheckData : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(kApp + "/ConvDll", dir(), std::filesystem::copy_options::recursive);
+    std::istringstream manifest(Read("manifest.txt"));
+    for (std::string line; std::getline(manifest, line);) {
+      if (!line.empty() && line[0] != '#') ++files_;
+    }
+    ASSERT_GT(files_, 20);
+  }
+  std::string dir() const { return install_.path() + "/ConvDll"; }
+  std::string file(const std::string& name) const { return dir() + "/" + name; }
+  std::string Read(const std::string& name) const {
+    std::ifstream f(file(name), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(file(name), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  ToolRun Check() const { return Tool("", "--check-data '" + dir() + "'"); }
+  std::string Size(const std::string& name) const { return std::to_string(std::filesystem::file_size(file(name))); }
+  std::string Summary(const std::string& verdict) const {
+    return std::to_string(files_) + " files checked against " + dir() + "/manifest.txt: " + verdict + "\n";
+  }
+
+  TempFolder install_;
+  int files_ = 0;
+};
+
+TEST_F(CheckData, ThePristineInstallMatches) {
+  ToolRun r = Check();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary("all match"));
+  EXPECT_EQ(r.err, "");
+
+  // The engine finds its tables without regard to case, and so does the check.
+  std::filesystem::rename(file("iscii.prv"), file("ISCII.PRV"));
+  r = Check();
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(CheckData, ReportsEveryDamagedTable) {
+  const std::string iscii = Read("iscii.prv");
+  ASSERT_GT(iscii.size(), 100u);
+  size_t row = iscii.size() / 2;
+  while (iscii[row] != '\n' || iscii[row + 1] == '\n' || iscii[row + 2] == '\n') ++row;
+  const size_t cut = row + 2;  // one byte into a row of two or more
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string report;
+  } cases[] = {
+      {"emptied", [&] { Write("sucdev01.prv", ""); },
+       "sucdev01.prv: 0 bytes where the manifest has " + Size("sucdev01.prv") + "\n"},
+      {"cut mid-row", [&] { Write("iscii.prv", iscii.substr(0, cut)); },
+       "iscii.prv: " + std::to_string(cut) + " bytes where the manifest has " + std::to_string(iscii.size()) +
+           "\n"},
+      {"one byte changed",
+       [&] {
+         std::string t = Read("sucdev03.prv");
+         t[200] ^= 1;
+         Write("sucdev03.prv", t);
+       },
+       "sucdev03.prv: its SHA-256 differs from the manifest's (same size)\n"},
+      {"deleted", [&] { std::filesystem::remove(file("setkarvelo.txt")); }, "setkarvelo.txt: missing\n"},
+      {"a folder in its place",
+       [&] {
+         std::filesystem::remove(file("wnkdev02.prv"));
+         std::filesystem::create_directory(file("wnkdev02.prv"));
+       },
+       "wnkdev02.prv: not a file\n"},
+  };
+  std::string all;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder pristine;
+    std::filesystem::copy(dir(), pristine.path() + "/ConvDll", std::filesystem::copy_options::recursive);
+    c.damage();
+    ToolRun r = Check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.report + Summary("1 differs"));
+    all += c.report;
+    // Back to the pristine copy for the next case: the damage of each case is its own.
+    std::filesystem::remove_all(dir());
+    std::filesystem::copy(pristine.path() + "/ConvDll", dir(), std::filesystem::copy_options::recursive);
+  }
+
+  // Several at once: one line each, in the manifest's order.
+  const std::string sizes[] = {Size("Sdiscii.prv"), Size("wnkdev03.prv")};
+  Write("wnkdev03.prv", "");
+  Write("Sdiscii.prv", "");
+  ToolRun r = Check();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Sdiscii.prv: 0 bytes where the manifest has " + sizes[0] + "\n" +
+                       "wnkdev03.prv: 0 bytes where the manifest has " + sizes[1] + "\n" + Summary("2 differ"));
+}
+
+TEST_F(CheckData, RefusesAMissingOrDamagedManifest) {
+  const std::string manifest = Read("manifest.txt");
+  const std::string withoutLast = manifest.substr(0, manifest.rfind('\n', manifest.size() - 2) + 1);
+  const std::string firstEntry = "Sdiscii.prv\t" + Size("Sdiscii.prv") + "\t";
+  const size_t entry = manifest.find(firstEntry);
+  ASSERT_NE(entry, std::string::npos);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string error;
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(file("manifest.txt")); },
+       file("manifest.txt") + " is missing or not a file: the tables of " + dir() + " cannot be checked"},
+      {"empty", [&] { Write("manifest.txt", ""); }, "is damaged: it is empty;"},
+      {"cut mid-line", [&] { Write("manifest.txt", manifest.substr(0, manifest.size() / 2)); },
+       "is damaged: it is cut short (its last line has no line end);"},
+      {"cut after a line", [&] { Write("manifest.txt", manifest.substr(0, manifest.find('\n', entry) + 1)); },
+       "is damaged: it is cut short (the closing line \"# N files\" is missing);"},
+      {"a line lost", [&] { Write("manifest.txt", manifest.substr(0, entry) + manifest.substr(
+                                                     manifest.find('\n', entry) + 1)); },
+       "is damaged: it lists " + std::to_string(files_ - 1) + " files where its closing line counts " +
+           std::to_string(files_) + ";"},
+      {"a checksum garbled", [&] { Write("manifest.txt", manifest.substr(0, entry + firstEntry.size()) + "zz" +
+                                                           manifest.substr(entry + firstEntry.size() + 2)); },
+       "is damaged: line 3 has no SHA-256 (64 lower-case hex digits);"},
+      {"a name leading out", [&] { Write("manifest.txt", manifest.substr(0, entry) + "../" + manifest.substr(entry)); },
+       "is damaged: line 3 does not name a file of the folder;"},
+      {"a line after the end", [&] { Write("manifest.txt", manifest + manifest.substr(entry)); },
+       "follows the closing line;"},
+  };
+  ASSERT_EQ(withoutLast + "# " + std::to_string(files_) + " files\n", manifest);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    ToolRun r = Check();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, testing::HasSubstr(c.error));
+    EXPECT_THAT(r.err, testing::StartsWith("glyphrecode: "));
+    Write("manifest.txt", manifest);
+  }
 }
 
 }  // namespace
