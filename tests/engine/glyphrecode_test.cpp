@@ -160,6 +160,20 @@ TEST(Glyphrecode, ConvertsATextLongerThanOneEngineCallTakes) {
   EXPECT_EQ(r.out, expected);
 }
 
+// A run of English text in its marks goes to the engine whole even where a piece would end inside it: the engine
+// copies it through, and the part of a cut run behind the cut would come out as Devanagari.
+TEST(Glyphrecode, NeverCutsARunOfEnglishText) {
+  std::string words, run = "(((";
+  for (int i = 0; i < 40; ++i) words += "\xC8\xD4 ";
+  for (int i = 0; i < 60; ++i) run += "ab ";
+  run += ")))";
+  for (const std::string& text : {words + run + " " + words, run + " " + words}) {
+    ToolRun r = Tool(text, "--from 1160101 --to 1180102 --data '" + kApp + "/ConvDll'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(run), std::string::npos) << testing::PrintToString(r.out);
+  }
+}
+
 // A piece the engine refuses anywhere in the input fails the whole run: nothing on stdout, the engine's report
 // and where the input stopped converting on stderr.
 TEST(Glyphrecode, FailsWholeWhenAnyPieceFails) {

@@ -9,7 +9,8 @@
 //
 // The engine takes a NUL-terminated text and refuses a result of more than 1000 bytes, so the whole input never
 // goes to it in one call: the text between zero bytes converts on its own and each zero byte is written through
-// as it stands, and a long text is handed over in pieces cut as TextCodeConverter cuts them. The output is
+// as it stands, and a long text is handed over in pieces cut as TextCodeConverter cuts them, never inside
+// a run of English text in its marks. The output is
 // written only once every piece has converted.
 //
 // --check-data DIR compares the table files of DIR with the manifest the build wrote beside them (see
@@ -43,7 +44,9 @@ using SetHookFn = decltype(&KarveloSetFailureHook);
 // The pieces of a long text, as TextCodeConverter makes them: the engine refuses a result over 1000 bytes and a
 // converted text may run to a few times its source, so a text longer than kPieceBytes is cut after the last
 // line end of the piece, else after its last blank or tab. A word that runs past the piece goes over whole up to
-// kLongestPieceBytes; only a longer stretch without a break, which is no text, is cut at the piece's length.
+// kLongestPieceBytes; only a longer stretch without a break, which is no text, is cut at the piece's length. Unlike
+// TextCodeConverter, which takes the English runs out before it cuts, this tool hands them to the engine with
+// their text, so it moves a cut out of a run (OutsideMarks).
 constexpr size_t kPieceBytes = 250;
 constexpr size_t kLongestPieceBytes = 500;
 
@@ -74,6 +77,22 @@ std::string OwnFolder() {
 // The library reports its failure boxes through the failure hook; this program prints them itself.
 void Quiet(int, const char*, const char*, void*) {}
 
+// A cut never falls inside a run of English text in its marks: the engines copy such a run through whole, from
+// its "(((" to its ")))", and the second half of a run cut in two would be converted as Devanagari. Runs are
+// found as the engines find them, from the start of the text. A cut inside a run moves to where the run begins,
+// or past its end when the run begins the text.
+size_t OutsideMarks(std::string_view text, size_t cut) {
+  constexpr std::string_view kOpen = "(((", kClose = ")))";
+  for (size_t i = 0; i < cut; ++i) {
+    if (text.substr(i, kOpen.size()) != kOpen) continue;
+    const size_t close = text.find(kClose, i + kOpen.size());
+    const size_t end = close == std::string_view::npos ? text.size() : close + kClose.size();
+    if (end > cut) return i > 0 ? i : end;
+    i = end - 1;
+  }
+  return cut;
+}
+
 size_t PieceLength(std::string_view text) {
   if (text.size() <= kPieceBytes) return text.size();
   std::string_view window = text.substr(0, kPieceBytes);
@@ -84,7 +103,7 @@ size_t PieceLength(std::string_view text) {
     const size_t next = std::min(text.find_first_of(" \t\n", kPieceBytes), text.size() - 1);
     if (next < kLongestPieceBytes) at = next;
   }
-  return at == std::string_view::npos ? kPieceBytes : at + 1;
+  return OutsideMarks(text, at == std::string_view::npos ? kPieceBytes : at + 1);
 }
 
 class Engine {
