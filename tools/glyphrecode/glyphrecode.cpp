@@ -9,9 +9,8 @@
 //
 // The engine takes a NUL-terminated text and refuses a result of more than 1000 bytes, so the whole input never
 // goes to it in one call: the text between zero bytes converts on its own and each zero byte is written through
-// as it stands, and a long text is handed over in pieces cut as TextCodeConverter cuts them, never inside
-// a run of English text in its marks. The output is
-// written only once every piece has converted.
+// as it stands, and a long text is handed over in pieces cut as TextCodeConverter cuts them, never inside a run
+// of English text in its marks. The output is written only once every piece has converted.
 //
 // --check-data DIR compares the table files of DIR with the manifest the build wrote beside them (see
 // data_check.h).
