@@ -2,9 +2,9 @@
 //
 // The build writes manifest.txt into ConvDll after every table file (tools/tablec/manifest.py): a heading line
 // that names its generator, one line per file (name, size in bytes, SHA-256 in lower-case hex, separated by
-// tabs) and a closing line "# N files" that counts them, so a manifest cut short is seen as one. The engine
-// reads an emptied or cut table without complaint and converts with the rows it got, so a damaged install
-// would corrupt documents silently; this check finds it first.
+// tabs) and a closing line "# N files" that counts them, so a manifest cut short is seen as one. A damaged
+// install could corrupt documents without a word: a table with a changed byte still reads as a table. This
+// check finds the damage before a conversion does.
 #pragma once
 
 #include <ostream>

@@ -6,8 +6,8 @@
 Writes DIR/NAME (default manifest.txt) once every table is in place: a heading line that names this generator,
 one line per FILE of DIR (name, size in bytes, SHA-256 in lower-case hex, separated by tabs, in byte order of
 the names) and a closing line "# N files", so that a manifest cut short is seen as one. `glyphrecode
---check-data DIR` compares an install with it: the engine reads an emptied or cut table without complaint, so a
-damaged install would otherwise corrupt documents silently.
+--check-data DIR` compares an install with it: a table with a changed byte still reads as a table, so a
+damaged install would otherwise corrupt documents without a word.
 """
 
 from __future__ import annotations
