@@ -1,6 +1,8 @@
-"""Checks of the table compiler: the reader model, what it refuses, and the rows the engines rely on."""
+"""Checks of the table compiler: the reader model, what it refuses, the rows the engines rely on, and the
+manifest of the installed tables."""
 
 import contextlib
+import hashlib
 import io
 import os
 import sys
@@ -12,6 +14,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools", "tablec"))
 
 import glyphmap  # noqa: E402
+import manifest  # noqa: E402
 import prvrows  # noqa: E402
 import tablec  # noqa: E402
 
@@ -115,6 +118,38 @@ class CommandLine(unittest.TestCase):
             # and the same maps unbroken write every file
             self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
             self.assertEqual(len(os.listdir(out)), 19)
+
+
+class Manifest(unittest.TestCase):
+    def folder(self, files):
+        d = tempfile.TemporaryDirectory()
+        self.addCleanup(d.cleanup)
+        for name, data in files.items():
+            with open(os.path.join(d.name, name), "wb") as f:
+                f.write(data)
+        return d.name
+
+    def test_lists_size_and_sha256_of_each_file_in_name_order_and_counts_them(self):
+        files = {"b.prv": b"x\ny", "a.prv": b"", "setkarvelo.txt": b"[Language]\r\n1\r\n"}
+        d = self.folder(files)
+        self.assertEqual(manifest.main(["--folder", d, "setkarvelo.txt", "b.prv", "a.prv"]), 0)
+        with open(os.path.join(d, "manifest.txt"), "rb") as f:
+            lines = f.read().decode().split("\n")
+        self.assertRegex(lines[0], "^# Generated from .* by tools/tablec/manifest.py; do not edit.$")
+        rows = [l for l in lines if l and not l.startswith("#")]
+        self.assertEqual(rows, [f"{n}\t{len(files[n])}\t{hashlib.sha256(files[n]).hexdigest()}"
+                                for n in ("a.prv", "b.prv", "setkarvelo.txt")])
+        self.assertEqual(lines[-2:], ["# 3 files", ""])
+
+    def test_a_fault_stops_the_run_and_writes_nothing(self):
+        d = self.folder({"a.prv": b"a"})
+        for names in (["a.prv", "gone.prv"], ["a.prv", "tab\tname"], ["../a.prv"], ["manifest.txt"]):
+            with self.subTest(names=names):
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err):
+                    self.assertEqual(manifest.main(["--folder", d] + names), 1)
+                self.assertRegex(err.getvalue(), "^manifest: ")
+                self.assertEqual(sorted(os.listdir(d)), ["a.prv"])
 
 
 class CompiledTables(unittest.TestCase):
