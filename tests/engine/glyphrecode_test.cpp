@@ -94,11 +94,11 @@ TEST(Glyphrecode, ReportsFailuresOnStderr) {
 }
 
 // The engine takes NUL-terminated text: the tool converts the text between zero bytes on its own and writes each
-// zero byte through, so nothing after a zero byte is lost. With empty tables suchi text to sl30 puts every run of
+// zero byte through, so nothing after a zero byte is lost. With blank tables suchi text to sl30 puts every run of
 // English letters in its marks, which shows where each converted text begins and ends.
 TEST(Glyphrecode, WritesZeroBytesThroughAndConvertsTheTextAroundThem) {
   TempFolder data;
-  data.WriteEmpty({"sucdev01.prv", "sucdev02.prv"});
+  data.WriteBlank({"sucdev01.prv", "sucdev02.prv"});
   const std::string args = "--from 1180102 --to 1160101 --data '" + data.path() + "'";
   using namespace std::string_literals;
   struct Case {
