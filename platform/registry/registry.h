@@ -15,6 +15,11 @@
 //   [HKEY_LOCAL_MACHINE\Software\Karvelo\Input]
 //   FileName=/home/user/in.txt
 // In names and values "%" , line breaks and (in names) "=" are written as %25, %0A, %0D and %3D.
+// Blank lines and comments (";" or "#" first) may stand anywhere. A store with any other line that is not a
+// section header or a value under one is damaged: reads take what can be read, and the next write first keeps
+// the store byte for byte as "<store>.damaged-YYYYMMDD-HHMMSS" (or that name with "-2", "-3" ...) beside it,
+// reports both names through the failure hook (title "Settings File Damaged"), and then writes a fresh store
+// with what could be read.
 #pragma once
 
 #include <cstdint>
