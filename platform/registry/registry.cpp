@@ -25,9 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A comment line as it stands, and how many values of its section come before it.
+struct Comment {
+  size_t position;
+  std::string line;
+};
+
 struct Section {
   std::string key;  // root name, "\", normalised subkey
   std::vector<std::pair<std::string, std::string>> values;
+  std::vector<Comment> comments;  // in line order; a write keeps them where they stand among the values
 };
 
 std::string rootName(int32_t root) {
@@ -112,6 +119,7 @@ std::string unescape(std::string_view text) {
 }
 
 struct Store {
+  std::vector<std::string> preamble;  // the comments before the first section
   std::vector<Section> sections;
   // Some line is neither blank, a comment, a section header nor a value of a section: the parse passes it by,
   // so a write of what was parsed would lose it.
@@ -130,13 +138,22 @@ Store parse(std::string_view content) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.empty()) continue;
+    if (line[0] == ';' || line[0] == '#') {
+      if (store.sections.empty()) {
+        store.preamble.push_back(line);
+      } else {
+        Section& section = store.sections.back();
+        section.comments.push_back({section.values.size(), line});
+      }
+      continue;
+    }
     if (line[0] == '[') {
       // Text after the last "]" is passed by; the key is still the one between the brackets.
       const size_t close = line.rfind(']');
       inSection = close != std::string::npos;
       if (!inSection || line.find_first_not_of(" \t", close + 1) != std::string::npos) store.damaged = true;
-      if (inSection) store.sections.push_back({unescape(std::string_view(line).substr(1, close - 1)), {}});
+      if (inSection) store.sections.push_back({unescape(std::string_view(line).substr(1, close - 1)), {}, {}});
       continue;
     }
     const size_t eq = line.find('=');
@@ -150,16 +167,27 @@ Store parse(std::string_view content) {
   return store;
 }
 
-std::string serialise(const std::vector<Section>& sections) {
+std::string serialise(const Store& store) {
   std::string out;
-  for (const auto& s : sections) {
+  for (const auto& line : store.preamble) {
+    out += line;
+    out += '\n';
+  }
+  if (!store.preamble.empty()) out += '\n';
+  for (const auto& s : store.sections) {
     out += '[';
     out += escape(s.key, false);
     out += "]\n";
-    for (const auto& [name, value] : s.values) {
-      out += escape(name, true);
+    auto comment = s.comments.begin();
+    for (size_t i = 0; i <= s.values.size(); ++i) {
+      for (; comment != s.comments.end() && comment->position <= i; ++comment) {
+        out += comment->line;
+        out += '\n';
+      }
+      if (i == s.values.size()) break;
+      out += escape(s.values[i].first, true);
       out += '=';
-      out += escape(value, false);
+      out += escape(s.values[i].second, false);
       out += '\n';
     }
     out += '\n';
@@ -272,13 +300,13 @@ void storeValue(const fs::path& file, int32_t root, std::string_view subkey, std
                 std::string_view value, fs::path& kept) {
   WriteLock lock(file);
   std::string content;
-  std::vector<Section> sections;
+  Store store;
   if (readFile(file, content)) {
-    Store store = parse(content);
+    store = parse(content);
     // What the parse passed by would be gone with this write: the store as it stands is kept first.
     if (store.damaged) kept = keepAside(file, content);
-    sections = std::move(store.sections);
   }
+  std::vector<Section>& sections = store.sections;
 
   const std::string key = sectionKey(root, subkey);
   Section* target = nullptr;
@@ -289,7 +317,7 @@ void storeValue(const fs::path& file, int32_t root, std::string_view subkey, std
     }
   }
   if (!target) {
-    sections.push_back({key, {}});
+    sections.push_back({key, {}, {}});
     target = &sections.back();
   }
   bool stored = false;
@@ -301,7 +329,7 @@ void storeValue(const fs::path& file, int32_t root, std::string_view subkey, std
     }
   }
   if (!stored) target->values.emplace_back(std::string(name), std::string(value));
-  writeAtomically(file, serialise(sections));
+  writeAtomically(file, serialise(store));
 }
 
 }  // namespace

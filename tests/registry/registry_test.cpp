@@ -276,6 +276,26 @@ TEST_F(RegistryTest, AHealthyStoreIsNeverMoved) {
   }
 }
 
+// Comments written by hand stay where they stand, before the first key or among the values of theirs.
+TEST_F(RegistryTest, AWriteKeepsTheComments) {
+  putStore(
+      "; settings of Karvelo\n# by hand\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\n"
+      "; the install folder\nAppPath=/opt/karvelo\n;ConvMode=InterActive\nConvMode=Slow\n# last\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Karvelo\\Input]\n#empty\n");
+  clsRegistry reg(store());
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "Fast");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", "Marathi");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "FileName", "in.txt");
+  EXPECT_EQ(bytesOf(store()),
+            "; settings of Karvelo\n# by hand\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\n"
+            "; the install folder\nAppPath=/opt/karvelo\n;ConvMode=InterActive\nConvMode=Fast\n# last\n"
+            "ScriptName=Marathi\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Karvelo\\Input]\n#empty\nFileName=in.txt\n\n");
+  EXPECT_TRUE(keptCopies().empty());
+}
+
 // Two processes write `count` values each under Software\Karvelo\Race at the same time; true when both
 // finished their writes.
 bool writeFromTwoProcesses(const fs::path& store, int count) {
