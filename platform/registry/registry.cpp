@@ -4,9 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -126,7 +125,7 @@ struct Store {
   bool damaged = false;
 };
 
-// A line is blank, a comment (";" or "#" first), a section header ("[" first, "]" last but for blanks) or a
+// A line is blank (or blanks and tabs), a comment (";" or "#" first), a section header ("[" first, "]" last but for blanks) or a
 // value ("name=value") under the last header. Line ends may be CR LF, and a leading byte order mark (which
 // some editors add) is no part of the first line. The values after a header without its "]" belong to no key
 // that can be named, and are passed by with it.
@@ -138,7 +137,7 @@ Store parse(std::string_view content) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     if (line[0] == ';' || line[0] == '#') {
       if (store.sections.empty()) {
         store.preamble.push_back(line);

@@ -130,6 +130,7 @@ constexpr char kJunk[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\xff\xfe\x12";
 std::vector<Damaged> damagedStores() {
   return {
       {"binary junk", std::string(kJunk, sizeof kJunk - 1), ""},
+      {"zero bytes, as a crash can leave a file", std::string(40, '\0'), ""},
       {"a line without '='",
        "[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\nAppPath=/opt/karvelo\nScriptName Marathi\n", "/opt/karvelo"},
       {"a section header cut short",
@@ -255,6 +256,7 @@ TEST_F(RegistryTest, AHealthyStoreIsNeverMoved) {
       {"as the store writes it", header + "\nAppPath=/opt/karvelo\n\n", "/opt/karvelo"},
       {"comments and blank lines", "; settings\n\n# kept by hand\n" + header + "\n\n;AppPath=/old\nAppPath=/opt/karvelo\n",
        "/opt/karvelo"},
+      {"lines of blanks and tabs", header + "\n  \t\nAppPath=/opt/karvelo\n \n", "/opt/karvelo"},
       {"line ends of Windows", header + "\r\nAppPath=/opt/karvelo\r\n\r\n", "/opt/karvelo"},
       {"blanks after a section header", header + " \t\nAppPath=/opt/karvelo\n", "/opt/karvelo"},
       {"a byte order mark", "\xEF\xBB\xBF" + header + "\nAppPath=/opt/karvelo\n", "/opt/karvelo"},
