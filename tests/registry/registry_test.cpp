@@ -1,4 +1,6 @@
 // The registry store: values by root, subkey and name, shared between instances and processes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +172,41 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndReportedAndAFreshOneWritten) {
     EXPECT_EQ(keptCopies().size(), 1u);
     EXPECT_FALSE(karvelo::lastFailure().has_value());
   }
+}
+
+// A host's hook may show a box and wait on the user, and write settings meanwhile: it runs when the store's
+// lock is free again.
+TEST_F(RegistryTest, TheReportReachesTheHookWithTheLockFree) {
+  struct Seen {
+    fs::path store;
+    int kind = -1;
+    std::string title, text;
+    bool lockFree = false;
+    std::string newValue;
+  } seen{store()};
+  putStore("[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\nbroken\n");
+  KarveloSetFailureHook(
+      [](int kind, const char* title, const char* text, void* user) {
+        auto& s = *static_cast<Seen*>(user);
+        s.kind = kind;
+        s.title = title;
+        s.text = text;
+        fs::path lockPath = s.store;
+        lockPath += ".lock";
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        s.lockFree = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        s.newValue = clsRegistry(s.store).ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode");
+      },
+      &seen);
+  clsRegistry(store()).WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "Fast");
+  KarveloSetFailureHook(nullptr, nullptr);
+  EXPECT_EQ(seen.kind, KARVELO_FAILURE_BOX);
+  EXPECT_EQ(seen.title, "Settings File Damaged");
+  ASSERT_EQ(keptCopies().size(), 1u);
+  EXPECT_NE(seen.text.find(keptCopies()[0].string()), std::string::npos) << seen.text;
+  EXPECT_TRUE(seen.lockFree);
+  EXPECT_EQ(seen.newValue, "Fast");
 }
 
 // The values under a header that cannot be read belong to a key that cannot be named: they are no values of
