@@ -4,7 +4,6 @@
 #include "rtf_reader.h"
 
 #include <array>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -160,18 +159,17 @@ constexpr size_t kMaxDigits = 19;
 // The chunk buffer holds up to 51 characters.
 constexpr size_t kChunkSize = 51;
 
-enum class DestState { Normal, Skip };
-enum class InputState { Normal, Binary, Hex };
+enum class DestState : uint8_t { Normal, Skip };
+enum class InputState : uint8_t { Normal, Binary, Hex };
 
+// What a group restores when it closes. The properties are saved only by a group that changes them (on their
+// first change inside it), so a group costs three bytes until it does: a run of bare braces costs next to
+// nothing.
 struct GroupState {
-  Properties props;
   DestState dest;
   InputState input;
+  bool savedProps;  // the properties as they stood at its opening are on top of the saved-properties stack
 };
-
-// The last number that any keyword read (without its sign). It outlives a call, as a `bin` without a number
-// in a later file takes it.
-std::atomic<int32_t> g_lastNumber{0};
 
 // One call of the reader; nests are refused (the sink must not read another file from inside a delivery).
 thread_local bool t_reading = false;
@@ -284,7 +282,6 @@ class Reader {
     int32_t number = 0;
     if (hasNumber) {
       const int32_t clipped = magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
-      g_lastNumber.store(clipped, std::memory_order_relaxed);
       number = negative ? -clipped : clipped;
     }
     if (c != ' ' && c != EOF) putBack(c);
@@ -314,13 +311,17 @@ class Reader {
         return Step::Ok;
       case Kind::Char: return parseChar(static_cast<unsigned char>(found->index));
       case Kind::Dest: dest_ = DestState::Skip; return Step::Ok;
-      case Kind::Special: return parseSpecial(static_cast<Special>(found->index));
+      case Kind::Special: return parseSpecial(static_cast<Special>(found->index), number);
     }
     return Step::Ok;
   }
 
   void applyProperty(Prop prop, int32_t value) {
     if (dest_ == DestState::Skip) return;
+    if (!groups_.empty() && !groups_.back().savedProps) {
+      savedProps_.push_back(props_);
+      groups_.back().savedProps = true;
+    }
     const auto low = static_cast<uint8_t>(value);
     switch (prop) {
       case Prop::Bold: props_.chp.bold = low; break;
@@ -347,13 +348,15 @@ class Reader {
     }
   }
 
-  Step parseSpecial(Special special) {
+  Step parseSpecial(Special special, int32_t number) {
     // Inside a skipped destination only \bin acts, so that its data is stepped over.
     if (dest_ == DestState::Skip && special != Special::Bin) return Step::Ok;
     switch (special) {
       case Special::Bin:
-        input_ = InputState::Binary;
-        binCount_ = g_lastNumber.load(std::memory_order_relaxed);
+        // \binN is followed by N bytes of data (a minus sign is not read as one). Without a number, or with
+        // 0, no data follows: the count is this word's own, never a number left by an earlier word or file.
+        binCount_ = number < 0 ? -number : number;
+        if (binCount_ > 0) input_ = InputState::Binary;
         break;
       case Special::Hex:
         input_ = InputState::Hex;
@@ -396,8 +399,9 @@ class Reader {
   }
 
   Step pushGroup() {
+    if (groups_.size() >= static_cast<size_t>(kMaxGroupDepth)) return Step::Fail;
     try {
-      groups_.push_back({props_, dest_, input_});
+      groups_.push_back({dest_, input_, false});
     } catch (const std::bad_alloc&) {
       return Step::Fail;
     }
@@ -408,7 +412,10 @@ class Reader {
   Step popGroup() {
     if (groups_.empty()) return Step::Fail;
     const GroupState& top = groups_.back();
-    props_ = top.props;
+    if (top.savedProps) {
+      props_ = savedProps_.back();
+      savedProps_.pop_back();
+    }
     dest_ = top.dest;
     input_ = top.input;
     groups_.pop_back();
@@ -427,6 +434,7 @@ class Reader {
   int hexValue_ = 0;
   int hexDigits_ = 0;
   std::vector<GroupState> groups_;  // the group depth is its size
+  std::vector<Properties> savedProps_;
 
   std::array<unsigned char, kChunkSize> chunk_{};
   size_t length_ = 0;

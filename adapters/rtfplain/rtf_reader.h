@@ -9,6 +9,10 @@
 
 namespace karvelo::rtf {
 
+// The deepest nesting of groups a document may have. Real documents nest a few dozen groups deep; a document
+// that opens more groups than this fails the read.
+inline constexpr int32_t kMaxGroupDepth = 10000;
+
 // Parses the stream and delivers its text to `sink` (which may be null: the text is then dropped).
 // 0 on success, 1 when the parse fails.
 int32_t readRtfStream(std::FILE* stream, RtfTextSink sink);

@@ -23,7 +23,10 @@ typedef void (*RtfTextSink)(const uint16_t* chunk);
 
 // 0 when the whole file was parsed and every chunk delivered (the last delivery, possibly empty, always
 // comes); 1 when the file cannot be opened or the parse fails (then the text after the last delivered chunk
-// is not delivered). The sink runs on the caller's thread before ReadRtfFile returns.
+// is not delivered). Groups nested more than 10,000 deep fail the parse where the group past that depth
+// opens, so whatever the nesting a read holds little memory. Every call starts from a clean state: nothing of
+// an earlier file, failed or not, reaches the next. The sink runs on the caller's thread before ReadRtfFile
+// returns.
 __attribute__((visibility("default"))) int32_t ReadRtfFile(RtfTextSink sink, const char* path);
 
 // The number of characters of a chunk, from its count.

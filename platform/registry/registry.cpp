@@ -4,25 +4,36 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "failure.h"
 
 namespace karvelo {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A comment line as it stands, and how many values of its section come before it.
+struct Comment {
+  size_t position;
+  std::string line;
+};
+
 struct Section {
   std::string key;  // root name, "\", normalised subkey
   std::vector<std::pair<std::string, std::string>> values;
+  std::vector<Comment> comments;  // in line order; a write keeps them where they stand among the values
 };
 
 std::string rootName(int32_t root) {
@@ -106,38 +117,76 @@ std::string unescape(std::string_view text) {
   return out;
 }
 
-std::vector<Section> parse(const std::string& content) {
+struct Store {
+  std::vector<std::string> preamble;  // the comments before the first section
   std::vector<Section> sections;
-  std::istringstream in(content);
+  // Some line is neither blank, a comment, a section header nor a value of a section: the parse passes it by,
+  // so a write of what was parsed would lose it.
+  bool damaged = false;
+};
+
+// A line is blank (or blanks and tabs), a comment (";" or "#" first), a section header ("[" first, "]" last but for blanks) or a
+// value ("name=value") under the last header. Line ends may be CR LF, and a leading byte order mark (which
+// some editors add) is no part of the first line. The values after a header without its "]" belong to no key
+// that can be named, and are passed by with it.
+Store parse(std::string_view content) {
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+  Store store;
+  bool inSection = false;
+  std::istringstream in{std::string(content)};
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line[0] == '[') {
-      size_t close = line.rfind(']');
-      if (close == std::string::npos || close == 0) continue;
-      sections.push_back({unescape(std::string_view(line).substr(1, close - 1)), {}});
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (line[0] == ';' || line[0] == '#') {
+      if (store.sections.empty()) {
+        store.preamble.push_back(line);
+      } else {
+        Section& section = store.sections.back();
+        section.comments.push_back({section.values.size(), line});
+      }
       continue;
     }
-    if (sections.empty()) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    sections.back().values.emplace_back(unescape(std::string_view(line).substr(0, eq)),
-                                        unescape(std::string_view(line).substr(eq + 1)));
+    if (line[0] == '[') {
+      // Text after the last "]" is passed by; the key is still the one between the brackets.
+      const size_t close = line.rfind(']');
+      inSection = close != std::string::npos;
+      if (!inSection || line.find_first_not_of(" \t", close + 1) != std::string::npos) store.damaged = true;
+      if (inSection) store.sections.push_back({unescape(std::string_view(line).substr(1, close - 1)), {}, {}});
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (!inSection || eq == std::string::npos) {
+      store.damaged = true;
+      continue;
+    }
+    store.sections.back().values.emplace_back(unescape(std::string_view(line).substr(0, eq)),
+                                              unescape(std::string_view(line).substr(eq + 1)));
   }
-  return sections;
+  return store;
 }
 
-std::string serialise(const std::vector<Section>& sections) {
+std::string serialise(const Store& store) {
   std::string out;
-  for (const auto& s : sections) {
+  for (const auto& line : store.preamble) {
+    out += line;
+    out += '\n';
+  }
+  if (!store.preamble.empty()) out += '\n';
+  for (const auto& s : store.sections) {
     out += '[';
     out += escape(s.key, false);
     out += "]\n";
-    for (const auto& [name, value] : s.values) {
-      out += escape(name, true);
+    auto comment = s.comments.begin();
+    for (size_t i = 0; i <= s.values.size(); ++i) {
+      for (; comment != s.comments.end() && comment->position <= i; ++comment) {
+        out += comment->line;
+        out += '\n';
+      }
+      if (i == s.values.size()) break;
+      out += escape(s.values[i].first, true);
       out += '=';
-      out += escape(value, false);
+      out += escape(s.values[i].second, false);
       out += '\n';
     }
     out += '\n';
@@ -187,6 +236,101 @@ void writeAtomically(const fs::path& file, const std::string& content) {
   }
 }
 
+bool writeAll(int fd, std::string_view content) {
+  for (size_t done = 0; done < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Copies the bytes of a damaged store, as they were read, to "<store>.damaged-YYYYMMDD-HHMMSS" beside it
+// (local time), or to the first of "...-2", "...-3" ... that does not exist yet: a copy kept earlier is never
+// overwritten. The copy is on the disk, folder entry included, before the store is replaced. Throws
+// RegistryError when no copy can be made; the store is then left as it is.
+fs::path keepAside(const fs::path& store, std::string_view content) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  fs::path base = store;
+  base += ".damaged-";
+  base += stamp;
+
+  struct stat existing {};
+  const mode_t mode = ::stat(store.c_str(), &existing) == 0 ? (existing.st_mode & 0666) : 0600;
+  constexpr int kTries = 1000;
+  for (int n = 1; n <= kTries; ++n) {
+    fs::path kept = base;
+    if (n > 1) kept += "-" + std::to_string(n);
+    const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    bool ok = fd >= 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (ok) {
+      const fs::path folderPath = kept.has_parent_path() ? kept.parent_path() : fs::path(".");
+      const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+      }
+      return kept;
+    }
+    if (fd >= 0) ::unlink(kept.c_str());
+    throw RegistryError("cannot keep the damaged registry " + store.string() + " as " + kept.string() + ": " +
+                        std::strerror(err));
+  }
+  throw RegistryError("cannot keep the damaged registry " + store.string() + ": every name from " + base.string() +
+                      " to -" + std::to_string(kTries) + " is taken");
+}
+
+void reportKeptAside(const fs::path& store, const fs::path& kept) {
+  reportFailure("Settings File Damaged",
+                "The settings file " + store.string() + " has lines that cannot be read.\nIt has been kept as " +
+                    kept.string() + " before a new settings file is written with the values that could be read.");
+}
+
+// The write under the store's lock; `kept` names the copy of a damaged store once one is made.
+void storeValue(const fs::path& file, int32_t root, std::string_view subkey, std::string_view name,
+                std::string_view value, fs::path& kept) {
+  WriteLock lock(file);
+  std::string content;
+  Store store;
+  if (readFile(file, content)) {
+    store = parse(content);
+    // What the parse passed by would be gone with this write: the store as it stands is kept first.
+    if (store.damaged) kept = keepAside(file, content);
+  }
+  std::vector<Section>& sections = store.sections;
+
+  const std::string key = sectionKey(root, subkey);
+  Section* target = nullptr;
+  for (auto& section : sections) {
+    if (sameNoCase(section.key, key)) {
+      target = &section;
+      break;
+    }
+  }
+  if (!target) {
+    sections.push_back({key, {}, {}});
+    target = &sections.back();
+  }
+  bool stored = false;
+  for (auto& [valueName, stored_value] : target->values) {
+    if (sameNoCase(valueName, name)) {
+      stored_value.assign(value);
+      stored = true;
+      break;
+    }
+  }
+  if (!stored) target->values.emplace_back(std::string(name), std::string(value));
+  writeAtomically(file, serialise(store));
+}
+
 }  // namespace
 
 clsRegistry::clsRegistry() : file_(defaultPath()) {}
@@ -202,7 +346,7 @@ std::string clsRegistry::ReadValue(int32_t root, std::string_view subkey, std::s
   std::string content;
   if (!readFile(file_, content)) return "";
   const std::string key = sectionKey(root, subkey);
-  for (const auto& section : parse(content)) {
+  for (const auto& section : parse(content).sections) {
     if (!sameNoCase(section.key, key)) continue;
     for (const auto& [valueName, value] : section.values) {
       if (sameNoCase(valueName, name)) return value;
@@ -217,33 +361,16 @@ void clsRegistry::WriteValue(int32_t root, std::string_view subkey, std::string_
     fs::create_directories(file_.parent_path(), ec);
     if (ec) throw RegistryError("cannot create the folder of the registry " + file_.string() + ": " + ec.message());
   }
-  WriteLock lock(file_);
-  std::string content;
-  std::vector<Section> sections;
-  if (readFile(file_, content)) sections = parse(content);
-
-  const std::string key = sectionKey(root, subkey);
-  Section* target = nullptr;
-  for (auto& section : sections) {
-    if (sameNoCase(section.key, key)) {
-      target = &section;
-      break;
-    }
+  // A damaged store is reported once the lock is released: a host's report (a message box) may wait on the
+  // user, and what it runs meanwhile may write settings itself.
+  fs::path kept;
+  try {
+    storeValue(file_, root, subkey, name, value, kept);
+  } catch (const RegistryError&) {
+    if (!kept.empty()) reportKeptAside(file_, kept);
+    throw;
   }
-  if (!target) {
-    sections.push_back({key, {}});
-    target = &sections.back();
-  }
-  bool stored = false;
-  for (auto& [valueName, stored_value] : target->values) {
-    if (sameNoCase(valueName, name)) {
-      stored_value.assign(value);
-      stored = true;
-      break;
-    }
-  }
-  if (!stored) target->values.emplace_back(std::string(name), std::string(value));
-  writeAtomically(file_, serialise(sections));
+  if (!kept.empty()) reportKeptAside(file_, kept);
 }
 
 }  // namespace karvelo

@@ -15,6 +15,12 @@
 //   [HKEY_LOCAL_MACHINE\Software\Karvelo\Input]
 //   FileName=/home/user/in.txt
 // In names and values "%" , line breaks and (in names) "=" are written as %25, %0A, %0D and %3D.
+// Blank lines and comments (";" or "#" first) may stand anywhere; a write keeps the comments where they stand
+// (and writes one blank line after each section). Any other line that is not a section header or a value under
+// one makes the store damaged: reads take what can be read, and the next write first keeps the store byte for
+// byte as "<store>.damaged-YYYYMMDD-HHMMSS" beside it (or that name with "-2", "-3" ...; an earlier copy is
+// never overwritten), then writes a fresh store with what could be read, and reports both names through the
+// failure hook (title "Settings File Damaged") once it has let go of the lock.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,16 @@
 // The RTF reader against documents and the chunks they must deliver.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rtf_reader.h"
 #include "rtfplain.h"
 
 namespace {
@@ -97,6 +106,10 @@ std::vector<Case> cases() {
       {"an extra closing brace", "{a}}b", 1, {}},
       {"binary data is text and leaves the groups alone", R"({\bin3 {a}})", 0, {u"{a}"}},
       {"binary data inside a skipped destination", R"({{\pict\bin2 }}x}y})", 0, {u"y"}},
+      // \bin counts its own number only: without one (or with 0) no data follows, whatever came before.
+      {"\\bin without a number after \\fs24 carries no data", R"({\fs24\bin abc})", 0, {u"abc"}},
+      {"\\bin0 carries no data", R"({\bin0 {a}})", 0, {u"a"}},
+      {"a negative \\bin counts without its sign", R"({\bin-2 }}})", 0, {u"}}"}},
       {"the end right after a backslash", "{a\\", 1, {}},
       {"the end right after the sign of a number", "{\\foo-", 1, {}},
       {"a keyword longer than its buffer", "{\\" + std::string(40, 'b') + " x}", 0, {u"x"}},
@@ -131,6 +144,107 @@ TEST(ReadRtfFile, AFailedFileLeavesNothingBehindForTheNext) {
   EXPECT_EQ(read(R"({{\info{\'4)"), 1);  // fails inside a skipped group with a pending escape
   EXPECT_EQ(read("{plain}"), 0);
   EXPECT_EQ(g_chunks, std::vector<std::u16string>{u"plain"});
+}
+
+std::string nested(size_t depth, const std::string& text) {
+  return std::string(depth, '{') + text + std::string(depth, '}');
+}
+
+TEST(ReadRtfFile, GroupsNestUpToTheLimit) {
+  using karvelo::rtf::kMaxGroupDepth;
+  struct Nesting {
+    const char* name;
+    std::string rtf;
+    int32_t result;
+    std::vector<std::u16string> chunks;
+  };
+  const Nesting table[] = {
+      {"at the limit", nested(kMaxGroupDepth, "deep"), 0, {u"deep"}},
+      {"at the limit twice over", nested(kMaxGroupDepth, "a") + nested(kMaxGroupDepth, "b"), 0, {u"ab"}},
+      {"one past the limit", nested(kMaxGroupDepth + 1, "deep"), 1, {}},
+      {"one past the limit after text", "{" + ascii(letters(60)) + nested(kMaxGroupDepth, "deep") + "}", 1,
+       {letters(51)}},
+  };
+  for (const auto& n : table) {
+    SCOPED_TRACE(n.name);
+    EXPECT_EQ(read(n.rtf), n.result);
+    EXPECT_EQ(g_chunks, n.chunks);
+  }
+}
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// 50 MB of "{" once cost the reader 5 GB of group records. Now the group past the limit ends the read: the
+// reader, in a child held to 512 MB of address space, fails and stops reading a pipe that offers 50 MB.
+TEST(ReadRtfFile, AStreamOfOpeningBracesFailsAtTheLimitWithoutReadingOn) {
+  const fs::path fifo = fs::temp_directory_path() / ("rtfplain_test_" + std::to_string(::getpid()) + ".fifo");
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!underAddressSanitizer()) {  // the sanitizer's shadow memory alone is far beyond any such limit
+      const rlimit limit{512u << 20, 512u << 20};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    std::_Exit(ReadRtfFile(nullptr, fifo.c_str()));
+  }
+  const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+  const int fd = ::open(fifo.c_str(), O_WRONLY);
+  const std::string braces(1 << 16, '{');
+  constexpr size_t kOffered = size_t{50} << 20;
+  size_t written = 0;
+  while (fd >= 0 && written < kOffered) {
+    const ssize_t n = ::write(fd, braces.data(), std::min(braces.size(), kOffered - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the reader has gone
+    written += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+  std::signal(SIGPIPE, oldPipeHandler);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::remove(fifo);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader died";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The limit's worth of braces, one buffer of the stream and what the pipe holds.
+  EXPECT_LT(written, size_t{1} << 20);
+}
+
+// Nothing of one read reaches the next: a document read after another gives what it gives alone, twice over.
+TEST(ReadRtfFile, EveryReadStartsFromACleanState) {
+  struct Sequence {
+    const char* name;
+    std::string before;
+    std::string rtf;
+    int32_t result;
+    std::vector<std::u16string> chunks;
+  };
+  const Sequence table[] = {
+      {"\\bin without a number after a file's \\bin5", R"({\bin5 hello})", R"({\bin abc})", 0, {u"abc"}},
+      {"\\bin without a number after a file's \\fs24", R"({\fs24 x})", R"({\bin x})", 0, {u"x"}},
+      {"after a file that ended inside binary data", R"({\bin9 ab)", R"({x\bin y})", 0, {u"xy"}},
+      {"after a file that failed past the group limit", nested(karvelo::rtf::kMaxGroupDepth + 1, ""),
+       R"({\b plain})", 0, {u"plain"}},
+  };
+  for (const auto& s : table) {
+    SCOPED_TRACE(s.name);
+    read(s.before);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(read(s.rtf), s.result);
+      EXPECT_EQ(g_chunks, s.chunks);
+    }
+  }
 }
 
 TEST(ReadRtfFile, LongDocumentsStreamInChunks) {
