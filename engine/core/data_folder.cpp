@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <unordered_map>
 
 namespace glyphrecoder {
 namespace {
@@ -95,7 +97,8 @@ TableFilePtr DataFolder::Read(std::string_view name) const {
     }
   }
   if (!disk) return nullptr;
-  auto file = std::make_shared<const TableFile>(std::string(name), TextModeBytes(disk->bytes));
+  const size_t rawSize = disk->bytes.size();
+  auto file = std::make_shared<const TableFile>(std::string(name), TextModeBytes(disk->bytes), rawSize);
   if (tables_) {
     // The folder's watch sees changes made through the folder's own names; a link, or a file with other names
     // elsewhere, can change behind it, so such a file is checked at every read.
@@ -104,6 +107,53 @@ TableFilePtr DataFolder::Read(std::string_view name) const {
     tables_->Store(name, generation, file, std::move(path), FileIdentity::Of(disk->st), elsewhere);
   }
   return file;
+}
+
+namespace {
+
+// The manifest's sizes by file name (lower case): lines "name<TAB>bytes<TAB>checksum"; "#" starts a comment.
+using ManifestSizes = std::unordered_map<std::string, size_t>;
+
+std::string Lower(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+ManifestSizes ParseManifest(std::string_view text) {
+  ManifestSizes sizes;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view bytes = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+    size_t value = 0;
+    auto [at, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (error == std::errc() && at == bytes.data() + bytes.size()) sizes[Lower(line.substr(0, tab))] = value;
+  }
+  return sizes;
+}
+
+constexpr Parser<ManifestSizes> kManifestSizes{&ParseManifest};
+
+}  // namespace
+
+std::optional<std::string> DataFolder::Damage(const TableFile& file) const {
+  if (file.rawSize() == 0) return "The table file " + file.name() + " is empty: it is damaged.";
+  TableFilePtr manifest = Read("manifest.txt");
+  if (!manifest) return std::nullopt;
+  const ManifestSizes& sizes = manifest->Parsed(kManifestSizes);
+  auto expected = sizes.find(Lower(file.name()));
+  if (expected == sizes.end() || expected->second == file.rawSize()) return std::nullopt;
+  return "The table file " + file.name() + " is " + std::to_string(file.rawSize()) + " bytes where the installed table has " +
+         std::to_string(expected->second) + (file.rawSize() < expected->second ? ": it is cut short." : ": it is damaged.");
 }
 
 std::optional<std::string> DataFolder::ReadText(std::string_view name) const {

@@ -29,6 +29,12 @@ class DataFolder {
   // The file, or null when it cannot be opened.
   TableFilePtr Read(std::string_view name) const;
 
+  // Why a table file read from this folder is damaged, or nothing when it is not: a table without a single byte
+  // has been emptied, and one whose size differs from what the folder's manifest of installed tables records
+  // (manifest.txt, written by the table compiler) has been cut short or changed. Either would lose letters of
+  // every text it converts while the call succeeds.
+  std::optional<std::string> Damage(const TableFile& file) const;
+
   // The whole file in text mode, or nothing when it cannot be opened.
   std::optional<std::string> ReadText(std::string_view name) const;
 

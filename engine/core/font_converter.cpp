@@ -75,10 +75,10 @@ void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
   TableFilePtr file2 = pair->file2 ? folder_->Read(pair->file2) : nullptr;
   if (!file1) Fail(pair->title1, MsgFileNotFound);
   if (pair->file2 && !file2) Fail(pair->title2, MsgFileNotFound);
-  // A table without a single byte has been emptied: its rows would read as nothing and the text would lose
-  // every letter they hold, with success.
+  // A damaged table would read as rows that lose letters of the text, with success.
   for (const auto& [file, title] : {std::pair{file1.get(), pair->title1}, std::pair{file2.get(), pair->title2}}) {
-    if (file && file->text().empty()) Fail(title, "The table file " + file->name() + " is empty: it is damaged.");
+    if (!file) continue;
+    if (std::optional<std::string> damage = folder_->Damage(*file)) Fail(title, *damage);
   }
 
   const bool suchi = pair->style == RowStyle::Suchi;

@@ -23,13 +23,16 @@ struct Parser {
 
 class TableFile {
  public:
-  TableFile(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+  TableFile(std::string name, std::string text, size_t rawSize)
+      : name_(std::move(name)), text_(std::move(text)), rawSize_(rawSize) {}
   TableFile(const TableFile&) = delete;
   TableFile& operator=(const TableFile&) = delete;
 
   // The name the file was asked for by.
   const std::string& name() const { return name_; }
   const std::string& text() const { return text_; }
+  // The size of the file on disk (before CR LF pairs became line breaks).
+  size_t rawSize() const { return rawSize_; }
 
   // The form that `parser` makes of the text, built at the first call.
   template <class T>
@@ -53,6 +56,7 @@ class TableFile {
  private:
   std::string name_;
   std::string text_;
+  size_t rawSize_;
   mutable std::mutex mutex_;
   mutable std::vector<std::pair<const void*, std::shared_ptr<const void>>> forms_;
 };

@@ -129,7 +129,7 @@ TEST(IsciiToSl30, BackquoteBecomesAQuoteInTheInputToo) {
 }
 
 TEST(IsciiByteConverters, EmptyInputGivesEmptyOutput) {
-  Tables t(Files{{"iscii83.prv", ""}, {"Sdiscii.prv", ""}, {"iscii7.prv", ""}, {"iscii2iscii7.prv", ""}});
+  Tables t(Files{{"iscii83.prv", "\n"}, {"Sdiscii.prv", "\n"}, {"iscii7.prv", "\n"}, {"iscii2iscii7.prv", "\n"}});
   std::string out = "stale";
   EXPECT_EQ(Iscii83ToIscii("", out, t.folder()), 0);
   EXPECT_EQ(out, "");
@@ -302,7 +302,7 @@ TEST(Sl30ToIscii, EncoderRules) {
 }
 
 TEST(Sl30ToIscii, MissingTablesAreEachReported) {
-  Tables t(Files{{"fullchar.prv", ""}});
+  Tables t(Files{{"fullchar.prv", "\n"}});
   std::string text = "A", out;
   try {
     Sl30ToIscii(text, out, t.folder());

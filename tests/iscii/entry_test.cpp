@@ -144,7 +144,7 @@ TEST(IsciiEntry, PcIsciiBothWaysAndTheWriteBack) {
 }
 
 TEST(IsciiEntry, SevenBitIscii) {
-  Folder empty7(Files{{"iscii7.prv", ""}});
+  Folder empty7(Files{{"iscii7.prv", "\n"}});
   const Result r = convert(b({128, 200, 241, 32}), 1020107, 1000105, empty7.path());
   EXPECT_EQ(hexBytes(r.target), hexBytes(b({161, 200, 224, 32})));
   EXPECT_EQ(hexBytes(r.source), hexBytes(b({128, 200, 241, 32}))) << "a 7-bit source is not written back";
@@ -172,12 +172,12 @@ TEST(IsciiEntry, PcIsciiAndSevenBitTakeTwoByteSteps) {
 }
 
 TEST(IsciiEntry, Iscii83AndSdIsciiSourcesBecomeIscii) {
-  Folder empty83(Files{{"iscii83.prv", ""}});
+  Folder empty83(Files{{"iscii83.prv", "\n"}});
   const Result a = convert(b({2, 5, 141, 143, 65, 233, 157}), 1030108, 1000105, empty83.path());
   EXPECT_EQ(hexBytes(a.target), hexBytes(b({65, 227, 157})));
   EXPECT_EQ(hexBytes(a.source), hexBytes(b({65, 227, 157})));
 
-  Folder emptySd(Files{{"Sdiscii.prv", ""}});
+  Folder emptySd(Files{{"Sdiscii.prv", "\n"}});
   const Result sd = convert(b({43, 226, 43, 204}), 1600103, 1000105, emptySd.path());
   EXPECT_EQ(hexBytes(sd.target), hexBytes(b({173, 165})));
   EXPECT_EQ(hexBytes(sd.source), hexBytes(b({173, 165})));
@@ -217,8 +217,8 @@ TEST(IsciiEntry, TableFilesThatAreMissingFailTheCall) {
   }
   // The reph markers of ISCII-83 and SD-ISCII read their full-character sets (fullchar83.prv, fullchrs.prv): the
   // console text of both names fullchar.prv.
-  Folder only83(Files{{"iscii83.prv", ""}});
-  Folder onlySd(Files{{"Sdiscii.prv", ""}});
+  Folder only83(Files{{"iscii83.prv", "\n"}});
+  Folder onlySd(Files{{"Sdiscii.prv", "\n"}});
   const struct {
     std::string text;
     int32_t from;
@@ -247,12 +247,12 @@ TEST(IsciiEntry, EachMissingEncoderTableIsReportedInTurn) {
 }
 
 TEST(IsciiEntry, Sl30TextToIscii) {
-  Folder emptyTables(Files{{"iscii.prv", ""}, {"fullchar.prv", ""}, {"halfchar.prv", ""}});
+  Folder emptyTables(Files{{"iscii.prv", "\n"}, {"fullchar.prv", "\n"}, {"halfchar.prv", "\n"}});
   EXPECT_EQ(hexBytes(convert(b({65, 109, 123, 32, 66, 169}), 1160101, 1000105, emptyTables.path()).target),
             hexBytes(b({176, 32, 167})));
   EXPECT_EQ(convert("(((abc)))", 1160101, 1000105, emptyTables.path()).target, "(((abc)))");
 
-  Folder noHalf(Files{{"iscii.prv", ""}, {"fullchar.prv", ""}});
+  Folder noHalf(Files{{"iscii.prv", "\n"}, {"fullchar.prv", "\n"}});
   karvelo::clearLastFailure();
   EXPECT_EQ(convert(b({65}), 1160101, 1000105, noHalf.path()).length, -1);
   ASSERT_TRUE(karvelo::lastFailure().has_value());

@@ -14,9 +14,10 @@ namespace {
 
 // The full-character set; both set files report with the same text.
 TableSet ReadFullCharSet(std::string_view setFile, const DataFolder& folder) {
-  const auto file = folder.ReadText(setFile);
+  const TableFilePtr file = folder.Read(setFile);
   if (!file) FailOnConsole("", "Error reading fullchar.prv");
-  return TableSet(*file, 256);
+  if (auto damage = folder.Damage(*file)) FailOnConsole("", *damage);
+  return file->Parsed(kTableSet<256>);
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ namespace glyphrecoder {
 using namespace iscii;
 
 int IsciiToIscii7(std::string_view input, std::string& output, const DataFolder& folder) {
-  const auto file = folder.ReadText("iscii2iscii7.prv");
+  const TableFilePtr file = folder.Read("iscii2iscii7.prv");
   if (!file) Fail("Error@iscii7Toiscii", "Iscii2Iscii7.prv file not found");
+  if (auto damage = folder.Damage(*file)) Fail("Error@iscii7Toiscii", *damage);
   // Row r is the 7-bit spelling of ISCII byte 161 + r.
-  const auto rows = iscii::LineRows(*file, 255);
+  const auto& rows = file->Parsed(iscii::kLineRows<255>);
   std::string work;
   unsigned char previous = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
@@ -38,11 +39,12 @@ int IsciiToIscii7(std::string_view input, std::string& output, const DataFolder&
 }
 
 int Iscii7ToIscii(std::string_view input, std::string& output, const DataFolder& folder) {
-  const auto file = folder.ReadText("iscii7.prv");
+  const TableFilePtr file = folder.Read("iscii7.prv");
   if (!file) Fail("Error@iscii7Toiscii", "iscii7.prv file not found");
+  if (auto damage = folder.Damage(*file)) Fail("Error@iscii7Toiscii", *damage);
   // T[k] is the ISCII byte of 7-bit code 65 + k; entries that the file does not reach are 0 (write nothing).
   std::array<unsigned char, 255> table{};
-  const std::string_view entries = std::string_view(*file).substr(0, table.size());
+  const std::string_view entries = std::string_view(file->text()).substr(0, table.size());
   for (std::size_t k = 0; k < entries.size(); ++k) table[k] = static_cast<unsigned char>(entries[k]);
   auto letter = [&](unsigned char b) { return table[b - 65]; };  // only called with b >= 65
 

@@ -11,10 +11,11 @@ namespace glyphrecoder {
 using namespace iscii;
 
 int Iscii83ToIscii(std::string_view input, std::string& output, const DataFolder& folder) {
-  const auto file = folder.ReadText("iscii83.prv");
+  const TableFilePtr file = folder.Read("iscii83.prv");
   if (!file) FailOnConsole("", "Error reading iscii83.prv");
+  if (auto damage = folder.Damage(*file)) FailOnConsole("", *damage);
   // Line k (from 1) is the ISCII spelling of ISCII-83 byte 157 + k.
-  const auto rows = iscii::LineRows(*file, 98);
+  const auto& rows = file->Parsed(iscii::kLineRows<98>);
   std::string work;
   for (unsigned char b : input) {
     if (b == 2 || b == 5 || b == 141 || b == 143) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pair_table.h"
+#include "table_file.h"
 
 namespace glyphrecoder::iscii {
 
@@ -52,5 +53,20 @@ class TableSet {
  private:
   std::array<bool, 256> members_{};
 };
+
+// The same forms, parsed once per table file (TableFile::Parsed).
+template <std::size_t N>
+std::vector<std::string> ParseLineRows(std::string_view file) {
+  return LineRows(file, N);
+}
+template <std::size_t N>
+inline constexpr Parser<std::vector<std::string>> kLineRows{&ParseLineRows<N>};
+
+template <std::size_t N>
+TableSet ParseTableSet(std::string_view file) {
+  return TableSet(file, N);
+}
+template <std::size_t N>
+inline constexpr Parser<TableSet> kTableSet{&ParseTableSet<N>};
 
 }  // namespace glyphrecoder::iscii

@@ -13,9 +13,10 @@ namespace glyphrecoder {
 using namespace iscii;
 
 int SdIsciiToIscii(std::string_view input, std::string& output, const DataFolder& folder) {
-  const auto file = folder.ReadText("Sdiscii.prv");
+  const TableFilePtr file = folder.Read("Sdiscii.prv");
   if (!file) FailOnConsole("", "Error reading sdiscii.prv");
-  const auto rows = iscii::LineRows(*file, 256);
+  if (auto damage = folder.Damage(*file)) FailOnConsole("", *damage);
+  const auto& rows = file->Parsed(iscii::kLineRows<256>);
 
   // How a consonant cluster ends: a full form closes it, a half form takes a halant unless the AA stroke 204
   // follows and makes it full.

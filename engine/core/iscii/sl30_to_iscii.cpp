@@ -83,25 +83,29 @@ class Sl30IsciiEncoder {
     struct Table {
       const char* name;
       const char* title;
-      std::optional<std::string> file;
+      TableFilePtr file;
     };
     Table tables[] = {{"iscii.prv", "Error@000", {}}, {"fullchar.prv", "Error@001", {}},
                       {"halfchar.prv", "Error@002", {}}};
     const Table* missing = nullptr;
     for (Table& t : tables) {
-      t.file = folder_.ReadText(t.name);
+      t.file = folder_.Read(t.name);
       if (t.file) continue;
       karvelo::reportFailure(t.title, kFileNotFound);
       missing = &t;  // the last report is the failure of the call
     }
     if (missing) throw ConversionFailure{missing->title, std::string(kFileNotFound)};
-    rows_ = iscii::LineRows(*tables[0].file, 256);
-    fullSet_ = iscii::TableSet(*tables[1].file, 150);
-    halfSet_ = iscii::TableSet(*tables[2].file, 80);
+    for (const Table& t : tables) {
+      if (auto damage = folder_.Damage(*t.file)) Fail(t.title, *damage);
+    }
+    files_ = {tables[0].file, tables[1].file, tables[2].file};
+    rows_ = &tables[0].file->Parsed(iscii::kLineRows<256>);
+    fullSet_ = &tables[1].file->Parsed(iscii::kTableSet<150>);
+    halfSet_ = &tables[2].file->Parsed(iscii::kTableSet<80>);
   }
 
-  bool IsFullChar(unsigned char b) const { return fullSet_.contains(b); }
-  bool IsHalfChar(unsigned char b) const { return halfSet_.contains(b); }
+  bool IsFullChar(unsigned char b) const { return fullSet_->contains(b); }
+  bool IsHalfChar(unsigned char b) const { return halfSet_->contains(b); }
 
   unsigned char at(std::size_t k) const { return k < text_.size() ? static_cast<unsigned char>(text_[k]) : 0; }
 
@@ -117,7 +121,7 @@ class Sl30IsciiEncoder {
     while (k > 0 && IsTrailMark(at(k - 1))) --k;
     return k;
   }
-  std::string_view row(unsigned char b) const { return rows_[b]; }
+  std::string_view row(unsigned char b) const { return (*rows_)[b]; }
 
   // A half form with the nukta behind it (where the pre-pass put it): the nukta belongs to the letter, so it goes
   // before the halant that ends the half form's row (ज़् is ज ़ ्, not ज ् ़, the soft halant).
@@ -433,9 +437,11 @@ class Sl30IsciiEncoder {
   std::string text_;
   std::size_t pos_ = 0;
   std::string output_;
-  std::vector<std::string> rows_;
-  iscii::TableSet fullSet_;
-  iscii::TableSet halfSet_;
+  // The parsed tables, which live as long as their files are held.
+  std::array<TableFilePtr, 3> files_;
+  const std::vector<std::string>* rows_ = nullptr;
+  const iscii::TableSet* fullSet_ = nullptr;
+  const iscii::TableSet* halfSet_ = nullptr;
   const DataFolder& folder_;
 };
 
