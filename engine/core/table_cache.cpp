@@ -150,7 +150,13 @@ class TableCache {
     return tables;
   }
 
-  int64_t checkInterval() const { return checkInterval_; }
+  int64_t SetCheckInterval(int64_t ns) {
+    std::lock_guard lock(mutex_);
+    const int64_t was = checkInterval_;
+    checkInterval_ = std::max<int64_t>(ns, 0);
+    DropAll();  // folders made under the old time keep it for their files
+    return was;
+  }
 
  private:
   struct Key {
@@ -216,7 +222,10 @@ class TableCache {
       byWatch_.erase(oldest->second.wd);
       ::inotify_rm_watch(fd_, oldest->second.wd);
     }
+    const std::shared_ptr<FolderTables> dropped = oldest->second.tables;
     folders_.erase(oldest);
+    std::erase_if(byPath_, [&](const auto& named) { return named.second.tables == dropped; });
+    Drain();
   }
 
   void DropAll() {
@@ -226,6 +235,7 @@ class TableCache {
     byWatch_.clear();
     folders_.clear();
     byPath_.clear();
+    Drain();  // the removed watches' last events, which name no folder now
   }
 
   std::mutex mutex_;
@@ -298,6 +308,8 @@ void FolderTables::Changed(std::string_view name) {
 }
 
 std::shared_ptr<FolderTables> CachedFolder(const std::string& path) { return TableCache::Instance().Folder(path); }
+
+int64_t SetTableCacheCheckInterval(int64_t ns) { return TableCache::Instance().SetCheckInterval(ns); }
 
 bool TableCacheEnabled() { return TableCache::Instance().enabled(); }
 

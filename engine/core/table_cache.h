@@ -81,6 +81,9 @@ class FolderTables {
 // null when the cache is off or the folder cannot be looked at (reads then go to the disk).
 std::shared_ptr<FolderTables> CachedFolder(const std::string& path);
 
+// How long a look at a folder holds, in nanoseconds (0: every call looks); returns the time it replaces.
+int64_t SetTableCacheCheckInterval(int64_t ns);
+
 bool TableCacheEnabled();
 // Turns the cache on or off for the whole process and returns whether it was on. Turning it off drops
 // everything it kept.
