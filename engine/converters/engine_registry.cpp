@@ -1,5 +1,6 @@
 #include "engine_registry.h"
 
+#include <atomic>
 #include <functional>
 #include <unordered_map>
 #include <string>
@@ -19,13 +20,19 @@ EngineMap& Registry() {
   return registry;
 }
 
+std::atomic<uint64_t> g_version{1};
+
 }  // namespace
+
+uint64_t EngineRegistryVersion() { return g_version.load(std::memory_order_acquire); }
 
 EngineRegistration::EngineRegistration(std::string_view name, Engine engine) {
   Registry().emplace(std::string(name), engine);
+  g_version.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Engine ReplaceEngine(std::string_view name, Engine engine) {
+  g_version.fetch_add(1, std::memory_order_acq_rel);
   auto it = Registry().find(name);
   if (it == Registry().end()) {
     if (engine) Registry().emplace(std::string(name), engine);

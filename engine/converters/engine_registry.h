@@ -12,6 +12,7 @@
 // A class whose engines are not all registered is not built: the factories refuse it with a clear text.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "font_converter.h"
@@ -26,6 +27,9 @@ Engine FindEngine(std::string_view name);
 // Puts an engine under a name in place of the one registered there and returns that one (null when none was).
 // Tests use it to stand in for engines; the library itself never calls it.
 Engine ReplaceEngine(std::string_view name, Engine engine);
+
+// A number that changes whenever an engine is registered or replaced (so a caller may keep what it found).
+uint64_t EngineRegistryVersion();
 
 struct EngineRegistration {
   EngineRegistration(std::string_view name, Engine engine);

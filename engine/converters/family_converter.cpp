@@ -1,5 +1,7 @@
 #include "family_converter.h"
 
+#include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,26 @@ void FamilyConverter::Restart(const FamilyRow& row, std::string_view text, const
 }
 
 namespace {
+
+// The two engines of each row of the family table, looked up once for every version of the registry.
+struct RowEngines {
+  std::atomic<uint64_t> version{0};
+  std::atomic<Engine> toHub{nullptr};
+  std::atomic<Engine> fromHub{nullptr};
+};
+
+RowEngines& EnginesOf(const FamilyRow& row) {
+  static std::array<RowEngines, 80> engines;
+  const size_t index = static_cast<size_t>(&row - FamilyTable().data());
+  RowEngines& e = engines.at(index);
+  const uint64_t version = EngineRegistryVersion();
+  if (e.version.load(std::memory_order_acquire) != version) {
+    e.toHub.store(FindEngine(row.toHubEngine), std::memory_order_relaxed);
+    e.fromHub.store(FindEngine(row.fromHubEngine), std::memory_order_relaxed);
+    e.version.store(version, std::memory_order_release);
+  }
+  return e;
+}
 
 // The converters a thread has finished with. A call makes at most two; the store keeps a few so that the next
 // calls reuse their tables and buffers instead of allocating them again.
@@ -59,10 +81,10 @@ void FamilyConverter::Run(OperationId id) {
         LoadPairTables("suchi", "sl30");
         break;
       case Step::RunToHubEngine:
-        FindEngine(row.toHubEngine)(*this);
+        EnginesOf(row).toHub.load(std::memory_order_relaxed)(*this);
         break;
       case Step::RunFromHubEngine:
-        FindEngine(row.fromHubEngine)(*this);
+        EnginesOf(row).fromHub.load(std::memory_order_relaxed)(*this);
         break;
       case Step::Commit:
         CommitOutput();
@@ -80,8 +102,9 @@ void FamilyConverter::Run(OperationId id) {
 ConverterPtr CreateConverter(int familyId, std::string_view text, const DataFolder& folder) {
   const FamilyRow* row = FindFamily(familyId);
   if (!row) FailQuietly("Font family " + std::to_string(familyId) + " has no converter.");
+  const RowEngines& engines = EnginesOf(*row);
   for (std::string_view engine : {row->toHubEngine, row->fromHubEngine}) {
-    if (!FindEngine(engine)) {
+    if (!(engine == row->toHubEngine ? engines.toHub : engines.fromHub).load(std::memory_order_relaxed)) {
       FailQuietly("The converter " + std::string(row->className) + " of font family " +
                   std::to_string(familyId) + " (\"" + std::string(row->key) + "\") is not built: its engine " +
                   std::string(engine) + " is missing.");

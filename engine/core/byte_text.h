@@ -54,7 +54,13 @@ class ByteText {
   void append_text(std::string_view text) {
     if (text.empty()) return;
     if (size_ + text.size() > capacity_) Grow(size_ + text.size());
-    std::memcpy(data_.get() + size_, text.data(), text.size());
+    uint8_t* out = data_.get() + size_;
+    if (text.size() <= 16) {
+      // Table rows are a few bytes: a loop beats a call.
+      for (char c : text) *out++ = static_cast<uint8_t>(c);
+    } else {
+      std::memcpy(out, text.data(), text.size());
+    }
     size_ += text.size();
   }
 

@@ -84,7 +84,13 @@ TableFilePtr DataFolder::Read(std::string_view name) const {
   if (name.empty() || name.find('/') != std::string_view::npos) return nullptr;
   uint64_t generation = 0;
   if (tables_) {
-    if (TableFilePtr file = tables_->Find(name, generation)) return file;
+    for (size_t i = 0; i < readCount_; ++i) {
+      if (read_[i]->name() == name) return read_[i];
+    }
+    if (TableFilePtr file = tables_->Find(name, generation)) {
+      if (readCount_ < read_.size()) read_[readCount_++] = file;
+      return file;
+    }
   }
   // The name as it is spelled first: one open in the usual case.
   std::string path = Join(path_, name);
@@ -105,6 +111,7 @@ TableFilePtr DataFolder::Read(std::string_view name) const {
     struct stat link;
     const bool elsewhere = disk->st.st_nlink > 1 || ::lstat(path.c_str(), &link) != 0 || S_ISLNK(link.st_mode);
     tables_->Store(name, generation, file, std::move(path), FileIdentity::Of(disk->st), elsewhere);
+    if (readCount_ < read_.size()) read_[readCount_++] = file;
   }
   return file;
 }
@@ -148,10 +155,13 @@ constexpr Parser<ManifestSizes> kManifestSizes{&ParseManifest};
 std::optional<std::string> DataFolder::Damage(const TableFile& file) const {
   if (file.rawSize() == 0) return "The table file " + file.name() + " is empty: it is damaged.";
   TableFilePtr manifest = Read("manifest.txt");
-  if (!manifest) return std::nullopt;
+  if (!manifest || file.agreesWith() == manifest->serial()) return std::nullopt;
   const ManifestSizes& sizes = manifest->Parsed(kManifestSizes);
   auto expected = sizes.find(Lower(file.name()));
-  if (expected == sizes.end() || expected->second == file.rawSize()) return std::nullopt;
+  if (expected == sizes.end() || expected->second == file.rawSize()) {
+    file.SetAgreesWith(manifest->serial());
+    return std::nullopt;
+  }
   return "The table file " + file.name() + " is " + std::to_string(file.rawSize()) + " bytes where the installed table has " +
          std::to_string(expected->second) + (file.rawSize() < expected->second ? ": it is cut short." : ": it is damaged.");
 }

@@ -8,6 +8,7 @@
 // unchanged since an earlier call from the table cache (table_cache.h), with the forms already parsed from it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ class DataFolder {
   std::optional<std::string> ResolveIgnoringCase(std::string_view name) const;
   std::string path_;
   std::shared_ptr<FolderTables> tables_;
+  // The files this call has read already, by name: a call reads the settings file for each converter and the
+  // manifest for each table.
+  mutable std::array<TableFilePtr, 8> read_;
+  mutable size_t readCount_ = 0;
 };
 
 // CR LF pairs become LF, as a text-mode read does.

@@ -22,7 +22,8 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   sourceLengths_ = {};
   targetLengths_ = {};
   LeadBytes_ = {};
-  LeadBytesChanged();
+  leadSet_.reset();
+  leadSet_.set(0);  // every slot is empty
   RowsChanged();
   SourceRows = 0;
   TargetRows = 0;
@@ -149,9 +150,7 @@ void FontConverter::BuildSourceIndex() const {
   sourceIndexBuilt_ = true;
 }
 
-void FontConverter::CheckOverflow(std::string_view title) const {
-  if (OutputBuffer.size() > kOutputLimit) Fail(title, MsgOutOfBound);
-}
+void FontConverter::FailOverflow(std::string_view title) { Fail(title, MsgOutOfBound); }
 
 int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
   if (!sourceIndexBuilt_) BuildSourceIndex();
@@ -162,7 +161,6 @@ int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
   return row >= 0 && row <= last ? row : -1;
 }
 
-bool IsEngMarkOpen(std::string_view text, size_t i) { return text.substr(i, 3) == "((("; }
 
 size_t FontConverter::CopyEngMarkRun(size_t i) {
   if (!IsEngMarkOpen(InputText, i)) return i;

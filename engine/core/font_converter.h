@@ -51,7 +51,9 @@ class FontConverter {
 
   // The overflow check made before an append: fails with the box MsgOutOfBound titled `title` when the text in
   // OutputBuffer is already longer than 1000 bytes.
-  void CheckOverflow(std::string_view title) const;
+  void CheckOverflow(std::string_view title) const {
+    if (OutputBuffer.size() > kOutputLimit) [[unlikely]] FailOverflow(title);
+  }
   // A row of SourceTokens or TargetTokens as text; rows outside the table read as empty.
   std::string_view SourceRow(int row) const { return RowText(SourceTokens_, sourceLengths_, row); }
   std::string_view TargetRow(int row) const { return RowText(TargetTokens_, targetLengths_, row); }
@@ -82,6 +84,8 @@ class FontConverter {
   int SuchiSourceRows = kSuchiFirstRow;
   int SuchiTargetRows = kSuchiFirstRow;
   int LanguageFlag = 0;
+
+  [[noreturn]] static void FailOverflow(std::string_view title);
 
  protected:
   // Puts the converter in the state the constructor leaves it in, for the text and folder given: a converter
@@ -117,7 +121,9 @@ class FontConverter {
 };
 
 // True when the text holds "(((" at position i.
-bool IsEngMarkOpen(std::string_view text, size_t i);
+inline bool IsEngMarkOpen(std::string_view text, size_t i) {
+  return i < text.size() && text[i] == '(' && text.size() - i >= 3 && text[i + 1] == '(' && text[i + 2] == '(';
+}
 
 // The closing passes and the hub converters (members of the converter base in spirit: they work on its fields).
 void ComposeSl30Conjuncts(FontConverter& fc);

@@ -66,6 +66,7 @@ class TableCache {
     if (const char* check = std::getenv("GLYPHRECODER_CACHE_CHECK_US"); check && *check) {
       checkInterval_ = std::max<int64_t>(0, std::strtoll(check, nullptr, 10)) * 1000;
     }
+    interval_.store(checkInterval_, std::memory_order_relaxed);
     // A fork while another thread holds the lock would leave the child's copy locked for ever.
     pthread_atfork([] { Instance().mutex_.lock(); }, [] { Instance().mutex_.unlock(); },
                    [] {
@@ -94,6 +95,21 @@ class TableCache {
   std::shared_ptr<FolderTables> Folder(const std::string& path) {
     if (!enabled()) return nullptr;
     const int64_t now = MonotonicNs();
+    // The path this thread named last, while its look holds: no lock, no lookup.
+    thread_local LastLook last;
+    const int64_t interval = interval_.load(std::memory_order_relaxed);
+    if (!path.empty() && last.epoch == epoch_.load(std::memory_order_acquire) && last.path == path &&
+        now - last.checkedAt < interval && now - drainedAtSeen_.load(std::memory_order_acquire) < interval) {
+      return last.tables;
+    }
+    std::shared_ptr<FolderTables> tables = Look(path, now);
+    if (tables && !path.empty()) {
+      last = {path, tables, byPath_checkedAt_, epoch_.load(std::memory_order_acquire)};
+    }
+    return tables;
+  }
+
+  std::shared_ptr<FolderTables> Look(const std::string& path, int64_t now) {
     std::lock_guard lock(mutex_);
     if (!enabled()) return nullptr;
     if (forked_) {
@@ -106,6 +122,7 @@ class TableCache {
     if (!path.empty()) {
       auto named = byPath_.find(path);
       if (named != byPath_.end() && now - named->second.checkedAt < checkInterval_ && now - drainedAt_ < checkInterval_) {
+        byPath_checkedAt_ = named->second.checkedAt;
         return named->second.tables;
       }
     }
@@ -124,6 +141,7 @@ class TableCache {
     if (now - drainedAt_ >= checkInterval_ || path.empty()) {
       Drain();
       drainedAt_ = now;
+      drainedAtSeen_.store(now, std::memory_order_release);
     }
 
     std::shared_ptr<FolderTables> tables;
@@ -146,6 +164,7 @@ class TableCache {
     if (!path.empty()) {
       if (byPath_.size() >= 4 * kMaxFolders) byPath_.clear();
       byPath_[path] = {tables, now};
+      byPath_checkedAt_ = now;
     }
     return tables;
   }
@@ -154,6 +173,7 @@ class TableCache {
     std::lock_guard lock(mutex_);
     const int64_t was = checkInterval_;
     checkInterval_ = std::max<int64_t>(ns, 0);
+    interval_.store(checkInterval_, std::memory_order_relaxed);
     DropAll();  // folders made under the old time keep it for their files
     return was;
   }
@@ -172,6 +192,12 @@ class TableCache {
   struct Named {
     std::shared_ptr<FolderTables> tables;
     int64_t checkedAt;
+  };
+  struct LastLook {
+    std::string path;
+    std::shared_ptr<FolderTables> tables;
+    int64_t checkedAt = 0;
+    uint64_t epoch = 0;
   };
 
   // Applies every queued change event. Called under mutex_.
@@ -200,6 +226,7 @@ class TableCache {
     if (watch == byWatch_.end()) return;
     auto folder = folders_.find(watch->second);
     if (event.mask & IN_IGNORED) {  // the folder is gone (or its watch was removed)
+      epoch_.fetch_add(1, std::memory_order_acq_rel);
       if (folder != folders_.end()) {
         folder->second.tables->Changed({});
         folders_.erase(folder);
@@ -222,6 +249,7 @@ class TableCache {
       byWatch_.erase(oldest->second.wd);
       ::inotify_rm_watch(fd_, oldest->second.wd);
     }
+    epoch_.fetch_add(1, std::memory_order_acq_rel);
     const std::shared_ptr<FolderTables> dropped = oldest->second.tables;
     folders_.erase(oldest);
     std::erase_if(byPath_, [&](const auto& named) { return named.second.tables == dropped; });
@@ -229,6 +257,7 @@ class TableCache {
   }
 
   void DropAll() {
+    epoch_.fetch_add(1, std::memory_order_acq_rel);
     if (fd_ >= 0) {
       for (auto& [wd, key] : byWatch_) ::inotify_rm_watch(fd_, wd);
     }
@@ -246,6 +275,12 @@ class TableCache {
   uint64_t age_ = 0;
   int64_t drainedAt_ = INT64_MIN / 2;
   int64_t checkInterval_ = kDefaultCheckNs;
+  int64_t byPath_checkedAt_ = 0;  // when the path of the last look was looked up (under mutex_)
+  // What the lock-free path of Folder reads: a copy of the interval, the time of the last drain, and a number
+  // that changes whenever a folder kept by a thread's last look may have been dropped.
+  std::atomic<int64_t> interval_{kDefaultCheckNs};
+  std::atomic<int64_t> drainedAtSeen_{INT64_MIN / 2};
+  std::atomic<uint64_t> epoch_{1};
   std::map<Key, Watched> folders_;
   std::map<int, Key> byWatch_;
   std::unordered_map<std::string, Named> byPath_;

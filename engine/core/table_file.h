@@ -6,6 +6,8 @@
 // functions of the bytes.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,7 +26,7 @@ struct Parser {
 class TableFile {
  public:
   TableFile(std::string name, std::string text, size_t rawSize)
-      : name_(std::move(name)), text_(std::move(text)), rawSize_(rawSize) {}
+      : name_(std::move(name)), text_(std::move(text)), rawSize_(rawSize), serial_(NextSerial()) {}
   TableFile(const TableFile&) = delete;
   TableFile& operator=(const TableFile&) = delete;
 
@@ -33,6 +35,12 @@ class TableFile {
   const std::string& text() const { return text_; }
   // The size of the file on disk (before CR LF pairs became line breaks).
   size_t rawSize() const { return rawSize_; }
+  // A number no other TableFile of the process has.
+  uint64_t serial() const { return serial_; }
+
+  // The serial of the manifest the file was last found to agree with (0: none yet).
+  uint64_t agreesWith() const { return agreesWith_.load(std::memory_order_relaxed); }
+  void SetAgreesWith(uint64_t manifest) const { agreesWith_.store(manifest, std::memory_order_relaxed); }
 
   // The form that `parser` makes of the text, built at the first call.
   template <class T>
@@ -55,8 +63,15 @@ class TableFile {
 
  private:
   std::string name_;
+  static uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+
   std::string text_;
   size_t rawSize_;
+  uint64_t serial_;
+  mutable std::atomic<uint64_t> agreesWith_{0};
   mutable std::mutex mutex_;
   mutable std::vector<std::pair<const void*, std::shared_ptr<const void>>> forms_;
 };
