@@ -41,6 +41,10 @@ fs::path dataFile(std::string_view folder, std::string_view name) {
   return findEntry(resolveFolder(folder), std::string(name));
 }
 
+fs::path dataFolderPath(std::string_view folder) { return resolveFolder(folder); }
+
+fs::path fileIn(const fs::path& dir, std::string_view name) { return findEntry(dir, std::string(name)); }
+
 bool readLines(const fs::path& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;

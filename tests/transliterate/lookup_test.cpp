@@ -35,7 +35,7 @@ TEST_F(LookUp, TheLaterLineWinsAndEveryMatchGoesToCombInFileOrder) {
                                                  << encodeStoredWord("raju") << " \xCF\xBA\r\n";
   std::ofstream(dir_ / "comb.txt", std::ios::binary) << "x\r\n";
   std::string word = "raju";
-  const auto match = translitEngine().lookUpDict(word, dir_.string() + "/");
+  const auto match = Engine().lookUpDict(word, dir_.string() + "/");
   ASSERT_TRUE(match.has_value());
   EXPECT_EQ(*match, "\xCF\xBA");
   EXPECT_EQ(read("comb.txt"), "x\r\n\xCF\xDA\r\n\xCF\xBA\r\n");
@@ -43,7 +43,7 @@ TEST_F(LookUp, TheLaterLineWinsAndEveryMatchGoesToCombInFileOrder) {
 
 TEST_F(LookUp, AMissingBucketIsNoMatchAndLeavesCombAlone) {
   std::string word = "raju";
-  EXPECT_FALSE(translitEngine().lookUpDict(word, dir_.string()).has_value());
+  EXPECT_FALSE(Engine().lookUpDict(word, dir_.string()).has_value());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "comb.txt"));
 }
 
