@@ -97,7 +97,7 @@ bool storableIscii(std::string_view iscii) {
 std::optional<std::vector<std::string>> Engine::dictMatches(std::string& word, const std::filesystem::path& dir) {
   const int bucket = bucketNumber(word);
   toLowerAscii(word);
-  const std::shared_ptr<const DictionaryText> text = loadDictionary(fileIn(dir, bucketName(bucket)));
+  const std::shared_ptr<const DictionaryText> text = loadDictionary(dir, bucketName(bucket));
   if (!text) return std::nullopt;
   if (const std::vector<std::string>* found = text->find(word)) return *found;
   return std::vector<std::string>();

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "data_folder.h"
 #include "engine.h"
 
 namespace karvelo::translit {
@@ -103,13 +104,21 @@ DictionaryText parseDictionary(std::string_view bytes) {
   return text;
 }
 
-std::shared_ptr<const DictionaryText> loadDictionary(const std::filesystem::path& file) {
+std::shared_ptr<const DictionaryText> loadDictionary(const std::filesystem::path& dir, std::string_view name) {
   Cache& c = cache();
+  // The name as spelled is the usual case, and its stat is the one the cache needs; only a miss searches the
+  // folder for another spelling.
+  std::filesystem::path file = dir / name;
+  struct stat seen {};
+  bool exists = ::stat(file.c_str(), &seen) == 0;
+  if (!exists && errno == ENOENT) {
+    file = fileIn(dir, name);
+    exists = ::stat(file.c_str(), &seen) == 0;
+  }
   const std::string key = file.string();
   const bool on = c.on.load(std::memory_order_relaxed);
   if (on) {
-    struct stat st {};
-    const bool exists = ::stat(file.c_str(), &st) == 0;
+    const struct stat& st = seen;
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(key);
     if (it != c.entries.end()) {

@@ -31,8 +31,8 @@ struct DictionaryText {
 // and a last line without an end counts.
 DictionaryText parseDictionary(std::string_view bytes);
 
-// The parsed file, or null when it cannot be opened.
-std::shared_ptr<const DictionaryText> loadDictionary(const std::filesystem::path& file);
+// The parsed file `name` of the folder `dir` (found without regard to case), or null when it cannot be opened.
+std::shared_ptr<const DictionaryText> loadDictionary(const std::filesystem::path& dir, std::string_view name);
 
 // Drops a file that the library has just written.
 void forgetDictionary(const std::filesystem::path& file);

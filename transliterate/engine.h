@@ -168,6 +168,9 @@ class Engine {
     std::size_t length;
   };
 
+  // The data folder of the phrase under conversion, found once for all its files.
+  std::filesystem::path folderDir_;
+
   // State of the word under conversion.
   std::string word_;  // lower-cased copy
   std::string work_;  // the reading under construction; the reading is work_[0, out_)

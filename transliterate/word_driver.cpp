@@ -73,7 +73,7 @@ Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_vie
   const std::string content = combText();
   phraseVariants.clear();
   wordVariants.clear();
-  if (!replaceFile(dataFile(folder, kCombFile), content, Durability::Scratch)) return conversion;
+  if (!replaceFile(fileIn(folderDir_, kCombFile), content, Durability::Scratch)) return conversion;
   conversion.result = result;
   return conversion;
 }
@@ -105,18 +105,24 @@ PhraseResult Engine::transliteratePhrase(std::string_view phrase, std::string_vi
 
   // A dictionary hit makes the word's matches its alternatives. Each lookup appends them to "comb.txt" to be
   // read back, so lines left there by an earlier call would join them (and the file would grow with every
-  // call): the phrase starts without the file. Once it is gone, the file holds nothing but this phrase's
-  // matches, and they are kept here instead of being read back; the lookups still create it, as a word counts
-  // as not in the dictionary when "comb.txt" cannot be written. Where the old file cannot be removed (a
-  // folder the user may not change, say), every lookup appends to it and reads it back, its old lines too.
-  const std::filesystem::path dir = dataFolderPath(folder);
+  // call): the file is removed as the phrase starts. In a folder where it can be removed, it then holds
+  // nothing but this phrase's matches, so they are kept here instead of being written and read back, and the
+  // file is not removed either (it is replaced at the end). The lookups still need the file to take lines:
+  // a word counts as not in the dictionary when "comb.txt" cannot be written. In a folder that cannot be
+  // changed, every lookup appends to the old file and reads it back, its old lines too.
+  folderDir_ = dataFolderPath(folder);
+  const std::filesystem::path& dir = folderDir_;
+  const bool combInFile = ::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0;
   std::error_code ec;
-  std::filesystem::remove(fileIn(dir, kCombFile), ec);
-  const bool combInFile = static_cast<bool>(ec);
+  if (combInFile) std::filesystem::remove(fileIn(dir, kCombFile), ec);
   std::optional<bool> combWritable;
   auto combTakesLines = [&] {
     if (!combWritable) {
-      const int fd = ::open(fileIn(dir, kCombFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      auto openToAppend = [&] {
+        return ::open(fileIn(dir, kCombFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      };
+      int fd = openToAppend();
+      if (fd < 0 && std::filesystem::remove(fileIn(dir, kCombFile), ec)) fd = openToAppend();
       combWritable = fd >= 0;
       if (fd >= 0) ::close(fd);
     }
