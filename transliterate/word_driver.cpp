@@ -26,12 +26,10 @@ bool isNotEnglish(std::string_view phrase) {
   return false;
 }
 
-}  // namespace
-
 // The language of the latest conversion: library-wide, as the dictionary entries convert in it.
-namespace {
 std::mutex languageMutex;
 std::string latestLanguage;
+
 }  // namespace
 
 std::string lastLanguage() {
@@ -103,13 +101,13 @@ PhraseResult Engine::transliteratePhrase(std::string_view phrase, std::string_vi
   phraseOutput.clear();
   result = 0;
 
-  // A dictionary hit makes the word's matches its alternatives. Each lookup appends them to "comb.txt" to be
-  // read back, so lines left there by an earlier call would join them (and the file would grow with every
-  // call): the file is removed as the phrase starts. In a folder where it can be removed, it then holds
-  // nothing but this phrase's matches, so they are kept here instead of being written and read back, and the
-  // file is not removed either (it is replaced at the end). The lookups still need the file to take lines:
-  // a word counts as not in the dictionary when "comb.txt" cannot be written. In a folder that cannot be
-  // changed, every lookup appends to the old file and reads it back, its old lines too.
+  // A dictionary hit makes the word's matches its alternatives: each lookup appends them to "comb.txt" and the
+  // word reads the file back, the file having been removed as the phrase started (lines left there by an
+  // earlier call would join them). In a folder that can be changed the file would hold nothing but this
+  // phrase's matches, so they are kept here instead of being written and read back, and the file stays in
+  // place until it is replaced at the end. It must still be able to take lines: a word counts as not in the
+  // dictionary when "comb.txt" cannot be written. In a folder that cannot be changed the old file stays, and
+  // every lookup appends to it and reads it back, its old lines too.
   folderDir_ = dataFolderPath(folder);
   const std::filesystem::path& dir = folderDir_;
   const bool combInFile = ::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0;
