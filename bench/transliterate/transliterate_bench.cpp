@@ -2,13 +2,16 @@
 // writes "comb.txt"), in fast and interactive mode.
 //
 // BM_Phrases converts a corpus of typical short phrases, Marathi and Hindi, and reports phrases per second
-// (items_per_second). Its argument turns the keeping of parsed dictionary files on (1) or off (0), so one run
-// gives both figures. The copies keep the installed files' times, as installed files are met: files modified
+// (items_per_second); BM_PhrasesLargeDictionary does the same over dictionaries grown large. The argument
+// turns the keeping of parsed dictionary files on (1) or off (0), so one run gives both figures. The copies keep the installed files' times, as installed files are met: files modified
 // a moment ago are read again at every use until they have aged.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,21 +21,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A copy of the installed Data folder (with Hindi/ in it), each file keeping its time.
+std::string copyOfData() {
+  std::string pattern = (fs::temp_directory_path() / "translit-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return std::string();
+  const fs::path from = fs::path(KARVELO_APP_DIR) / "Data";
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path to = fs::path(pattern) / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(to);
+    } else if (entry.is_regular_file()) {
+      fs::copy_file(entry.path(), to);
+      fs::last_write_time(to, fs::last_write_time(entry.path()));
+    }
+  }
+  return pattern + "/";
+}
+
 std::string dataFolder() {
+  static const std::string folder = copyOfData();
+  return folder;
+}
+
+// The same with a dictionary the size a user's grows to: 30,000 more made-up words in each language, about
+// 1,300 lines a bucket, dated an hour back.
+std::string largeDataFolder() {
   static const std::string folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "translit-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::string();
-    const fs::path from = fs::path(KARVELO_APP_DIR) / "Data";
-    for (const auto& entry : fs::recursive_directory_iterator(from)) {
-      const fs::path to = fs::path(pattern) / fs::relative(entry.path(), from);
-      if (entry.is_directory()) {
-        fs::create_directories(to);
-      } else if (entry.is_regular_file()) {
-        fs::copy_file(entry.path(), to);
-        fs::last_write_time(to, fs::last_write_time(entry.path()));
+    const std::string root = copyOfData();
+    std::uint32_t seed = 2024;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (const char* sub : {"", "Hindi/"}) {
+      std::vector<std::string> buckets(23);
+      for (int n = 0; n < 30000; ++n) {
+        std::string word(6 + next() % 6, 'a');
+        for (char& c : word) c = static_cast<char>('a' + next() % 26);
+        unsigned sum = 0;
+        for (unsigned char c : word) sum += c;
+        std::string& bucket = buckets[sum % 23];
+        for (char c : word) bucket += static_cast<char>(static_cast<unsigned char>(c) + 0x60);
+        bucket += ' ';
+        for (std::size_t k = 0; k < word.size(); ++k) bucket += static_cast<char>(0xB3 + next() % 0x25);
+        bucket += "\r\n";
+      }
+      for (int b = 0; b < 23; ++b) {
+        const fs::path file = fs::path(root + sub) / (std::to_string(b) + "_hash.dll");
+        std::ofstream(file, std::ios::binary | std::ios::app) << buckets[static_cast<std::size_t>(b)];
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
       }
     }
-    return pattern + "/";
+    return root;
   }();
   return folder;
 }
@@ -80,8 +117,7 @@ const std::vector<Phrase> kCorpus = {
     {"national highway", "Hindi", 0},
 };
 
-void BM_Phrases(benchmark::State& state) {
-  const std::string marathi = dataFolder();
+void convertCorpus(benchmark::State& state, const std::string& marathi) {
   const std::string hindi = marathi + "Hindi/";
   const int32_t previous = set_dict_cache(static_cast<int32_t>(state.range(0)));
   std::size_t next = 0;
@@ -96,6 +132,10 @@ void BM_Phrases(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "cached" : "uncached");
 }
 
+void BM_Phrases(benchmark::State& state) { convertCorpus(state, dataFolder()); }
+void BM_PhrasesLargeDictionary(benchmark::State& state) { convertCorpus(state, largeDataFolder()); }
+
 BENCHMARK(BM_Phrases)->ArgName("cache")->Arg(0)->Arg(1);
+BENCHMARK(BM_PhrasesLargeDictionary)->ArgName("cache")->Arg(0)->Arg(1);
 
 }  // namespace
