@@ -3,8 +3,11 @@
 //
 // BM_Phrases converts a corpus of typical short phrases, Marathi and Hindi, and reports phrases per second
 // (items_per_second); BM_PhrasesLargeDictionary does the same over dictionaries grown large. The argument
-// turns the keeping of parsed dictionary files on (1) or off (0), so one run gives both figures. The copies keep the installed files' times, as installed files are met: files modified
-// a moment ago are read again at every use until they have aged.
+// turns the keeping of parsed dictionary files on (1) or off (0), so one run gives both figures. The copies
+// keep the installed files' times, as installed files are met: files modified a moment ago are read again at
+// every use until they have aged. The folders are made under TMPDIR: on a disk, the rename that replaces
+// "comb.txt" after each phrase can take most of a phrase's time (the CPU time is the library's), and
+// TMPDIR=/dev/shm leaves the disk out.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,10 +24,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The temporary folders of the run, removed when it ends.
+struct Folders {
+  std::vector<fs::path> made;
+  ~Folders() {
+    std::error_code ec;
+    for (const fs::path& folder : made) fs::remove_all(folder, ec);
+  }
+};
+Folders folders;
+
 // A copy of the installed Data folder (with Hindi/ in it), each file keeping its time.
 std::string copyOfData() {
   std::string pattern = (fs::temp_directory_path() / "translit-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return std::string();
+  folders.made.push_back(pattern);
   const fs::path from = fs::path(KARVELO_APP_DIR) / "Data";
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
     const fs::path to = fs::path(pattern) / fs::relative(entry.path(), from);
