@@ -52,10 +52,13 @@ int Engine::convertConsonantRun() {
   };
   // Offers the word at run position k to the special spellings, the run so far counted as written. When a
   // matcher takes it, the run and the matcher's bytes stand and the word loop goes on after them.
+  // The run only grows and nothing else writes behind runPlace while it is open, so the bytes copied by an
+  // earlier offer are still in place and only the newer ones are copied (a long run stays linear).
+  std::size_t copied = 0;
   auto offer = [&](std::size_t k) {
     const std::size_t savedPos = pos_, savedOut = out_;
-    out_ = runPlace;
-    for (unsigned char b : run_) writeQuiet(b);
+    out_ = runPlace + copied;
+    for (; copied < run_.size(); ++copied) writeQuiet(static_cast<unsigned char>(run_[copied]));
     pos_ = base + k;
     inRun_ = false;
     if (matchSpecial()) return true;

@@ -10,9 +10,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entry of `dir` named `name` without regard to case, or `dir / name` when there is none.
+// The entry of `dir` named `name` without regard to case (the first in byte order when several are), or
+// `dir / name` when there is none. `dir` has been found already, so only its own entries are searched.
 fs::path findEntry(const fs::path& dir, const std::string& name) {
-  return karvelo::findNoCase(dir, name);
+  fs::path exact = dir / name;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  std::string best;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (karvelo::sameNoCase(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
+  }
+  return best.empty() ? exact : dir / best;
 }
 
 fs::path resolveFolder(std::string_view folder) {
@@ -40,6 +49,10 @@ fs::path resolveFolder(std::string_view folder) {
 fs::path dataFile(std::string_view folder, std::string_view name) {
   return findEntry(resolveFolder(folder), std::string(name));
 }
+
+fs::path dataFolderPath(std::string_view folder) { return resolveFolder(folder); }
+
+fs::path fileIn(const fs::path& dir, std::string_view name) { return findEntry(dir, std::string(name)); }
 
 bool readLines(const fs::path& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);

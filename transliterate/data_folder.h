@@ -15,6 +15,10 @@ namespace karvelo::translit {
 // The path of `name` in `folder`: an existing file whose name differs only in case is taken; otherwise the
 // name as given (for a file that is to be created).
 std::filesystem::path dataFile(std::string_view folder, std::string_view name);
+// The same in two steps, for a call that opens several files of one folder: the folder as a path, found
+// without regard to case, and a file in it.
+std::filesystem::path dataFolderPath(std::string_view folder);
+std::filesystem::path fileIn(const std::filesystem::path& dir, std::string_view name);
 
 // Reads every line (CR dropped). False when the file cannot be opened.
 bool readLines(const std::filesystem::path& file, std::vector<std::string>& lines);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "data_folder.h"
+#include "dictionary_cache.h"
 #include "engine.h"
 
 namespace karvelo::translit {
@@ -47,6 +48,7 @@ bool dropPair(const std::filesystem::path& file, std::string_view english, std::
     content += "\r\n";
   }
   replaceFile(file, content, Durability::Durable, "new_");
+  forgetDictionary(file);
   return true;
 }
 
@@ -92,30 +94,31 @@ bool storableIscii(std::string_view iscii) {
   return !iscii.empty() && iscii.find_first_of("\r\n") == std::string_view::npos;
 }
 
-std::optional<std::string> Engine::lookUpDict(std::string& word, std::string_view folder) {
+std::optional<std::vector<std::string>> Engine::dictMatches(std::string& word, const std::filesystem::path& dir) {
   const int bucket = bucketNumber(word);
   toLowerAscii(word);
-  std::vector<std::string> lines;
-  if (!readLines(dataFile(folder, bucketName(bucket)), lines)) return std::nullopt;
+  const std::shared_ptr<const DictionaryText> text = loadDictionary(dir, bucketName(bucket));
+  if (!text) return std::nullopt;
+  if (const std::vector<std::string>* found = text->find(word)) return *found;
+  return std::vector<std::string>();
+}
 
-  std::optional<std::string> match;
-  std::vector<std::string> matches;
-  std::string english, iscii;
-  for (const std::string& line : lines) {
-    splitDictLine(line, english, iscii);
-    if (decodeStoredWord(english) != word) continue;
-    match = iscii;  // a later line replaces an earlier one
-    matches.push_back(iscii);
-  }
-  if (!appendLines(dataFile(folder, kCombFile), matches)) return std::nullopt;
-  return match;
+std::optional<std::string> Engine::lookUpDict(std::string& word, std::string_view folder) {
+  const std::filesystem::path dir = dataFolderPath(folder);
+  const std::optional<std::vector<std::string>> matches = dictMatches(word, dir);
+  if (!matches) return std::nullopt;
+  if (!appendLines(fileIn(dir, kCombFile), *matches)) return std::nullopt;
+  if (matches->empty()) return std::nullopt;
+  return matches->back();  // a later line replaces an earlier one
 }
 
 void Engine::appendToBucket(std::string& word, std::string_view iscii, std::string_view folder) {
   const int bucket = bucketNumber(word);
   toLowerAscii(word);
   word = encodeStoredWord(word);
-  appendLines(dataFile(folder, bucketName(bucket)), {dictLine(word, iscii)});
+  const std::filesystem::path file = dataFile(folder, bucketName(bucket));
+  appendLines(file, {dictLine(word, iscii)});
+  forgetDictionary(file);
 }
 
 bool Engine::addToDict(std::string& english, std::string_view iscii, std::int32_t which, std::string_view folder) {

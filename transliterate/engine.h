@@ -1,9 +1,11 @@
 // The transliteration engine behind the exports: the word driver, the word engine with its consonant runs and
-// special spellings, the dictionary store and the address expander. One instance holds the library-wide
-// state (the library is not reentrant); the exports and the tests reach it through translitEngine().
+// special spellings, the dictionary store and the address expander. One instance holds the state of one call
+// into the library: each exported entry makes its own, so calls on several threads share nothing but the
+// parsed dictionary files (dictionary_cache.h) and the language of the latest conversion.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,19 +84,52 @@ void splitDictLine(std::string_view line, std::string& english, std::string& isc
 bool storableEnglish(std::string_view word);
 bool storableIscii(std::string_view iscii);
 
+// ---- The alternatives of a phrase ----
+
+// Upper bound of the alternatives of one phrase: dictionary words with several matches multiply them.
+inline constexpr std::size_t kMaxPhraseVariants = 1024;
+// Upper bound of the bytes of "comb.txt": the bound above at the longest reading of the classic entries (49
+// bytes and CR LF). The alternatives are written in order while they fit; the first one is always written.
+inline constexpr std::size_t kMaxCombBytes = kMaxPhraseVariants * (49 + 2);
+
+// The alternatives of a phrase as merging each word's variants into them gives them, word variant outside and
+// phrase variant inside, at most kMaxPhraseVariants of them. They are kept as the words' pieces, not as whole
+// texts: variant j after a word with options W is variant (j mod n) before it followed by W[j / n], n being
+// the count before it. So a long phrase costs its own length, not its length times the count, and only the
+// alternatives that are written are ever put together.
+class PhraseVariants {
+ public:
+  void clear();
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  // Every alternative gets `text` (the first word makes the one alternative `text`).
+  void appendToAll(std::string_view text);
+  // The alternatives become every pair of an alternative and an option (each followed by `suffix`).
+  void multiply(const std::vector<std::string>& options, std::string_view suffix);
+  std::string at(std::size_t index) const;
+
+ private:
+  struct Piece {
+    std::vector<std::string> options;
+    std::size_t countBefore;
+  };
+  std::vector<Piece> pieces_;
+  std::size_t count_ = 0;
+};
+
 // ---- The engine ----
 
 enum class PhraseResult { Done, CombUnreadable };
 
 class Engine {
  public:
-  // Library-wide state.
+  // State of the call.
   std::string currentLanguage;
   std::string currentFolder;
   bool variantsOn = false;
   std::int32_t branchCount = 0;
   std::vector<std::string> wordVariants;
-  std::vector<std::string> phraseVariants;
+  PhraseVariants phraseVariants;
   std::string phraseOutput;
 
   bool hindi() const { return currentLanguage == "Hindi"; }
@@ -111,11 +146,15 @@ class Engine {
   static std::optional<std::string> getIscFrmAsc1(std::string_view phrase);
   PhraseResult transliteratePhrase(std::string_view phrase, std::string_view folder, std::int32_t interactive,
                                    std::int32_t& result);
+  // "comb.txt" as written at the end of a phrase: the alternatives in order, as many as kMaxCombBytes holds.
+  std::string combText() const;
 
   // Word engine.
   std::string transliterateWord(std::string_view word, std::int32_t interactive);
 
-  // Dictionary.
+  // Dictionary. The matches of a word in its bucket, in file order (empty: none), or nothing when the bucket
+  // cannot be read; lookUpDict also appends them to "comb.txt" and gives the last, as the editing entries use.
+  static std::optional<std::vector<std::string>> dictMatches(std::string& word, const std::filesystem::path& dir);
   std::optional<std::string> lookUpDict(std::string& word, std::string_view folder);
   void appendToBucket(std::string& word, std::string_view iscii, std::string_view folder);
   bool addToDict(std::string& english, std::string_view iscii, std::int32_t which, std::string_view folder);
@@ -123,14 +162,14 @@ class Engine {
   std::string deleteFromDict(std::string english, std::string_view iscii, std::string_view folder);
   std::int32_t loadData(std::string_view folder);
 
-  // Upper bound of the alternatives of one phrase: dictionary words with several matches multiply them.
-  static constexpr std::size_t kMaxPhraseVariants = 1024;
-
  private:
   struct VowelMatch {
     unsigned char code;
     std::size_t length;
   };
+
+  // The data folder of the phrase under conversion, found once for all its files.
+  std::filesystem::path folderDir_;
 
   // State of the word under conversion.
   std::string word_;  // lower-cased copy
@@ -173,6 +212,8 @@ class Engine {
   void mergeWordVariants(const std::string& reading, unsigned char separator);
 };
 
-Engine& translitEngine();
+// The language of the latest conversion of the library, which the dictionary entries convert in.
+std::string lastLanguage();
+void rememberLanguage(std::string_view language);
 
 }  // namespace karvelo::translit

@@ -1,14 +1,64 @@
 // The library's exported entries: 8-bit texts and 32-bit integers in, results written into the callers'
 // buffers without ever passing their size.
-#include <cstring>
+//
+// Any thread may call any entry. Each call works in an engine of its own; what calls share is the files of a
+// data folder ("comb.txt" is rewritten by every conversion, the dictionaries by the editing entries), so the
+// calls on one folder take turns and calls on different folders run side by side.
+#include <sys/stat.h>
 
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "data_folder.h"
+#include "dictionary_cache.h"
 #include "engine.h"
 #include "transliterate.h"
 
 using karvelo::translit::Engine;
-using karvelo::translit::translitEngine;
 
 namespace {
+
+// Holds the turn of a data folder for the life of a call. A folder is known by its device and inode, so two
+// spellings of one folder share its turn; a folder that does not exist, by its path.
+class FolderTurn {
+ public:
+  explicit FolderTurn(std::string_view folder) {
+    const std::filesystem::path dir = karvelo::translit::dataFolderPath(folder);
+    struct stat st {};
+    const std::string key = ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0
+                                ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                : "path:" + dir.string();
+    {
+      std::lock_guard lock(registryMutex());
+      auto& turns = registry();
+      std::weak_ptr<std::mutex>& slot = turns[key];
+      mutex_ = slot.lock();
+      if (!mutex_) {
+        mutex_ = std::make_shared<std::mutex>();
+        slot = mutex_;
+      }
+      // Folders no call is using any more leave the registry now and then.
+      if (turns.size() > 64) std::erase_if(turns, [](const auto& entry) { return entry.second.expired(); });
+    }
+    mutex_->lock();
+  }
+  ~FolderTurn() { mutex_->unlock(); }
+  FolderTurn(const FolderTurn&) = delete;
+  FolderTurn& operator=(const FolderTurn&) = delete;
+
+ private:
+  static std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::unordered_map<std::string, std::weak_ptr<std::mutex>>& registry() {
+    static std::unordered_map<std::string, std::weak_ptr<std::mutex>> turns;
+    return turns;
+  }
+  std::shared_ptr<std::mutex> mutex_;
+};
 
 // Every classic entry's output buffer holds 50 bytes: 49 and the zero byte.
 constexpr int32_t kClassicBuffer = 50;
@@ -39,8 +89,12 @@ int32_t get_isc_frm_asc_n(const unsigned char* phrase, unsigned char* output, in
                           const unsigned char* language) {
   clear(output, output_size);
   if (!output || output_size <= 0) return 0;
-  const Engine::Conversion conversion =
-      translitEngine().getIscFrmAsc(text(phrase), text(data_folder), interactive, text(language));
+  Engine::Conversion conversion;
+  {
+    const FolderTurn turn(text(data_folder));
+    conversion = Engine().getIscFrmAsc(text(phrase), text(data_folder), interactive, text(language));
+  }
+  karvelo::translit::rememberLanguage(text(language));
   if (!conversion.accepted || conversion.stopped) return 0;
   return deliver(conversion.reading, output, output_size, conversion.result);
 }
@@ -88,7 +142,10 @@ int32_t add_to_dict(unsigned char* english, const unsigned char* iscii, int32_t 
                     const unsigned char* data_folder) {
   if (!english) return 1;
   std::string words(reinterpret_cast<const char*>(english));
-  const bool stored = translitEngine().addToDict(words, text(iscii), which, text(data_folder));
+  Engine engine;
+  engine.currentLanguage = karvelo::translit::lastLanguage();
+  const FolderTurn turn(text(data_folder));
+  const bool stored = engine.addToDict(words, text(iscii), which, text(data_folder));
   std::memcpy(english, words.data(), words.size());  // lower-cased in place, same length
   return stored ? 1 : 0;
 }
@@ -98,7 +155,11 @@ int32_t delete_from_dict_n(unsigned char* english, int32_t english_size, const u
   if (!english || english_size <= 0) return 0;
   const std::size_t length = strnlen(reinterpret_cast<const char*>(english), static_cast<std::size_t>(english_size));
   std::string word(reinterpret_cast<const char*>(english), length);
-  const std::string expanded = translitEngine().deleteFromDict(word, text(iscii), text(data_folder));
+  std::string expanded;
+  {
+    const FolderTurn turn(text(data_folder));
+    expanded = Engine().deleteFromDict(word, text(iscii), text(data_folder));
+  }
   // The caller's text becomes the lower-cased expansion when it fits, else at least its lower-case form.
   if (expanded.size() < static_cast<std::size_t>(english_size)) {
     std::memcpy(english, expanded.data(), expanded.size() + 1);
@@ -117,7 +178,10 @@ int32_t delete_from_dict(unsigned char* english, const unsigned char* iscii, int
 }
 
 int32_t Load_data(const unsigned char* data_folder, int32_t) {
-  return translitEngine().loadData(text(data_folder));
+  const FolderTurn turn(text(data_folder));
+  return Engine().loadData(text(data_folder));
 }
+
+int32_t set_dict_cache(int32_t on) { return karvelo::translit::setDictionaryCache(on != 0) ? 1 : 0; }
 
 }  // extern "C"

@@ -10,9 +10,14 @@
 // that does not fit is not written at all (the entry returns 0). The entries ending in "_n" take the buffer's
 // size; when the result does not fit they write nothing into it (get_isc_frm_asc_n and get_isc_frm_asc1_n
 // leave it cleared, correct_addr_n leaves it as it was) and return the negative of the size needed, the zero
-// byte included, so no text is ever cut off silently. "comb.txt" always receives the whole alternatives.
+// byte included, so no text is ever cut off silently. "comb.txt" receives whole alternatives, in order, at
+// most 1024 of them and as many as 1024 readings of 49 bytes would take (52,224 bytes with the line ends); the
+// first is always written, however long.
 //
-// The library keeps its state in library-wide variables: one call at a time, from one thread.
+// Any thread may call any entry at any time. Calls on one data folder take their turns (they share its files);
+// calls on different folders run side by side. The library-wide state is the language of the latest
+// conversion, which add_to_dict converts in, and the parsed dictionary files, kept while the files are
+// unchanged (an edit, a replacement or a deletion of a file counts at the next call).
 #pragma once
 
 #include <stdint.h>
@@ -68,6 +73,10 @@ TRANSLITERATE_API int32_t delete_from_dict_n(unsigned char* english, int32_t eng
 
 // Merges "user_dict.dll" into the bucket files. Returns 100 when "user_dict.dll" cannot be opened, else 0.
 TRANSLITERATE_API int32_t Load_data(const unsigned char* data_folder, int32_t unused);
+
+// Turns the keeping of parsed dictionary files on (non-zero, the default) or off (every lookup reads its file
+// again; the results are the same, only slower). Returns the previous setting, 1 or 0.
+TRANSLITERATE_API int32_t set_dict_cache(int32_t on);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,12 @@
 // Word driver: a phrase split into words, each word taken from the dictionary or from the rules, the words'
 // readings joined into the main reading and their alternatives multiplied into the phrase's alternatives,
 // which go to "comb.txt" one per line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "data_folder.h"
 #include "engine.h"
@@ -21,11 +26,20 @@ bool isNotEnglish(std::string_view phrase) {
   return false;
 }
 
+// The language of the latest conversion: library-wide, as the dictionary entries convert in it.
+std::mutex languageMutex;
+std::string latestLanguage;
+
 }  // namespace
 
-Engine& translitEngine() {
-  static Engine engine;
-  return engine;
+std::string lastLanguage() {
+  std::lock_guard lock(languageMutex);
+  return latestLanguage;
+}
+
+void rememberLanguage(std::string_view language) {
+  std::lock_guard lock(languageMutex);
+  latestLanguage.assign(language);
 }
 
 Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_view folder, std::int32_t interactive,
@@ -44,12 +58,6 @@ Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_vie
   wordVariants.clear();
   const std::string expanded = correctAddr(lowered);
 
-  // Each dictionary hit collects its matches in "comb.txt" and reads them back as the word's alternatives.
-  // Lines left from an earlier call would be read back too and multiply into this phrase's alternatives (and
-  // into the next call's, so the file would grow with every call): the phrase starts with no scratch lines.
-  std::error_code ec;
-  std::filesystem::remove(dataFile(folder, kCombFile), ec);
-
   std::int32_t result = 0;
   if (transliteratePhrase(expanded, folder, interactive, result) == PhraseResult::CombUnreadable) {
     // The alternatives cannot be put together: the phrase stops here, with no reading and "comb.txt" as it is.
@@ -60,16 +68,23 @@ Engine::Conversion Engine::getIscFrmAsc(std::string_view phrase, std::string_vie
   }
   conversion.reading = phraseOutput;
 
-  std::string content;
-  for (const std::string& variant : phraseVariants) {
-    content += variant;
-    content += "\r\n";
-  }
+  const std::string content = combText();
   phraseVariants.clear();
   wordVariants.clear();
-  if (!replaceFile(dataFile(folder, kCombFile), content, Durability::Scratch)) return conversion;
+  if (!replaceFile(fileIn(folderDir_, kCombFile), content, Durability::Scratch)) return conversion;
   conversion.result = result;
   return conversion;
+}
+
+std::string Engine::combText() const {
+  std::string content;
+  for (std::size_t j = 0; j < phraseVariants.size(); ++j) {
+    const std::string line = phraseVariants.at(j);
+    if (j > 0 && content.size() + line.size() + 2 > kMaxCombBytes) break;
+    content += line;
+    content += "\r\n";
+  }
+  return content;
 }
 
 std::optional<std::string> Engine::getIscFrmAsc1(std::string_view phrase) {
@@ -86,14 +101,48 @@ PhraseResult Engine::transliteratePhrase(std::string_view phrase, std::string_vi
   phraseOutput.clear();
   result = 0;
 
+  // A dictionary hit makes the word's matches its alternatives: each lookup appends them to "comb.txt" and the
+  // word reads the file back, the file having been removed as the phrase started (lines left there by an
+  // earlier call would join them). In a folder that can be changed the file would hold nothing but this
+  // phrase's matches, so they are kept here instead of being written and read back, and the file stays in
+  // place until it is replaced at the end. It must still be able to take lines: a word counts as not in the
+  // dictionary when "comb.txt" cannot be written. In a folder that cannot be changed the old file stays, and
+  // every lookup appends to it and reads it back, its old lines too.
+  folderDir_ = dataFolderPath(folder);
+  const std::filesystem::path& dir = folderDir_;
+  const bool combInFile = ::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0;
+  std::error_code ec;
+  if (combInFile) std::filesystem::remove(fileIn(dir, kCombFile), ec);
+  std::optional<bool> combWritable;
+  auto combTakesLines = [&] {
+    if (!combWritable) {
+      auto openToAppend = [&] {
+        return ::open(fileIn(dir, kCombFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      };
+      int fd = openToAppend();
+      if (fd < 0 && std::filesystem::remove(fileIn(dir, kCombFile), ec)) fd = openToAppend();
+      combWritable = fd >= 0;
+      if (fd >= 0) ::close(fd);
+    }
+    return *combWritable;
+  };
+
   std::string word;
   // One word with the separator that ended it (zero at the end of the phrase).
   auto finishWord = [&](unsigned char separator, bool last) {
     wordVariants.clear();
     std::string reading;
+    std::vector<std::string> matches;
     bool hit = false;
     if (!word.empty()) {
-      if (auto match = lookUpDict(word, folder)) {
+      std::optional<std::string> match;
+      if (combInFile) {
+        match = lookUpDict(word, folder);
+      } else if (auto found = dictMatches(word, dir); found && combTakesLines() && !found->empty()) {
+        match = found->back();
+        matches = std::move(*found);
+      }
+      if (match) {
         reading = std::move(*match);
         hit = true;
         result = 20;
@@ -105,18 +154,16 @@ PhraseResult Engine::transliteratePhrase(std::string_view phrase, std::string_vi
     phraseOutput += reading;
     if (separator) phraseOutput += static_cast<char>(separator);
 
-    if (hit) {
-      // The word's alternatives are its dictionary matches, read back from "comb.txt".
-      const std::filesystem::path comb = dataFile(folder, kCombFile);
+    if (hit && combInFile) {
+      // The word's alternatives are the lines of "comb.txt": its matches after whatever the file held.
+      const std::filesystem::path comb = fileIn(dir, kCombFile);
       std::vector<std::string> lines;
       if (!readLines(comb, lines)) return false;
-      for (std::string& line : lines)
-        if (!line.empty() && !(last && line == reading)) wordVariants.push_back(std::move(line));
-      if (!last) {
-        std::error_code ec;
-        std::filesystem::remove(comb, ec);
-      }
+      matches = std::move(lines);
+      if (!last) std::filesystem::remove(comb, ec);
     }
+    for (std::string& line : matches)
+      if (!line.empty() && !(last && line == reading)) wordVariants.push_back(std::move(line));
     mergeWordVariants(reading, separator);
     return true;
   };
@@ -135,28 +182,51 @@ PhraseResult Engine::transliteratePhrase(std::string_view phrase, std::string_vi
 void Engine::mergeWordVariants(const std::string& reading, unsigned char separator) {
   const std::string suffix = separator ? std::string(1, static_cast<char>(separator)) : std::string();
   if (wordVariants.empty()) {
-    if (phraseVariants.empty()) {
-      phraseVariants.push_back(reading + suffix);
-    } else {
-      for (std::string& variant : phraseVariants) variant += reading + suffix;
-    }
+    phraseVariants.appendToAll(reading + suffix);
     return;
   }
-  std::vector<std::string> merged;
-  if (phraseVariants.empty()) {
-    for (const std::string& w : wordVariants) merged.push_back(w + suffix);
-  } else {
-    // Word variant outside, phrase variant inside; dictionary words with many matches could multiply the
-    // alternatives without end, so the list stops at its upper bound.
-    for (const std::string& w : wordVariants) {
-      for (const std::string& p : phraseVariants) {
-        if (merged.size() >= kMaxPhraseVariants) break;
-        merged.push_back(p + w + suffix);
-      }
-    }
-  }
-  phraseVariants = std::move(merged);
+  phraseVariants.multiply(wordVariants, suffix);
   wordVariants.clear();
+}
+
+void PhraseVariants::clear() {
+  pieces_.clear();
+  count_ = 0;
+}
+
+void PhraseVariants::appendToAll(std::string_view text) {
+  if (count_ == 0) count_ = 1;
+  if (!pieces_.empty() && pieces_.back().options.size() == 1) {
+    pieces_.back().options.front() += text;
+    return;
+  }
+  pieces_.push_back({{std::string(text)}, count_});
+}
+
+// Dictionary words with many matches could multiply the alternatives without end, so the list stops at its
+// upper bound: the options whose pairs all lie beyond it are not kept.
+void PhraseVariants::multiply(const std::vector<std::string>& options, std::string_view suffix) {
+  const std::size_t before = std::max<std::size_t>(count_, 1);
+  count_ = std::min(kMaxPhraseVariants, before * options.size());
+  Piece piece{{}, before};
+  const std::size_t reached = (count_ + before - 1) / before;
+  for (std::size_t k = 0; k < reached; ++k) piece.options.push_back(options[k] + std::string(suffix));
+  pieces_.push_back(std::move(piece));
+}
+
+std::string PhraseVariants::at(std::size_t index) const {
+  std::vector<const std::string*> parts(pieces_.size());
+  std::size_t length = 0;
+  for (std::size_t p = pieces_.size(); p-- > 0;) {
+    const Piece& piece = pieces_[p];
+    parts[p] = &piece.options[index / piece.countBefore];
+    length += parts[p]->size();
+    index %= piece.countBefore;
+  }
+  std::string text;
+  text.reserve(length);
+  for (const std::string* part : parts) text += *part;
+  return text;
 }
 
 }  // namespace karvelo::translit

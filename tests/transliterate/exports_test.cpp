@@ -132,6 +132,23 @@ TEST_F(WordDriver, CombThatCannotBeWrittenGivesZeroButKeepsTheReading) {
   EXPECT_EQ(hexBytes(r.output), "CA DA A7");
 }
 
+// A lookup appends the word's matches to "comb.txt", so a word whose matches cannot be written there is not
+// taken from the dictionary; the rules spell it.
+TEST_F(WordDriver, WhereCombCannotBeWrittenDictionaryWordsComeFromTheRules) {
+  const std::string byTheRules = convert("pune bai", 0).output;
+  addBucketLines({{"pune", "\xC8\xDD\xC1\xE1"}});
+  ASSERT_EQ(convert("pune bai", 0).output, "\xC8\xDD\xC1\xE1 \xCA\xDA\xA7");
+  ASSERT_NE(byTheRules, "\xC8\xDD\xC1\xE1 \xCA\xDA\xA7");
+
+  std::filesystem::remove(path("comb.txt"));
+  std::filesystem::create_directory(path("comb.txt"));
+  writeFile("comb.txt/keep", "");
+  unsigned char out[50];
+  EXPECT_EQ(get_isc_frm_asc(u("pune bai"), out, u(folder_), 1, u(""), u("Marathi")), 0);
+  EXPECT_EQ(hexBytes(reinterpret_cast<char*>(out)), hexBytes(byTheRules));
+  EXPECT_TRUE(std::filesystem::is_directory(path("comb.txt")));
+}
+
 TEST_F(WordDriver, LinesLeftInCombByAnEarlierCallDoNotBecomeAlternatives) {
   addBucketLines({{"raju", "\xCF\xDA\xBA\xDD"}, {"raju", "\xCF\xDA\xBA\xDE"}});
   writeFile("comb.txt", "\xA4\xCA\r\n");  // not deleted by this caller

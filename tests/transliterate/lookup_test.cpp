@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "dictionary_cache.h"
 #include "engine.h"
 
 namespace karvelo::translit {
@@ -35,7 +37,7 @@ TEST_F(LookUp, TheLaterLineWinsAndEveryMatchGoesToCombInFileOrder) {
                                                  << encodeStoredWord("raju") << " \xCF\xBA\r\n";
   std::ofstream(dir_ / "comb.txt", std::ios::binary) << "x\r\n";
   std::string word = "raju";
-  const auto match = translitEngine().lookUpDict(word, dir_.string() + "/");
+  const auto match = Engine().lookUpDict(word, dir_.string() + "/");
   ASSERT_TRUE(match.has_value());
   EXPECT_EQ(*match, "\xCF\xBA");
   EXPECT_EQ(read("comb.txt"), "x\r\n\xCF\xDA\r\n\xCF\xBA\r\n");
@@ -43,8 +45,59 @@ TEST_F(LookUp, TheLaterLineWinsAndEveryMatchGoesToCombInFileOrder) {
 
 TEST_F(LookUp, AMissingBucketIsNoMatchAndLeavesCombAlone) {
   std::string word = "raju";
-  EXPECT_FALSE(translitEngine().lookUpDict(word, dir_.string()).has_value());
+  EXPECT_FALSE(Engine().lookUpDict(word, dir_.string()).has_value());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "comb.txt"));
+}
+
+// The parsed text of a file is kept (the same object comes back) while the file is unchanged and settled; any
+// change of its identity, a recent modification, the library's own write and the switch read it again.
+TEST_F(LookUp, AParsedFileIsKeptWhileItsIdentityHolds) {
+  namespace fs = std::filesystem;
+  const fs::path file = dir_ / "3_hash.dll";
+  std::ofstream(file, std::ios::binary) << encodeStoredWord("raju") << " \xCF\xDA\r\n";
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(file, anHourAgo);
+
+  const auto first = loadDictionary(dir_, "3_hash.dll");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(loadDictionary(dir_, "3_hash.dll"), first);
+  EXPECT_EQ(loadDictionary(dir_, "3_HASH.DLL"), first) << "another spelling finds the same file";
+  ASSERT_NE(first->find("raju"), nullptr);
+  EXPECT_EQ(*first->find("raju"), std::vector<std::string>{"\xCF\xDA"});
+
+  fs::last_write_time(file, anHourAgo - std::chrono::minutes(1));
+  const auto retimed = loadDictionary(dir_, "3_hash.dll");
+  EXPECT_NE(retimed, first);
+  EXPECT_EQ(loadDictionary(dir_, "3_hash.dll"), retimed);
+
+  forgetDictionary(file);
+  const auto forgotten = loadDictionary(dir_, "3_hash.dll");
+  EXPECT_NE(forgotten, retimed);
+
+  setDictionaryCache(false);
+  const auto uncached = loadDictionary(dir_, "3_hash.dll");
+  EXPECT_NE(loadDictionary(dir_, "3_hash.dll"), uncached);
+  setDictionaryCache(true);
+
+  fs::last_write_time(file, fs::file_time_type::clock::now());
+  const auto recent = loadDictionary(dir_, "3_hash.dll");
+  EXPECT_NE(loadDictionary(dir_, "3_hash.dll"), recent) << "a file modified a moment ago is read at every use";
+
+  fs::remove(file);
+  EXPECT_EQ(loadDictionary(dir_, "3_hash.dll"), nullptr);
+}
+
+// The parse gives what the line reader and the line splitter give: LF ends a line, one CR before it goes, a
+// last line without an end counts, a later blank and the blanks inside the ISCII part are dropped.
+TEST(DictLine, AParsedFileHoldsEveryLineOfEachWordInFileOrder) {
+  const std::string bytes = encodeStoredWord("raju") + " \xCF\xDA\r\n" + encodeStoredWord("ujar") + " \xA4\n\r\n" +
+                            encodeStoredWord("raju") + " \xCF \xBA\r\r\n" + encodeStoredWord("raju");
+  const DictionaryText text = parseDictionary(bytes);
+  ASSERT_NE(text.find("raju"), nullptr);
+  EXPECT_EQ(*text.find("raju"), (std::vector<std::string>{"\xCF\xDA", "\xCF\xBA\r", ""}));
+  ASSERT_NE(text.find("ujar"), nullptr);
+  EXPECT_EQ(*text.find("ujar"), std::vector<std::string>{"\xA4"});
+  EXPECT_EQ(text.find("pune"), nullptr);
 }
 
 TEST(DictLine, SplitDropsFurtherBlanksAndALineWithoutABlankHasNoIscii) {

@@ -18,7 +18,7 @@ struct Converted {
 };
 
 Converted convert(std::string_view word, std::string_view language, int interactive = 1) {
-  Engine& engine = translitEngine();
+  Engine engine;
   engine.currentLanguage = language;
   engine.branchCount = 0;
   Converted c;
@@ -95,10 +95,10 @@ TEST(WordVariants, MohanHasFourVariantsInMarathiAndTwoInHindi) {
 // ai and au inside a word: the reading keeps the sign, the variants spell a or long a before the long i or uu.
 TEST(WordVariants, AiAndAuInsideAWordBranchOnTheirA) {
   EXPECT_EQ(hexAll(convert("bhaiya", "Marathi").variants), (std::vector<std::string>{"CB A7 CD DA", "CB DA A7 CD DA"}));
-  Engine& engine = translitEngine();
-  const Converted kaus = convert("kaus", "Marathi");
-  EXPECT_EQ(hexBytes(kaus.reading), "B3 E6 D7");
-  EXPECT_EQ(hexAll(kaus.variants), (std::vector<std::string>{"B3 A9 D7", "B3 DA A9 D7"}));
+  Engine engine;
+  engine.currentLanguage = "Marathi";
+  EXPECT_EQ(hexBytes(engine.transliterateWord("kaus", 1)), "B3 E6 D7");
+  EXPECT_EQ(hexAll(engine.wordVariants), (std::vector<std::string>{"B3 A9 D7", "B3 DA A9 D7"}));
   EXPECT_EQ(engine.branchCount, 2) << "an au counts as two branch points";
 }
 
@@ -110,7 +110,7 @@ TEST(WordVariants, InteractiveZeroGivesNone) {
 }
 
 TEST(WordVariants, TheEighthBranchPointNoLongerDoubles) {
-  Engine& engine = translitEngine();
+  Engine engine;
   engine.currentLanguage = "Marathi";
   engine.branchCount = 5;
   engine.transliterateWord("amit", 1);  // three branch points: the sixth and seventh double, the eighth not
