@@ -3,6 +3,9 @@
 // places, and the trail marks 36 ("$") and 62 (">") are set after the letters that carry them. The new text is
 // built in WorkBuffer and copied back.
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 
 #include "byte_set.h"
 #include "conversion_failure.h"
@@ -144,6 +147,30 @@ constexpr JoinRule kJoinRules[] = {
     {56, k167or168, k171or172, {}, 2, Emit::B1ThenB0, {}, {}},
 };
 
+static_assert(std::size(kJoinRules) <= 64, "the rules that may match a byte are kept in one 64-bit mask");
+
+// The rules that may match with b0 as the first byte, as a mask of rule positions: the joining rules are tried
+// in their order, and only these can match, so the first of them that matches is the first rule that matches.
+constexpr std::array<uint64_t, 256> kRulesByFirstByte = [] {
+  std::array<uint64_t, 256> masks{};
+  for (size_t r = 0; r < std::size(kJoinRules); ++r) {
+    const JoinRule& rule = kJoinRules[r];
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<uint8_t>(b);
+      bool candidate;
+      if (rule.emit == Emit::Permutation) {
+        // 6.39 and 6.40 take their three bytes in any order: any of their bytes may come first.
+        candidate = rule.number == 39 ? (byte == 123 || byte == 169 || byte == 167 || byte == 168)
+                                      : (byte == 176 || byte == 167 || byte == 168);
+      } else {
+        candidate = rule.b0.contains(byte);
+      }
+      if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
+    }
+  }
+  return masks;
+}();
+
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
   const uint8_t bytes[3] = {b0, b1, b2};
@@ -174,7 +201,8 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 // Tries the joining rules at p; appends to work and returns the bytes consumed, or 0 when no rule matches.
 int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
   const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
-  for (const JoinRule& rule : kJoinRules) {
+  for (uint64_t candidates = kRulesByFirstByte[b0]; candidates != 0; candidates &= candidates - 1) {
+    const JoinRule& rule = kJoinRules[static_cast<size_t>(std::countr_zero(candidates))];
     if (rule.emit == Emit::Permutation) {
       if (b2 == 0 || !PermutationMatches(rule, b0, b1, b2)) continue;
     } else {

@@ -21,10 +21,10 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   TargetTokens_ = {};
   sourceLengths_ = {};
   targetLengths_ = {};
+  sourceFirsts_ = {};
   LeadBytes_ = {};
   leadSet_.reset();
   leadSet_.set(0);  // every slot is empty
-  RowsChanged();
   SourceRows = 0;
   TargetRows = 0;
   SuchiSourceRows = kSuchiFirstRow;
@@ -84,12 +84,12 @@ void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
 
   const bool suchi = pair->style == RowStyle::Suchi;
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
-  LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows);
+  LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows,
+           &sourceFirsts_);
   if (file2) {
     if (!suchi) TargetRows = 0;
     LoadRows(file2->Parsed(kRowImage), TargetTokens_, targetLengths_, suchi ? SuchiTargetRows : TargetRows);
   }
-  RowsChanged();
 
   if (pair->leadBytes) {
     // The walk includes the row the target counter names (the row after the last one read): it contributes
@@ -109,11 +109,14 @@ void FontConverter::LeadBytesChanged() {
   for (uint8_t b : LeadBytes_) leadSet_.set(b);
 }
 
-void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter) {
+void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
+                             RowLengths* firsts) {
   const int first = counter;
   CopyRows(image, table, counter);
   if (counter > first) {
-    std::memcpy(lengths.data() + first, image.lengths.data(), static_cast<size_t>(counter - first));
+    const size_t n = static_cast<size_t>(counter - first);
+    std::memcpy(lengths.data() + first, image.lengths.data(), n);
+    if (firsts) std::memcpy(firsts->data() + first, image.firsts.data(), n);
   }
 }
 
@@ -127,7 +130,7 @@ void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std:
 
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
-  RowsChanged();
+  if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
 }
 
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
@@ -140,25 +143,15 @@ void FontConverter::SetLeadByte(size_t slot, uint8_t b) {
   LeadBytesChanged();
 }
 
-void FontConverter::BuildSourceIndex() const {
-  firstRow_.fill(-1);
-  for (int row = kTableRows - 1; row >= 0; --row) {
-    const uint8_t b = SourceTokens_[static_cast<size_t>(row)][0];
-    nextRow_[static_cast<size_t>(row)] = firstRow_[b];
-    firstRow_[b] = static_cast<int16_t>(row);
-  }
-  sourceIndexBuilt_ = true;
-}
-
 void FontConverter::FailOverflow(std::string_view title) { Fail(title, MsgOutOfBound); }
 
 int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
-  if (!sourceIndexBuilt_) BuildSourceIndex();
   last = std::min(last, kTableRows - 1);
   first = std::max(first, 0);
-  int row = firstRow_[b];
-  while (row >= 0 && row < first) row = nextRow_[static_cast<size_t>(row)];
-  return row >= 0 && row <= last ? row : -1;
+  if (first > last) return -1;
+  const uint8_t* from = sourceFirsts_.data() + first;
+  const void* found = std::memchr(from, b, static_cast<size_t>(last - first + 1));
+  return found ? first + static_cast<int>(static_cast<const uint8_t*>(found) - from) : -1;
 }
 
 

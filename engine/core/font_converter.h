@@ -100,10 +100,9 @@ class FontConverter {
     return std::string_view(reinterpret_cast<const char*>(table[r].data()), lengths[r]);
   }
   static void SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes);
-  static void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter);
-  void RowsChanged() { sourceIndexBuilt_ = false; }
+  static void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
+                       RowLengths* firsts = nullptr);
   void LeadBytesChanged();
-  void BuildSourceIndex() const;
 
   TokenTable SourceTokens_{};
   TokenTable TargetTokens_{};
@@ -112,11 +111,9 @@ class FontConverter {
   std::array<uint8_t, 100> LeadBytes_{};
   // The lead-byte slots as a set (IsLeadByte); an empty slot makes byte 0 a member.
   std::bitset<256> leadSet_{1};
-  // For each first byte, the SourceTokens rows that start with it in ascending order: firstRow_[b] is the
-  // first, nextRow_[r] the one after r; -1 ends the chain. Built at the first reverse lookup after a load.
-  mutable std::array<int16_t, 256> firstRow_{};
-  mutable std::array<int16_t, kTableRows> nextRow_{};
-  mutable bool sourceIndexBuilt_ = false;
+  // The first byte of every SourceTokens row side by side, so that a reverse lookup is one scan of a short
+  // byte array (memchr) rather than a walk over the rows.
+  RowLengths sourceFirsts_{};
   const DataFolder* folder_;
 };
 

@@ -206,6 +206,7 @@ RowImage ParseRows(std::string_view file) {
     row.fill(0);
     std::memcpy(row.data(), piece.bytes.data(), piece.bytes.size());
     image.lengths.push_back(static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(row.data()), row.size())));
+    image.firsts.push_back(row[0]);
     if (piece.atEnd) break;
   }
   return image;

@@ -51,6 +51,7 @@ void ReadRows(std::string_view file, TokenTable& table, int& counter);
 struct RowImage {
   std::vector<TokenRow> rows;
   std::vector<uint8_t> lengths;  // the length of each row's text (up to its first NUL)
+  std::vector<uint8_t> firsts;   // the first byte of each row (0 for an empty row)
 };
 RowImage ParseRows(std::string_view file);
 inline constexpr Parser<RowImage> kRowImage{&ParseRows};
