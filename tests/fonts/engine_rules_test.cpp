@@ -31,10 +31,11 @@ class RuleFolder : public engine_test::TempFolder {
     Write("setkarvelo.txt", "");
     for (const char* f : {"swddev01.prv", "swddev03.prv", "ismdev04.prv", "ismdev06.prv", "ismdev07.prv",
                           "ismdev09.prv", "ismdev16.prv", "ismdev18.prv", "wnkdev01.prv", "wnkdev03.prv",
-                          "sucdev06.prv"}) {
+                          "sucdev06.prv", "akrdev01.prv", "akrdev03.prv", "akrdev13.prv", "akrdev15.prv",
+                          "akrdev22.prv", "akrdev23.prv", "apsdev01.prv", "apsdev03.prv"}) {
       Write(f, engine_test::IdentityRows(123));
     }
-    Write("wnkdev02.prv", engine_test::SlashRows(256 - 123));
+    for (const char* f : {"wnkdev02.prv", "akrdev02.prv", "apsdev02.prv"}) Write(f, engine_test::SlashRows(256 - 123));
     for (const char* f : {"swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv"}) {
       Write(f, engine_test::IdentityRows());
     }
@@ -137,6 +138,47 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"to suchi40 two signs", "Suchi30ToSuchi40", "suchi30", "suchi40", Bytes({152, 123, 229}),
        Bytes({152, 123, 229, 244})},
       {"to suchi40 u after da", "Suchi30ToSuchi40", "suchi30", "suchi40", Bytes({149, 229}), Bytes({149, 234})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
+  }
+}
+
+// The Akruti-family and aps engines on identity tables (no lead bytes: the second files are all "/").
+TEST(AkrutiGroupRules, EachRuleOnIdentityTables) {
+  RuleFolder folder;
+  const Case cases[] = {
+      {"akruti dollar", "AkrutiToSuchi", "akruti", "suchi", Bytes({36}), Bytes({245, 163})},
+      {"akruti space of 136 188", "AkrutiToSuchi", "akruti", "suchi", Bytes({136, 188, 32, 32}),
+       Bytes({136, 188, 32})},
+      {"akruti nukta after its letter", "AkrutiToSuchi", "akruti", "suchi", Bytes({200, 245}), Bytes({230, 200})},
+      {"akruti second nukta", "AkrutiToSuchi", "akruti", "suchi", Bytes({200, 246}), Bytes({245, 200})},
+      {"akruti pha", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 128}), Bytes({152, 244})},
+      {"akruti pha with anusvara", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 191, 128}),
+       Bytes({152, 139})},
+      {"akruti pha with a stem sign", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 207, 128}),
+       Bytes({152, 125, 244})},
+      {"akruti kta", "AkrutiToSuchi", "akruti", "suchi", Bytes({238, 184, 128}), Bytes({197, 244})},
+      // the फ is kept when the glyph inside it is no sign; the glyph and the hook are read on their own
+      {"akruti pha keeps its letter", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 65, 128}),
+       Bytes({152, 244, 65, 128})},
+      // a nukta after the hook of फ goes before the letter
+      {"akruti pha with nukta", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 128, 246}),
+       Bytes({245, 152, 244})},
+      {"akruti stem with E", "AkrutiToSuchi", "akruti", "suchi", Bytes({200, 248}), Bytes({200, 251, 190})},
+      {"akruti i with anusvara released", "AkrutiToSuchi", "akruti", "suchi", Bytes({235, 130}),
+       Bytes({249, 130, 140})},
+      {"akruti i with anusvara waits", "AkrutiToSuchi", "akruti", "suchi", Bytes({235, 200, 130}),
+       Bytes({249, 200, 130, 140})},
+      {"akruti ha", "AkrutiToSuchi", "akruti", "suchi", Bytes({166, 183}), Bytes({154, 171})},
+      {"akruti spacer", "AkrutiToSuchi", "akruti", "suchi", Bytes({197, 200}), Bytes({200})},
+      {"to akruti nukta", "SuchiToAkruti", "suchi", "akruti", Bytes({230, 200}), Bytes({200, 245})},
+      {"to akruti second nukta", "SuchiToAkruti", "suchi", "akruti", Bytes({245, 200}), Bytes({200, 246})},
+      {"to akruti stem + rakar", "SuchiToAkruti", "suchi", "akruti", Bytes({226, 125}), Bytes({207})},
+      {"to akruti stem alone", "SuchiToAkruti", "suchi", "akruti", Bytes({226, 65}), Bytes({226, 65})},
+      {"to akruti ka + ra", "SuchiToAkruti", "suchi", "akruti", Bytes({253, 125, 244}), Bytes({199, 197})},
+      {"to akruti stem, AI, anusvara", "SuchiToAkruti", "suchi", "akruti", Bytes({251, 238, 140}), Bytes({206})},
+      {"to akruti quote", "SuchiToAkruti", "suchi", "akruti", Bytes({34}), Bytes({96})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
@@ -287,6 +329,14 @@ TEST(SuchiGroupRules, EveryCheckFailsWithItsTitle) {
       {"Suchi40ToSuchi30", "suchi40", "suchi30", ' ', 1001, "", "Error@S4_2_S3"},  // the check after the last byte
       {"Suchi30ToSuchi40", "suchi30", "suchi40", 'a', 1001, Bytes({244}), "Error@S3_2_S4"},
       {"Suchi30ToSuchi40", "suchi30", "suchi40", 'a', 1001, Bytes({128}), "Error@S3_2_S4"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, "a", "Error@Akr_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, Bytes({156, 184, 128}), "Error@Aps_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, Bytes({238, 184, 128}), "Error@Aps_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, Bytes({235}), "Error@Akr_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 999, Bytes({235, 130}), "Error@Akr_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, "", "Error@Akr_2_Suc"},  // the check after the last byte
+      {"SuchiToAkruti", "suchi", "akruti", 'a', 1001, Bytes({253, 125}), "Error@Suc_2_Akr"},
+      {"SuchiToAkruti", "suchi", "akruti", 'a', 1001, Bytes({200}), "Error@Suc_2_Akr"},
   };
   for (const TitleCase& c : cases) {
     folder.Write("wnkdev01.prv", std::string(c.from) == "winkey" ? winkey : engine_test::IdentityRows(123));

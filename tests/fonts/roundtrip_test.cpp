@@ -53,6 +53,11 @@ std::string Expected(const std::string& word) {
   return out;
 }
 
+// akruti reads its glyphs of the stem with a sign as the second stem 251 and the sign, after which the hub converter
+// does not join a pre-base i with the anusvara behind the letter into one sl30 glyph (प्रिं comes back as ि प्र ं):
+// the same text, in other sl30 glyphs.
+bool ReadsStemSignsAsSecondStem(const std::string& key) { return key == "akruti"; }
+
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
 bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
@@ -149,6 +154,8 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     // has: for them the same text comes back, not always the same sl30 glyphs.
     if (std::string(f.key).starts_with("dvb")) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
+    } else if (ReadsStemSignsAsSecondStem(f.key)) {
+      EXPECT_EQ(t.Must(back, kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << " " << word;
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
     }
@@ -165,7 +172,11 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     const std::string font = t.Must(composed, kSl30, f.code);
-    EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
+    if (ReadsStemSignsAsSecondStem(f.key)) {
+      EXPECT_EQ(t.Must(t.Must(font, f.code, kSl30), kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << word;
+    } else {
+      EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
+    }
     // A font without a glyph of its own for a conjunct of ल spells it, and the Marathi setting then turns its
     // second ल into the Marathi shape: from the second round on the font text stays as it is.
     const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);

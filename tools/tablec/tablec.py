@@ -131,6 +131,42 @@ def reverse_with_overflow(font: GlyphMap, hub: GlyphMap, rule_bytes: set[int]) -
     return first, second
 
 
+def reverse_with_targets(font: GlyphMap, hub: GlyphMap, always_target: set[int], stem_halves: set[int],
+                         marks: dict[int, int], targets: dict[int, tuple[int, ...]]) -> tuple[list[bytes], list[bytes]]:
+    """Rows 123-255 as reverse(), with a second file row-aligned to them: the glyphs that the engine always reads
+    through their second-file row keep their row (its second file row holds their hub text) or get one from 256
+    on; a half form that reads with the stem as a full letter gets a row from 256 on whose second-file row is that
+    letter. `marks` puts a font byte at the row of a hub mark that has no text (the row reads it as the mark);
+    `targets` gives the hub text of a glyph where it must be the text the engine's writing rule reads (क्र as क,
+    the rakar after letters with a stem and the mark, not the spelling the hub map would choose)."""
+    first = reverse(font, hub, 123)
+    for row, b in marks.items():
+        if first[row - 123]:
+            raise CompileError(f"{font.name}: row {row} of the mark is taken by byte {first[row - 123][0]}")
+        first[row - 123] = bytes([b])
+    second = [prvrows.NO_TARGET] * len(first)
+    placed = {row[0]: k for k, row in enumerate(first) if row}
+    singles = font.singles()
+    for b in sorted(always_target | stem_halves):
+        g = singles.get(b)
+        if g is None or g.silent:
+            raise CompileError(f"{font.name}: byte {b} needs a glyph (its engine reads it through a second file)")
+        text = g.text.split("#", 1)[0]
+        if b in stem_halves:
+            if not text.endswith("\u094d"):
+                raise CompileError(f"{font.name} byte {b} ({g.where}): a half form is needed here")
+            text = text[:-1]
+        codes = _b(targets.get(b) or _spell(hub, text, f"{font.name} byte {b} ({g.where})"))
+        if b in placed and b in always_target:
+            second[placed[b]] = codes
+        else:
+            if b in placed:
+                raise CompileError(f"{font.name} byte {b} ({g.where}) reads as a hub byte and as a full letter")
+            first.append(bytes([b]))
+            second.append(codes)
+    return first, second
+
+
 # -- the families ----------------------------------------------------------------------------------------
 # (file, first row, rows, reverse-lookup rows?, lead-byte file pair?)
 
@@ -167,6 +203,14 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
         font = m(key)
         out.append((f04, 123, reverse(font, suchi, 123), {"reverse": True}))
         out.append((f06, 123, forward(suchi, font, 123, 122, nukta), {}))
+
+    akruti = m("akruti")
+    a01, a02 = reverse_with_targets(akruti, suchi, always_target={180, 192, 199, 252},
+                                    stem_halves={200, 203, 232}, marks={244: 128},
+                                    targets={199: (253, 125), 252: (152, 125)})
+    out.append(("akrdev01.prv", 123, a01, {"reverse": True, "leads_with": "akrdev02.prv"}))
+    out.append(("akrdev02.prv", 123, a02, {}))
+    out.append(("akrdev03.prv", 123, forward(suchi, akruti, 123, 122, nukta), {}))
 
     winkey = m("winkey")
     w01, w02 = reverse_with_overflow(winkey, suchi, rule_bytes={226})
