@@ -179,6 +179,30 @@ TEST(AkrutiGroupRules, EachRuleOnIdentityTables) {
       {"to akruti ka + ra", "SuchiToAkruti", "suchi", "akruti", Bytes({253, 125, 244}), Bytes({199, 197})},
       {"to akruti stem, AI, anusvara", "SuchiToAkruti", "suchi", "akruti", Bytes({251, 238, 140}), Bytes({206})},
       {"to akruti quote", "SuchiToAkruti", "suchi", "akruti", Bytes({34}), Bytes({96})},
+      {"aps ka with E and anusvara", "ApsToSuchi", "aps", "suchi", Bytes({135, 227, 242, 138}),
+       Bytes({253, 190, 139, 244})},
+      {"aps ka + ra with AI and reph", "ApsToSuchi", "aps", "suchi", Bytes({137, 227, 247, 138}),
+       Bytes({253, 125, 238, 244, 123, 244})},  // (the closing pass sets its own marks too)
+      {"aps pha + ra with candra", "ApsToSuchi", "aps", "suchi", Bytes({185, 227, 198, 249, 138}),
+       Bytes({152, 125, 155, 244, 244})},
+      {"aps pha with reph", "ApsToSuchi", "aps", "suchi", Bytes({185, 227, 195, 138}), Bytes({152, 123})},
+      // क is kept when the glyph inside it is no sign; the glyph and the end are read on their own
+      {"aps ka keeps its letter", "ApsToSuchi", "aps", "suchi", Bytes({135, 227, 65, 138}),
+       Bytes({253, 244, 65, 138})},
+      {"aps half ka", "ApsToSuchi", "aps", "suchi", Bytes({135, 227, 139}), Bytes({161})},
+      {"aps AI with reph", "ApsToSuchi", "aps", "suchi", Bytes({247}), Bytes({238, 123})},
+      {"aps join alone", "ApsToSuchi", "aps", "suchi", Bytes({227, 65}), Bytes({227, 65})},
+      {"aps II with anusvara", "ApsToSuchi", "aps", "suchi", Bytes({227, 233}), Bytes({227, 140})},
+      {"aps i with anusvara", "ApsToSuchi", "aps", "suchi", Bytes({227, 229, 200}), Bytes({252, 200, 140})},
+      {"aps da + vocalic R", "ApsToSuchi", "aps", "suchi", Bytes({210}), Bytes({151, 254})},
+      {"to aps AI with reph", "SuchiToAps", "suchi", "aps", Bytes({238, 123}), Bytes({247})},
+      {"to aps II", "SuchiToAps", "suchi", "aps", Bytes({195, 65}), Bytes({227, 232, 65})},
+      {"to aps II with anusvara", "SuchiToAps", "suchi", "aps", Bytes({227, 140}), Bytes({227, 233})},
+      {"to aps ka + ra", "SuchiToAps", "suchi", "aps", Bytes({253, 125, 244}), Bytes({137, 227, 138})},
+      {"to aps pha + ra", "SuchiToAps", "suchi", "aps", Bytes({152, 125}), Bytes({185, 227, 198, 138})},
+      {"to aps ja + ra", "SuchiToAps", "suchi", "aps", Bytes({167, 226, 125}), Bytes({150, 227})},
+      {"to aps E alone", "SuchiToAps", "suchi", "aps", Bytes({190, 65}), Bytes({190, 65})},
+      {"to aps quote", "SuchiToAps", "suchi", "aps", Bytes({34}), Bytes({96})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
@@ -337,6 +361,12 @@ TEST(SuchiGroupRules, EveryCheckFailsWithItsTitle) {
       {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, "", "Error@Akr_2_Suc"},  // the check after the last byte
       {"SuchiToAkruti", "suchi", "akruti", 'a', 1001, Bytes({253, 125}), "Error@Suc_2_Akr"},
       {"SuchiToAkruti", "suchi", "akruti", 'a', 1001, Bytes({200}), "Error@Suc_2_Akr"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 1001, "a", "Error@Aps_2_Suc"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 1001, Bytes({135, 227, 242, 138}), "Error@Aps_2_Suc"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 999, Bytes({227, 229, 200}), "Error@Aps_2_Suc"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 1001, "", "Error@Aps_2_Suc"},  // the check after the last byte
+      {"SuchiToAps", "suchi", "aps", 'a', 1001, Bytes({152, 125}), "Error@Suc_2_Aps"},
+      {"SuchiToAps", "suchi", "aps", 'a', 1001, Bytes({200}), "Error@Suc_2_Aps"},
   };
   for (const TitleCase& c : cases) {
     folder.Write("wnkdev01.prv", std::string(c.from) == "winkey" ? winkey : engine_test::IdentityRows(123));

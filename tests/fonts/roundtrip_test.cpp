@@ -53,10 +53,11 @@ std::string Expected(const std::string& word) {
   return out;
 }
 
-// akruti reads its glyphs of the stem with a sign as the second stem 251 and the sign, after which the hub converter
-// does not join a pre-base i with the anusvara behind the letter into one sl30 glyph (प्रिं comes back as ि प्र ं):
-// the same text, in other sl30 glyphs.
-bool ReadsStemSignsAsSecondStem(const std::string& key) { return key == "akruti"; }
+// Families whose words come back as the same text in other sl30 glyphs: akruti reads its glyphs of the stem with a
+// sign as the second stem 251 and the sign, after which the hub converter does not join a pre-base i with the
+// anusvara behind the letter into one sl30 glyph (प्रिं comes back as ि प्र ं); aps writes both II forms of the hub
+// (227 and 195, the one after क) as one glyph, so की comes back with the other II of sl30.
+bool ComesBackInOtherSl30Glyphs(const std::string& key) { return key == "akruti" || key == "aps"; }
 
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
 bool IsciiRoutesBuilt(const TableCopy& t) {
@@ -154,7 +155,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     // has: for them the same text comes back, not always the same sl30 glyphs.
     if (std::string(f.key).starts_with("dvb")) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
-    } else if (ReadsStemSignsAsSecondStem(f.key)) {
+    } else if (ComesBackInOtherSl30Glyphs(f.key)) {
       EXPECT_EQ(t.Must(back, kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << " " << word;
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
@@ -172,7 +173,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     const std::string font = t.Must(composed, kSl30, f.code);
-    if (ReadsStemSignsAsSecondStem(f.key)) {
+    if (ComesBackInOtherSl30Glyphs(f.key)) {
       EXPECT_EQ(t.Must(t.Must(font, f.code, kSl30), kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << word;
     } else {
       EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;

@@ -212,6 +212,14 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     out.append(("akrdev02.prv", 123, a02, {}))
     out.append(("akrdev03.prv", 123, forward(suchi, akruti, 123, 122, nukta), {}))
 
+    aps = m("aps")
+    p01, p02 = reverse_with_targets(aps, suchi, always_target=set(), stem_halves={150, 153, 208, 213},
+                                    marks={244: 138}, targets={})
+    out.append(("apsdev01.prv", 123, p01, {"reverse": True, "leads_with": "apsdev02.prv"}))
+    out.append(("apsdev02.prv", 123, p02, {}))
+    # aps has no nukta rule: its nukta goes through the table like any glyph
+    out.append(("apsdev03.prv", 123, forward(suchi, aps, 123, 122), {}))
+
     winkey = m("winkey")
     w01, w02 = reverse_with_overflow(winkey, suchi, rule_bytes={226})
     out.append(("wnkdev01.prv", 123, w01, {"reverse": True, "leads_with": "wnkdev02.prv"}))
