@@ -167,6 +167,23 @@ def reverse_with_targets(font: GlyphMap, hub: GlyphMap, always_target: set[int],
     return first, second
 
 
+def with_rule_rows(rows: list[bytes], font: GlyphMap, first_row: int) -> list[bytes]:
+    """Rows of a font-to-hub table whose font bytes the hub-to-font rules write for hub sequences: the map's "read"
+    row of such a byte names, in brackets at the start of its note, the hub text those rules read ("[253 125]"),
+    and the byte's row reads as that text, so that what the rules write reads back as they read it."""
+    rows = list(rows)
+    for g in font.glyphs:
+        if not g.readonly or len(g.codes) != 1 or not g.note.startswith("["):
+            continue
+        inner = g.note[1:g.note.index("]")]
+        try:
+            text = bytes(int(x) for x in inner.split())
+        except ValueError:
+            raise CompileError(f"{g.where}: the hub text in brackets must be decimal bytes: {inner!r}")
+        rows[g.codes[0] - first_row] = text
+    return rows
+
+
 # -- the families ----------------------------------------------------------------------------------------
 # (file, first row, rows, reverse-lookup rows?, lead-byte file pair?)
 
@@ -219,6 +236,12 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     out.append(("apsdev02.prv", 123, p02, {}))
     # aps has no nukta rule: its nukta goes through the table like any glyph
     out.append(("apsdev03.prv", 123, forward(suchi, aps, 123, 122), {}))
+
+    # the later Akruti faces read one table each way; the nukta is written and read by the engines' rules
+    for key, f13, f15 in (("akrutioffice2", "akrdev22.prv", "akrdev23.prv"),):
+        font = m(key)
+        out.append((f13, 123, with_rule_rows(forward(font, suchi, 123, 122, nukta), font, 123), {}))
+        out.append((f15, 123, forward(suchi, font, 123, 122, nukta), {}))
 
     winkey = m("winkey")
     w01, w02 = reverse_with_overflow(winkey, suchi, rule_bytes={226})
