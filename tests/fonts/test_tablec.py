@@ -132,7 +132,7 @@ class CompiledTables(unittest.TestCase):
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
         expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
-        expected |= {"akrdev22.prv", "akrdev23.prv"}
+        expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_akruti_glyphs_read_through_the_second_file(self):

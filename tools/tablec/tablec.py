@@ -238,7 +238,8 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     out.append(("apsdev03.prv", 123, forward(suchi, aps, 123, 122), {}))
 
     # the later Akruti faces read one table each way; the nukta is written and read by the engines' rules
-    for key, f13, f15 in (("akrutioffice2", "akrdev22.prv", "akrdev23.prv"),):
+    for key, f13, f15 in (("akrutifreebi", "akrdev13.prv", "akrdev15.prv"),
+                          ("akrutioffice2", "akrdev22.prv", "akrdev23.prv")):
         font = m(key)
         out.append((f13, 123, with_rule_rows(forward(font, suchi, 123, 122, nukta), font, 123), {}))
         out.append((f15, 123, forward(suchi, font, 123, 122, nukta), {}))
