@@ -115,6 +115,7 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"suchi to dvb mark", "SuchiToDvb", "suchi", "dvb", Bytes({230, 200}), Bytes({200, 205})},
       {"suchi to dvb later mark wins", "SuchiToDvb", "suchi", "dvb", Bytes({245, 230, 200}), Bytes({200, 205})},
       {"suchi to dvb ka + ra", "SuchiToDvb", "suchi", "dvb", Bytes({253, 125}), Bytes({141, 206, 250})},
+      {"suchi to dvbw ka + ra", "SuchiToDvbw", "suchi", "dvbw", Bytes({253, 125}), Bytes({219, 206, 250})},
       {"suchi to dvb da + ra", "SuchiToDvb", "suchi", "dvb", Bytes({151, 125}), Bytes({166})},
       {"suchi to dvb ke with anusvara", "SuchiToDvb", "suchi", "dvb", Bytes({253, 190, 140}), Bytes({141, 235, 250})},
       {"suchi to dvbw spacer", "SuchiToDvbw", "suchi", "dvbw", Bytes({198, 229, 244}), Bytes({198, 229, 252})},
@@ -268,6 +269,24 @@ TEST(SuchiGroupRules, ReorderDvbMarksMovesSignsBeforeTheSpacer) {
     TestConverter fc("", data);
     fc.OutputBuffer.assign(in);
     ReorderDvbMarks(fc);
+    EXPECT_EQ(Show(fc.OutputBuffer.str()), Show(out));
+  }
+}
+
+TEST(SuchiGroupRules, SetDvbSpacersPutsTheSignsOfALetterBeforeItsSpacer) {
+  RuleFolder folder;
+  DataFolder data(folder.path());
+  const std::pair<std::string, std::string> cases[] = {
+      {Bytes({153, 252, 210}), Bytes({153, 210, 252})},            // ट्र
+      {Bytes({198, 252, 234, 211}), Bytes({198, 234, 252, 211})},  // हें: the anusvara after the spacer
+      {Bytes({184, 252, 214, 223}), Bytes({184, 252, 214, 223})},  // the spacing signs stay after it
+      {Bytes({219, 250, 227, 250}), Bytes({219, 227, 250})},       // the spacer of the mark 244 written again
+      {Bytes({185, 253, 65, 253}), Bytes({185, 253, 65, 253})},
+  };
+  for (const auto& [in, out] : cases) {
+    TestConverter fc("", data);
+    fc.OutputBuffer.assign(in);
+    SetDvbSpacers(fc);
     EXPECT_EQ(Show(fc.OutputBuffer.str()), Show(out));
   }
 }

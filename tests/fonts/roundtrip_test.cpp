@@ -116,7 +116,12 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // द्द्र back as द ् द्र (the same text).
     if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
     const std::string font = t.Must(text, kSl30, f.code);
-    EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    if (std::string(f.key).starts_with("dvb")) {
+      // real DVB-TT text writes ष्ट as ष् and ट, which sl30 reads as two glyphs: the same text comes back
+      EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
+    } else {
+      EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    }
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
   }
@@ -232,6 +237,37 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
 
 INSTANTIATE_TEST_SUITE_P(Families, FontPairsFrom, ::testing::ValuesIn(Families()),
                          [](const auto& info) { return std::string(info.param.key); });
+
+// Real words written into DVBW-TT Surekh give the bytes that real text in that font holds: a letter without a stem
+// is followed by its spacer, after the signs that sit on or under it (क्र is 219 206 250, र 184 252, ष्ट्र is ष् ट,
+// the rakar and the spacer: 194 153 210 252); the spacing signs (AA 214, II 223) follow the spacer. And the real
+// bytes read back as the word.
+TEST(RealText, DvbwWordsAreWrittenAsRealTextHasThem) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  constexpr int32_t kDvbw = 1500104;
+  struct RealWord {
+    const char* word;
+    std::string bytes;
+  };
+  const RealWord words[] = {
+      {"कलम", Bytes({219, 250, 187, 214, 180, 214})},
+      {"क्रम", Bytes({219, 206, 250, 180, 214})},
+      {"सरकार", Bytes({195, 214, 184, 252, 219, 250, 214, 184, 252})},
+      {"मराठी", Bytes({180, 214, 184, 252, 214, 154, 252, 223})},
+      {"महाराष्ट्र", Bytes({180, 214, 198, 252, 214, 184, 252, 214, 194, 153, 210, 252})},
+  };
+  for (const RealWord& w : words) {
+    EXPECT_EQ(Show(t.Must(utf8ToIscii(w.word), kIscii, kDvbw)), Show(w.bytes)) << w.word;
+    EXPECT_EQ(isciiToUtf8(t.Must(w.bytes, kDvbw, kIscii)), w.word) << Show(w.bytes);
+  }
+  // dvb and dvb30 write their letters the same way (क is 141 there)
+  for (int32_t dvb : {1140104, 1260104}) {
+    EXPECT_EQ(Show(t.Must(utf8ToIscii("क्रम"), kIscii, dvb)), Show(Bytes({141, 206, 250, 180, 214}))) << dvb;
+    EXPECT_EQ(Show(t.Must(utf8ToIscii("मराठी"), kIscii, dvb)), Show(Bytes({180, 214, 184, 252, 214, 154, 252, 223})))
+        << dvb;
+  }
+}
 
 // Any byte string converts without a fault in either direction (the sanitizer build reads every index).
 TEST(FontTables, ArbitraryBytesConvertInBothDirections) {
