@@ -147,6 +147,16 @@ class CompiledTables(unittest.TestCase):
         self.assertEqual(target[192], bytes([rows.index(bytes([192])) + first]))
         self.assertEqual(self.row("akrdev01.prv", 244), [128])
 
+    def test_glyphs_of_the_writing_rules_read_as_the_text_they_are_written_for(self):
+        # the bracketed hub text of a "read" row gives the row of its byte in a one-file font-to-hub table
+        self.assertEqual(self.row("akrdev22.prv", 199), [253, 125])
+        self.assertEqual(self.row("akrdev22.prv", 231), [211])
+        self.assertEqual(self.row("akrdev13.prv", 248), [251, 190])
+        # and the writer's own table never writes those bytes for a single hub byte
+        for name in ("akrdev15.prv", "akrdev23.prv"):
+            first, rows = self.files[name]
+            self.assertNotIn(bytes([199]), rows, name)
+
     def test_suchi_files_start_where_their_pairs_read(self):
         for name in ("sucdev06.prv", "swddev01.prv", "swddev03.prv", "ismdev04.prv", "wnkdev01.prv"):
             self.assertEqual(self.files[name][0], 123, name)

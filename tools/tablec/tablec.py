@@ -137,8 +137,8 @@ def reverse_with_targets(font: GlyphMap, hub: GlyphMap, always_target: set[int],
     through their second-file row keep their row (its second file row holds their hub text) or get one from 256
     on; a half form that reads with the stem as a full letter gets a row from 256 on whose second-file row is that
     letter. `marks` puts a font byte at the row of a hub mark that has no text (the row reads it as the mark);
-    `targets` gives the hub text of a glyph where it must be the text the engine's writing rule reads (क्र as क,
-    the rakar after letters with a stem and the mark, not the spelling the hub map would choose)."""
+    `targets` gives the hub text of a glyph where it must be the text the engine's writing rule reads (क्र as क and
+    the rakar of letters with a stem, where the hub map would spell the rakar of a letter without one)."""
     first = reverse(font, hub, 123)
     for row, b in marks.items():
         if first[row - 123]:
