@@ -31,10 +31,11 @@ class RuleFolder : public engine_test::TempFolder {
     Write("setkarvelo.txt", "");
     for (const char* f : {"swddev01.prv", "swddev03.prv", "ismdev04.prv", "ismdev06.prv", "ismdev07.prv",
                           "ismdev09.prv", "ismdev16.prv", "ismdev18.prv", "wnkdev01.prv", "wnkdev03.prv",
-                          "sucdev06.prv"}) {
+                          "sucdev06.prv", "akrdev01.prv", "akrdev03.prv", "akrdev13.prv", "akrdev15.prv",
+                          "akrdev22.prv", "akrdev23.prv", "apsdev01.prv", "apsdev03.prv"}) {
       Write(f, engine_test::IdentityRows(123));
     }
-    Write("wnkdev02.prv", engine_test::SlashRows(256 - 123));
+    for (const char* f : {"wnkdev02.prv", "akrdev02.prv", "apsdev02.prv"}) Write(f, engine_test::SlashRows(256 - 123));
     for (const char* f : {"swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv"}) {
       Write(f, engine_test::IdentityRows());
     }
@@ -114,6 +115,7 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"suchi to dvb mark", "SuchiToDvb", "suchi", "dvb", Bytes({230, 200}), Bytes({200, 205})},
       {"suchi to dvb later mark wins", "SuchiToDvb", "suchi", "dvb", Bytes({245, 230, 200}), Bytes({200, 205})},
       {"suchi to dvb ka + ra", "SuchiToDvb", "suchi", "dvb", Bytes({253, 125}), Bytes({141, 206, 250})},
+      {"suchi to dvbw ka + ra", "SuchiToDvbw", "suchi", "dvbw", Bytes({253, 125}), Bytes({219, 206, 250})},
       {"suchi to dvb da + ra", "SuchiToDvb", "suchi", "dvb", Bytes({151, 125}), Bytes({166})},
       {"suchi to dvb ke with anusvara", "SuchiToDvb", "suchi", "dvb", Bytes({253, 190, 140}), Bytes({141, 235, 250})},
       {"suchi to dvbw spacer", "SuchiToDvbw", "suchi", "dvbw", Bytes({198, 229, 244}), Bytes({198, 229, 252})},
@@ -143,6 +145,118 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
   }
 }
 
+// The Akruti-family and aps engines on identity tables (no lead bytes: the second files are all "/").
+TEST(AkrutiGroupRules, EachRuleOnIdentityTables) {
+  RuleFolder folder;
+  const Case cases[] = {
+      {"akruti dollar", "AkrutiToSuchi", "akruti", "suchi", Bytes({36}), Bytes({245, 163})},
+      {"akruti space of 136 188", "AkrutiToSuchi", "akruti", "suchi", Bytes({136, 188, 32, 32}),
+       Bytes({136, 188, 32})},
+      {"akruti nukta after its letter", "AkrutiToSuchi", "akruti", "suchi", Bytes({200, 245}), Bytes({230, 200})},
+      {"akruti second nukta", "AkrutiToSuchi", "akruti", "suchi", Bytes({200, 246}), Bytes({245, 200})},
+      {"akruti pha", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 128}), Bytes({152, 244})},
+      {"akruti pha with anusvara", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 191, 128}),
+       Bytes({152, 139})},
+      {"akruti pha with a stem sign", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 207, 128}),
+       Bytes({152, 125, 244})},
+      {"akruti kta", "AkrutiToSuchi", "akruti", "suchi", Bytes({238, 184, 128}), Bytes({197, 244})},
+      // the फ is kept when the glyph inside it is no sign; the glyph and the hook are read on their own
+      {"akruti pha keeps its letter", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 65, 128}),
+       Bytes({152, 244, 65, 128})},
+      // a nukta after the hook of फ goes before the letter
+      {"akruti pha with nukta", "AkrutiToSuchi", "akruti", "suchi", Bytes({156, 184, 128, 246}),
+       Bytes({245, 152, 244})},
+      {"akruti stem with E", "AkrutiToSuchi", "akruti", "suchi", Bytes({200, 248}), Bytes({200, 251, 190})},
+      {"akruti i with anusvara released", "AkrutiToSuchi", "akruti", "suchi", Bytes({235, 130}),
+       Bytes({249, 130, 140})},
+      {"akruti i with anusvara waits", "AkrutiToSuchi", "akruti", "suchi", Bytes({235, 200, 130}),
+       Bytes({249, 200, 130, 140})},
+      {"akruti ha", "AkrutiToSuchi", "akruti", "suchi", Bytes({166, 183}), Bytes({154, 171})},
+      {"akruti spacer", "AkrutiToSuchi", "akruti", "suchi", Bytes({197, 200}), Bytes({200})},
+      {"to akruti nukta", "SuchiToAkruti", "suchi", "akruti", Bytes({230, 200}), Bytes({200, 245})},
+      {"to akruti second nukta", "SuchiToAkruti", "suchi", "akruti", Bytes({245, 200}), Bytes({200, 246})},
+      {"to akruti stem + rakar", "SuchiToAkruti", "suchi", "akruti", Bytes({226, 125}), Bytes({207})},
+      {"to akruti stem alone", "SuchiToAkruti", "suchi", "akruti", Bytes({226, 65}), Bytes({226, 65})},
+      {"to akruti ka + ra", "SuchiToAkruti", "suchi", "akruti", Bytes({253, 125, 244}), Bytes({199, 197})},
+      {"to akruti stem, AI, anusvara", "SuchiToAkruti", "suchi", "akruti", Bytes({251, 238, 140}), Bytes({206})},
+      {"to akruti quote", "SuchiToAkruti", "suchi", "akruti", Bytes({34}), Bytes({96})},
+      {"aps ka with E and anusvara", "ApsToSuchi", "aps", "suchi", Bytes({135, 227, 242, 138}),
+       Bytes({253, 190, 139, 244})},
+      {"aps ka + ra with AI and reph", "ApsToSuchi", "aps", "suchi", Bytes({137, 227, 247, 138}),
+       Bytes({253, 125, 238, 244, 123, 244})},  // (the closing pass sets its own marks too)
+      {"aps pha + ra with candra", "ApsToSuchi", "aps", "suchi", Bytes({185, 227, 198, 249, 138}),
+       Bytes({152, 125, 155, 244, 244})},
+      {"aps pha with reph", "ApsToSuchi", "aps", "suchi", Bytes({185, 227, 195, 138}), Bytes({152, 123})},
+      // क is kept when the glyph inside it is no sign; the glyph and the end are read on their own
+      {"aps ka keeps its letter", "ApsToSuchi", "aps", "suchi", Bytes({135, 227, 65, 138}),
+       Bytes({253, 244, 65, 138})},
+      {"aps half ka", "ApsToSuchi", "aps", "suchi", Bytes({135, 227, 139}), Bytes({161})},
+      {"aps AI with reph", "ApsToSuchi", "aps", "suchi", Bytes({247}), Bytes({238, 123})},
+      {"aps join alone", "ApsToSuchi", "aps", "suchi", Bytes({227, 65}), Bytes({227, 65})},
+      {"aps II with anusvara", "ApsToSuchi", "aps", "suchi", Bytes({227, 233}), Bytes({227, 140})},
+      {"aps i with anusvara", "ApsToSuchi", "aps", "suchi", Bytes({227, 229, 200}), Bytes({252, 200, 140})},
+      {"aps da + vocalic R", "ApsToSuchi", "aps", "suchi", Bytes({210}), Bytes({151, 254})},
+      {"to aps AI with reph", "SuchiToAps", "suchi", "aps", Bytes({238, 123}), Bytes({247})},
+      {"to aps II", "SuchiToAps", "suchi", "aps", Bytes({195, 65}), Bytes({227, 232, 65})},
+      {"to aps II with anusvara", "SuchiToAps", "suchi", "aps", Bytes({227, 140}), Bytes({227, 233})},
+      {"to aps ka + ra", "SuchiToAps", "suchi", "aps", Bytes({253, 125, 244}), Bytes({137, 227, 138})},
+      {"to aps pha + ra", "SuchiToAps", "suchi", "aps", Bytes({152, 125}), Bytes({185, 227, 198, 138})},
+      {"to aps ja + ra", "SuchiToAps", "suchi", "aps", Bytes({167, 226, 125}), Bytes({150, 227})},
+      {"to aps E alone", "SuchiToAps", "suchi", "aps", Bytes({190, 65}), Bytes({190, 65})},
+      {"to aps quote", "SuchiToAps", "suchi", "aps", Bytes({34}), Bytes({96})},
+      {"freebi nya-ja with E", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({216, 143, 248}),
+       Bytes({128, 190, 248})},
+      {"freebi nya-ja alone", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({216, 143, 65}),
+       Bytes({169, 167, 65})},
+      {"freebi carrier with E", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({162, 248}),
+       Bytes({162, 190})},
+      {"freebi carrier with stem", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({162, 251}), Bytes({162})},
+      // a carrier before a glyph that is not its sign is a half form, and the glyph is read on its own
+      {"freebi carrier keeps the next letter", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({162, 65}),
+       Bytes({162, 221, 65})},
+      {"freebi 230 without text", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({230, 201}), Bytes({201})},
+      {"freebi sequence", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({237, 155, 254}), Bytes({133})},
+      {"freebi four-byte sequence", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({184, 195, 155, 254}),
+       Bytes({232})},
+      {"freebi i with anusvara", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({235, 201, 130}),
+       Bytes({249, 201, 130, 139})},
+      {"freebi nukta", "AkrutifreebiToSuchi", "akrutifreebi", "suchi", Bytes({201, 246}), Bytes({245, 201})},
+      {"office2 carrier with its end", "Akrutioffice2ToSuchi", "akrutioffice2", "suchi", Bytes({162, 184}),
+       Bytes({162})},
+      {"office2 carrier with rakar", "Akrutioffice2ToSuchi", "akrutioffice2", "suchi", Bytes({175, 192}),
+       Bytes({175, 125})},
+      {"office2 carrier keeps the next letter", "Akrutioffice2ToSuchi", "akrutioffice2", "suchi",
+       Bytes({231, 65}), Bytes({231, 221, 65})},
+      {"office2 230 is a glyph", "Akrutioffice2ToSuchi", "akrutioffice2", "suchi", Bytes({230, 184}),
+       Bytes({218})},
+      {"office2 sequence", "Akrutioffice2ToSuchi", "akrutioffice2", "suchi", Bytes({145, 249, 184}), Bytes({128})},
+      {"office2 four-byte sequence", "Akrutioffice2ToSuchi", "akrutioffice2", "suchi",
+       Bytes({146, 195, 168, 184}), Bytes({228})},
+      {"to freebi i with anusvara", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", Bytes({249, 200, 139}),
+       Bytes({235, 200})},
+      {"to freebi hash", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", Bytes({35, 65}), Bytes({192, 65})},
+      {"to freebi hash at the end", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", Bytes({35}), Bytes({192})},
+      {"to freebi ka spacer", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", Bytes({253, 244}),
+       Bytes({253, 197})},
+      {"to freebi English run", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", "(((a" + Bytes({200}) + ")))",
+       "(((a" + Bytes({200}) + ")))"},
+      {"to freebi half + stem + rakar", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", Bytes({174, 226, 125}),
+       Bytes({174, 207})},
+      {"to freebi nukta", "SuchiToAkrutifreebi", "suchi", "akrutifreebi", Bytes({245, 200}), Bytes({200, 246})},
+      {"to office2 hash", "SuchiToAkrutioffice2", "suchi", "akrutioffice2", Bytes({35}), Bytes({58})},
+      {"to office2 na na", "SuchiToAkrutioffice2", "suchi", "akrutioffice2", Bytes({174, 174}), Bytes({247})},
+      {"to office2 i with anusvara after ka", "SuchiToAkrutioffice2", "suchi", "akrutioffice2",
+       Bytes({249, 253, 139}), Bytes({235, 253})},
+      {"to office2 i, letter, anusvara", "SuchiToAkrutioffice2", "suchi", "akrutioffice2", Bytes({249, 200, 139}),
+       Bytes({249, 200, 139})},
+      {"to office2 kka spacer", "SuchiToAkrutioffice2", "suchi", "akrutioffice2", Bytes({142, 244}),
+       Bytes({142, 197})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
+  }
+}
+
 TEST(SuchiGroupRules, ReorderDvbMarksMovesSignsBeforeTheSpacer) {
   RuleFolder folder;
   DataFolder data(folder.path());
@@ -155,6 +269,24 @@ TEST(SuchiGroupRules, ReorderDvbMarksMovesSignsBeforeTheSpacer) {
     TestConverter fc("", data);
     fc.OutputBuffer.assign(in);
     ReorderDvbMarks(fc);
+    EXPECT_EQ(Show(fc.OutputBuffer.str()), Show(out));
+  }
+}
+
+TEST(SuchiGroupRules, SetDvbSpacersPutsTheSignsOfALetterBeforeItsSpacer) {
+  RuleFolder folder;
+  DataFolder data(folder.path());
+  const std::pair<std::string, std::string> cases[] = {
+      {Bytes({153, 252, 210}), Bytes({153, 210, 252})},            // ट्र
+      {Bytes({198, 252, 234, 211}), Bytes({198, 234, 252, 211})},  // हें: the anusvara after the spacer
+      {Bytes({184, 252, 214, 223}), Bytes({184, 252, 214, 223})},  // the spacing signs stay after it
+      {Bytes({219, 250, 227, 250}), Bytes({219, 227, 250})},       // the spacer of the mark 244 written again
+      {Bytes({185, 253, 65, 253}), Bytes({185, 253, 65, 253})},
+  };
+  for (const auto& [in, out] : cases) {
+    TestConverter fc("", data);
+    fc.OutputBuffer.assign(in);
+    SetDvbSpacers(fc);
     EXPECT_EQ(Show(fc.OutputBuffer.str()), Show(out));
   }
 }
@@ -288,6 +420,34 @@ TEST(SuchiGroupRules, EveryCheckFailsWithItsTitle) {
       {"Suchi40ToSuchi30", "suchi40", "suchi30", ' ', 1001, "", "Error@S4_2_S3"},  // the check after the last byte
       {"Suchi30ToSuchi40", "suchi30", "suchi40", 'a', 1001, Bytes({244}), "Error@S3_2_S4"},
       {"Suchi30ToSuchi40", "suchi30", "suchi40", 'a', 1001, Bytes({128}), "Error@S3_2_S4"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, "a", "Error@Akr_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, Bytes({156, 184, 128}), "Error@Aps_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, Bytes({238, 184, 128}), "Error@Aps_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, Bytes({235}), "Error@Akr_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 999, Bytes({235, 130}), "Error@Akr_2_Suc"},
+      {"AkrutiToSuchi", "akruti", "suchi", 'a', 1001, "", "Error@Akr_2_Suc"},  // the check after the last byte
+      {"SuchiToAkruti", "suchi", "akruti", 'a', 1001, Bytes({253, 125}), "Error@Suc_2_Akr"},
+      {"SuchiToAkruti", "suchi", "akruti", 'a', 1001, Bytes({200}), "Error@Suc_2_Akr"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 1001, "a", "Error@Aps_2_Suc"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 1001, Bytes({135, 227, 242, 138}), "Error@Aps_2_Suc"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 999, Bytes({227, 229, 200}), "Error@Aps_2_Suc"},
+      {"ApsToSuchi", "aps", "suchi", 'a', 1001, "", "Error@Aps_2_Suc"},  // the check after the last byte
+      {"SuchiToAps", "suchi", "aps", 'a', 1001, Bytes({152, 125}), "Error@Suc_2_Aps"},
+      {"SuchiToAps", "suchi", "aps", 'a', 1001, Bytes({200}), "Error@Suc_2_Aps"},
+      {"AkrutifreebiToSuchi", "akrutifreebi", "suchi", 'a', 1001, "a", "Error@S3_2_S4"},
+      {"AkrutifreebiToSuchi", "akrutifreebi", "suchi", 'a', 1001, Bytes({200, 246}), "Error@Akr_2_Suc"},
+      {"AkrutifreebiToSuchi", "akrutifreebi", "suchi", 'a', 1001, Bytes({235}), "Error@ISf_2_S"},
+      {"AkrutifreebiToSuchi", "akrutifreebi", "suchi", 'a', 999, Bytes({235, 130}), "Error@ISf_2_S"},
+      {"AkrutifreebiToSuchi", "akrutifreebi", "suchi", 'a', 1001, Bytes({237, 155, 254}), "Error@S_2_Sul"},
+      {"Akrutioffice2ToSuchi", "akrutioffice2", "suchi", 'a', 1001, Bytes({145, 234}), "Error@S_2_Sul"},
+      {"Akrutioffice2ToSuchi", "akrutioffice2", "suchi", 'a', 1001, Bytes({200}), "Error@S3_2_S4"},
+      {"SuchiToAkrutifreebi", "suchi", "akrutifreebi", 'a', 1001, Bytes({35}), "Error@S_2_Sul"},
+      {"SuchiToAkrutifreebi", "suchi", "akrutifreebi", 'a', 1001, Bytes({253, 125}), "Error@S_2_Sul"},
+      {"SuchiToAkrutifreebi", "suchi", "akrutifreebi", 'a', 1001, Bytes({200}), "Error@S3_2_S4"},
+      {"SuchiToAkrutifreebi", "suchi", "akrutifreebi", 'a', 999, Bytes({249, 200, 139}), "Error@Suc_2_S"},
+      {"SuchiToAkrutifreebi", "suchi", "akrutifreebi", 'a', 1000, Bytes({245, 200}), "Error@S_2_ISf"},
+      {"SuchiToAkrutioffice2", "suchi", "akrutioffice2", 'a', 1001, Bytes({174, 174}), "Error@S_2_Sul"},
+      {"SuchiToAkrutioffice2", "suchi", "akrutioffice2", 'a', 1001, Bytes({200}), "Error@S3_2_S4"},
   };
   for (const TitleCase& c : cases) {
     folder.Write("wnkdev01.prv", std::string(c.from) == "winkey" ? winkey : engine_test::IdentityRows(123));

@@ -28,7 +28,9 @@ inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
       {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
-      {"winkey", 1340104},         {"suchi40", 1190104}};
+      {"winkey", 1340104},         {"suchi40", 1190104},
+      {"akruti", 1110104},         {"aps", 1120104},                 {"akrutioffice2", 1550104},
+      {"akrutifreebi", 1490104}};
   return families;
 }
 

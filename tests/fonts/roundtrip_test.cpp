@@ -53,6 +53,12 @@ std::string Expected(const std::string& word) {
   return out;
 }
 
+// Families whose words come back as the same text in other sl30 glyphs: akruti reads its glyphs of the stem with a
+// sign as the second stem 251 and the sign, after which the hub converter does not join a pre-base i with the
+// anusvara behind the letter into one sl30 glyph (प्रिं comes back as ि प्र ं); aps writes both II forms of the hub
+// (227 and 195, the one after क) as one glyph, so की comes back with the other II of sl30.
+bool ComesBackInOtherSl30Glyphs(const std::string& key) { return key == "akruti" || key == "aps"; }
+
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
 bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
@@ -110,7 +116,12 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // द्द्र back as द ् द्र (the same text).
     if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
     const std::string font = t.Must(text, kSl30, f.code);
-    EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    if (std::string(f.key).starts_with("dvb")) {
+      // real DVB-TT text writes ष्ट as ष् and ट, which sl30 reads as two glyphs: the same text comes back
+      EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
+    } else {
+      EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    }
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
   }
@@ -149,6 +160,8 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     // has: for them the same text comes back, not always the same sl30 glyphs.
     if (std::string(f.key).starts_with("dvb")) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
+    } else if (ComesBackInOtherSl30Glyphs(f.key)) {
+      EXPECT_EQ(t.Must(back, kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << " " << word;
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
     }
@@ -165,7 +178,11 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     const std::string font = t.Must(composed, kSl30, f.code);
-    EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
+    if (ComesBackInOtherSl30Glyphs(f.key)) {
+      EXPECT_EQ(t.Must(t.Must(font, f.code, kSl30), kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << word;
+    } else {
+      EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
+    }
     // A font without a glyph of its own for a conjunct of ल spells it, and the Marathi setting then turns its
     // second ल into the Marathi shape: from the second round on the font text stays as it is.
     const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
@@ -220,6 +237,37 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
 
 INSTANTIATE_TEST_SUITE_P(Families, FontPairsFrom, ::testing::ValuesIn(Families()),
                          [](const auto& info) { return std::string(info.param.key); });
+
+// Real words written into DVBW-TT Surekh give the bytes that real text in that font holds: a letter without a stem
+// is followed by its spacer, after the signs that sit on or under it (क्र is 219 206 250, र 184 252, ष्ट्र is ष् ट,
+// the rakar and the spacer: 194 153 210 252); the spacing signs (AA 214, II 223) follow the spacer. And the real
+// bytes read back as the word.
+TEST(RealText, DvbwWordsAreWrittenAsRealTextHasThem) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  constexpr int32_t kDvbw = 1500104;
+  struct RealWord {
+    const char* word;
+    std::string bytes;
+  };
+  const RealWord words[] = {
+      {"कलम", Bytes({219, 250, 187, 214, 180, 214})},
+      {"क्रम", Bytes({219, 206, 250, 180, 214})},
+      {"सरकार", Bytes({195, 214, 184, 252, 219, 250, 214, 184, 252})},
+      {"मराठी", Bytes({180, 214, 184, 252, 214, 154, 252, 223})},
+      {"महाराष्ट्र", Bytes({180, 214, 198, 252, 214, 184, 252, 214, 194, 153, 210, 252})},
+  };
+  for (const RealWord& w : words) {
+    EXPECT_EQ(Show(t.Must(utf8ToIscii(w.word), kIscii, kDvbw)), Show(w.bytes)) << w.word;
+    EXPECT_EQ(isciiToUtf8(t.Must(w.bytes, kDvbw, kIscii)), w.word) << Show(w.bytes);
+  }
+  // dvb and dvb30 write their letters the same way (क is 141 there)
+  for (int32_t dvb : {1140104, 1260104}) {
+    EXPECT_EQ(Show(t.Must(utf8ToIscii("क्रम"), kIscii, dvb)), Show(Bytes({141, 206, 250, 180, 214}))) << dvb;
+    EXPECT_EQ(Show(t.Must(utf8ToIscii("मराठी"), kIscii, dvb)), Show(Bytes({180, 214, 184, 252, 214, 154, 252, 223})))
+        << dvb;
+  }
+}
 
 // Any byte string converts without a fault in either direction (the sanitizer build reads every index).
 TEST(FontTables, ArbitraryBytesConvertInBothDirections) {

@@ -117,7 +117,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(os.listdir(out), [])
             # and the same maps unbroken write every file
             self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
-            self.assertEqual(len(os.listdir(out)), 19)
+            self.assertEqual(len(os.listdir(out)), len(tablec.build(MAPS)))
 
 
 class Manifest(unittest.TestCase):
@@ -166,7 +166,31 @@ class CompiledTables(unittest.TestCase):
                     "swddev03.prv", "swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv",
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
+        expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
+        expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         self.assertEqual(set(self.files), expected)
+
+    def test_akruti_glyphs_read_through_the_second_file(self):
+        first, rows = self.files["akrdev01.prv"]
+        _, targets = self.files["akrdev02.prv"]
+        target = {row[0]: bytes(targets[k]) for k, row in enumerate(rows) if row and targets[k] != b"/"}
+        # क्र and फ्र as the writing rules read them; the rakar half forms with the stem as full letters
+        self.assertEqual(target[199], bytes([253, 125]))
+        self.assertEqual(target[252], bytes([152, 125]))
+        self.assertEqual(target[200], bytes([162, 226, 125]))
+        # a glyph of the target set that is one hub byte reads as that byte; the hook reads as the mark
+        self.assertEqual(target[192], bytes([rows.index(bytes([192])) + first]))
+        self.assertEqual(self.row("akrdev01.prv", 244), [128])
+
+    def test_glyphs_of_the_writing_rules_read_as_the_text_they_are_written_for(self):
+        # the bracketed hub text of a "read" row gives the row of its byte in a one-file font-to-hub table
+        self.assertEqual(self.row("akrdev22.prv", 199), [253, 125])
+        self.assertEqual(self.row("akrdev22.prv", 231), [211])
+        self.assertEqual(self.row("akrdev13.prv", 248), [251, 190])
+        # and the writer's own table never writes those bytes for a single hub byte
+        for name in ("akrdev15.prv", "akrdev23.prv"):
+            first, rows = self.files[name]
+            self.assertNotIn(bytes([199]), rows, name)
 
     def test_suchi_files_start_where_their_pairs_read(self):
         for name in ("sucdev06.prv", "swddev01.prv", "swddev03.prv", "ismdev04.prv", "wnkdev01.prv"):

@@ -131,6 +131,59 @@ def reverse_with_overflow(font: GlyphMap, hub: GlyphMap, rule_bytes: set[int]) -
     return first, second
 
 
+def reverse_with_targets(font: GlyphMap, hub: GlyphMap, always_target: set[int], stem_halves: set[int],
+                         marks: dict[int, int], targets: dict[int, tuple[int, ...]]) -> tuple[list[bytes], list[bytes]]:
+    """Rows 123-255 as reverse(), with a second file row-aligned to them: the glyphs that the engine always reads
+    through their second-file row keep their row (its second file row holds their hub text) or get one from 256
+    on; a half form that reads with the stem as a full letter gets a row from 256 on whose second-file row is that
+    letter. `marks` puts a font byte at the row of a hub mark that has no text (the row reads it as the mark);
+    `targets` gives the hub text of a glyph where it must be the text the engine's writing rule reads (क्र as क and
+    the rakar of letters with a stem, where the hub map would spell the rakar of a letter without one)."""
+    first = reverse(font, hub, 123)
+    for row, b in marks.items():
+        if first[row - 123]:
+            raise CompileError(f"{font.name}: row {row} of the mark is taken by byte {first[row - 123][0]}")
+        first[row - 123] = bytes([b])
+    second = [prvrows.NO_TARGET] * len(first)
+    placed = {row[0]: k for k, row in enumerate(first) if row}
+    singles = font.singles()
+    for b in sorted(always_target | stem_halves):
+        g = singles.get(b)
+        if g is None or g.silent:
+            raise CompileError(f"{font.name}: byte {b} needs a glyph (its engine reads it through a second file)")
+        text = g.text.split("#", 1)[0]
+        if b in stem_halves:
+            if not text.endswith("\u094d"):
+                raise CompileError(f"{font.name} byte {b} ({g.where}): a half form is needed here")
+            text = text[:-1]
+        codes = _b(targets.get(b) or _spell(hub, text, f"{font.name} byte {b} ({g.where})"))
+        if b in placed and b in always_target:
+            second[placed[b]] = codes
+        else:
+            if b in placed:
+                raise CompileError(f"{font.name} byte {b} ({g.where}) reads as a hub byte and as a full letter")
+            first.append(bytes([b]))
+            second.append(codes)
+    return first, second
+
+
+def with_rule_rows(rows: list[bytes], font: GlyphMap, first_row: int) -> list[bytes]:
+    """Rows of a font-to-hub table whose font bytes the hub-to-font rules write for hub sequences: the map's "read"
+    row of such a byte names, in brackets at the start of its note, the hub text those rules read ("[253 125]"),
+    and the byte's row reads as that text, so that what the rules write reads back as they read it."""
+    rows = list(rows)
+    for g in font.glyphs:
+        if not g.readonly or len(g.codes) != 1 or not g.note.startswith("["):
+            continue
+        inner = g.note[1:g.note.index("]")]
+        try:
+            text = bytes(int(x) for x in inner.split())
+        except ValueError:
+            raise CompileError(f"{g.where}: the hub text in brackets must be decimal bytes: {inner!r}")
+        rows[g.codes[0] - first_row] = text
+    return rows
+
+
 # -- the families ----------------------------------------------------------------------------------------
 # (file, first row, rows, reverse-lookup rows?, lead-byte file pair?)
 
@@ -167,6 +220,29 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
         font = m(key)
         out.append((f04, 123, reverse(font, suchi, 123), {"reverse": True}))
         out.append((f06, 123, forward(suchi, font, 123, 122, nukta), {}))
+
+    akruti = m("akruti")
+    a01, a02 = reverse_with_targets(akruti, suchi, always_target={180, 192, 199, 252},
+                                    stem_halves={200, 203, 232}, marks={244: 128},
+                                    targets={199: (253, 125), 252: (152, 125)})
+    out.append(("akrdev01.prv", 123, a01, {"reverse": True, "leads_with": "akrdev02.prv"}))
+    out.append(("akrdev02.prv", 123, a02, {}))
+    out.append(("akrdev03.prv", 123, forward(suchi, akruti, 123, 122, nukta), {}))
+
+    aps = m("aps")
+    p01, p02 = reverse_with_targets(aps, suchi, always_target=set(), stem_halves={150, 153, 208, 213},
+                                    marks={244: 138}, targets={})
+    out.append(("apsdev01.prv", 123, p01, {"reverse": True, "leads_with": "apsdev02.prv"}))
+    out.append(("apsdev02.prv", 123, p02, {}))
+    # aps has no nukta rule: its nukta goes through the table like any glyph
+    out.append(("apsdev03.prv", 123, forward(suchi, aps, 123, 122), {}))
+
+    # the later Akruti faces read one table each way; the nukta is written and read by the engines' rules
+    for key, f13, f15 in (("akrutifreebi", "akrdev13.prv", "akrdev15.prv"),
+                          ("akrutioffice2", "akrdev22.prv", "akrdev23.prv")):
+        font = m(key)
+        out.append((f13, 123, with_rule_rows(forward(font, suchi, 123, 122, nukta), font, 123), {}))
+        out.append((f15, 123, forward(suchi, font, 123, 122, nukta), {}))
 
     winkey = m("winkey")
     w01, w02 = reverse_with_overflow(winkey, suchi, rule_bytes={226})

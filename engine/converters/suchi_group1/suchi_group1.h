@@ -29,6 +29,9 @@ constexpr uint8_t kWrittenNukta = 246;
 
 // Moves a sign in front of the spacer 250 that follows the glyph 141 or 177 (the end of SuchiToDvb).
 void ReorderDvbMarks(FontConverter& fc);
+// Moves the signs that sit on or under a letter in front of its spacer (250-254) and drops a doubled spacer (the
+// end of SuchiToDvb and SuchiToDvbw).
+void SetDvbSpacers(FontConverter& fc);
 // Sets the mark 244 after the signs of the letters 152 and 253 (the end of Suchi30ToSuchi40).
 void ReorderSuchi40Marks(FontConverter& fc);
 

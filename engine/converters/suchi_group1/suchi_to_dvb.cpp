@@ -1,6 +1,9 @@
 // SuchiToDvb (dvb and dvb30) and SuchiToDvbw: suchi into the dvb fonts. Both hold the hub's sign 230 or 245, which
 // stands before its letter, and write it as 205 or 204 after the output of the next looked-up byte (the later
 // sign wins). Every check is titled "Error@Suc_2_Dvb".
+//
+// Written as real text has it: a letter without a stem is followed by its spacer (the table rows write it, and
+// SetDvbSpacers puts the signs of the letter before it); dvbw's क्र and फ्र take the spacer 250 as dvb's do.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "suchi_group1.h"
@@ -21,8 +24,8 @@ constexpr SequenceRule kDvbRules[] = {
 
 constexpr SequenceRule kDvbwRules[] = {
     {{{156}}, {187, 214}, kSucDvb},
-    {{{253}, {125}}, {219, 206}, kSucDvb},
-    {{{152}, {125}}, {177, 207}, kSucDvb},
+    {{{253}, {125}}, {219, 206, 250}, kSucDvb},  // with the spacer of क and फ, as real text has them
+    {{{152}, {125}}, {177, 207, 250}, kSucDvb},
     {{{168}, {226}, {125}}, {246, 214}, kSucDvb},
     {{{186}, {226}, {125}}, {196, 214}, kSucDvb},
 };
@@ -94,9 +97,13 @@ void SuchiToDvbStyle(FontConverter& fc, std::span<const SequenceRule> rules, voi
 void SuchiToDvb(FontConverter& fc) {
   SuchiToDvbStyle(fc, kDvbRules, [](FontConverter&, size_t) {});  // the mark carries no text
   ReorderDvbMarks(fc);
+  SetDvbSpacers(fc);
 }
 
-void SuchiToDvbw(FontConverter& fc) { SuchiToDvbStyle(fc, kDvbwRules, WriteBaseSpacer); }
+void SuchiToDvbw(FontConverter& fc) {
+  SuchiToDvbStyle(fc, kDvbwRules, WriteBaseSpacer);
+  SetDvbSpacers(fc);
+}
 
 GLYPHRECODER_ENGINE(SuchiToDvb);
 GLYPHRECODER_ENGINE(SuchiToDvbw);

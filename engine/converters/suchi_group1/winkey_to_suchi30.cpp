@@ -26,7 +26,8 @@ struct SpacedLetter {
 constexpr ByteSet kSuchiSignsA = {229, 230, 231, 234, 235, 254};
 constexpr ByteSet kSuchiSigns = kSuchiSignsA | ByteSet{123, 124, 125, 126, 138, 139, 140, 155, 158, 190, 194, 221,
                                                        236, 237, 238, 245};
-constexpr SpacedLetter kSpacedLetters[] = {{253, kSuchiSignsA}, {142, kSuchiSigns}};
+// (क्र that a font reader writes with the mark after it, as aps and akruti do, takes the space after its rakar.)
+constexpr SpacedLetter kSpacedLetters[] = {{253, kSuchiSignsA | ByteSet{125}}, {142, kSuchiSigns}};
 
 bool IsWrittenSpace(const FontConverter& fc, size_t i) {
   if (fc.InputAt(i) != 32) return false;
