@@ -294,16 +294,34 @@ void reportKeptAside(const fs::path& store, const fs::path& kept) {
                     kept.string() + " before a new settings file is written with the values that could be read.");
 }
 
-// The write under the store's lock; `kept` names the copy of a damaged store once one is made.
+// A damaged store being reported, and the bytes that were kept of it.
+struct DamageReport {
+  const fs::path& file;
+  const std::string& bytes;
+};
+
+// Under the store's lock: a damaged store is copied aside as it stands; returns the copy (empty when the store
+// is sound) and its bytes in `keptBytes`.
+fs::path keepDamaged(const fs::path& file, std::string& keptBytes) {
+  WriteLock lock(file);
+  std::string content;
+  if (!readFile(file, content) || !parse(content).damaged) return {};
+  fs::path kept = keepAside(file, content);
+  keptBytes = std::move(content);
+  return kept;
+}
+
+// The write under the store's lock; `kept` names the copy of a damaged store once one is made. A store that is
+// still the damaged one already kept (`alreadyKept`) is not copied twice.
 void storeValue(const fs::path& file, int32_t root, std::string_view subkey, std::string_view name,
-                std::string_view value, fs::path& kept) {
+                std::string_view value, const std::string* alreadyKept, fs::path& kept) {
   WriteLock lock(file);
   std::string content;
   Store store;
   if (readFile(file, content)) {
     store = parse(content);
     // What the parse passed by would be gone with this write: the store as it stands is kept first.
-    if (store.damaged) kept = keepAside(file, content);
+    if (store.damaged && !(alreadyKept && content == *alreadyKept)) kept = keepAside(file, content);
   }
   std::vector<Section>& sections = store.sections;
 
@@ -361,11 +379,29 @@ void clsRegistry::WriteValue(int32_t root, std::string_view subkey, std::string_
     fs::create_directories(file_.parent_path(), ec);
     if (ec) throw RegistryError("cannot create the folder of the registry " + file_.string() + ": " + ec.message());
   }
-  // A damaged store is reported once the lock is released: a host's report (a message box) may wait on the
-  // user, and what it runs meanwhile may write settings itself.
+  // A damaged store is kept aside and reported before the fresh one is written, and reported with the lock
+  // released: a host's report (a message box) may wait on the user, and what it runs meanwhile may write
+  // settings itself. The write then takes the lock again; a store damaged anew meanwhile is kept and reported too.
+  // A write that the report itself makes (the host's box writing a setting) finds the damaged store kept already.
+  thread_local const DamageReport* reporting = nullptr;
+  std::string keptBytes;
+  fs::path first;
+  const std::string* alreadyKept = nullptr;
+  if (reporting && reporting->file == file_) {
+    alreadyKept = &reporting->bytes;
+  } else {
+    first = keepDamaged(file_, keptBytes);
+    if (!first.empty()) {
+      const DamageReport report{file_, keptBytes};
+      const DamageReport* outer = std::exchange(reporting, &report);
+      reportKeptAside(file_, first);
+      reporting = outer;
+      alreadyKept = &keptBytes;
+    }
+  }
   fs::path kept;
   try {
-    storeValue(file_, root, subkey, name, value, kept);
+    storeValue(file_, root, subkey, name, value, alreadyKept, kept);
   } catch (const RegistryError&) {
     if (!kept.empty()) reportKeptAside(file_, kept);
     throw;

@@ -174,15 +174,16 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndReportedAndAFreshOneWritten) {
   }
 }
 
-// A host's hook may show a box and wait on the user, and write settings meanwhile: it runs when the store's
-// lock is free again.
-TEST_F(RegistryTest, TheReportReachesTheHookWithTheLockFree) {
+// The report comes before the fresh store is written (the damaged one still stands, and its copy is made). A
+// host's hook may show a box and wait on the user, and write settings meanwhile: it runs with the store's lock
+// free, and what it writes is kept.
+TEST_F(RegistryTest, TheReportComesBeforeTheFreshStoreWithTheLockFree) {
   struct Seen {
     fs::path store;
     int kind = -1;
     std::string title, text;
     bool lockFree = false;
-    std::string newValue;
+    std::string storeAtReport, newValue;
   } seen{store()};
   putStore("[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\nbroken\n");
   KarveloSetFailureHook(
@@ -196,7 +197,10 @@ TEST_F(RegistryTest, TheReportReachesTheHookWithTheLockFree) {
         const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
         s.lockFree = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (fd >= 0) ::close(fd);
-        s.newValue = clsRegistry(s.store).ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode");
+        std::ifstream in(s.store, std::ios::binary);
+        s.storeAtReport.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // What the host writes while its box is open.
+        clsRegistry(s.store).WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "Host", "yes");
       },
       &seen);
   clsRegistry(store()).WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "Fast");
@@ -206,7 +210,10 @@ TEST_F(RegistryTest, TheReportReachesTheHookWithTheLockFree) {
   ASSERT_EQ(keptCopies().size(), 1u);
   EXPECT_NE(seen.text.find(keptCopies()[0].string()), std::string::npos) << seen.text;
   EXPECT_TRUE(seen.lockFree);
-  EXPECT_EQ(seen.newValue, "Fast");
+  EXPECT_EQ(seen.storeAtReport, "[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\nbroken\n");
+  const clsRegistry after(store());
+  EXPECT_EQ(after.ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode"), "Fast");
+  EXPECT_EQ(after.ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "Host"), "yes");
 }
 
 // The values under a header that cannot be read belong to a key that cannot be named: they are no values of
