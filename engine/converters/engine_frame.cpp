@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -43,28 +43,41 @@ struct SequenceIndex {
 };
 
 // The index of a table, built at its first use, or null for a table that does not live for the whole process.
-// The engines' rule tables are constants of the library, so their index is kept for the life of the process and
-// each thread remembers the tables it met last without taking the lock. A table elsewhere (made on the stack or
-// the heap, as tests do) could be another table at the same address next time: it is walked without an index.
+// The engines' rule tables are constants of the library, so their index is kept for the life of the process, in
+// slots that are filled once and never change, which a call reads without a lock. A table elsewhere (made on the
+// stack or the heap, as tests do) could be another table at the same address next time: it is walked without an
+// index.
 const SequenceIndex* IndexOf(std::span<const SequenceRule> rules) {
   struct Slot {
-    const SequenceRule* data = nullptr;
+    std::atomic<const SequenceRule*> data{nullptr};  // published last
     size_t size = 0;
     const SequenceIndex* index = nullptr;
   };
-  thread_local std::array<Slot, 64> recent;
-  Slot& slot = recent[(reinterpret_cast<uintptr_t>(rules.data()) / sizeof(SequenceRule)) % recent.size()];
-  if (slot.data == rules.data() && slot.size == rules.size()) return slot.index;
+  constexpr size_t kSlots = 1024;
+  static std::array<Slot, kSlots> slots;
+  const size_t home = (reinterpret_cast<uintptr_t>(rules.data()) / alignof(SequenceRule)) % kSlots;
+  for (size_t probe = 0; probe < kSlots; ++probe) {
+    const Slot& slot = slots[(home + probe) % kSlots];
+    const SequenceRule* data = slot.data.load(std::memory_order_acquire);
+    if (data == nullptr) break;
+    if (data == rules.data() && slot.size == rules.size()) return slot.index;
+  }
 
   Dl_info object;
   if (rules.empty() || ::dladdr(rules.data(), &object) == 0) return nullptr;  // not in a loaded object's image
   static std::mutex mutex;
-  static auto* indexes = new std::map<std::pair<const SequenceRule*, size_t>, std::unique_ptr<SequenceIndex>>;
   std::lock_guard lock(mutex);
-  auto& index = (*indexes)[{rules.data(), rules.size()}];
-  if (!index) index = std::make_unique<SequenceIndex>(rules);
-  slot = {rules.data(), rules.size(), index.get()};
-  return index.get();
+  for (size_t probe = 0; probe < kSlots; ++probe) {
+    Slot& slot = slots[(home + probe) % kSlots];
+    const SequenceRule* data = slot.data.load(std::memory_order_acquire);
+    if (data == rules.data() && slot.size == rules.size()) return slot.index;
+    if (data != nullptr) continue;
+    slot.size = rules.size();
+    slot.index = new SequenceIndex(rules);
+    slot.data.store(rules.data(), std::memory_order_release);
+    return slot.index;
+  }
+  return nullptr;  // more tables than slots: the rest are walked
 }
 
 // Applies the rule when it is one of the font's and matches at i; returns the bytes it consumed, or 0.
