@@ -113,10 +113,15 @@ void GlyphEngine::bind() {
 
 std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,
                                       const fs::path& tableFolder) {
-  // The engine may overwrite its source with an intermediate text, so it gets a copy.
-  std::vector<unsigned char> source(piece.begin(), piece.end());
+  // The engine may overwrite its source with an intermediate text, so it gets a copy. Both buffers are kept
+  // from piece to piece: a text file is thousands of pieces.
+  std::vector<unsigned char>& source = source_;
+  source.assign(piece.begin(), piece.end());
   source.push_back(0);
-  std::vector<unsigned char> target(std::max(kBufferChars + 1, 8 * piece.size() + 1), 0);
+  std::vector<unsigned char>& target = target_;
+  const size_t room = std::max(kBufferChars + 1, 8 * piece.size() + 1);
+  if (target.size() < room) target.resize(room);
+  target[0] = 0;
   const int32_t sourceSize = static_cast<int32_t>(source.size());
   const int32_t targetSize = static_cast<int32_t>(target.size());
   clearLastFailure();

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files.h"
 
@@ -75,6 +76,8 @@ class GlyphEngine {
   void* sized_ = nullptr;
   void* inFolder_ = nullptr;
   void* lastFailure_ = nullptr;
+  std::vector<unsigned char> source_;
+  std::vector<unsigned char> target_;
 };
 
 class TextCodeConverter {
