@@ -76,7 +76,7 @@ void RunRoute(Call& call) {
     case 404: {
       auto s = source();
       s->ToHub();
-      auto t = target(s->GetOutput().str());
+      auto t = target(s->GetOutput().view());
       s.reset();
       t->FromHub();
       call.SetTarget(t->GetOutput().str());
@@ -86,7 +86,7 @@ void RunRoute(Call& call) {
     case 403: {
       auto s = source();
       s->ToOtherHub(1);
-      auto t = target(s->GetOutput().str());
+      auto t = target(s->GetOutput().view());
       s.reset();
       t->FromHub();
       call.SetTarget(t->GetOutput().str());
