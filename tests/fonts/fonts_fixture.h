@@ -28,8 +28,36 @@ inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
       {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
-      {"winkey", 1340104},         {"suchi40", 1190104}};
+      {"winkey", 1340104},         {"suchi40", 1190104},
+      {"uni", 1540103},            {"mahatimes", 1470103},           {"mgshree", 1620103}};
   return families;
+}
+
+// The sl30-group families (font code kind 03). Their layouts spell from parts some conjuncts that sl30 has in one
+// glyph, and have several shapes where sl30 has one: the same text comes back, not always the same sl30 glyphs.
+// Their font text written from ISCII (which reaches the font without the hub's composing pass) settles after one
+// round through a hub.
+inline bool InSl30Group(const Family& f) { return f.code % 100 == 3; }
+
+// Whether a word written into the family reads back as it was. mgshree reads with a plain lookup: the nukta its
+// writer types after the letter comes back after the letter in sl30 (on the next letter in ISCII), and the i with
+// reph that its writer folds into one glyph before the cluster comes back with the reph in the wrong place.
+inline bool ReadsBack(const Family& f, const std::string& word) {
+  if (std::string(f.key) != "mgshree") return true;
+  const bool nukta = word.find("\u093c") != std::string::npos;
+  const bool iWithReph = word.find("\u0930\u094d") != std::string::npos && word.find("\u093f") != std::string::npos;
+  return !nukta && !iWithReph;
+}
+
+// The same for an sl30 text: the nukta (181, 182) and the reph (169, 170) behind a pre-base i (110-113).
+inline bool Sl30ReadsBack(const Family& f, const std::string& sl30) {
+  if (std::string(f.key) != "mgshree") return true;
+  bool i = false;
+  for (unsigned char c : sl30) {
+    if (c == 181 || c == 182 || (i && (c == 169 || c == 170))) return false;
+    if (c >= 110 && c <= 113) i = true;
+  }
+  return true;
 }
 
 inline constexpr int32_t kSl30 = 1160101;
@@ -138,6 +166,8 @@ inline std::string Sl30GlyphText(const std::string& sl30) {
       if (row.bytes.size() != 1 || row.role == "read") continue;
       std::string t = row.text.substr(0, row.text.find('#'));
       for (size_t p; (p = t.find("\u25cc")) != std::string::npos;) t.erase(p, 3);
+      // a letter that carries the nukta reads as sl30 writes the nukta: before its letter
+      if (size_t p = t.find("\u093c"); p != std::string::npos && p > 0) t = t.substr(p, 3) + t.erase(p, 3);
       m[row.bytes[0]] = t;
     }
     return m;

@@ -114,7 +114,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(os.listdir(out), [])
             # and the same maps unbroken write every file
             self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
-            self.assertEqual(len(os.listdir(out)), 19)
+            self.assertEqual(len(os.listdir(out)), len(tablec.build(MAPS)))
 
 
 class CompiledTables(unittest.TestCase):
@@ -131,6 +131,8 @@ class CompiledTables(unittest.TestCase):
                     "swddev03.prv", "swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv",
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
+        for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:
+            expected |= {to_hub, from_hub}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):

@@ -1,0 +1,54 @@
+// Sl30ToMarathiSharada: sl30 into the Marathi Sharada font. A few glyphs are spelled in two of its bytes (प्र as
+// "p/", ष्ट as "*3"); its i with anusvara is the i, the glyph after it and the dot "." as the anusvara.
+#include "engine_frame.h"
+#include "engine_registry.h"
+#include "sl30_group1.h"
+
+namespace glyphrecoder {
+namespace {
+
+using namespace sl30_group;
+
+struct Replacement {
+  uint8_t hub;
+  uint8_t font[2];
+};
+constexpr Replacement kReplacements[] = {
+    {224, {112, 47}}, {239, {42, 51}}, {110, {105}}, {115, {73}}, {156, {157, 118}},
+};
+
+}  // namespace
+
+void Sl30ToMarathiSharada(FontConverter& fc) {
+  WalkInput(fc, [&fc](size_t i) -> size_t {
+    if (size_t run = CopyRunAt(fc, i)) return run;
+    const uint8_t b = fc.InputAt(i);
+    if (b <= 32) {
+      AppendChecked(fc, kS3S4, {b});
+      return 1;
+    }
+    for (const Replacement& r : kReplacements) {
+      if (r.hub == b) {
+        for (uint8_t f : r.font) fc.OutputBuffer.push_back(f);
+        return 1;
+      }
+    }
+    if (b == 113) {
+      // the glyph after the i is looked up here, whatever it is (the end of the text has the empty row 0)
+      Append(fc, {105});
+      fc.ForwardLookup(fc.InputAt(i + 1));
+      Append(fc, {46});
+      return 2;
+    }
+    if (b == 92 && fc.InputAt(i + 1) == 171) {
+      AppendChecked(fc, kSSul, {200});
+      return 2;
+    }
+    ForwardLookupChecked(fc, kS3S4, b);
+    return 1;
+  });
+}
+
+GLYPHRECODER_ENGINE(Sl30ToMarathiSharada);
+
+}  // namespace glyphrecoder
