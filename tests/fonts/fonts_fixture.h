@@ -29,7 +29,10 @@ inline const std::vector<Family>& Families() {
       {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
       {"winkey", 1340104},         {"suchi40", 1190104},
-      {"uni", 1540103},            {"mahatimes", 1470103},           {"mgshree", 1620103}};
+      {"uni", 1540103},            {"mahatimes", 1470103},           {"mgshree", 1620103},
+      {"Shree1SilverComm", 1730103}, {"Aalekh", 1740103},             {"prakashak", 1670103},
+      {"MarathiSharada", 1750103}, {"winkeymono", 1640103},          {"shashwati", 1650103},
+      {"shreepireted", 1660103}};
   return families;
 }
 
@@ -39,22 +42,35 @@ inline const std::vector<Family>& Families() {
 // round through a hub.
 inline bool InSl30Group(const Family& f) { return f.code % 100 == 3; }
 
-// Whether a word written into the family reads back as it was. mgshree reads with a plain lookup: the nukta its
-// writer types after the letter comes back after the letter in sl30 (on the next letter in ISCII), and the i with
-// reph that its writer folds into one glyph before the cluster comes back with the reph in the wrong place.
+// The families whose reader has no rule for the nukta that their writer types after its letter (it comes back after
+// the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
+// their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
+inline bool LosesNuktaPlace(const Family& f) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted"}) {
+    if (std::string(f.key) == key) return true;
+  }
+  return false;
+}
+inline bool LosesRephPlace(const Family& f) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh"}) {
+    if (std::string(f.key) == key) return true;
+  }
+  return false;
+}
+
+// Whether a word written into the family reads back as it was.
 inline bool ReadsBack(const Family& f, const std::string& word) {
-  if (std::string(f.key) != "mgshree") return true;
   const bool nukta = word.find("\u093c") != std::string::npos;
   const bool iWithReph = word.find("\u0930\u094d") != std::string::npos && word.find("\u093f") != std::string::npos;
-  return !nukta && !iWithReph;
+  return !(nukta && LosesNuktaPlace(f)) && !(iWithReph && LosesRephPlace(f));
 }
 
 // The same for an sl30 text: the nukta (181, 182) and the reph (169, 170) behind a pre-base i (110-113).
 inline bool Sl30ReadsBack(const Family& f, const std::string& sl30) {
-  if (std::string(f.key) != "mgshree") return true;
   bool i = false;
   for (unsigned char c : sl30) {
-    if (c == 181 || c == 182 || (i && (c == 169 || c == 170))) return false;
+    if ((c == 181 || c == 182) && LosesNuktaPlace(f)) return false;
+    if (i && (c == 169 || c == 170) && LosesRephPlace(f)) return false;
     if (c >= 110 && c <= 113) i = true;
   }
   return true;

@@ -149,8 +149,8 @@ class GlyphMap:
                 return tuple(b for p in parts for b in p)
         if DOTTED in bare or not bare:
             return None
-        if len(bare) == 1 and 33 <= ord(bare) <= 126:
-            return (ord(bare),)            # ASCII punctuation passes through every layout
+        if all(33 <= ord(c) <= 126 for c in bare):
+            return tuple(ord(c) for c in bare)   # ASCII punctuation passes through every layout
         if len(bare) > 1 and "\u0940" <= bare[-1] <= "\u094c" or len(bare) > 1 and bare[-1] in "\u093e\u0962\u0963":
             # a letter with a sign after it, in two glyphs
             letter, sign = self.spell(bare[:-1]), self.spell(DOTTED + bare[-1])

@@ -199,6 +199,13 @@ SL30_FAMILIES = (
     ("uni", "unidev01.prv", "unidev03.prv", frozenset()),
     ("mahatimes", "mahdev01.prv", "mahdev03.prv", frozenset({114, 125, 147, 153, 159, 178})),
     ("mgshree", "mgsdev01.prv", "mgsdev03.prv", frozenset()),
+    ("Shree1SilverComm", "slpdev05.prv", "slpdev07.prv", frozenset()),
+    ("Aalekh", "alkdev01.prv", "alkdev03.prv", frozenset()),
+    ("prakashak", "prkdev01.prv", "prkdev03.prv", frozenset({101, 195, 198, 200, 201, 203, 204, 205, 207, 251})),
+    ("MarathiSharada", "Shardadev01.prv", "Shardadev03.prv", frozenset()),
+    ("winkeymono", "wnkdev04.prv", "wnkdev06.prv", frozenset()),
+    ("shashwati", "shsdev01.prv", "shsdev06.prv", frozenset()),
+    ("shreepireted", "slpdev01.prv", "slpdev03.prv", frozenset()),
 )
 
 

@@ -17,6 +17,8 @@ constexpr Replacement kReplacements[] = {
     {224, {112, 47}}, {239, {42, 51}}, {110, {105}}, {115, {73}}, {156, {157, 118}},
 };
 
+bool IsNukta(uint8_t b) { return b == 181 || b == 182; }
+
 }  // namespace
 
 void Sl30ToMarathiSharada(FontConverter& fc) {
@@ -34,11 +36,14 @@ void Sl30ToMarathiSharada(FontConverter& fc) {
       }
     }
     if (b == 113) {
-      // the glyph after the i is looked up here, whatever it is (the end of the text has the empty row 0)
+      // The glyph after the i is looked up here, whatever it is (the end of the text has the empty row 0). A
+      // nukta there stands before its letter (as sl30 writes it), so the letter comes with it: the anusvara
+      // written between them would land before the letter.
       Append(fc, {105});
-      fc.ForwardLookup(fc.InputAt(i + 1));
+      const size_t taken = IsNukta(fc.InputAt(i + 1)) ? 2 : 1;
+      for (size_t k = 1; k <= taken; ++k) fc.ForwardLookup(fc.InputAt(i + k));
       Append(fc, {46});
-      return 2;
+      return 1 + taken;
     }
     if (b == 92 && fc.InputAt(i + 1) == 171) {
       AppendChecked(fc, kSSul, {200});
