@@ -32,7 +32,8 @@ inline const std::vector<Family>& Families() {
       {"uni", 1540103},            {"mahatimes", 1470103},           {"mgshree", 1620103},
       {"Shree1SilverComm", 1730103}, {"Aalekh", 1740103},             {"prakashak", 1670103},
       {"MarathiSharada", 1750103}, {"winkeymono", 1640103},          {"shashwati", 1650103},
-      {"shreepireted", 1660103},   {"udgam", 1510103}};
+      {"shreepireted", 1660103},   {"udgam", 1510103},               {"tarunbharat", 1570103},
+      {"jmjteleprinter", 1580103}};
   return families;
 }
 

@@ -103,6 +103,8 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       {"tbd blanks", "TarunbharatToSl30", Bytes({9, 32}), Bytes({9, 32})},
       {"sl30 to tbd i with anusvara", "Sl30ToTarunbharat", Bytes({113, 107}), Bytes({112, 107, 39})},
       {"sl30 to tbd i over a blank", "Sl30ToTarunbharat", Bytes({113, 32, 107}), Bytes({112, 32, 107, 39})},
+      // the anusvara follows the letter it belongs to, also one that tarunbharat's own anchor glyphs leave out
+      {"sl30 to tbd i with anusvara on ha", "Sl30ToTarunbharat", Bytes({113, 104, 88}), Bytes({112, 104, 39, 88})},
       {"sl30 to tbd spacer after ka", "Sl30ToTarunbharat", Bytes({72, 36}), Bytes({72, 97})},
       {"sl30 to tbd spacer two back", "Sl30ToTarunbharat", Bytes({72, 119, 36}), Bytes({72, 119, 97})},
       {"sl30 to tbd no spacer", "Sl30ToTarunbharat", Bytes({80, 36}), Bytes({80})},

@@ -196,6 +196,8 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
 
 # (family, font-to-sl30 file, sl30-to-font file, the half forms its reader completes itself)
 SL30_FAMILIES = (
+    ("jmjteleprinter", "jmjdev01.prv", "jmjdev03.prv", frozenset()),
+    ("tarunbharat", "tbddev01.prv", "tbddev03.prv", frozenset()),
     ("udgam", "udgdev01.prv", "udgdev03.prv", frozenset()),
     ("uni", "unidev01.prv", "unidev03.prv", frozenset()),
     ("mahatimes", "mahdev01.prv", "mahdev03.prv", frozenset({114, 125, 147, 153, 159, 178})),

@@ -100,16 +100,24 @@ constexpr ByteRule kUniRules[] = {
     {{{109}, {171}}, {253}},
 };
 
+// jmjteleprinter's 230 is क्र; क् followed by त्र (क्त्र) is not given it, as that would write क्त्र as क्र: its two
+// glyphs are looked up.
 constexpr ByteRule kJmjteleprinterRules[] = {
     {{{193}, {150}}, {205}},
     {{{83}, {178}, {81}}, {222}},
-    {{{183}, {204}}, {230}},
     {{{72}, {171, 172}}, {230}},
 };
 
 }  // namespace
 
+// The glyphs after which uni and jmjteleprinter write the held anusvara: every letter and conjunct.
+constexpr ByteSet kLetters = SpanSet({{65, 108}, {131, 143}, 152, {155, 156}, {184, 186}, 188, 190, 195, {197, 201},
+                                      204, {208, 219}, 222, {224, 225}, 231, {233, 234}, {239, 240}, {242, 243},
+                                      {245, 248}, {252, 253}});
+
 void Sl30ToTarunbharat(FontConverter& fc) {
+  // Tarunbharat's own anchor glyphs leave out most letters (क ख ग ज ह ...): the anusvara of किंवा would wait for
+  // the व and be written after it. The letters anchor it here as in uni, so it follows the letter it belongs to.
   static constexpr HeldSignFont kFont{
       true,
       {72, 92, 70, 71, 184},
@@ -119,7 +127,7 @@ void Sl30ToTarunbharat(FontConverter& fc) {
       39,
       kTarunbharatRules,
       SpanSet({58, 64, {66, 68}, 71, 75, {77, 78}, 86, 88, 94, {96, 101}, 103, {105, 107}, 110, {112, 114},
-               {116, 122}, 125, 163, {251, 253}}),
+               {116, 122}, 125, 163, {251, 253}}) | kLetters,
       41};
   Sl30ToHeldSignFont(fc, kFont);
 }
@@ -133,8 +141,7 @@ void Sl30ToUni(FontConverter& fc) {
       231,
       162,
       kUniRules,
-      SpanSet({{65, 108}, {131, 143}, 152, {155, 156}, {184, 186}, 188, 190, 195, {197, 201}, 204, {208, 219}, 222,
-               {224, 225}, 231, {233, 234}, {239, 240}, {242, 243}, {245, 248}, {252, 253}}),
+      kLetters,
       36};
   Sl30ToHeldSignFont(fc, kFont);
 }
