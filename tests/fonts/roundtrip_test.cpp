@@ -279,6 +279,31 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
 INSTANTIATE_TEST_SUITE_P(Families, FontPairsFrom, ::testing::ValuesIn(Families()),
                          [](const auto& info) { return std::string(info.param.key); });
 
+// Words written into a newspaper-layout font come out as that layout's typists write them: the spacer 164 (a glyph
+// without text) after क and क्त, the nukta "$" after its letter, ज्ञ as its half form and the stem.
+TEST(FontTables, WritingFollowsTheNewspaperLayout) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  struct Written {
+    const char* family;
+    int32_t code;
+    const char* word;
+    std::string bytes;
+  };
+  const Written cases[] = {
+      {"uni", 1540103, "क", Bytes({183, 164})},
+      {"uni", 1540103, "क्त", Bytes({81, 164})},
+      {"uni", 1540103, "ज़रूर", Bytes({193, 36, 77, 164, 218})},
+      {"uni", 1540103, "ज्ञान", Bytes({153, 230, 230, 217})},
+      {"mahatimes", 1470103, "क", Bytes({183, 164})},
+      {"mahatimes", 1470103, "ज़रूर", Bytes({193, 184, 77, 218})},
+      {"mahatimes", 1470103, "श्रम", Bytes({111, 215})},
+  };
+  for (const Written& c : cases) {
+    EXPECT_EQ(Show(t.Must(utf8ToIscii(c.word), kIscii, c.code)), Show(c.bytes)) << c.family << " " << c.word;
+  }
+}
+
 // Any byte string converts without a fault in either direction (the sanitizer build reads every index).
 TEST(FontTables, ArbitraryBytesConvertInBothDirections) {
   TableCopy t;
