@@ -201,6 +201,8 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       // the nukta before the letter takes the letter with it: the anusvara follows the letter
       {"form R i with anusvara on a nukta letter", "Sl30ToMarathiSharada", Bytes({113, 181, 79}),
        Bytes({105, 181, 79, 46})},
+      {"form R i with anusvara before a blank", "Sl30ToMarathiSharada", Bytes({113, 32, 107}),
+       Bytes({105, 46, 32, 107})},
       {"form R replacement", "Sl30ToMarathiSharada", Bytes({224}), Bytes({112, 47})},
       {"form R pha + ra", "Sl30ToMarathiSharada", Bytes({92, 171}), Bytes({200})},
       // form S

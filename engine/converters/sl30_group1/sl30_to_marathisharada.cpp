@@ -36,11 +36,12 @@ void Sl30ToMarathiSharada(FontConverter& fc) {
       }
     }
     if (b == 113) {
-      // The glyph after the i is looked up here, whatever it is (the end of the text has the empty row 0). A
-      // nukta there stands before its letter (as sl30 writes it), so the letter comes with it: the anusvara
-      // written between them would land before the letter.
+      // The glyph after the i is looked up here (the end of the text has the empty row 0). A nukta there stands
+      // before its letter (as sl30 writes it), so the letter comes with it: the anusvara written between them would
+      // land before the letter. A blank or a line break is not taken: its row is empty, and it would be lost.
       Append(fc, {105});
-      const size_t taken = IsNukta(fc.InputAt(i + 1)) ? 2 : 1;
+      const uint8_t next = fc.InputAt(i + 1);
+      const size_t taken = next >= 1 && next <= 32 ? 0 : IsNukta(next) ? 2 : 1;
       for (size_t k = 1; k <= taken; ++k) fc.ForwardLookup(fc.InputAt(i + k));
       Append(fc, {46});
       return 1 + taken;
