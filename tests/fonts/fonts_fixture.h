@@ -30,8 +30,53 @@ inline const std::vector<Family>& Families() {
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
       {"winkey", 1340104},         {"suchi40", 1190104},
       {"akruti", 1110104},         {"aps", 1120104},                 {"akrutioffice2", 1550104},
-      {"akrutifreebi", 1490104}};
+      {"akrutifreebi", 1490104},
+      {"uni", 1540103},            {"mahatimes", 1470103},           {"mgshree", 1620103},
+      {"Shree1SilverComm", 1730103}, {"Aalekh", 1740103},             {"prakashak", 1670103},
+      {"MarathiSharada", 1750103}, {"winkeymono", 1640103},          {"shashwati", 1650103},
+      {"shreepireted", 1660103},   {"udgam", 1510103},               {"tarunbharat", 1570103},
+      {"jmjteleprinter", 1580103}};
   return families;
+}
+
+// The sl30-group families (font code kind 03). Their layouts spell from parts some conjuncts that sl30 has in one
+// glyph, and have several shapes where sl30 has one: the same text comes back, not always the same sl30 glyphs.
+// Their font text written from ISCII (which reaches the font without the hub's composing pass) settles after one
+// round through a hub.
+inline bool InSl30Group(const Family& f) { return f.code % 100 == 3; }
+
+// The families whose reader has no rule for the nukta that their writer types after its letter (it comes back after
+// the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
+// their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
+inline bool LosesNuktaPlace(const Family& f) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted"}) {
+    if (std::string(f.key) == key) return true;
+  }
+  return false;
+}
+inline bool LosesRephPlace(const Family& f) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh"}) {
+    if (std::string(f.key) == key) return true;
+  }
+  return false;
+}
+
+// Whether a word written into the family reads back as it was.
+inline bool ReadsBack(const Family& f, const std::string& word) {
+  const bool nukta = word.find("\u093c") != std::string::npos;
+  const bool iWithReph = word.find("\u0930\u094d") != std::string::npos && word.find("\u093f") != std::string::npos;
+  return !(nukta && LosesNuktaPlace(f)) && !(iWithReph && LosesRephPlace(f));
+}
+
+// The same for an sl30 text: the nukta (181, 182) and the reph (169, 170) behind a pre-base i (110-113).
+inline bool Sl30ReadsBack(const Family& f, const std::string& sl30) {
+  bool i = false;
+  for (unsigned char c : sl30) {
+    if ((c == 181 || c == 182) && LosesNuktaPlace(f)) return false;
+    if (i && (c == 169 || c == 170) && LosesRephPlace(f)) return false;
+    if (c >= 110 && c <= 113) i = true;
+  }
+  return true;
 }
 
 inline constexpr int32_t kSl30 = 1160101;
@@ -140,6 +185,8 @@ inline std::string Sl30GlyphText(const std::string& sl30) {
       if (row.bytes.size() != 1 || row.role == "read") continue;
       std::string t = row.text.substr(0, row.text.find('#'));
       for (size_t p; (p = t.find("\u25cc")) != std::string::npos;) t.erase(p, 3);
+      // a letter that carries the nukta reads as sl30 writes the nukta: before its letter
+      if (size_t p = t.find("\u093c"); p != std::string::npos && p > 0) t = t.substr(p, 3) + t.erase(p, 3);
       m[row.bytes[0]] = t;
     }
     return m;

@@ -64,6 +64,22 @@ bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
 }
 
+// A vowel letter with a sign on it (अ ए ऋ ... and a vowel sign). The sl30-group layouts write अ and ए as parts
+// that a sign completes (अ + ा is आ, ए + े is ऐ), so there such a text reads as another vowel; no word holds it.
+bool VowelWithSign(const std::string& sl30) {
+  const auto c0 = static_cast<unsigned char>(sl30.empty() ? 0 : sl30[0]);
+  const auto c1 = static_cast<unsigned char>(sl30.size() < 2 ? 0 : sl30[1]);
+  return c0 >= 65 && c0 <= 71 && c1 >= 109;
+}
+
+// The text of an sl30 string: its ISCII text where the ISCII routes are built, else its glyphs' text. sl30 has more
+// than one spelling of some texts (the reph before or after a sign II, the i with anusvara or the i and a later
+// anusvara); the fonts of the sl30 group give the same text back, not always in the same spelling.
+std::string ReadText(const TableCopy& t, const std::string& sl30) {
+  if (!IsciiRoutesBuilt(t)) return Sl30GlyphText(sl30);
+  return isciiToUtf8(t.Must(sl30, kSl30, kIscii));
+}
+
 TEST(HubTables, EverySl30GlyphReadsBackFromSuchi) {
   TableCopy t;
   for (const MapRow& row : ReadMap("sl30")) {
@@ -116,6 +132,17 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // द्द्र back as द ् द्र (the same text).
     if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
     const std::string font = t.Must(text, kSl30, f.code);
+    if (InSl30Group(f)) {
+      // the same text, and the same again after a round through each hub
+      if (!Sl30ReadsBack(f, text) || VowelWithSign(text)) continue;
+      const std::string read = ReadText(t, t.Must(font, f.code, kSl30));
+      EXPECT_EQ(read, ReadText(t, text)) << f.key << " " << Show(font);
+      for (int32_t hub : {kSl30, kSuchi}) {
+        const std::string again = t.Must(t.Must(font, f.code, hub), hub, f.code);
+        EXPECT_EQ(ReadText(t, t.Must(again, f.code, kSl30)), read) << f.key << " " << Show(font) << Show(again);
+      }
+      continue;
+    }
     if (std::string(f.key).starts_with("dvb")) {
       // real DVB-TT text writes ष्ट as ष् and ट, which sl30 reads as two glyphs: the same text comes back
       EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
@@ -133,13 +160,20 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
   TableCopy t;
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
   for (const std::string& word : Words()) {
+    if (!ReadsBack(f, word)) continue;
     const std::string iscii = utf8ToIscii(word);
     const std::string font = t.Must(iscii, kIscii, f.code);
     const std::string back = t.Must(font, f.code, kIscii);
     EXPECT_EQ(isciiToUtf8(back), Expected(word)) << f.key << " " << Show(font);
-    // and the font's text of the word is canonical
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
+    // and the font's text of the word is canonical (in the sl30 group: reads as the word after a round)
+    for (int32_t hub : {kSuchi, kSl30}) {
+      const std::string again = t.Must(t.Must(font, f.code, hub), hub, f.code);
+      if (InSl30Group(f)) {
+        EXPECT_EQ(isciiToUtf8(t.Must(again, f.code, kIscii)), Expected(word)) << f.key << " " << Show(again);
+      } else {
+        EXPECT_EQ(Show(again), Show(font)) << f.key << " " << word;
+      }
+    }
   }
 }
 
@@ -154,18 +188,26 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     EXPECT_EQ(Show(t.Must(t.Must(composed, kSl30, kSuchi), kSuchi, kSl30)), Show(composed)) << word;
     if (std::string(f.key) == "dvbw" && composed.find('\x63') != std::string::npos) continue;
+    if (!ReadsBack(f, word)) continue;
     const std::string font = t.Must(composed, kSl30, f.code);
     const std::string back = t.Must(font, f.code, kSl30);
     // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
     // has: for them the same text comes back, not always the same sl30 glyphs.
-    if (std::string(f.key).starts_with("dvb")) {
+    if (InSl30Group(f)) {
+      EXPECT_EQ(ReadText(t, back), ReadText(t, composed)) << f.key << " " << word << " " << Show(font);
+    } else if (std::string(f.key).starts_with("dvb")) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
     } else if (ComesBackInOtherSl30Glyphs(f.key)) {
       EXPECT_EQ(t.Must(back, kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << " " << word;
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
     }
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
+    const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
+    if (InSl30Group(f)) {
+      EXPECT_EQ(ReadText(t, t.Must(again, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;
+    } else {
+      EXPECT_EQ(Show(again), Show(font)) << f.key << " " << word;
+    }
   }
 }
 
@@ -177,8 +219,11 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
+    if (!ReadsBack(f, word)) continue;
     const std::string font = t.Must(composed, kSl30, f.code);
-    if (ComesBackInOtherSl30Glyphs(f.key)) {
+    if (InSl30Group(f)) {
+      EXPECT_EQ(ReadText(t, t.Must(font, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;
+    } else if (ComesBackInOtherSl30Glyphs(f.key)) {
       EXPECT_EQ(t.Must(t.Must(font, f.code, kSl30), kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << word;
     } else {
       EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
@@ -186,7 +231,11 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     // A font without a glyph of its own for a conjunct of ल spells it, and the Marathi setting then turns its
     // second ल into the Marathi shape: from the second round on the font text stays as it is.
     const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
-    EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code)), Show(again)) << f.key << " " << word;
+    if (InSl30Group(f)) {
+      EXPECT_EQ(ReadText(t, t.Must(again, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;
+    } else {
+      EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code)), Show(again)) << f.key << " " << word;
+    }
   }
 }
 
@@ -200,12 +249,14 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
   const std::vector<std::string> words = Words();
   for (const Family& a : Families()) {
     for (size_t w = 0; w < words.size(); ++w) {
+      if (!ReadsBack(a, words[w])) continue;
       const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
       for (int32_t hub : {kSl30, kSuchi}) {
         EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), Expected(words[w]))
             << a.key << " -> " << hub;
       }
       for (const Family& b : Families()) {
+        if (!ReadsBack(b, words[w])) continue;
         const std::string fontB = t.Must(fontA, a.code, b.code);
         EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
       }
@@ -223,10 +274,15 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
   for (const Family& b : Families()) {
     for (const std::string& text : texts) {
       if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
+      if (!Sl30ReadsBack(a, text) || !Sl30ReadsBack(b, text)) continue;
+      if ((InSl30Group(a) || InSl30Group(b)) && VowelWithSign(text)) continue;
       const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
-      // Through a dvb face the same text comes back, not always the same sl30 glyphs (द्द्र is spelled द ् द्र).
-      if (std::string(a.key).starts_with("dvb") || std::string(b.key).starts_with("dvb")) {
+      // Through a dvb face or an sl30-group face the same text comes back, not always the same sl30 glyphs (dvb spells
+      // द्द्र as द ् द्र).
+      if (InSl30Group(a) || InSl30Group(b)) {
+        EXPECT_EQ(ReadText(t, back), ReadText(t, text)) << a.key << " -> " << b.key << " " << Show(text);
+      } else if (std::string(a.key).starts_with("dvb") || std::string(b.key).starts_with("dvb")) {
         EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(text)) << a.key << " -> " << b.key << " " << Show(text);
       } else {
         EXPECT_EQ(Show(back), Show(text)) << a.key << " -> " << b.key;
@@ -266,6 +322,31 @@ TEST(RealText, DvbwWordsAreWrittenAsRealTextHasThem) {
     EXPECT_EQ(Show(t.Must(utf8ToIscii("क्रम"), kIscii, dvb)), Show(Bytes({141, 206, 250, 180, 214}))) << dvb;
     EXPECT_EQ(Show(t.Must(utf8ToIscii("मराठी"), kIscii, dvb)), Show(Bytes({180, 214, 184, 252, 214, 154, 252, 223})))
         << dvb;
+  }
+}
+
+// Words written into a newspaper-layout font come out as that layout's typists write them: the spacer 164 (a glyph
+// without text) after क and क्त, the nukta "$" after its letter, ज्ञ as its half form and the stem.
+TEST(FontTables, WritingFollowsTheNewspaperLayout) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  struct Written {
+    const char* family;
+    int32_t code;
+    const char* word;
+    std::string bytes;
+  };
+  const Written cases[] = {
+      {"uni", 1540103, "क", Bytes({183, 164})},
+      {"uni", 1540103, "क्त", Bytes({81, 164})},
+      {"uni", 1540103, "ज़रूर", Bytes({193, 36, 77, 164, 218})},
+      {"uni", 1540103, "ज्ञान", Bytes({153, 230, 230, 217})},
+      {"mahatimes", 1470103, "क", Bytes({183, 164})},
+      {"mahatimes", 1470103, "ज़रूर", Bytes({193, 184, 77, 218})},
+      {"mahatimes", 1470103, "श्रम", Bytes({111, 215})},
+  };
+  for (const Written& c : cases) {
+    EXPECT_EQ(Show(t.Must(utf8ToIscii(c.word), kIscii, c.code)), Show(c.bytes)) << c.family << " " << c.word;
   }
 }
 

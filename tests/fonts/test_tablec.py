@@ -168,6 +168,8 @@ class CompiledTables(unittest.TestCase):
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
         expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
         expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
+        for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:
+            expected |= {to_hub, from_hub}
         self.assertEqual(set(self.files), expected)
 
     def test_akruti_glyphs_read_through_the_second_file(self):
@@ -227,3 +229,35 @@ class CompiledTables(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Sl30GroupTables(unittest.TestCase):
+    """Rows of the sl30-group families, whose files are read by forward lookup both ways."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.files = {name: rows for name, _, rows, _ in tablec.build(MAPS)}
+
+    def test_rows(self):
+        cases = [
+            # the half form of a reader that completes it itself gives its full letter (त्त = 206 109) ...
+            ("mahdev01.prv", 125, [206, 109]),
+            # ... and the same glyph read by a plain lookup gives the half form
+            ("mgsdev01.prv", 125, [206]),
+            # a letter with the nukta in one glyph reads as the hub writes it: the nukta first
+            ("unidev01.prv", 149, [181, 193]),
+            # a glyph no hub has a code for, and a spacer, read as nothing
+            ("unidev01.prv", 38, []),
+            ("unidev01.prv", 164, []),
+            # two signs in one glyph: the stem and the rakar
+            ("unidev01.prv", 253, [109, 171]),
+            # the pre-base i with reph: the reph after the i (the reader has no rule to put it behind the cluster)
+            ("mgsdev01.prv", 237, [111, 169]),
+            # sl30 text into the font: a glyph sl30 has and the font spells (ङ्म as ङ + halant + म)
+            ("unidev03.prv", 141, [190, 247, 215]),
+            # the hub's nukta has no row: the writer puts the font's nukta after its letter itself
+            ("unidev03.prv", 181, []),
+        ]
+        for name, row, expected in cases:
+            with self.subTest(file=name, row=row):
+                self.assertEqual(list(self.files[name][row]), expected)

@@ -20,6 +20,10 @@ DOTTED = "\u25cc"
 # Roles whose rows carry no text (their table rows stay empty).
 SILENT_ROLES = {"mark", "spacer", "part"}
 
+# A glyph of this role that another layout cannot spell is left out of that layout's text (no hub has a code for
+# it: the multiplication sign, typographic quotes).
+SYMBOL_ROLE = "symbol"
+
 # Text that a layout may spell from smaller glyphs when it has no glyph of its own for it.
 DECOMPOSE = {
     "आ": ["अ", DOTTED + "ा"],
@@ -48,6 +52,16 @@ DECOMPOSE = {
     DOTTED + "्व": [DOTTED + "्", "व"],
     DOTTED + "्व#t": [DOTTED + "्", "व"],
     DOTTED + "्य": [DOTTED + "्", "य"],
+    # pre-base i glyphs that carry the reph: the hubs write the reph behind the cluster
+    "र्" + DOTTED + "ि": [DOTTED + "ि", "र्" + DOTTED],
+    "र्" + DOTTED + "िं": [DOTTED + "ि", "र्" + DOTTED + "ं"],
+    DOTTED + "ो": [DOTTED + "ा", DOTTED + "े"],
+    DOTTED + "ौ": [DOTTED + "ा", DOTTED + "ै"],
+    DOTTED + "ुँ": [DOTTED + "ु", DOTTED + "ँ"],
+    "॥": ["।", "।"],
+    DOTTED + "्ल": [DOTTED + "्", "ल#m"],
+    # the vowel ऌ is written as the Marathi ल with the sign vocalic R
+    "ऌ": ["ल#m", DOTTED + "ृ"],
     # the hubs write the nukta before its letter
     "ख़": [DOTTED + "़", "ख"],
     "ख़्": [DOTTED + "़", "ख्"],
@@ -128,8 +142,25 @@ class GlyphMap:
                 parts = [self.spell(p) for p in DECOMPOSE[key]]
                 if all(p is not None for p in parts):
                     return tuple(b for p in parts for b in p)
+        if bare.count(DOTTED) > 1 and bare.startswith(DOTTED):
+            # one glyph for two signs: the signs one after the other
+            parts = [self.spell(DOTTED + p) for p in bare.split(DOTTED)[1:]]
+            if all(p is not None for p in parts):
+                return tuple(b for p in parts for b in p)
         if DOTTED in bare or not bare:
             return None
+        if all(33 <= ord(c) <= 126 for c in bare):
+            return tuple(ord(c) for c in bare)   # ASCII punctuation passes through every layout
+        if len(bare) > 1 and "\u0940" <= bare[-1] <= "\u094c" or len(bare) > 1 and bare[-1] in "\u093e\u0962\u0963":
+            # a letter with a sign after it, in two glyphs
+            letter, sign = self.spell(bare[:-1]), self.spell(DOTTED + bare[-1])
+            if letter is not None and sign is not None:
+                return letter + sign
+        if "\u093c" in bare:
+            # a letter with the nukta in one glyph: the nukta, then the letter (as the hubs write it)
+            nukta, letter = self.spell(DOTTED + "\u093c"), self.spell(bare.replace("\u093c", ""))
+            if nukta is not None and letter is not None:
+                return nukta + letter
         return self._spell_cluster(bare)
 
     def _spell_cluster(self, text: str) -> tuple[int, ...] | None:

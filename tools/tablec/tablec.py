@@ -42,17 +42,26 @@ def _spell(target: GlyphMap, text: str, what: str) -> tuple[int, ...]:
 # -- the four kinds of rows ------------------------------------------------------------------------------
 
 def forward(source: GlyphMap, target: GlyphMap, first_row: int, pass_limit: int,
-            skip_roles: frozenset[str] = frozenset()) -> list[bytes]:
-    """Row b = the target's text for source byte b (engines append the row of the byte they meet)."""
+            skip_roles: frozenset[str] = frozenset(), full_rows: frozenset[int] = frozenset()) -> list[bytes]:
+    """Row b = the target's text for source byte b (engines append the row of the byte they meet). The half
+    forms in `full_rows` give their full letter: the engine adds the halant itself where no stem follows."""
     singles = source.singles()
     rows = []
     for b in range(first_row, 256):
         g = singles.get(b)
+        if b in full_rows:
+            if g is None or not g.bare.endswith("\u094d"):
+                raise CompileError(f"{source.name} byte {b}: the engine reads it as a half form, the map does not")
+            full = g.bare[:-1]
+            rows.append(_b(_spell(target, full, f"{source.name} byte {b} ({g.where}) as {full}")))
+            continue
         if b <= pass_limit:
             rows.append(b"")
         elif g is None:
             rows.append(bytes([b]) if 33 <= b <= 122 else b"")
         elif g.silent or g.role in skip_roles:
+            rows.append(b"")
+        elif g.role == glyphmap.SYMBOL_ROLE and target.spell(g.text) is None:
             rows.append(b"")
         else:
             rows.append(_b(_spell(target, g.text, f"{source.name} byte {b} ({g.where})")))
@@ -250,7 +259,33 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     out.append(("wnkdev02.prv", 123, w02, {}))
     # winkey has no nukta rule of its own: its nukta goes through the table like any glyph
     out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122), {}))
+
+    # sl30-group families: both directions are forward lookups from row 0 (row b = the text of byte b). The
+    # hub's nukta is written by the engines after the letter, never by a row, except in MarathiSharada, whose
+    # engine looks it up like any glyph.
+    for key, f01, f03, full in SL30_FAMILIES:
+        font = m(key)
+        out.append((f01, 0, forward(font, sl30, 0, 32, full_rows=full), {}))
+        out.append((f03, 0, forward(sl30, font, 0, 32, frozenset() if key == "MarathiSharada" else nukta), {}))
     return out
+
+
+# (family, font-to-sl30 file, sl30-to-font file, the half forms its reader completes itself)
+SL30_FAMILIES = (
+    ("jmjteleprinter", "jmjdev01.prv", "jmjdev03.prv", frozenset()),
+    ("tarunbharat", "tbddev01.prv", "tbddev03.prv", frozenset()),
+    ("udgam", "udgdev01.prv", "udgdev03.prv", frozenset()),
+    ("uni", "unidev01.prv", "unidev03.prv", frozenset()),
+    ("mahatimes", "mahdev01.prv", "mahdev03.prv", frozenset({114, 125, 147, 153, 159, 178})),
+    ("mgshree", "mgsdev01.prv", "mgsdev03.prv", frozenset()),
+    ("Shree1SilverComm", "slpdev05.prv", "slpdev07.prv", frozenset()),
+    ("Aalekh", "alkdev01.prv", "alkdev03.prv", frozenset()),
+    ("prakashak", "prkdev01.prv", "prkdev03.prv", frozenset({101, 195, 198, 200, 201, 203, 204, 205, 207, 251})),
+    ("MarathiSharada", "Shardadev01.prv", "Shardadev03.prv", frozenset()),
+    ("winkeymono", "wnkdev04.prv", "wnkdev06.prv", frozenset()),
+    ("shashwati", "shsdev01.prv", "shsdev06.prv", frozenset()),
+    ("shreepireted", "slpdev01.prv", "slpdev03.prv", frozenset()),
+)
 
 
 def verify(files: list[tuple[str, int, list[bytes], dict]], data: dict[str, bytes]) -> None:

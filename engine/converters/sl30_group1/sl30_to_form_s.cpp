@@ -1,0 +1,66 @@
+// Sl30ToShashwati, Sl30ToShreepireted and Sl30ToWinkeymono: one procedure over the tables of each font.
+//
+// The trail marks 36 and 62 carry no text: after the letters that need it the fonts have a spacer, "A" after the
+// क-type letters and "=" after ङ ल ळ. The nukta, which sl30 writes before its letter, follows the next
+// looked-up glyph as the trail byte 201.
+#include "engine_frame.h"
+#include "engine_registry.h"
+#include "sl30_group1.h"
+
+namespace glyphrecoder {
+namespace {
+
+using namespace sl30_group;
+
+constexpr ByteSet kWideSpacerAfter = {72, 70, 71, 92, 186, 233, 234};
+constexpr ByteSet kNarrowSpacerAfter = {105, 99, 76};
+
+constexpr ByteRule kRules[] = {
+    {{{72}, {171}}, {199}},
+    {{{92}, {171}}, {200}},
+};
+
+void Sl30ToFormS(FontConverter& fc) {
+  bool trailPending = false;
+  WalkInput(fc, [&](size_t i) -> size_t {
+    if (size_t run = CopyRunAt(fc, i)) return run;
+    const uint8_t b = fc.InputAt(i);
+    if (b <= 32) {
+      AppendChecked(fc, kS3S4, {b});
+      return 1;
+    }
+    if (b == 36 || b == 62) {
+      const uint8_t before = Behind(fc, i, 1);
+      if (kWideSpacerAfter.contains(before)) Append(fc, {65});
+      if (kNarrowSpacerAfter.contains(before)) Append(fc, {61});
+      return 1;
+    }
+    if (b == 181 || b == 182) {
+      trailPending = true;
+      return 1;
+    }
+    size_t n = 0;
+    if (const ByteRule* rule = MatchByteRule(fc, i, kRules, n)) {
+      AppendRule(fc, *rule, kSSul);
+      return n;
+    }
+    ForwardLookupChecked(fc, kS3S4, b);
+    if (trailPending) {
+      AppendChecked(fc, kSISf, {201});
+      trailPending = false;
+    }
+    return 1;
+  });
+}
+
+}  // namespace
+
+void Sl30ToShashwati(FontConverter& fc) { Sl30ToFormS(fc); }
+void Sl30ToShreepireted(FontConverter& fc) { Sl30ToFormS(fc); }
+void Sl30ToWinkeymono(FontConverter& fc) { Sl30ToFormS(fc); }
+
+GLYPHRECODER_ENGINE(Sl30ToShashwati);
+GLYPHRECODER_ENGINE(Sl30ToShreepireted);
+GLYPHRECODER_ENGINE(Sl30ToWinkeymono);
+
+}  // namespace glyphrecoder
