@@ -28,7 +28,8 @@ inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
       {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
-      {"winkey", 1340104},         {"suchi40", 1190104}};
+      {"winkey", 1340104},         {"suchi40", 1190104},
+      {"au", 1560103}};
   return families;
 }
 

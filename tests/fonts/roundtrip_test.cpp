@@ -53,6 +53,15 @@ std::string Expected(const std::string& word) {
   return out;
 }
 
+// Families whose fonts have one glyph where sl30 has several widths or forms (the II after क, the half श्र्): the
+// same text comes back through them, not always the same sl30 glyphs.
+bool TextNotGlyphs(const std::string& key) { return key.starts_with("dvb") || key == "au"; }
+
+// au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
+bool TakesRrWithSignAsRr(const std::string& key, const std::string& text) {
+  return key == "au" && text == Bytes({71, 165, 36});
+}
+
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
 bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
@@ -109,8 +118,13 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // dvb has no glyph for द्द: it is spelled द ् द, and the dvb rule that joins द and a rakar into द्र reads
     // द्द्र back as द ् द्र (the same text).
     if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
+    if (TakesRrWithSignAsRr(f.key, text)) continue;
     const std::string font = t.Must(text, kSl30, f.code);
-    EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    if (TextNotGlyphs(f.key)) {
+      EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
+    } else {
+      EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    }
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
   }
@@ -126,6 +140,16 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
     const std::string font = t.Must(iscii, kIscii, f.code);
     const std::string back = t.Must(font, f.code, kIscii);
     EXPECT_EQ(isciiToUtf8(back), Expected(word)) << f.key << " " << Show(font);
+    if (TextNotGlyphs(f.key)) {
+      // The ISCII route hands these fonts the sl30 text as the ISCII converter writes it (the i with anusvara in
+      // one glyph, no trail marks); through a hub the word takes its composed glyphs, reads the same and then
+      // stays as it is.
+      const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
+      EXPECT_EQ(isciiToUtf8(t.Must(again, f.code, kIscii)), Expected(word)) << f.key << " " << Show(again);
+      EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code)), Show(again)) << f.key << " " << word;
+      EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSl30), kSl30, f.code)), Show(again)) << f.key << " " << word;
+      continue;
+    }
     // and the font's text of the word is canonical
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
@@ -147,7 +171,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     const std::string back = t.Must(font, f.code, kSl30);
     // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
     // has: for them the same text comes back, not always the same sl30 glyphs.
-    if (std::string(f.key).starts_with("dvb")) {
+    if (TextNotGlyphs(f.key)) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
@@ -206,10 +230,11 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
   for (const Family& b : Families()) {
     for (const std::string& text : texts) {
       if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
+      if (TakesRrWithSignAsRr(a.key, text) || TakesRrWithSignAsRr(b.key, text)) continue;
       const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face the same text comes back, not always the same sl30 glyphs (द्द्र is spelled द ् द्र).
-      if (std::string(a.key).starts_with("dvb") || std::string(b.key).starts_with("dvb")) {
+      if (TextNotGlyphs(a.key) || TextNotGlyphs(b.key)) {
         EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(text)) << a.key << " -> " << b.key << " " << Show(text);
       } else {
         EXPECT_EQ(Show(back), Show(text)) << a.key << " -> " << b.key;

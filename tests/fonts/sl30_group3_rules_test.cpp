@@ -257,7 +257,7 @@ TEST(MilanAuShreelipiRules, EachRuleOnIdentityTables) {
       {"to au spacer after the hooked letters", "Sl30ToAu", "sl30", "au", Bytes({70, 36}), Bytes({70, 164}), kPlain},
       {"to au spacer two back", "Sl30ToAu", "sl30", "au", Bytes({186, 119, 36}), Bytes({186, 119, 164}), kPlain},
       {"to au mark first", "Sl30ToAu", "sl30", "au", Bytes({36}), "", kPlain},
-      {"to au nukta", "Sl30ToAu", "sl30", "au", Bytes({181, 65}), Bytes({65, 201}), kPlain},
+      {"to au nukta", "Sl30ToAu", "sl30", "au", Bytes({181, 65}), Bytes({65, 184}), kPlain},
       {"to au sequence", "Sl30ToAu", "sl30", "au", Bytes({99, 165}), Bytes({173, 173}), kPlain},
       {"shree i + anusvara", "Shreelipi10BhiwandiToSl30", "shreelipi10_bhiwandi", "sl30", Bytes({60, 75, 42}),
        Bytes({113, 75}), kComposed},

@@ -114,7 +114,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(os.listdir(out), [])
             # and the same maps unbroken write every file
             self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
-            self.assertEqual(len(os.listdir(out)), 19)
+            self.assertEqual(sorted(os.listdir(out)), sorted(name for name, *_ in tablec.build(MAPS)))
 
 
 class CompiledTables(unittest.TestCase):
@@ -130,7 +130,8 @@ class CompiledTables(unittest.TestCase):
         expected = {"sucdev01.prv", "sucdev02.prv", "sucdev03.prv", "sucdev06.prv", "swddev01.prv",
                     "swddev03.prv", "swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv",
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
-                    "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
+                    "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv",
+                    "auldev01.prv", "auldev03.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):
@@ -164,6 +165,18 @@ class CompiledTables(unittest.TestCase):
         # swadeshpremier: its stem is 251, its nukta 226 has no row (the engine places it)
         self.assertEqual(self.row("swddev03.prv", 226), [251])
         self.assertEqual(self.row("swddev01.prv", 226), [])
+
+    def test_au_rows_keep_the_engine_pins(self):
+        # au -> sl30 (positional): the bar, the pre-base i and the reph; the spacers carry no text; the conjuncts
+        # whose following 230 the au rules swallow read as full conjuncts
+        for au, sl30 in ((230, [109]), (231, [111]), (252, [169]), (164, []), (85, []), (159, [108]),
+                         (153, [107]), (114, [247])):
+            with self.subTest(au=au):
+                self.assertEqual(self.row("auldev01.prv", au), sl30)
+        # sl30 -> au: KA, the full conjuncts with their 230, the nukta and the marks left to the engine
+        for sl30, au in ((72, [183]), (108, [159, 230]), (247, [114, 230]), (181, []), (36, []), (62, [])):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("auldev03.prv", sl30), au)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 
 import glyphmap  # noqa: E402
 import prvrows  # noqa: E402
+import sl30fonts  # noqa: E402
 from generated import write_atomically  # noqa: E402
 from glyphmap import GlyphMap  # noqa: E402
 
@@ -174,6 +175,9 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     out.append(("wnkdev02.prv", 123, w02, {}))
     # winkey has no nukta rule of its own: its nukta goes through the table like any glyph
     out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122), {}))
+
+    m.exists = lambda name: os.path.exists(os.path.join(maps_dir, name + ".tsv"))
+    out += sl30fonts.build(m)
     return out
 
 

@@ -1,5 +1,5 @@
 // Sl30ToAu: sl30 into the AU newspaper font. The hub's trail marks become the spacer 164 after the letters that
-// need it; the hub's nukta (before its letter) is typed after the next glyph.
+// need it; the hub's nukta (before its letter) is typed after the next glyph as the font's nukta 184.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_group3.h"
@@ -15,7 +15,7 @@ constexpr LongSequenceRule kSequences[] = {
     {{{183}, {77}}, {66}, kSSul},
     {{{241}, {90}}, {70}, kSSul},
     {{{78}, {158}}, {74}, kSSul},
-    {{{251}, {109}}, {111}, kSSul},
+    {{{251}, {109}}, {159, 230}, kSSul},  // श्र (111 is the font's श)
     {{{76}, {178}, {186}}, {45}, kSSul},
     {{{107}, {178}}, {153}, kSSul},
     {{{177}, {178}}, {154}, kSSul},
@@ -31,6 +31,10 @@ constexpr LongSequenceRule kSequences[] = {
     {{{109}, {123}}, {244}, kSSul},
     {{{109}, {161}}, {245}, kSSul},
 };
+
+// The nukta, typed after its letter. (201 is the font's ढ: written as the nukta it turned ड़ into ड ढ; the au
+// reading rules take 184 after a letter as the nukta.)
+constexpr uint8_t kNukta = 184;
 
 // The letters whose trail mark the font writes as its spacer 164.
 constexpr ByteSet kSpacerLetters = {70, 184, 185, 186, 233};
@@ -60,7 +64,7 @@ void Sl30ToAu(FontConverter& fc) {
     } else {
       ForwardLookupChecked(fc, kS3S4, b);
       if (reph) {
-        AppendChecked(fc, kSISf, {201});
+        AppendChecked(fc, kSISf, {kNukta});
         reph = false;
       }
     }

@@ -1,0 +1,156 @@
+"""Pair tables of the sl30-group fonts of the akruti layout (apsmono, akrutimono, akrutifree, akrutipub, akshar,
+millenium) and of milan, au and shreelipi10_bhiwandi.
+
+Two row contracts:
+  * positional (milan, au, shreelipi10_bhiwandi both ways, and every akruti hub-to-font file): row b holds the
+    other side's text of byte b;
+  * akruti font-to-hub (two files, read by a reverse lookup from row 0): row r holds the font byte that reads as
+    sl30 byte r (a second font byte of the same reading goes to row 256 + r, whose low eight bits are r again);
+    bytes of the engine's target-row set and bytes whose reading is more than one sl30 byte go to rows from 256
+    on, with that reading in the row-aligned second file. A half form that the font completes with its stem has
+    the full letter in the second file: that makes it a lead byte, which the engine joins with its stem.
+"""
+
+from __future__ import annotations
+
+import glyphmap
+import prvrows
+from glyphmap import DOTTED, GlyphMap
+
+NUKTA = "\u093c"
+HALANT = "\u094d"
+STEMLESS_RAKAR = set("टठडढ")
+
+# Sign clusters that sl30 writes with two glyphs.
+SL30_PARTS = {
+    DOTTED + "ो": [DOTTED + "ा", DOTTED + "े"],
+    DOTTED + "ौ": [DOTTED + "ा", DOTTED + "ै"],
+    DOTTED + "ॉ": [DOTTED + "ा", DOTTED + "ॅ"],
+    DOTTED + "ुँ": [DOTTED + "ु", DOTTED + "ँ"],
+    DOTTED + "्ल": [DOTTED + HALANT, "ल"],
+}
+
+
+class MapFault(Exception):
+    pass
+
+
+def spell_sl30(sl30: GlyphMap, text: str, what: str) -> tuple[int, ...]:
+    """sl30 bytes for a font glyph's text: the map's own spelling, with the sign clusters sl30 writes in two
+    glyphs, a consonant with the rakar (171, or 173 under the letters without a stem) and a nukta letter (the
+    nukta 181 before the letter)."""
+    codes = _spell(sl30, text)
+    if codes is None:
+        raise MapFault(f"{what}: sl30 has no glyph or spelling for {text!r}")
+    return codes
+
+
+def _spell(sl30: GlyphMap, text: str) -> tuple[int, ...] | None:
+    bare = text.split("#", 1)[0]
+    own = sl30.by_text(text) or sl30.by_text(bare)
+    if own is not None:
+        return own.codes
+    if bare in SL30_PARTS:
+        parts = [_spell(sl30, p) for p in SL30_PARTS[bare]]
+        return None if None in parts else tuple(b for p in parts for b in p)
+    if NUKTA in bare and not bare.startswith(DOTTED):
+        rest = _spell(sl30, bare.replace(NUKTA, "", 1))
+        return None if rest is None else (181,) + rest
+    if len(bare) >= 3 and bare.endswith(HALANT + "र") and bare[0] != DOTTED:
+        head = _spell(sl30, bare[:-2])
+        if head is not None:
+            return head + ((173,) if bare[-3] in STEMLESS_RAKAR else (171,))
+    return sl30.spell(text)
+
+
+def font_to_sl30(font: GlyphMap, sl30: GlyphMap) -> list[bytes]:
+    """Positional rows 0-255: the sl30 text of each font byte (bytes up to 32 pass through the engines)."""
+    singles = font.singles()
+    rows = []
+    for b in range(256):
+        g = singles.get(b)
+        if b <= 32:
+            rows.append(b"")
+        elif g is None:
+            rows.append(bytes([b]) if 33 <= b <= 122 else b"")
+        elif g.silent:
+            rows.append(b"")
+        else:
+            rows.append(bytes(spell_sl30(sl30, g.text, f"{font.name} byte {b} ({g.where})")))
+    return rows
+
+
+def sl30_to_font(sl30: GlyphMap, font: GlyphMap, skip_roles=frozenset({"nukta"})) -> list[bytes]:
+    """Positional rows 0-255: the font text of each sl30 byte; the marks and the nukta (which the engines write
+    themselves) stay empty."""
+    singles = sl30.singles()
+    rows = []
+    for b in range(256):
+        g = singles.get(b)
+        if b <= 32:
+            rows.append(b"")
+        elif g is None:
+            rows.append(bytes([b]) if 33 <= b <= 122 else b"")
+        elif g.silent or g.role in skip_roles:
+            rows.append(b"")
+        else:
+            codes = font.spell(g.text)
+            if codes is None:
+                raise MapFault(f"{font.name} has no glyph or spelling for sl30 byte {b} {g.text!r}")
+            rows.append(bytes(codes))
+    return rows
+
+
+def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[int]) -> tuple[list[bytes], list[bytes]]:
+    """The two row-aligned files of an akruti font-to-hub pair (see the module's text)."""
+    singles = font.singles()
+    full_of = {g.codes[0]: g for g in font.glyphs if len(g.codes) == 2 and g.codes[1] == stem and not g.silent}
+    source: dict[int, bytes] = {}
+    target: dict[int, bytes] = {}
+    high: list[tuple[int, tuple[int, ...]]] = []
+    for b, g in sorted(singles.items()):
+        if b <= 32 or g.silent:
+            continue
+        hub = spell_sl30(sl30, g.text, f"{font.name} byte {b} ({g.where})")
+        if b in target_set or len(hub) != 1:
+            if b not in target_set and b not in full_of:
+                raise MapFault(f"{g.where}: {font.name} byte {b} reads as {len(hub)} sl30 bytes, which its engine "
+                               f"takes from a table row only for the bytes of its target-row set")
+            high.append((b, hub))
+            continue
+        r = hub[0]
+        row = r if r not in source else r + 256
+        if row in source or row > prvrows.LAST_ROW:
+            raise MapFault(f"{g.where}: {font.name} byte {b} reads as sl30 {r}, whose rows are taken")
+        source[row] = bytes([b])
+        full = full_of.get(b)
+        if full is not None and g.role == "half form":
+            target[row] = bytes(spell_sl30(sl30, full.text, f"{font.name} {full.where}"))
+    row = max([256] + [k + 1 for k in source if k >= 256])
+    for b, hub in high:
+        if row > prvrows.LAST_ROW:
+            raise MapFault(f"{font.name}: more rows than the table holds")
+        source[row] = bytes([b])
+        target[row] = bytes(hub)
+        row += 1
+    last = max(source)
+    first = [source.get(k, b"") for k in range(last + 1)]
+    second = [target.get(k, prvrows.NO_TARGET) for k in range(last + 1)]
+    return first, second
+
+
+def build(m) -> list[tuple[str, int, list[bytes], dict]]:
+    """The files of this group's families whose glyph maps exist; `m` loads a map by name."""
+    import os
+    out: list[tuple[str, int, list[bytes], dict]] = []
+    sl30 = m("sl30")
+    try:
+        for key, f01, f03 in (("au", "auldev01.prv", "auldev03.prv"),):
+            if not m.exists(key):
+                continue
+            font = m(key)
+            out.append((f01, 0, font_to_sl30(font, sl30), {}))
+            out.append((f03, 0, sl30_to_font(sl30, font), {}))
+    except MapFault as e:
+        raise glyphmap.MapError(str(e))
+    return out
