@@ -102,36 +102,51 @@ def sl30_to_font(sl30: GlyphMap, font: GlyphMap, skip_roles=frozenset({"nukta"})
 
 
 def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[int]) -> tuple[list[bytes], list[bytes]]:
-    """The two row-aligned files of an akruti font-to-hub pair (see the module's text)."""
+    """The two row-aligned files of an akruti font-to-hub pair (see the module's text). A byte is placed at the
+    row of its own reading, else 256 rows further, else (a half form) at the row of its full letter; a byte that
+    fits none of them, and every byte of the target-row set, takes a row from 256 on with its text."""
     singles = font.singles()
     full_of = {g.codes[0]: g for g in font.glyphs if len(g.codes) == 2 and g.codes[1] == stem and not g.silent}
     source: dict[int, bytes] = {}
     target: dict[int, bytes] = {}
-    high: list[tuple[int, tuple[int, ...]]] = []
-    for b, g in sorted(singles.items()):
-        if b <= 32 or g.silent:
-            continue
-        hub = spell_sl30(sl30, g.text, f"{font.name} byte {b} ({g.where})")
-        if b in target_set or len(hub) != 1:
-            if b not in target_set and b not in full_of:
-                raise MapFault(f"{g.where}: {font.name} byte {b} reads as {len(hub)} sl30 bytes, which its engine "
-                               f"takes from a table row only for the bytes of its target-row set")
-            high.append((b, hub))
-            continue
-        r = hub[0]
-        row = r if r not in source else r + 256
-        if row in source or row > prvrows.LAST_ROW:
-            raise MapFault(f"{g.where}: {font.name} byte {b} reads as sl30 {r}, whose rows are taken")
-        source[row] = bytes([b])
+    high: list[tuple[int, bytes]] = []
+
+    def full_text(b: int) -> tuple[int, ...] | None:
         full = full_of.get(b)
-        if full is not None and g.role == "half form":
-            target[row] = bytes(spell_sl30(sl30, full.text, f"{font.name} {full.where}"))
+        return None if full is None else spell_sl30(sl30, full.text, f"{font.name} {full.where}")
+
+    for b in sorted(set(singles) | set(full_of)):
+        g = singles.get(b)
+        if b <= 32 or (g is not None and g.silent):
+            continue
+        own = spell_sl30(sl30, g.text, f"{font.name} byte {b} ({g.where})") if g is not None else None
+        full = full_text(b) if g is None or g.role == "half form" else None
+        if b in target_set:
+            high.append((b, bytes(own if own is not None else full)))
+            continue
+        rows = []
+        if own is not None and len(own) == 1:
+            rows += [own[0], own[0] + 256]
+        if full is not None and len(full) == 1:
+            rows += [full[0], full[0] + 256]
+        row = next((r for r in rows if r not in source and 0 < r <= prvrows.LAST_ROW), None)
+        if row is None:
+            if full is None:
+                raise MapFault(f"{g.where}: {font.name} byte {b} reads as {list(own)}, which no free row can "
+                               f"give (its engine takes a table text only for the bytes of its target-row set)")
+            high.append((b, bytes(full)))
+            continue
+        source[row] = bytes([b])
+        if full is not None:
+            target[row] = bytes(full)
     row = max([256] + [k + 1 for k in source if k >= 256])
-    for b, hub in high:
+    for b, text in high:
+        while row in source:
+            row += 1
         if row > prvrows.LAST_ROW:
             raise MapFault(f"{font.name}: more rows than the table holds")
         source[row] = bytes([b])
-        target[row] = bytes(hub)
+        target[row] = text
         row += 1
     last = max(source)
     first = [source.get(k, b"") for k in range(last + 1)]
@@ -139,12 +154,24 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
     return first, second
 
 
+# The target-row sets of the akruti font-to-hub engines (the bytes whose table text the engine always takes).
+APSMONO_TARGET_ROWS = {131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238}
+
+
 def build(m) -> list[tuple[str, int, list[bytes], dict]]:
     """The files of this group's families whose glyph maps exist; `m` loads a map by name."""
-    import os
     out: list[tuple[str, int, list[bytes], dict]] = []
     sl30 = m("sl30")
     try:
+        for key, f04, f05, f06, stem, targets in (
+                ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS),):
+            if not m.exists(key):
+                continue
+            font = m(key)
+            first, second = akruti_to_sl30(font, sl30, stem, targets)
+            out.append((f04, 0, first, {"reverse": True, "leads_with": f05}))
+            out.append((f05, 0, second, {}))
+            out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))
         for key, f01, f03 in (("au", "auldev01.prv", "auldev03.prv"),):
             if not m.exists(key):
                 continue

@@ -24,7 +24,8 @@ constexpr AkrutiRule kRules[] = {
     {F::ThreeByte, {{248, 216}}, {92, 171, 36}},
     {F::FourByte, {{248}}, {92, 171}},
     {F::Sequence, {{107}, {101}, {228}}, {148}},
-    {F::Sequence, {{72, 104}, {101}, {228}}, {226}},
+    // 104 101 228 is प with the halant (104 is प, which 226 hooks into फ): only 72 101 228 is the half फ.
+    {F::Sequence, {{72}, {101}, {228}}, {226}},
     {F::Sequence, {{36}, {101}, {43}}, {71}},
     {F::Prefix, {{101}}},
     {F::ReplaceLast, {}},
