@@ -55,7 +55,9 @@ std::string Expected(const std::string& word) {
 
 // Families whose fonts have one glyph where sl30 has several widths or forms (the II after क, the half श्र्): the
 // same text comes back through them, not always the same sl30 glyphs.
-bool TextNotGlyphs(const std::string& key) { return key.starts_with("dvb") || key == "au" || key == "apsmono"; }
+bool TextNotGlyphs(const std::string& key) {
+  return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium";
+}
 
 // au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
 bool TakesRrWithSignAsRr(const std::string& key, const std::string& text) {

@@ -131,7 +131,8 @@ class CompiledTables(unittest.TestCase):
                     "swddev03.prv", "swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv",
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv",
-                    "auldev01.prv", "auldev03.prv", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv"}
+                    "auldev01.prv", "auldev03.prv", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv",
+                    "akrdev19.prv", "akrdev20.prv", "akrdev21.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):

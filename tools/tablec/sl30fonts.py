@@ -28,6 +28,7 @@ SL30_PARTS = {
     DOTTED + "ॉ": [DOTTED + "ा", DOTTED + "ॅ"],
     DOTTED + "ुँ": [DOTTED + "ु", DOTTED + "ँ"],
     DOTTED + "्ल": [DOTTED + HALANT, "ल"],
+    DOTTED + "्न": [DOTTED + HALANT, "न"],
 }
 
 
@@ -115,6 +116,14 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
         full = full_of.get(b)
         return None if full is None else spell_sl30(sl30, full.text, f"{font.name} {full.where}")
 
+    # Glyphs without text (the end glyph of the hooked letters) take row 0 and then row 256: the row index that
+    # the engine appends for them is the byte 0, which appends nothing. Without a row they would be copied.
+    for b, g in sorted(singles.items()):
+        if b > 32 and g.silent and b not in target_set:
+            row = 0 if 0 not in source else 256
+            if row in source:
+                raise MapFault(f"{g.where}: {font.name} has more than two glyphs without text")
+            source[row] = bytes([b])
     for b in sorted(set(singles) | set(full_of)):
         g = singles.get(b)
         if b <= 32 or (g is not None and g.silent):
@@ -139,7 +148,7 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
         source[row] = bytes([b])
         if full is not None:
             target[row] = bytes(full)
-    row = max([256] + [k + 1 for k in source if k >= 256])
+    row = 256
     for b, text in high:
         while row in source:
             row += 1
@@ -156,6 +165,8 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
 
 # The target-row sets of the akruti font-to-hub engines (the bytes whose table text the engine always takes).
 APSMONO_TARGET_ROWS = {131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238}
+MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209, 213, 217, 227, 242, 243, 245,
+                                                246, 255}
 
 
 def build(m) -> list[tuple[str, int, list[bytes], dict]]:
@@ -164,7 +175,8 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
     sl30 = m("sl30")
     try:
         for key, f04, f05, f06, stem, targets in (
-                ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS),):
+                ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS),
+                ("millenium", "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", 231, MILLENIUM_TARGET_ROWS)):
             if not m.exists(key):
                 continue
             font = m(key)
