@@ -29,7 +29,8 @@ inline const std::vector<Family>& Families() {
       {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
       {"winkey", 1340104},         {"suchi40", 1190104},
-      {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103}};
+      {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
+      {"akrutipub", 1290103},      {"akrutimono", 1220103}};
   return families;
 }
 

@@ -102,7 +102,8 @@ def sl30_to_font(sl30: GlyphMap, font: GlyphMap, skip_roles=frozenset({"nukta"})
     return rows
 
 
-def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[int]) -> tuple[list[bytes], list[bytes]]:
+def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[int],
+                   high_rows_read: bool = False) -> tuple[list[bytes], list[bytes]]:
     """The two row-aligned files of an akruti font-to-hub pair (see the module's text). A byte is placed at the
     row of its own reading, else 256 rows further, else (a half form) at the row of its full letter; a byte that
     fits none of them, and every byte of the target-row set, takes a row from 256 on with its text."""
@@ -124,7 +125,11 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
             if row in source:
                 raise MapFault(f"{g.where}: {font.name} has more than two glyphs without text")
             source[row] = bytes([b])
-    for b in sorted(set(singles) | set(full_of)):
+    # In the map's order: the glyph listed first of two with one reading takes the row of that reading, and it is
+    # also the one that writing picks.
+    order = list(dict.fromkeys([g.codes[0] for g in font.glyphs if len(g.codes) == 1 and not g.readonly] +
+                               list(full_of)))
+    for b in order:
         g = singles.get(b)
         if b <= 32 or (g is not None and g.silent):
             continue
@@ -140,6 +145,9 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
             rows += [full[0], full[0] + 256]
         row = next((r for r in rows if r not in source and 0 < r <= prvrows.LAST_ROW), None)
         if row is None:
+            if full is None and high_rows_read:
+                high.append((b, bytes(own)))  # the engine takes the text of a row from 256 on
+                continue
             if full is None:
                 raise MapFault(f"{g.where}: {font.name} byte {b} reads as {list(own)}, which no free row can "
                                f"give (its engine takes a table text only for the bytes of its target-row set)")
@@ -148,6 +156,8 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
         source[row] = bytes([b])
         if full is not None:
             target[row] = bytes(full)
+        elif row >= 256 and high_rows_read:
+            target[row] = bytes(own)  # the engine appends this row's text, not its index
     row = 256
     for b, text in high:
         while row in source:
@@ -165,6 +175,9 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
 
 # The target-row sets of the akruti font-to-hub engines (the bytes whose table text the engine always takes).
 APSMONO_TARGET_ROWS = {131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238}
+AKRUTIPUB_TARGET_ROWS = set(range(135, 148)) | {34, 61, 94, 155, 179, 181, 186, 196, 209, 213, 217, 245, 246, 247,
+                                                253, 255}
+AKRUTIMONO_TARGET_ROWS = set(range(135, 148)) | {94, 155, 186, 196, 209, 213, 217, 245, 246, 247, 253}
 MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209, 213, 217, 227, 242, 243, 245,
                                                 246, 255}
 
@@ -174,13 +187,17 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
     out: list[tuple[str, int, list[bytes], dict]] = []
     sl30 = m("sl30")
     try:
-        for key, f04, f05, f06, stem, targets in (
-                ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS),
-                ("millenium", "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", 231, MILLENIUM_TARGET_ROWS)):
+        # (akrutipub's engine takes the text of a row from 256 on for any byte, the others only for their
+        # target-row sets)
+        for key, f04, f05, f06, stem, targets, high_rows_read in (
+                ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS, False),
+                ("akrutimono", "akrdev04.prv", "akrdev05.prv", "akrdev06.prv", 101, AKRUTIMONO_TARGET_ROWS, False),
+                ("akrutipub", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", 101, AKRUTIPUB_TARGET_ROWS, True),
+                ("millenium", "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", 231, MILLENIUM_TARGET_ROWS, False)):
             if not m.exists(key):
                 continue
             font = m(key)
-            first, second = akruti_to_sl30(font, sl30, stem, targets)
+            first, second = akruti_to_sl30(font, sl30, stem, targets, high_rows_read)
             out.append((f04, 0, first, {"reverse": True, "leads_with": f05}))
             out.append((f05, 0, second, {}))
             out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))

@@ -77,11 +77,11 @@ class AkrutiReader {
         return n;
       }
       case AkrutiForm::ThreeByte:
-        if (!In(i, rule.pattern[0]) || At(i + 1) != font_.join || !In(i + 2, ByteSet{font_.end})) return 0;
+        if (!In(i, rule.pattern[0]) || At(i + 1) != font_.join || !In(i + 2, font_.ends)) return 0;
         AppendOutput(rule.output, 4);
         return 3;
       case AkrutiForm::FourByte: {
-        if (!In(i, rule.pattern[0]) || At(i + 1) != font_.join || !In(i + 3, ByteSet{font_.end}) ||
+        if (!In(i, rule.pattern[0]) || At(i + 1) != font_.join || !In(i + 3, font_.ends) ||
             i + 2 >= fc_.InputText.size()) {
           return 0;
         }

@@ -37,7 +37,7 @@ constexpr AkrutiPrefix kPrefixes[] = {
 
 constexpr AkrutiFont kAkrutifree = {
     .join = 231,
-    .end = 192,
+    .ends = ByteSet{192},
     .rules = kRules,
     .signs = kSigns,
     .prefixes = kPrefixes,

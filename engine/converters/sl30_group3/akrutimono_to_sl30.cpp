@@ -1,4 +1,5 @@
-// AkrutimonoToSl30: the AkrutiDev faces of akrutimono into sl30 by the akruti walk (join 101, end 192).
+// AkrutimonoToSl30: the AkrutiDev faces of akrutimono into sl30 by the akruti walk (join 101, end 192; real
+// AkrutiDev text ends KA and PHA with 226, which ends them here too).
 #include "engine_registry.h"
 #include "sl30_group3.h"
 
@@ -10,8 +11,9 @@ using F = AkrutiForm;
 constexpr AkrutiRule kRules[] = {
     {F::ThreeByte, {{107}}, {72}},
     {F::FourByte, {{107}}, {72}},
-    {F::ThreeByte, {{244}}, {72, 171, 36}},
-    {F::FourByte, {{244}}, {72, 171}},
+    // 172 as well as 244: the sl30-to-akrutimono rules write क्र as 172 101 192.
+    {F::ThreeByte, {{244, 172}}, {72, 171, 36}},
+    {F::FourByte, {{244, 172}}, {72, 171}},
     {F::ThreeByte, {{72}}, {92}},
     {F::FourByte, {{72}}, {92}},
     {F::ThreeByte, {{214}}, {92, 171, 36}},
@@ -35,7 +37,7 @@ constexpr AkrutiPrefix kPrefixes[] = {
 
 constexpr AkrutiFont kAkrutimono = {
     .join = 101,
-    .end = 192,
+    .ends = ByteSet{192, 226},
     .rules = kRules,
     .signs = kSigns,
     .prefixes = kPrefixes,

@@ -1,5 +1,6 @@
-// AkrutipubToSl30: the AkrutiDev faces of akrutipub into sl30 by the akruti walk (join 101, end 192). Its sign
-// rows differ by lead, and a byte whose first row lies at 256 or more gives that row's hub text.
+// AkrutipubToSl30: the AkrutiDev faces of akrutipub into sl30 by the akruti walk (join 101, end 192; real
+// AkrutiDev text ends KA and PHA with 226, which ends them here too). Its sign rows differ by lead, and a byte
+// whose first row lies at 256 or more gives that row's hub text.
 #include "engine_registry.h"
 #include "sl30_group3.h"
 
@@ -40,7 +41,7 @@ constexpr AkrutiPrefix kPrefixes[] = {
 
 constexpr AkrutiFont kAkrutipub = {
     .join = 101,
-    .end = 192,
+    .ends = ByteSet{192, 226},
     .rules = kRules,
     .signs = kSigns,
     .prefixes = kPrefixes,

@@ -38,7 +38,7 @@ constexpr AkrutiPrefix kPrefixes[] = {
 
 constexpr AkrutiFont kAkshar = {
     .join = 201,
-    .end = 69,
+    .ends = ByteSet{69},
     .rules = kRules,
     .signs = kSigns,
     .prefixes = kPrefixes,

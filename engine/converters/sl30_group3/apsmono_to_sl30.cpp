@@ -49,7 +49,7 @@ constexpr AkrutiPrefix kPrefixes[] = {
 
 constexpr AkrutiFont kApsmono = {
     .join = 101,
-    .end = 226,
+    .ends = ByteSet{226},
     .rules = kRules,
     .signs = kSigns,
     .prefixes = kPrefixes,

@@ -40,7 +40,7 @@ constexpr AkrutiPrefix kPrefixes[] = {
 
 constexpr AkrutiFont kMillenium = {
     .join = 231,
-    .end = 192,
+    .ends = ByteSet{192},
     .rules = kRules,
     .signs = kSigns,
     .prefixes = kPrefixes,

@@ -80,7 +80,7 @@ struct AkrutiRule {
 
 struct AkrutiFont {
   uint8_t join;
-  uint8_t end;
+  ByteSet ends;  // the end byte, and for the AkrutiDev fonts 226 too, which their real text ends KA and PHA with
   std::span<const AkrutiRule> rules;
   std::span<const AkrutiSign> signs;
   std::span<const AkrutiPrefix> prefixes;
