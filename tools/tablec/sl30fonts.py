@@ -177,6 +177,7 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
 APSMONO_TARGET_ROWS = {131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238}
 AKRUTIPUB_TARGET_ROWS = set(range(135, 148)) | {34, 61, 94, 155, 179, 181, 186, 196, 209, 213, 217, 245, 246, 247,
                                                 253, 255}
+AKRUTIFREE_TARGET_ROWS = set(range(136, 143)) | {103, 119, 130, 254}
 AKRUTIMONO_TARGET_ROWS = set(range(135, 148)) | {94, 155, 186, 196, 209, 213, 217, 245, 246, 247, 253}
 MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209, 213, 217, 227, 242, 243, 245,
                                                 246, 255}
@@ -193,6 +194,7 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
                 ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS, False),
                 ("akrutimono", "akrdev04.prv", "akrdev05.prv", "akrdev06.prv", 101, AKRUTIMONO_TARGET_ROWS, False),
                 ("akrutipub", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", 101, AKRUTIPUB_TARGET_ROWS, True),
+                ("akrutifree", "akrdev10.prv", "akrdev11.prv", "akrdev12.prv", 231, AKRUTIFREE_TARGET_ROWS, False),
                 ("millenium", "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", 231, MILLENIUM_TARGET_ROWS, False)):
             if not m.exists(key):
                 continue

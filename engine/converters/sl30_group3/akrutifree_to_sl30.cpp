@@ -8,16 +8,18 @@ namespace {
 
 using F = AkrutiForm;
 
+// The sl30-to-akrutifree rules write KA with U or vocalic R on the lead 74, क्र on 172 and फ्र on 210: those
+// leads are read as well, so that the font's own text comes back.
 constexpr AkrutiRule kRules[] = {
-    {F::ThreeByte, {{107}}, {72}},
-    {F::Sequence, {{107}, {231}, {225}, {98}, {192}}, {72, 119, 167}},
-    {F::FourByte, {{107}}, {72}},
-    {F::ThreeByte, {{244}}, {72, 171, 36}},
-    {F::FourByte, {{244}}, {72, 171}},
+    {F::ThreeByte, {{107, 74}}, {72}},
+    {F::Sequence, {{107, 74}, {231}, {225}, {98}, {192}}, {72, 119, 167}},
+    {F::FourByte, {{107, 74}}, {72}},
+    {F::ThreeByte, {{244, 172}}, {72, 171, 36}},
+    {F::FourByte, {{244, 172}}, {72, 171}},
     {F::ThreeByte, {{72}}, {92}},
     {F::FourByte, {{72}}, {92}},
-    {F::ThreeByte, {{214}}, {92, 171, 36}},
-    {F::FourByte, {{214}}, {92, 171}},
+    {F::ThreeByte, {{214, 210}}, {92, 171, 36}},
+    {F::FourByte, {{214, 210}}, {92, 171}},
     {F::Sequence, {{107}, {231}, {119}}, {148}},
     {F::Sequence, {{72}, {231}, {204}}, {226}},
     {F::Sequence, {{36}, {231}, {221}}, {71}},
@@ -27,7 +29,7 @@ constexpr AkrutiRule kRules[] = {
 constexpr AkrutiSign kSigns[] = {
     {{98}, 167},      {{167, 225}, 119}, {{211, 232}, 121}, {{61, 201, 227}, 165}, {{237}, 123},
     {{87}, 124},      {{120}, 125},      {{88}, 126},       {{204}, 161},          {{81}, 162},
-    {{122}, 163},     {{90}, 164},       {{64}, 176},       {{66}, 177},           {{38}, 169, {107, 72}},
+    {{122}, 163},     {{90}, 164},       {{64}, 176},       {{66}, 177},           {{38}, 169, {107, 74, 72}},
 };
 
 constexpr AkrutiPrefix kPrefixes[] = {
