@@ -284,7 +284,7 @@ TEST(MilanAuShreelipiRules, EachRuleOnIdentityTables) {
       {"to shree i + anusvara", "Sl30ToShreelipi10Bhiwandi", "sl30", "shreelipi10_bhiwandi", Bytes({113, 75}),
        Bytes({60, 75, 165}), kPlain},
       {"to shree nukta", "Sl30ToShreelipi10Bhiwandi", "sl30", "shreelipi10_bhiwandi", Bytes({181, 75}),
-       Bytes({75, 201}), kPlain},
+       Bytes({75, 255}), kPlain},
       {"to shree sequence", "Sl30ToShreelipi10Bhiwandi", "sl30", "shreelipi10_bhiwandi", Bytes({130, 109}),
        Bytes({131}), kPlain},
   };

@@ -23,6 +23,10 @@ constexpr ByteSet kHubConsonants = ByteSet::Range(64, 108) | ByteSet::Range(131,
                                    ByteSet{204} | ByteSet::Range(208, 219) | ByteSet{222, 224, 225, 233, 234} |
                                    ByteSet{239, 240} | ByteSet::Range(242, 248) | ByteSet{252, 253};
 
+// The nukta, typed after its letter: 255, which the shreelipi10_bhiwandi reading rules take as the nukta (201, the
+// byte the rule first wrote, they read as a glyph of its own).
+constexpr uint8_t kNukta = 255;
+
 constexpr ByteSet kHookedLetters = {70, 71, 72, 92, 184, 185, 186, 234};
 
 }  // namespace
@@ -67,7 +71,7 @@ void Sl30ToShreelipi10Bhiwandi(FontConverter& fc) {
     ForwardLookupChecked(fc, kS3S4, b);
     if (kHubConsonants.contains(b)) consonant = true;
     if (reph) {
-      AppendChecked(fc, kSISf, {201});
+      AppendChecked(fc, kSISf, {kNukta});
       reph = false;
     }
     if (suffix != 0 && consonant) {
