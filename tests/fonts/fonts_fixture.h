@@ -35,7 +35,9 @@ inline const std::vector<Family>& Families() {
       {"Shree1SilverComm", 1730103}, {"Aalekh", 1740103},             {"prakashak", 1670103},
       {"MarathiSharada", 1750103}, {"winkeymono", 1640103},          {"shashwati", 1650103},
       {"shreepireted", 1660103},   {"udgam", 1510103},               {"tarunbharat", 1570103},
-      {"jmjteleprinter", 1580103}};
+      {"jmjteleprinter", 1580103},
+      {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
+      {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103}};
   return families;
 }
 

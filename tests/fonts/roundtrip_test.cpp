@@ -59,6 +59,18 @@ std::string Expected(const std::string& word) {
 // (227 and 195, the one after क) as one glyph, so की comes back with the other II of sl30.
 bool ComesBackInOtherSl30Glyphs(const std::string& key) { return key == "akruti" || key == "aps"; }
 
+// Families whose fonts have one glyph where sl30 has several widths or forms (the II after क, the half श्र्): the
+// same text comes back through them, not always the same sl30 glyphs.
+bool TextNotGlyphs(const std::string& key) {
+  return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium" || key == "akrutipub" ||
+         key == "akrutimono" || key == "akrutifree";
+}
+
+// au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
+bool TakesRrWithSignAsRr(const std::string& key, const std::string& text) {
+  return key == "au" && text == Bytes({71, 165, 36});
+}
+
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
 bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
@@ -131,6 +143,10 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // dvb has no glyph for द्द: it is spelled द ् द, and the dvb rule that joins द and a rakar into द्र reads
     // द्द्र back as द ् द्र (the same text).
     if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
+    if (TakesRrWithSignAsRr(f.key, text)) continue;
+    // The akruti fonts write क्क्र as क् and क्र; read back it is the same text in other sl30 glyphs, which the
+    // KA + rakar rule then writes as the font's क्र.
+    if (std::string(f.key).starts_with("akruti") && text == Bytes({184, 36, 171})) continue;
     const std::string font = t.Must(text, kSl30, f.code);
     if (InSl30Group(f)) {
       // the same text, and the same again after a round through each hub
@@ -143,7 +159,7 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
       }
       continue;
     }
-    if (std::string(f.key).starts_with("dvb")) {
+    if (TextNotGlyphs(f.key)) {
       // real DVB-TT text writes ष्ट as ष् and ट, which sl30 reads as two glyphs: the same text comes back
       EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
     } else {
@@ -195,7 +211,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     // has: for them the same text comes back, not always the same sl30 glyphs.
     if (InSl30Group(f)) {
       EXPECT_EQ(ReadText(t, back), ReadText(t, composed)) << f.key << " " << word << " " << Show(font);
-    } else if (std::string(f.key).starts_with("dvb")) {
+    } else if (TextNotGlyphs(f.key)) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
     } else if (ComesBackInOtherSl30Glyphs(f.key)) {
       EXPECT_EQ(t.Must(back, kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << " " << word;
@@ -276,13 +292,16 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
       if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
       if (!Sl30ReadsBack(a, text) || !Sl30ReadsBack(b, text)) continue;
       if ((InSl30Group(a) || InSl30Group(b)) && VowelWithSign(text)) continue;
+      if (TakesRrWithSignAsRr(a.key, text) || TakesRrWithSignAsRr(b.key, text)) continue;
+      // akrutimono reads its pre-base i as the sl30 i before र (110), which the suchi hub does not join with रु.
+      if (std::string(a.key) == "akrutimono" && text == Bytes({111, 233})) continue;
       const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face or an sl30-group face the same text comes back, not always the same sl30 glyphs (dvb spells
       // द्द्र as द ् द्र).
       if (InSl30Group(a) || InSl30Group(b)) {
         EXPECT_EQ(ReadText(t, back), ReadText(t, text)) << a.key << " -> " << b.key << " " << Show(text);
-      } else if (std::string(a.key).starts_with("dvb") || std::string(b.key).starts_with("dvb")) {
+      } else if (TextNotGlyphs(a.key) || TextNotGlyphs(b.key)) {
         EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(text)) << a.key << " -> " << b.key << " " << Show(text);
       } else {
         EXPECT_EQ(Show(back), Show(text)) << a.key << " -> " << b.key;

@@ -117,7 +117,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(os.listdir(out), [])
             # and the same maps unbroken write every file
             self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
-            self.assertEqual(len(os.listdir(out)), len(tablec.build(MAPS)))
+            self.assertEqual(sorted(os.listdir(out)), sorted(name for name, *_ in tablec.build(MAPS)))
 
 
 class Manifest(unittest.TestCase):
@@ -165,7 +165,11 @@ class CompiledTables(unittest.TestCase):
         expected = {"sucdev01.prv", "sucdev02.prv", "sucdev03.prv", "sucdev06.prv", "swddev01.prv",
                     "swddev03.prv", "swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv",
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
-                    "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
+                    "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv",
+                    "auldev01.prv", "auldev03.prv", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv",
+                    "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", "akrdev04.prv", "akrdev05.prv",
+                    "akrdev06.prv", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", "akrdev10.prv",
+                    "akrdev11.prv", "akrdev12.prv"}
         expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
         expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:
@@ -225,6 +229,18 @@ class CompiledTables(unittest.TestCase):
         # swadeshpremier: its stem is 251, its nukta 226 has no row (the engine places it)
         self.assertEqual(self.row("swddev03.prv", 226), [251])
         self.assertEqual(self.row("swddev01.prv", 226), [])
+
+    def test_au_rows_keep_the_engine_pins(self):
+        # au -> sl30 (positional): the bar, the pre-base i and the reph; the spacers carry no text; the conjuncts
+        # whose following 230 the au rules swallow read as full conjuncts
+        for au, sl30 in ((230, [109]), (231, [111]), (252, [169]), (164, []), (85, []), (159, [108]),
+                         (153, [107]), (114, [247])):
+            with self.subTest(au=au):
+                self.assertEqual(self.row("auldev01.prv", au), sl30)
+        # sl30 -> au: KA, the full conjuncts with their 230, the nukta and the marks left to the engine
+        for sl30, au in ((72, [183]), (108, [159, 230]), (247, [114, 230]), (181, []), (36, []), (62, [])):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("auldev03.prv", sl30), au)
 
 
 if __name__ == "__main__":

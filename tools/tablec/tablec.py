@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 
 import glyphmap  # noqa: E402
 import prvrows  # noqa: E402
+import sl30fonts  # noqa: E402
 from generated import write_atomically  # noqa: E402
 from glyphmap import GlyphMap  # noqa: E402
 
@@ -267,6 +268,9 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
         font = m(key)
         out.append((f01, 0, forward(font, sl30, 0, 32, full_rows=full), {}))
         out.append((f03, 0, forward(sl30, font, 0, 32, frozenset() if key == "MarathiSharada" else nukta), {}))
+
+    m.exists = lambda name: os.path.exists(os.path.join(maps_dir, name + ".tsv"))
+    out += sl30fonts.build(m)
     return out
 
 
