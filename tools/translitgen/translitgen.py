@@ -14,6 +14,7 @@ for a raw byte. In a language column "=" means "as in the Marathi column" and "-
 """
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
@@ -65,7 +66,7 @@ def to_iscii(text, where):
 def rows(path):
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
+            line = line.rstrip("\r\n")
             if not line.strip() or line.startswith("#"):
                 continue
             yield f"{path}:{number}", line.split("\t")
@@ -165,7 +166,6 @@ LINE_LIMIT = 49
 WORD_SEPARATORS = " -;*.,"
 
 CONSONANTS = set("कखगघङचछजझञटठडढणतथदधनऩपफबभमयय़रऱलळऴवशषसह") | set("क़ख़ग़ज़ड़ढ़फ़")
-VOWELS = set("अआइईउऊऋऎएऐऍऒओऔऑ")
 VOWEL_SIGNS = set("ािीुूृॆेैॅॊोौॉ")
 NASALS = set("ँंः")
 
@@ -189,7 +189,6 @@ def devanagari_fault(text):
 def rule_spellings(rules, words):
     """{word: (expanded, {"marathi": iscii, "hindi": iscii})} as the library spells the words without a
     dictionary, from the rulespell tool."""
-    import subprocess
     if not words:
         return {}
     done = subprocess.run([rules], input="".join(w + "\n" for w in words).encode("ascii"),
