@@ -83,7 +83,7 @@ TEST_F(Spelling, EnglishWordsNamesAndAddresses) {
       {"sadashiv peth", "सदाशिव पेठ", "सदाशिव पेठ"},
       {"mohan patil", "मोहन पाटील", "मोहन पाटिल"},
       {"near station", " स्टेशन जवळ", " स्टेशन के पास"},
-      {"flat no 5, 2nd flr", "फ्लॅट क्रमांक 5, 2रा मजला", "फ्लैट क्रमांक 5, 2रा मजला"},
+      {"flat no 5, 2nd flr", "फ्लॅट क्रमांक 5, 2रा मजला", "फ़्लैट क्रमांक 5, 2रा मजला"},
   };
   for (const SpellingCase& c : cases) {
     EXPECT_EQ(spell(c.english, "Marathi"), c.marathi) << c.english;

@@ -3,15 +3,18 @@
 
   translitgen.py nameparts <name_parts.tsv> <out.cpp>
       The name-part tables (start, plain, end and word parts in Marathi and Hindi) as C++ arrays.
-  translitgen.py dict <dictionary.tsv> <marathi|hindi> <out-folder>
+  translitgen.py dict <dictionary.tsv> <marathi|hindi> <out-folder> [--rules <rulespell>]
       The installed dictionary of one language: the 23 bucket files "<n>_hash.dll" and the empty
-      "user_dict.dll" and "dicten.dll".
+      "user_dict.dll" and "dicten.dll". The source is checked first and nothing is written when a row is
+      faulty; with --rules, the rows are also checked against the rule spelling that the rulespell tool
+      reports (a spelling the rules already give, or a word the address expander rewrites, is refused).
 
 Devanagari is written in the sources as Unicode and converted to ISCII (IS 13194:1991) here; "{AE}" stands
 for a raw byte. In a language column "=" means "as in the Marathi column" and "-" means "no entry".
 """
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
@@ -63,7 +66,7 @@ def to_iscii(text, where):
 def rows(path):
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
+            line = line.rstrip("\r\n")
             if not line.strip() or line.startswith("#"):
                 continue
             yield f"{path}:{number}", line.split("\t")
@@ -157,26 +160,121 @@ def name_parts(source, target):
     write_atomically(target, ("\n".join(out) + "\n").encode("ascii"))
 
 
-def dictionary(source, language, folder):
+# A dictionary line, its CR LF included, fits the library's classic 50-byte line buffer with its zero byte.
+LINE_LIMIT = 49
+# Bytes that end a word in a phrase: a word holding one is never looked up whole.
+WORD_SEPARATORS = " -;*.,"
+
+CONSONANTS = set("कखगघङचछजझञटठडढणतथदधनऩपफबभमयय़रऱलळऴवशषसह") | set("क़ख़ग़ज़ड़ढ़फ़")
+VOWEL_SIGNS = set("ािीुूृॆेैॅॊोौॉ")
+NASALS = set("ँंः")
+
+
+def devanagari_fault(text):
+    """Why a Devanagari spelling is not a well-formed word, or None."""
+    previous = None
+    for ch in text:
+        if ch in VOWEL_SIGNS and previous not in CONSONANTS and previous != "़":
+            return f"the vowel sign {ch!r} does not follow a consonant"
+        if ch == "्" and previous not in CONSONANTS and previous != "़":
+            return "a virama does not follow a consonant"
+        if ch == "़" and previous not in CONSONANTS:
+            return "a nukta does not follow a consonant"
+        if ch in NASALS and (previous is None or previous in NASALS or previous == "्"):
+            return f"{ch!r} does not follow a letter or a vowel sign"
+        previous = ch
+    return None
+
+
+def rule_spellings(rules, words):
+    """{word: (expanded, {"marathi": iscii, "hindi": iscii})} as the library spells the words without a
+    dictionary, from the rulespell tool."""
+    if not words:
+        return {}
+    done = subprocess.run([rules], input="".join(w + "\n" for w in words).encode("ascii"),
+                          stdout=subprocess.PIPE, check=False)
+    lines = done.stdout.decode("latin-1").splitlines()
+    if done.returncode != 0 or len(lines) != len(words):
+        sys.exit(f"{rules}: the rule spellings could not be had")
+    out = {}
+    for word, line in zip(words, lines):
+        expanded, marathi, hindi = line.split("\t")
+        out[word] = (expanded, {"marathi": bytes.fromhex(marathi), "hindi": bytes.fromhex(hindi)})
+    return out
+
+
+def check_dictionary(source, rules=None):
+    """Reads and checks the dictionary source. Returns [(where, english, {language: iscii or None})] or exits
+    with every fault found: a word that cannot be stored or looked up, a word listed twice, a spelling that is
+    not one well-formed ISCII word, a line beyond the line format's limit, and a spelling that the rules
+    already give (the dictionary keeps only what the rules get wrong)."""
+    faults = []
+    entries = []
+    first_row = {}
+    for where, cells in rows(source):
+        if len(cells) != 3 or not all(cells):
+            faults.append(f"{where}: expected three cells: an English word, its Marathi and its Hindi spelling")
+            continue
+        english = cells[0]
+        if (not english or english != english.lower() or not english.isascii()
+                or any(not (0x21 <= ord(c) <= 0x7E) or c in WORD_SEPARATORS for c in english)):
+            faults.append(f"{where}: {english!r} is not one storable lower-case English word")
+            continue
+        if english in first_row:
+            faults.append(f"{where}: {english!r} is listed twice (first at {first_row[english]})")
+            continue
+        first_row[english] = where
+        if cells[1] == "-" and cells[2] == "=":
+            faults.append(f"{where}: {english!r}: Hindi \"=\" needs a Marathi spelling")
+            continue
+        if cells[1] == "-" and cells[2] == "-":
+            faults.append(f"{where}: {english!r} has no spelling in either language")
+            continue
+        spellings = {}
+        for language, text in language_text(cells, 1, where).items():
+            if text is None:
+                spellings[language] = None
+                continue
+            fault = devanagari_fault(text)
+            missing = [ch for ch in text if ch not in ISCII]
+            if missing:
+                faults.append(f"{where}: {english!r}: no ISCII byte for {missing[0]!r} (U+{ord(missing[0]):04X})")
+                continue
+            if fault:
+                faults.append(f"{where}: {english!r}: {language} {text!r}: {fault}")
+                continue
+            iscii = to_iscii(text, where)
+            length = len(english) + 1 + len(iscii) + 2
+            if length > LINE_LIMIT:
+                faults.append(f"{where}: {english!r}: the {language} line takes {length} bytes, more than "
+                              f"{LINE_LIMIT}")
+                continue
+            spellings[language] = iscii
+        entries.append((where, english, spellings))
+    if rules:
+        spelt = rule_spellings(rules, [english for _, english, _ in entries])
+        for where, english, spellings in entries:
+            expanded, by_rules = spelt[english]
+            if expanded != english:
+                faults.append(f"{where}: {english!r} is never looked up: the address expander makes it "
+                              f"{expanded!r}")
+            for language, iscii in spellings.items():
+                if iscii is not None and iscii == by_rules[language]:
+                    faults.append(f"{where}: {english!r}: the rules already spell the {language} word so; write "
+                                  f"\"-\" in that column")
+    if faults:
+        sys.exit("\n".join(faults))
+    return entries
+
+
+def dictionary(source, language, folder, rules=None):
     if language not in ("marathi", "hindi"):
         sys.exit("language is marathi or hindi")
     buckets = [bytearray() for _ in range(BUCKETS)]
-    seen = set()
-    for where, cells in rows(source):
-        if len(cells) < 2:
-            sys.exit(f"{where}: expected an English word and its spellings")
-        english = cells[0]
-        if not english or english != english.lower() or any(not (0x21 <= ord(c) <= 0x8F) or c == "." for c in english):
-            sys.exit(f"{where}: {english!r} is not a storable lower-case English word")
-        text = language_text(cells, 1, where)[language]
-        if text is None:
+    for _, english, spellings in check_dictionary(source, rules):
+        iscii = spellings.get(language)
+        if iscii is None:
             continue
-        iscii = to_iscii(text, where)
-        if not iscii or b" " in iscii or b"\r" in iscii or b"\n" in iscii:
-            sys.exit(f"{where}: the spelling of {english!r} must be one ISCII word")
-        if (english, iscii) in seen:
-            sys.exit(f"{where}: {english!r} is listed twice with the same spelling")
-        seen.add((english, iscii))
         raw = english.encode("ascii")
         stored = bytes((b + STORED_WORD_SHIFT) % 256 for b in raw)
         buckets[sum(raw) % BUCKETS] += stored + b" " + iscii + b"\r\n"
@@ -190,8 +288,8 @@ def dictionary(source, language, folder):
 def main(argv):
     if len(argv) == 4 and argv[1] == "nameparts":
         name_parts(argv[2], argv[3])
-    elif len(argv) == 5 and argv[1] == "dict":
-        dictionary(argv[2], argv[3], argv[4])
+    elif len(argv) in (5, 7) and argv[1] == "dict" and (len(argv) == 5 or argv[5] == "--rules"):
+        dictionary(argv[2], argv[3], argv[4], argv[6] if len(argv) == 7 else None)
     else:
         sys.exit(__doc__)
 
