@@ -12,7 +12,10 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <vector>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -70,6 +73,52 @@ struct SequenceRule {
   std::string_view check = {};  // the title of the overflow check made before the append; empty: no check
   uint8_t only = 0;             // the fonts of the engine that have the row; 0: all of them
 };
+
+// Rule tables are tried row by row and the first row that matches wins; a row can match only where the text holds
+// a byte of its first place. ForEachCandidate hands `tryRule` the rows of a table whose first place holds `first`,
+// in their order, until it returns true, and returns that row (null when none did): the same row the walk over
+// every row finds. The rows that may match each byte are worked out once per table and kept for the life of the
+// process; that holds for the engines' constant tables, which live as long as the library. A table made on the
+// stack or the heap (as tests make them) could be another table at the same address later: it is walked row by row.
+namespace frame_detail {
+struct RuleMasks {
+  std::vector<std::array<uint64_t, 256>> chunks;  // for each byte, the rows (64 to a chunk) that may match there
+};
+const RuleMasks* FindRuleMasks(const void* data, size_t size);
+bool LivesForTheProcess(const void* data);
+const RuleMasks* KeepRuleMasks(const void* data, size_t size, RuleMasks masks);
+}  // namespace frame_detail
+
+template <class Rule, class Try>
+const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
+  using frame_detail::RuleMasks;
+  const RuleMasks* masks = rules.empty() ? nullptr : frame_detail::FindRuleMasks(rules.data(), rules.size());
+  if (!masks && !rules.empty() && frame_detail::LivesForTheProcess(rules.data())) {
+    RuleMasks made;
+    made.chunks.resize((rules.size() + 63) / 64);
+    for (size_t r = 0; r < rules.size(); ++r) {
+      for (int b = 0; b < 256; ++b) {
+        if (rules[r].pattern[0].contains(static_cast<uint8_t>(b))) {
+          made.chunks[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
+        }
+      }
+    }
+    masks = frame_detail::KeepRuleMasks(rules.data(), rules.size(), std::move(made));
+  }
+  if (!masks) {
+    for (const Rule& rule : rules) {
+      if (tryRule(rule)) return &rule;
+    }
+    return nullptr;
+  }
+  for (size_t c = 0; c < masks->chunks.size(); ++c) {
+    for (uint64_t candidates = masks->chunks[c][first]; candidates != 0; candidates &= candidates - 1) {
+      const Rule& rule = rules[c * 64 + static_cast<size_t>(std::countr_zero(candidates))];
+      if (tryRule(rule)) return &rule;
+    }
+  }
+  return nullptr;
+}
 
 // Applies the first row of `rules` that `font` has and that matches InputText at position i; returns the bytes
 // it consumed, or 0 when no row matches.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "byte_set.h"
+#include "engine_frame.h"
 #include "font_converter.h"
 
 namespace glyphrecoder::sl30_group {
@@ -51,22 +52,17 @@ struct ByteRule {
 // none does. Bytes past the end of the text read as 0, which no row holds.
 inline const ByteRule* MatchByteRule(const FontConverter& fc, size_t i, std::span<const ByteRule> rules,
                                      size_t& length) {
-  for (const ByteRule& rule : rules) {
+  return ForEachCandidate(rules, fc.InputAt(i), [&](const ByteRule& rule) {
     size_t n = 0;
     for (const ByteSet& place : rule.pattern) {
       if (place.empty()) break;
-      if (!place.contains(fc.InputAt(i + n))) {
-        n = 0;
-        break;
-      }
+      if (!place.contains(fc.InputAt(i + n))) return false;
       ++n;
     }
-    if (n != 0) {
-      length = n;
-      return &rule;
-    }
-  }
-  return nullptr;
+    if (n == 0) return false;
+    length = n;
+    return true;
+  });
 }
 
 // Appends the output of a matched row behind the check titled `title`.

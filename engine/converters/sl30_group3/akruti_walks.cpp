@@ -8,25 +8,26 @@ namespace glyphrecoder {
 using namespace sl30_group3;
 
 size_t ApplyLongSequence(FontConverter& fc, size_t i, std::span<const LongSequenceRule> rules) {
-  for (const LongSequenceRule& rule : rules) {
-    size_t n = 0;
-    for (const ByteSet& place : rule.pattern) {
+  size_t n = 0;
+  const LongSequenceRule* rule = ForEachCandidate(rules, fc.InputAt(i), [&](const LongSequenceRule& r) {
+    n = 0;
+    for (const ByteSet& place : r.pattern) {
       if (place.empty()) break;
       if (!place.contains(fc.InputAt(i + n))) {
         n = 0;
-        break;
+        return false;
       }
       ++n;
     }
-    if (n == 0) continue;
-    if (!rule.check.empty()) fc.CheckOverflow(rule.check);
-    for (uint8_t b : rule.output) {
-      if (b == 0) break;
-      fc.OutputBuffer.push_back(b);
-    }
-    return n;
+    return n != 0;
+  });
+  if (!rule) return 0;
+  if (!rule->check.empty()) fc.CheckOverflow(rule->check);
+  for (uint8_t b : rule->output) {
+    if (b == 0) break;
+    fc.OutputBuffer.push_back(b);
   }
-  return 0;
+  return n;
 }
 
 namespace {
