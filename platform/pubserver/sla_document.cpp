@@ -125,11 +125,14 @@ void SlaDocument::parse() {
   docStyle.font = d.attribute("DFONT").value();
   docStyle.size = d.attribute("DSIZE").as_double(12);
   std::map<std::string, pugi::xml_node> paraStyles, charStyles;
-  for (pugi::xml_node s : d.children("STYLE")) {
-    paraStyles[s.attribute("NAME").value()] = s;
+  for (pugi::xml_node s : d.children("CHARSTYLE")) {
+    if (*s.attribute("CNAME").value()) charStyles[s.attribute("CNAME").value()] = s;
     if (s.attribute("DefaultStyle").as_int() == 1) docStyle = styleOf(s, docStyle);
   }
-  for (pugi::xml_node s : d.children("CHARSTYLE")) charStyles[s.attribute("NAME").value()] = s;
+  for (pugi::xml_node s : d.children("STYLE")) {
+    if (*s.attribute("NAME").value()) paraStyles[s.attribute("NAME").value()] = s;
+    if (s.attribute("DefaultStyle").as_int() == 1) docStyle = styleOf(s, docStyle);
+  }
 
   std::map<int, Page> byNum;
   for (pugi::xml_node p : d.children("PAGE"))
@@ -183,7 +186,8 @@ void SlaDocument::parse() {
     story.text = frames[i].child("StoryText");
     story.defaults = docStyle;
     if (pugi::xml_node def = story.text.child("DefaultStyle")) {
-      if (auto parent = paraStyles.find(def.attribute("PARENT").value()); parent != paraStyles.end())
+      if (auto parent = paraStyles.find(def.attribute("PARENT").value());
+          *def.attribute("PARENT").value() && parent != paraStyles.end())
         story.defaults = styleOf(parent->second, story.defaults);
       story.defaults = styleOf(def, story.defaults);
     }
@@ -195,7 +199,7 @@ void SlaDocument::parse() {
       Glyph g;
       if (name == "ITEXT" && *c.attribute("CH").value()) {
         CharStyle base = story.defaults;
-        if (auto cs = charStyles.find(c.attribute("CPARENT").value()); cs != charStyles.end())
+        if (auto cs = charStyles.find(c.attribute("CPARENT").value()); *c.attribute("CPARENT").value() && cs != charStyles.end())
           base = styleOf(cs->second, base);
         g.inherited = base;
         g.style = styleOf(c, base);
