@@ -32,7 +32,7 @@ std::string readFile(const fs::path& p) {
 }
 
 // The publication as pugixml reads it, with the text of every story left out.
-std::string canonical(const fs::path& file) {
+std::string layoutXml(const fs::path& file) {
   pugi::xml_document doc;
   EXPECT_TRUE(doc.load_file(file.c_str(), (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_wconv_attribute));
   for (pugi::xpath_node n : doc.select_nodes("//StoryText")) n.node().parent().remove_child(n.node());
@@ -213,7 +213,7 @@ TEST(PubSession, TypedTextTakesTheCutTextsPlaceAndEveryUntouchedPartIsSavedAsItW
       {"Save", ""},
   });
   EXPECT_EQ(readFile(input), before);
-  EXPECT_EQ(canonical(output), canonical(input));
+  EXPECT_EQ(layoutXml(output), layoutXml(input));
 
   auto saved = karvelo::pub::SlaDocument::load(output);
   const karvelo::pub::Story& story = saved->stories()[0];
