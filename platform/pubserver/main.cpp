@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   try {
     karvelo::pub::PubSession session(file);
-    karvelo::dde::Server server("PageMaker", "Test");
+    // The report is up before the server answers, as the application shows it while it opens the publication.
     std::unique_ptr<karvelo::dde::TopWindow> reportWindow;
     if (report) {
       auto missing = karvelo::pub::missingFonts(*session.document());
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         reportWindow = std::make_unique<karvelo::dde::TopWindow>("PANOSE Font Matching Results");
       }
     }
+    karvelo::dde::Server server("PageMaker", "Test");
     std::vector<int> clients;
     while (!session.exitRequested() && !stopRequested) {
       std::vector<pollfd> fds{{server.fd(), POLLIN, 0}};
