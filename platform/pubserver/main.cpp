@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
         throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
       }
       size_t k = 0;
+      std::vector<int> still;
       if (fds[k++].revents & POLLIN)
-        if (auto c = server.accept()) clients.push_back(*c);
+        if (auto c = server.accept()) still.push_back(*c);
       if (reportWindow && (fds[k++].revents & POLLIN)) {
         if (reportWindow->receive() == karvelo::dde::kWmClose) reportWindow.reset();
       }
-      std::vector<int> still;
       for (; k < fds.size(); ++k) {
         const int c = fds[k].fd;
         if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -82,13 +82,6 @@ int main(int argc, char** argv) {
           continue;
         }
         if (server.serveOne(c, [&](std::string_view item) { return session.handle(item); })) still.push_back(c);
-        if (session.exitRequested()) break;
-      }
-      // Clients polled after an "Exit" are not served; their connections close with the server.
-      if (session.exitRequested()) {
-        for (int c : clients) ::close(c);
-        clients.clear();
-        break;
       }
       clients = std::move(still);
     }
