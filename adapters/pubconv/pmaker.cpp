@@ -304,7 +304,13 @@ int32_t PMaker::Pm2Pm(std::string_view, std::string_view output, int32_t sourceF
   // A conversation layer that cannot start is a failure like no answer, never a conversion.
   if (PConnect() != kDone) return kNoApplication;
   channel_.closeWindow(kFontReport);
-  SendCommand(SaveAsCommand(output));
+  // Everything after this edits the output. A publication that cannot be saved under the output's name is not
+  // converted at all: nothing could be kept, and the input is never saved over.
+  if (!SendCommand(SaveAsCommand(output))) {
+    reportConsole("Pm2Pm: the publication could not be saved as " + std::string(output));
+    SendCommand("Exit");
+    return kNoApplication;
+  }
   Conversion();
   SendCommand("Exit");
   return kDone;
@@ -322,7 +328,9 @@ int32_t PMaker::PConnect() {
   }
 }
 
-void PMaker::SendCommand(std::string_view text) { channel_.request(text, 5000, kTextBuffer); }
+bool PMaker::SendCommand(std::string_view text) {
+  return channel_.request(text, 5000, kTextBuffer).error == dde::kNoError;
+}
 
 std::string PMaker::SendQuery(std::string_view text, int timeoutMs, size_t maxReply) {
   dde::Reply reply = channel_.request(text, timeoutMs, maxReply);
@@ -477,12 +485,13 @@ void PMaker::TrimRunToSpace() {
   int64_t i = ((b - a) / 4) * 3;
   SelectRange(s, a, a + i + 1);
   std::string text = runText_;
+  size_t previous = std::string::npos;  // the length read after the last growth
   while (i >= 0 && static_cast<size_t>(i) < text.size() && text[static_cast<size_t>(i)] != ' ') {
     SendCommand("TextSelect 0,1");
     ++i;
-    const size_t before = runText_.size();
     ReadStoryText();
-    if (runText_.size() <= before) break;  // the story ends here
+    if (previous != std::string::npos && runText_.size() <= previous) break;  // the story ends here
+    previous = runText_.size();
     text = runText_;
   }
 }

@@ -79,7 +79,8 @@ class PMaker {
 
   // 1 connected, 150 no conversation after 15 attempts, 0 the layer cannot start.
   int32_t PConnect();
-  void SendCommand(std::string_view text);
+  // The application's reply to a command is not read; the result says whether it was carried out.
+  bool SendCommand(std::string_view text);
   std::string SendQuery(std::string_view text, int timeoutMs = 5000, size_t maxReply = 20000);
   void Conversion();
 

@@ -350,7 +350,7 @@ TEST_F(PubConvTest, MalformedRepliesDoNotUpsetTheWalk) {
 
 TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
   std::string longText;
-  for (int i = 0; i < 40; ++i) longText += "kaka ";
+  for (int i = 0; i < 30; ++i) longText += "kakaka ";  // the cut at three quarters falls inside a word
   const std::string mixed = "\x9f\xe2 k \x9f\xe2";  // suchi text that converts to "k (((k))) k" in sl30
   struct Case {
     std::string font, text;
@@ -386,6 +386,17 @@ TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
       for (size_t i = e1; i < e2; ++i) fonts[i] = "Times New Roman";
     EXPECT_EQ(fontsOf(story), fonts);
   }
+}
+
+TEST_F(PubConvTest, APublicationThatCannotBeSavedAsTheOutputIsNotConverted) {
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", "kaka"}}});
+  const std::string before = readFile(in);
+  SessionChannel channel(in);
+  PMaker maker(channel, engineOptions());
+  // The server refuses to save over the publication it opened.
+  EXPECT_EQ(maker.Pm2Pm(in.string(), in.string(), 0, kSuchi), 150);
+  EXPECT_EQ(channel.sent, (std::vector<std::string>{SaveAsCommand(in.string()), "Exit"}));
+  EXPECT_EQ(readFile(in), before);
 }
 
 // Starts the stand-in server with a publication and waits until it answers.
