@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "db.h"
@@ -42,7 +45,14 @@ double realNumber(std::string_view s) {
   std::string copy(s);
   char* end = nullptr;
   double v = std::strtod(copy.c_str(), &end);
-  return end == copy.c_str() ? 0.0 : v;
+  return end == copy.c_str() || !(v == v) ? 0.0 : v;
+}
+
+// A block's coordinate, held inside the range of a 4-byte float.
+float coordinate(std::string_view s) {
+  const double v = realNumber(s);
+  const double limit = std::numeric_limits<float>::max();
+  return static_cast<float>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
 std::vector<std::string> splitFields(std::string_view s) {
@@ -260,12 +270,12 @@ std::vector<TextBlock> ReadTextBlocks(std::string_view reply, int32_t count) {
     if (i < real && isStoryHeader(f[i], listName)) i += 3;
     if (i + 6 > real) break;  // a list cut short: the blocks it holds whole
     TextBlock b;
-    b.page = static_cast<int32_t>(wholeNumber(f[i]).value_or(0));
-    b.left = static_cast<float>(realNumber(f[i + 1]));
-    b.top = static_cast<float>(realNumber(f[i + 2]));
-    b.right = static_cast<float>(realNumber(f[i + 3]));
-    b.bottom = static_cast<float>(realNumber(f[i + 4]));
-    b.last = static_cast<int32_t>(wholeNumber(f[i + 5]).value_or(0));
+    b.page = static_cast<int32_t>(std::clamp<int64_t>(wholeNumber(f[i]).value_or(0), INT32_MIN, INT32_MAX));
+    b.left = coordinate(f[i + 1]);
+    b.top = coordinate(f[i + 2]);
+    b.right = coordinate(f[i + 3]);
+    b.bottom = coordinate(f[i + 4]);
+    b.last = static_cast<int32_t>(std::clamp<int64_t>(wholeNumber(f[i + 5]).value_or(0), INT32_MIN, INT32_MAX));
     blocks.push_back(b);
     i += 6;
   }

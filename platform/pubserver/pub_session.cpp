@@ -54,6 +54,14 @@ std::string fixed3(double v) {
   return buf;
 }
 
+// A whole number from a number argument, held inside the range of int (NaN reads as 0).
+int whole(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 size_t position(double v, size_t length) {
   if (!(v > 0)) return 0;
   return v >= static_cast<double>(length) ? length : static_cast<size_t>(v);
@@ -167,7 +175,7 @@ dde::Reply PubSession::handle(std::string_view item) {
   }
   if (name == "page") {
     if (!has(1)) return refused();
-    const int p = static_cast<int>(num(0));
+    const int p = whole(num(0));
     if (p < 1 || p > doc_->pageCount()) return refused();
     page_ = p;
     selected_ = -1;
@@ -246,7 +254,7 @@ dde::Reply PubSession::handle(std::string_view item) {
   Cursor& c = cursor();
   const size_t length = story->glyphs.size();
   if (name == "settextcursor") {
-    if (!has(3) || static_cast<int>(num(0)) != activeNumber() + 1) return refused();
+    if (!has(3) || whole(num(0)) != activeNumber() + 1) return refused();
     size_t a = position(num(1), length), b = position(num(2), length);
     if (b < a) std::swap(a, b);
     if (a != c.a) c.typing.reset();

@@ -259,6 +259,7 @@ TEST(PubConvCommands, ReadsTheStoryListWhateverItHolds) {
       {"garbage", 0, {}},
       {"3,,,,", 0, {}},
       {"1,\"p\",1,99999999999999999999,1,1,1,1,1,1", 0, {1}},
+      {"1,\"p\",1,1,9999999999,1e300,-1e300,nan,inf,99999999999", 1, {2147483647}},
       {",,,,,,,,,,", 0, {}},
   };
   for (const Case& c : cases) {

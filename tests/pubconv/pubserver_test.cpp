@@ -143,6 +143,8 @@ TEST(PubSession, AnswersTheQueriesInTheirReplyFormats) {
       {"GetStoryText(0,0)", ""},  // no story window: nothing to answer
       {"GetTextCursor", ""},
       {"Page(3)", nullptr},
+      {"Page(1e30)", nullptr},
+      {"Page(-1e30)", nullptr},
       {"Page(1)", ""},
       {"Select(290.000000,430.000000)", ""},
       {"GetSelectInfo", "1,4,1,2"},
