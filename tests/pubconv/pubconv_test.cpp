@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -400,6 +401,32 @@ TEST_F(PubConvTest, APublicationThatCannotBeSavedAsTheOutputIsNotConverted) {
   EXPECT_EQ(readFile(in), before);
 }
 
+// The path of a program on PATH, or "".
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return (fs::path(dir) / name).string();
+  return {};
+}
+
+// Runs a program with extra environment values and gives its exit status (-1 when it did not end normally).
+int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env(extraEnv);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Starts the stand-in server with a publication and waits until it answers.
 pid_t startServer(const fs::path& sla) {
   const std::string program = (kApp / "karvelo-pubserver").string();
@@ -452,6 +479,25 @@ TEST_F(PubConvTest, ConvertsAPublicationEndToEndThroughTheServer) {
   // Story 3 lies on the pasteboard and is not visited.
   EXPECT_EQ(storyBytes(stories[2]), "pasteboard kaka");
   EXPECT_EQ(stories[2].glyphs[0].style.font, "SHREE708");
+
+  // Scribus's own reader opens the saved publication and finds the converted text in its frames.
+  const std::string scribus = findProgram("scribus");
+  if (scribus.empty()) {
+    std::cerr << "Scribus is not installed: the saved publication is not read by Scribus\n";
+    return;
+  }
+  const fs::path report = dir_.path() / "scribus.txt";
+  const std::string script = (fs::path(KARVELO_SOURCE_DIR) / "tests" / "pubconv" / "scribus_read.py").string();
+  ASSERT_EQ(run({scribus, "-g", "-ns", "-py", script, out.string(), report.string()}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+  auto line = [](std::string text) {
+    std::string out;
+    for (char c : karvelo::cp1252::toUtf8(text)) out += c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out;
+  };
+  const std::string read = readFile(report);
+  EXPECT_NE(read.find("pages=2\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("|SUCHI708|" + line(first + english + last) + "\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("|SUCHI708|" + line(a + " kA " + b) + "\n"), std::string::npos) << read;
 }
 
 }  // namespace
