@@ -28,14 +28,14 @@ void onSignal(int) { stopRequested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool report = true;
+  bool report = true, usable = true;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-font-report") == 0) report = false;
     else if (!file && argv[i][0] != '-') file = argv[i];
-    else file = nullptr, i = argc;
+    else usable = false;
   }
-  if (!file) {
+  if (!file || !usable) {
     std::cerr << "usage: karvelo-pubserver [--no-font-report] PUBLICATION.sla\n";
     return 2;
   }
