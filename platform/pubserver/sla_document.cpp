@@ -89,6 +89,8 @@ std::u32string storyText(const Story& story, size_t from, size_t to) {
 std::unique_ptr<SlaDocument> SlaDocument::load(const std::filesystem::path& file) {
   auto doc = std::unique_ptr<SlaDocument>(new SlaDocument);
   pugi::xml_parse_result r = doc->doc_.load_file(file.c_str(), kParseFlags, pugi::encoding_utf8);
+  if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error)
+    throw std::runtime_error(file.string() + " cannot be read");
   if (!r) throw std::runtime_error(file.string() + " is not well-formed XML: " + r.description());
   const std::string_view root = doc->doc_.document_element().name();
   if (root != "SCRIBUSUTF8NEW" && root != "SCRIBUSUTF8")
