@@ -228,6 +228,27 @@ TEST(PubSession, TypedTextTakesTheCutTextsPlaceAndEveryUntouchedPartIsSavedAsItW
   for (const char* item : {"1003", "1005"}) EXPECT_EQ(storyXml(output, item), storyXml(input, item)) << item;
 }
 
+TEST(PubSession, RefusesWhatIsNotAPublicationWithItsReason) {
+  TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {nullptr, "cannot be read"},
+      {"not xml at all <", "is not well-formed XML"},
+      {"<?xml version=\"1.0\"?><html/>", "is not a Scribus publication"},
+      {"<SCRIBUSUTF8NEW Version=\"1.5.8\"/>", "has no DOCUMENT element"},
+  };
+  int n = 0;
+  for (const auto& [content, reason] : cases) {
+    const fs::path file = dir.path() / ("case" + std::to_string(n++) + ".sla");
+    if (content) std::ofstream(file) << content;
+    try {
+      PubSession session(file);
+      ADD_FAILURE() << "opened " << reason;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(DdeLayer, ARequestTimesOutAndTheConversationGoesOn) {
   TempDir dir;
   ::setenv("KARVELO_DDE_DIR", dir.path().c_str(), 1);
