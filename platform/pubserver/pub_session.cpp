@@ -335,6 +335,7 @@ std::vector<std::string> missingFonts(const SlaDocument& doc) {
     if (fonts) FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    FcFini();  // the list is made once; fontconfig's caches are not kept
   }
   std::vector<std::string> missing;
   for (const std::string& font : doc.fontNames())
