@@ -246,7 +246,7 @@ TEST(PubConvCommands, ReadsTheStoryListWhateverItHolds) {
   struct Case {
     const char* reply;
     int32_t count;
-    std::vector<int32_t> pages;  // of the blocks read
+    std::vector<int32_t> pages;  // of the blocks read when at least one is asked for
   };
   const Case cases[] = {
       {"", 0, {}},
@@ -261,7 +261,7 @@ TEST(PubConvCommands, ReadsTheStoryListWhateverItHolds) {
       {"3,,,,", 0, {}},
       {"1,\"p\",1,99999999999999999999,1,1,1,1,1,1", 0, {1}},
       {"1,\"p\",1,1,9999999999,1e300,-1e300,nan,inf,99999999999", 1, {2147483647}},
-      {",,,,,,,,,,", 0, {}},
+      {",,,,,,,,,,", 0, {0}},  // empty fields read as zeros
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -269,8 +269,7 @@ TEST(PubConvCommands, ReadsTheStoryListWhateverItHolds) {
     EXPECT_EQ(n, c.count);
     std::vector<int32_t> pages;
     for (const TextBlock& b : ReadTextBlocks(c.reply, std::max(n, 1))) pages.push_back(b.page);
-    if (n == 0 && !c.pages.empty()) EXPECT_EQ(pages, c.pages);
-    if (n > 0) EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(pages, c.pages);
   }
   const auto blocks = ReadTextBlocks("1,\"p\",1,1,2,10.5,20,110.25,70,1", 1);
   ASSERT_EQ(blocks.size(), 1u);
@@ -488,7 +487,10 @@ TEST_F(PubConvTest, ConvertsAPublicationEndToEndThroughTheServer) {
   }
   const fs::path report = dir_.path() / "scribus.txt";
   const std::string script = (fs::path(KARVELO_SOURCE_DIR) / "tests" / "pubconv" / "scribus_read.py").string();
-  ASSERT_EQ(run({scribus, "-g", "-ns", "-py", script, out.string(), report.string()}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+  const std::string timeout = findProgram("timeout");  // a Scribus that hangs fails the test instead
+  std::vector<std::string> command{scribus, "-g", "-ns", "-py", script, out.string(), report.string()};
+  if (!timeout.empty()) command.insert(command.begin(), {timeout, "300"});
+  ASSERT_EQ(run(command, {"QT_QPA_PLATFORM=offscreen"}), 0);
   auto line = [](std::string text) {
     std::string out;
     for (char c : karvelo::cp1252::toUtf8(text)) out += c == '\r' ? std::string("\\r") : std::string(1, c);
