@@ -1,0 +1,505 @@
+// The publication converter: the texts it sends, how it reads replies, the walk over a publication (in
+// process against the stand-in server's session, and end to end through karvelo-pubserver), and its failures.
+#include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cp1252.h"
+#include "db.h"
+#include "dde.h"
+#include "failure.h"
+#include "pmaker.h"
+#include "pub_grammar.h"
+#include "pub_session.h"
+#include "registry.h"
+#include "sla_document.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace karvelo::pubconv;
+
+const fs::path kApp = KARVELO_APP_DIR;
+const fs::path kFixture = fs::path(KARVELO_SOURCE_DIR) / "tests" / "pubconv" / "two_stories.sla";
+constexpr int32_t kSl30 = 1160101, kSuchi = 1180102;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The engine's own conversion of a text, for comparison.
+std::string engine(const std::string& text, int32_t from, int32_t to) {
+  static void* lib = dlopen((kApp / "libGlyphRecoder.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  using Fn = int32_t (*)(unsigned char*, int32_t, unsigned char*, int32_t, int32_t, int32_t, const char*);
+  auto fn = reinterpret_cast<Fn>(dlsym(lib, "GlyphRecoderInFolder"));
+  std::vector<unsigned char> src(text.begin(), text.end()), dst(20000);
+  src.resize(20000);
+  int32_t n = fn(src.data(), 20000, dst.data(), 20000, from, to, (kApp / "ConvDll").c_str());
+  EXPECT_GE(n, 0) << text;
+  return std::string(reinterpret_cast<char*>(dst.data()));
+}
+
+// The text of a story as Windows-1252 bytes.
+std::string storyBytes(const karvelo::pub::Story& story) {
+  std::string out;
+  for (char32_t c : karvelo::pub::storyText(story, 0, story.glyphs.size())) {
+    auto b = karvelo::cp1252::fromUnicode(c);
+    EXPECT_TRUE(b) << static_cast<uint32_t>(c);
+    out.push_back(static_cast<char>(b.value_or('?')));
+  }
+  return out;
+}
+
+std::vector<std::string> fontsOf(const karvelo::pub::Story& story) {
+  std::vector<std::string> out;
+  for (const auto& g : story.glyphs) out.push_back(g.style.font);
+  return out;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("pubconv_test_" + std::to_string(::getpid()) + "_" + std::to_string(n_++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  static inline int n_ = 0;
+};
+
+// The installed font database, reached through the two data sources; the engine's folder is current.
+class PubConvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path registry = dir_.path() / "registry.ini";
+    karvelo::clsRegistry reg(registry);
+    karvelo::db::registerDataSource(reg, "dsn_main", kApp / "Main.dll");
+    karvelo::db::registerDataSource(reg, "dsn_user", kApp / "User.dll");
+    ::setenv("KARVELO_REGISTRY", registry.c_str(), 1);
+    ::setenv("KARVELO_DDE_DIR", (dir_.path() / "dde").c_str(), 1);
+    old_ = fs::current_path();
+    fs::current_path(kApp / "ConvDll");
+    karvelo::clearLastFailure();
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    ::unsetenv("KARVELO_REGISTRY");
+    ::unsetenv("KARVELO_DDE_DIR");
+  }
+  TempDir dir_;
+  fs::path old_;
+};
+
+// Requests go straight to a stand-in server's session; every request is kept.
+class SessionChannel : public Channel {
+ public:
+  explicit SessionChannel(const fs::path& sla) : session(sla) {}
+  Connect connect() override { return kConnected; }
+  karvelo::dde::Reply request(std::string_view item, int, size_t maxReply) override {
+    sent.emplace_back(item);
+    auto r = session.handle(item);
+    if (r.data.size() > maxReply) r.data.resize(maxReply);
+    return r;
+  }
+  bool closeWindow(std::string_view title) override {
+    closed.emplace_back(title);
+    return false;
+  }
+  karvelo::pub::PubSession session;
+  std::vector<std::string> sent, closed;
+};
+
+// A channel whose connection attempts and replies a test decides.
+class ScriptedChannel : public Channel {
+ public:
+  Connect answer = kConnected;
+  std::function<karvelo::dde::Reply(std::string_view)> reply;
+  int attempts = 0;
+  std::vector<std::string> sent;
+  Connect connect() override {
+    ++attempts;
+    return answer;
+  }
+  karvelo::dde::Reply request(std::string_view item, int, size_t) override {
+    sent.emplace_back(item);
+    return reply ? reply(item) : karvelo::dde::Reply{};
+  }
+  bool closeWindow(std::string_view) override { return false; }
+};
+
+Options engineOptions() { return {.engineLibrary = (kApp / "libGlyphRecoder.so").string()}; }
+
+// A one-page publication with one text frame per story; each story is a list of (font, text) runs.
+fs::path writeSla(const fs::path& file, const std::vector<std::vector<std::pair<std::string, std::string>>>& stories) {
+  std::ostringstream x;
+  x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCRIBUSUTF8NEW Version=\"1.5.8\"><DOCUMENT ANZPAGES=\"1\" "
+       "DFONT=\"Arial\" DSIZE=\"12\"><PAGE PAGEXPOS=\"100\" PAGEYPOS=\"20\" PAGEWIDTH=\"595\" PAGEHEIGHT=\"842\" "
+       "NUM=\"0\"/>";
+  int id = 1;
+  for (const auto& story : stories) {
+    x << "<PAGEOBJECT XPOS=\"140\" YPOS=\"" << 40 + 120 * id << "\" OwnPage=\"0\" ItemID=\"" << id
+      << "\" PTYPE=\"4\" WIDTH=\"300\" HEIGHT=\"100\" NEXTITEM=\"-1\" BACKITEM=\"-1\"><StoryText><DefaultStyle/>";
+    for (const auto& [font, text] : story) {
+      const std::string utf8 = karvelo::cp1252::toUtf8(text);
+      pugi::xml_document d;
+      auto n = d.append_child("ITEXT");
+      n.append_attribute("FONT").set_value(font.c_str());
+      n.append_attribute("CH").set_value(utf8.c_str());
+      n.print(x, "", pugi::format_raw);
+    }
+    x << "</StoryText></PAGEOBJECT>";
+    ++id;
+  }
+  x << "</DOCUMENT></SCRIBUSUTF8NEW>\n";
+  std::ofstream(file) << x.str();
+  return file;
+}
+
+TEST(PubConvCommands, SendsTheTextsOfTheScriptLanguage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {SaveAsCommand("/home/u/out.sla"), " SaveAs  \"/home/u/out.sla\",0,0,0 "},
+      {SaveAsCommand("/tmp/a \"b\"\\c.sla"), " SaveAs  \"/tmp/a \\\"b\\\"\\\\c.sla\",0,0,0 "},
+      {PageCommand(3), "Page(3)"},
+      {ToolCommand(1), " Tool(1)"},
+      {SelectCommand(190, 90.25), "Select(190.000000,90.250000)"},
+      {SelectRangeCommand(2, 0, 17), " SetTextCursor 2 ,0,17"},
+      {FontCommand("Times New Roman"), "Font \"Times New Roman\""},
+      {FontCommand("O\"Brien\\"), "Font \"O\\\"Brien\\\\\""},
+      {TextEnterCommand("ab"), " TextEnter \"ab\" "},
+      {TextEnterCommand("a\"b"), " TextEnter \"a\\\"b\" "},
+      // A quote after a backslash: both are escaped, so the text comes back as it was.
+      {TextEnterCommand("a\\\"b"), " TextEnter \"a\\\\\\\"b\" "},
+      {TextEnterCommand("end\\"), " TextEnter \"end\\\\\" "},
+      {TextEnterCommand("\x93x\x94\xD2y\xD3"), " TextEnter \"\\\x93x\\\x94\\\xD2y\\\xD3\" "},
+  };
+  for (const auto& [sent, expected] : cases) EXPECT_EQ(sent, expected);
+}
+
+TEST(PubConvCommands, ReadsRepliesAsTheScriptLanguageWritesThem) {
+  const std::pair<const char*, const char*> unescaped[] = {
+      {"a\\\"b", "a\"b"}, {"\\\\\"", "\\\""}, {"end\\", "end\\"}, {"", ""}, {"\\\"\\\"", "\"\""}};
+  for (const auto& [in, out] : unescaped) EXPECT_EQ(UnescapeQuotes(in), out) << in;
+
+  struct Marks {
+    const char* text;
+    const char* stripped;
+    std::vector<std::pair<size_t, size_t>> english;
+  };
+  const Marks marks[] = {
+      {"abc(((def)))ghi", "abcdefghi", {{3, 6}}},
+      {"(((abc)))def", "abcdef", {{0, 3}}},
+      {"ab(((c)))d(((ef)))", "abcdef", {{2, 3}, {4, 6}}},
+      {"ab(((cd", "abcd", {{2, 4}}},
+      {"ab)))cd", "abcd", {}},
+      {"plain", "plain", {}},
+  };
+  for (const Marks& m : marks) {
+    auto [text, english] = StripEnglishMarks(m.text);
+    EXPECT_EQ(text, m.stripped) << m.text;
+    EXPECT_EQ(english, m.english) << m.text;
+  }
+
+  const std::pair<int32_t, const char*> fonts[] = {{1000105, "DV-TTGanesh"},   {1250103, "Shivaji01"},
+                                                   {1180102, "SUCHI708"},      {1670103, "Omkar - Hindi"},
+                                                   {1750103, "Marathi Sharada"}, {1100004, "Times New Roman"},
+                                                   {1590103, "Times New Roman"}};
+  for (const auto& [code, name] : fonts) EXPECT_EQ(TargetFontName(code), name) << code;
+
+  const std::pair<uint32_t, const char*> errors[] = {
+      {0x4000, "DMLERR_ADVACKTIMEOUT"},       {0x4001, "DMLERR_Busy"},
+      {0x4002, "DMLERR_DAATAACKIMEOUT "},     {0x4003, "DMLERR_ DLL_NOT_INITLIZED"},
+      {0x4004, "DMLERR_ DLL_USAGE"},          {0x4005, "DMLERR_ EXECACKTIMEOUT"},
+      {0x4006, "DMLERR_INVALIDPARAMETER "},   {0x4007, "DMLERR_LOW_MEMORY "},
+      {0x4008, "DMLERR_MEMORY_ERROR "},       {0x4009, "DMLERR_NOTPROCEED "},
+      {0x400A, "DMLERR_NO_CONV_ESTABLISHED "}, {0x400B, "DMLERR_POKEACKTIOMEOUT "},
+      {0x400C, "DMLERR_POSTMSG_FAILED "},     {0x400D, "DMLERR_REENTRY"},
+      {0x400E, "DMLERR_SERVER_DIED "},        {0x400F, "DMLERR_SYS_ERROR "},
+      {0x4010, "DMLERR_UNADACKTIMEOUT"},      {0x4011, "DMLERR_UNFOUND_QUEUE"},
+      {0x4012, ""},                           {0, ""}};
+  for (const auto& [code, text] : errors) EXPECT_EQ(DdeErrorText(code), text) << code;
+}
+
+TEST(PubConvCommands, ReadsTheStoryListWhateverItHolds) {
+  struct Case {
+    const char* reply;
+    int32_t count;
+    std::vector<int32_t> pages;  // of the blocks read when at least one is asked for
+  };
+  const Case cases[] = {
+      {"", 0, {}},
+      {"0", 0, {}},
+      {"0,\"pub\"", 0, {}},
+      {"2,\"p\",1,2,1,1,2,3,4,1,2,5,6,7,8,2,\"p\",2,1,-3,1,1,2,2,1", 3, {1, 2, -3}},
+      // Story headers that name the publication's path.
+      {"2,C:\\pub.p65,1,1,4,0,0,9,9,7,C:\\pub.p65,2,1,5,1,1,8,8,0", 2, {4, 5}},
+      // Fields far longer than any number, and a list cut short inside a block.
+      {"1,\"p\",1,3,1,123456789012345678901234567890,2,3,4,1,2,5,6", 3, {1}},
+      {"garbage", 0, {}},
+      {"3,,,,", 0, {}},
+      {"1,\"p\",1,99999999999999999999,1,1,1,1,1,1", 0, {1}},
+      {"1,\"p\",1,1,9999999999,1e300,-1e300,nan,inf,99999999999", 1, {2147483647}},
+      {",,,,,,,,,,", 0, {0}},  // empty fields read as zeros
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const int32_t n = CountTextBlocks(c.reply);
+    EXPECT_EQ(n, c.count);
+    std::vector<int32_t> pages;
+    for (const TextBlock& b : ReadTextBlocks(c.reply, std::max(n, 1))) pages.push_back(b.page);
+    EXPECT_EQ(pages, c.pages);
+  }
+  const auto blocks = ReadTextBlocks("1,\"p\",1,1,2,10.5,20,110.25,70,1", 1);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].page, 2);
+  EXPECT_FLOAT_EQ(blocks[0].left, 10.5f);
+  EXPECT_FLOAT_EQ(blocks[0].right, 110.25f);
+  EXPECT_FLOAT_EQ(blocks[0].bottom, 70.0f);
+}
+
+TEST_F(PubConvTest, WithNoApplicationItTriesFifteenTimesAndSendsNothing) {
+  ScriptedChannel channel;
+  channel.answer = Channel::kNoAnswer;
+  PMaker maker(channel, engineOptions());
+  EXPECT_EQ(maker.Pm2Pm("in.sla", "out.sla", 0, kSuchi), 150);
+  EXPECT_EQ(channel.attempts, 15);
+  EXPECT_TRUE(channel.sent.empty());
+  EXPECT_FALSE(karvelo::lastFailure());
+
+  // A conversation layer that cannot start says so and fails the same way, rather than carrying on.
+  ScriptedChannel broken;
+  broken.answer = Channel::kCannotStart;
+  PMaker second(broken, engineOptions());
+  EXPECT_EQ(second.Pm2Pm("in.sla", "out.sla", 0, kSuchi), 150);
+  EXPECT_TRUE(broken.sent.empty());
+  auto failure = karvelo::lastFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->title, "");
+  EXPECT_EQ(failure->text, "Initialization failed");
+}
+
+TEST_F(PubConvTest, TheLibraryAnswers150WhenNoServerListensAndCreatesNothing) {
+  void* lib = dlopen((kApp / "libPubConv.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(lib) << dlerror();
+  auto pm2pm = reinterpret_cast<int32_t (*)(const char*, const char*, int32_t, int32_t)>(dlsym(lib, "Pm2Pm"));
+  auto getNo = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(lib, "GetNo"));
+  ASSERT_TRUE(pm2pm && getNo);
+  for (int32_t n : {0, -1, 100, 2147483647}) EXPECT_EQ(getNo(n), 100);
+  const fs::path out = dir_.path() / "out.sla";
+  EXPECT_EQ(pm2pm(kFixture.c_str(), out.c_str(), kSl30, kSuchi), 150);
+  EXPECT_FALSE(fs::exists(out));
+  // A runtime folder that others can reach is not used.
+  fs::create_directories(dir_.path() / "open");
+  fs::permissions(dir_.path() / "open", fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  ::setenv("KARVELO_DDE_DIR", (dir_.path() / "open").c_str(), 1);
+  karvelo::clearLastFailure();
+  EXPECT_EQ(pm2pm(kFixture.c_str(), out.c_str(), kSl30, kSuchi), 150);
+  ASSERT_TRUE(karvelo::lastFailure());
+  EXPECT_EQ(karvelo::lastFailure()->text, "Initialization failed");
+  dlclose(lib);
+}
+
+TEST_F(PubConvTest, MalformedRepliesDoNotUpsetTheWalk) {
+  const std::string list = "2,\"p\",1,1,1,0,0,10,10,1,\"p\",2,1,1,20,20,30,30,1";
+  const karvelo::dde::Reply garbage[] = {
+      {0, ""}, {0, "garbage"}, {0, "\""}, {0, "-2"}, {0, "1,2"}, {0, "99999999999999999999,-5,-7"},
+      {0, std::string("\"x\0y\"", 5)}, {0, ",,,,"}, {0x4002, ""}, {0x400E, ""}, {0x1234, ""}};
+  for (const karvelo::dde::Reply& r : garbage) {
+    SCOPED_TRACE(r.data + " / " + std::to_string(r.error));
+    ScriptedChannel channel;
+    channel.reply = [&](std::string_view item) {
+      if (item == "GetStoryList") return karvelo::dde::Reply{0, list};
+      return item.rfind("Get", 0) == 0 ? r : karvelo::dde::Reply{};
+    };
+    karvelo::clearLastFailure();
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm("in.sla", "out.sla", 0, kSuchi), 1);
+    ASSERT_GE(channel.sent.size(), 4u);
+    EXPECT_EQ(channel.sent.end()[-3], "Save");
+    EXPECT_EQ(channel.sent.end()[-2], "Close");
+    EXPECT_EQ(channel.sent.back(), "Exit");
+    if (r.error == 0x4002) {
+      auto failure = karvelo::lastFailure();
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->title, "Warning");
+      EXPECT_EQ(failure->text, "DMLERR_DAATAACKIMEOUT ");
+    }
+  }
+}
+
+TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += "kakaka ";  // the cut at three quarters falls inside a word
+  const std::string mixed = "\x9f\xe2 k \x9f\xe2";  // suchi text that converts to "k (((k))) k" in sl30
+  struct Case {
+    std::string font, text;
+    int32_t from, to;
+    std::string targetFont;
+  };
+  const Case cases[] = {{"SHREE708", longText, kSl30, kSuchi, "SUCHI708"},
+                        {"SUCHI708", mixed, kSuchi, kSl30, "SHREE708"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    const fs::path in = writeSla(dir_.path() / "in.sla", {{{c.font, c.text}}});
+    SessionChannel channel(in);
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm(in.string(), (dir_.path() / "out.sla").string(), 0, c.to), 1);
+    EXPECT_EQ(channel.closed, std::vector<std::string>{"PANOSE Font Matching Results"});
+    EXPECT_EQ(channel.sent.front(), SaveAsCommand((dir_.path() / "out.sla").string()));
+
+    auto out = karvelo::pub::SlaDocument::load(dir_.path() / "out.sla");
+    const auto& story = out->stories().at(0);
+    auto [expected, english] = StripEnglishMarks(engine(c.text, c.from, c.to));
+    EXPECT_EQ(storyBytes(story), expected);
+
+    std::vector<std::string> typed;
+    for (const std::string& s : channel.sent)
+      if (s.rfind(" TextEnter ", 0) == 0) typed.push_back(karvelo::pub::parseCommand(s)->args.at(0).text);
+    ASSERT_FALSE(typed.empty());
+    for (size_t i = 0; i + 1 < typed.size(); ++i) {
+      EXPECT_EQ(typed[i].back(), ' ') << typed[i];
+      EXPECT_LE(typed[i].size(), 90u) << typed[i];
+    }
+    std::vector<std::string> fonts(expected.size(), c.targetFont);
+    for (auto [e1, e2] : english)
+      for (size_t i = e1; i < e2; ++i) fonts[i] = "Times New Roman";
+    EXPECT_EQ(fontsOf(story), fonts);
+  }
+}
+
+TEST_F(PubConvTest, APublicationThatCannotBeSavedAsTheOutputIsNotConverted) {
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", "kaka"}}});
+  const std::string before = readFile(in);
+  SessionChannel channel(in);
+  PMaker maker(channel, engineOptions());
+  // The server refuses to save over the publication it opened.
+  EXPECT_EQ(maker.Pm2Pm(in.string(), in.string(), 0, kSuchi), 150);
+  EXPECT_EQ(channel.sent, (std::vector<std::string>{SaveAsCommand(in.string()), "Exit"}));
+  EXPECT_EQ(readFile(in), before);
+}
+
+// The path of a program on PATH, or "".
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return (fs::path(dir) / name).string();
+  return {};
+}
+
+// Runs a program with extra environment values and gives its exit status (-1 when it did not end normally).
+int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env(extraEnv);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Starts the stand-in server with a publication and waits until it answers.
+pid_t startServer(const fs::path& sla) {
+  const std::string program = (kApp / "karvelo-pubserver").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(sla.c_str()), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  EXPECT_TRUE(karvelo::dde::waitForServer("PageMaker", "Test", 10000));
+  return pid;
+}
+
+TEST_F(PubConvTest, ConvertsAPublicationEndToEndThroughTheServer) {
+  const fs::path in = dir_.path() / "two stories, \"quoted\".sla", out = dir_.path() / "out \\ \"converted\".sla";
+  fs::copy_file(kFixture, in);
+  const std::string before = readFile(in);
+  const pid_t server = startServer(in);
+  // None of the publication's legacy fonts is installed: the server shows its font-matching report.
+  EXPECT_TRUE(karvelo::dde::findWindow("PANOSE Font Matching Results"));
+
+  void* lib = dlopen((kApp / "libPubConv.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(lib) << dlerror();
+  auto pm2pm = reinterpret_cast<int32_t (*)(const char*, const char*, int32_t, int32_t)>(dlsym(lib, "Pm2Pm"));
+  EXPECT_EQ(pm2pm(in.c_str(), out.c_str(), 1000105, kSuchi), 1);
+  int status = -1;
+  EXPECT_EQ(waitpid(server, &status, 0), server);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  dlclose(lib);
+
+  EXPECT_EQ(readFile(in), before);
+  auto doc = karvelo::pub::SlaDocument::load(out);
+  const auto& stories = doc->stories();
+  ASSERT_EQ(stories.size(), 3u);
+
+  // Story 1: sl30 text, an English run in Arial (kept, quotes and backslash included), sl30 in 14 points.
+  const std::string english = "say \"hi\" \\ <ok>";
+  const std::string first = engine("kaka ka\r", kSl30, kSuchi), last = engine("kA", kSl30, kSuchi);
+  EXPECT_EQ(storyBytes(stories[0]), first + english + last);
+  for (const std::string& f : fontsOf(stories[0])) EXPECT_EQ(f, "SUCHI708");
+  EXPECT_EQ(stories[0].glyphs.at(first.size()).style.color, "Red");
+  EXPECT_EQ(stories[0].glyphs.back().style.size, 14);
+  EXPECT_EQ(stories[0].glyphs.at(first.size() - 1).kind, karvelo::pub::GlyphKind::Para);
+
+  // Story 2: a second font with the same code, and a run in a font nobody knows, which stays as it was.
+  const std::string a = engine("kaka", kSl30, kSuchi), b = engine("ka", kSl30, kSuchi);
+  EXPECT_EQ(storyBytes(stories[1]), a + " kA " + b);
+  std::vector<std::string> fonts(a.size(), "SUCHI708");
+  fonts.insert(fonts.end(), 4, "NoSuchFont");
+  fonts.insert(fonts.end(), b.size(), "SUCHI708");
+  EXPECT_EQ(fontsOf(stories[1]), fonts);
+
+  // Story 3 lies on the pasteboard and is not visited.
+  EXPECT_EQ(storyBytes(stories[2]), "pasteboard kaka");
+  EXPECT_EQ(stories[2].glyphs[0].style.font, "SHREE708");
+
+  // Scribus's own reader opens the saved publication and finds the converted text in its frames.
+  const std::string scribus = findProgram("scribus");
+  if (scribus.empty()) {
+    std::cerr << "Scribus is not installed: the saved publication is not read by Scribus\n";
+    return;
+  }
+  const fs::path report = dir_.path() / "scribus.txt";
+  const std::string script = (fs::path(KARVELO_SOURCE_DIR) / "tests" / "pubconv" / "scribus_read.py").string();
+  const std::string timeout = findProgram("timeout");  // a Scribus that hangs fails the test instead
+  std::vector<std::string> command{scribus, "-g", "-ns", "-py", script, out.string(), report.string()};
+  if (!timeout.empty()) command.insert(command.begin(), {timeout, "300"});
+  ASSERT_EQ(run(command, {"QT_QPA_PLATFORM=offscreen"}), 0);
+  auto line = [](std::string text) {
+    std::string out;
+    for (char c : karvelo::cp1252::toUtf8(text)) out += c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out;
+  };
+  const std::string read = readFile(report);
+  EXPECT_NE(read.find("pages=2\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("|SUCHI708|" + line(first + english + last) + "\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("|SUCHI708|" + line(a + " kA " + b) + "\n"), std::string::npos) << read;
+}
+
+}  // namespace
