@@ -1,0 +1,54 @@
+// The controls of the toolkit's forms, as the caption and skin routines see them.
+//
+// Every control carries a type name ("Label", "CommandButton", "OptionButton", "CheckBox", "Frame", "TextBox",
+// "Image", "QuenButton", "ScriptButton" ...) and its objectName, by which the captions and pictures find it.
+// A caption is kept as the bytes of the control's font (legacy Devanagari, or Windows-1252 for English) and shown
+// through LegacyText. Positions and sizes are given in twips, 15 to a pixel.
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+namespace karvelo::ui {
+
+inline constexpr int kTwips = 15;
+inline int px(int twips) { return twips / kTwips; }
+
+// The per-script font settings under Software\Karvelo\Settings\Language\<script>.
+struct ScriptFont {
+  std::string FontName;
+  int FontSize = 0;
+  bool FontItalic = false, FontBold = false, FontUnderline = false, FontStrikeThru = false;
+  int32_t FontCodeIP = 0, FontCodeOP = 0;
+};
+
+QString typeName(const QWidget* w);
+
+// Creates a control of a type, with its name, in twips.
+template <class W>
+W* make(QWidget* parent, const char* type, const QString& name, int left, int top, int width, int height) {
+  auto* w = new W(parent);
+  w->setProperty("karveloType", type);
+  w->setObjectName(name);
+  w->setGeometry(px(left), px(top), px(width), px(height));
+  return w;
+}
+
+// Design-time caption (English, Windows-1252 text as the form designer gave it).
+void setDesignCaption(QWidget* w, const QString& text);
+// The caption's bytes and the font they are in.
+std::string caption(const QWidget* w);
+void setCaption(QWidget* w, std::string bytes);
+// The face, size and styles of a control's caption font; the caption is shown again in it.
+void applyFont(QWidget* w, const ScriptFont& font);
+// What the control shows on screen (after the legacy-face display).
+QString shownText(const QWidget* w);
+
+// Text typed into a text box, in the bytes of its font.
+std::string typedText(const QWidget* w);
+
+}  // namespace karvelo::ui
