@@ -1,8 +1,9 @@
 // formgallery OUTDIR
 //
 // Renders every form of the toolkit, in each interface script (DV, HN, EN), offscreen to OUTDIR/<form>-<script>.png
-// for review, and lists what each captioned control shows in OUTDIR/captions.tsv (form, script, control, text,
-// font family, and whether the font draws every character), which the gallery test checks. The run uses a
+// for review, lists what each captioned control shows in OUTDIR/captions.tsv (form, script, control, text,
+// font family, and whether the font draws every character) and every message of Devmsg.dll as the message
+// box shows it in each script (form "MsgSrvr"), which the gallery test checks. The run uses a
 // registry of its own in OUTDIR, with the install folder set to the program's own folder and the font settings
 // an installation writes. A tool for tests and review, not part of the product.
 //
@@ -21,7 +22,10 @@
 #include <memory>
 
 #include "controls.h"
+#include "db.h"
+#include "dialogs.h"
 #include "msgboxdv.h"
+#include "skin.h"
 #include "registry.h"
 #include "runner.h"
 #include "scriptbutton.h"
@@ -53,6 +57,36 @@ const GalleryForm kForms[] = {
        CMsgBoxDv().prepare(*f, "msg034", s, mbOKView);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"frmDialog", [](const std::string&) {
+       auto f = std::make_unique<frmDialog>();
+       FillFormatCombos("02", f->cmbFormat, f->cmbPatt);
+       f->Dir1->setPath(QCoreApplication::applicationDirPath().toStdString());
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmBrowFolder", [](const std::string&) {
+       auto f = std::make_unique<frmBrowFolder>();
+       f->Dir1->setPath(QCoreApplication::applicationDirPath().toStdString());
+       f->ScriptButton1->RefreshForm("");
+       ChangeWallPaper(f.get());
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmCreateFolder", [](const std::string&) {
+       auto f = std::make_unique<frmCreateFolder>();
+       f->lblCurDir->setText(QCoreApplication::applicationDirPath());
+       ChangeWallPaper(f.get());
+       // The new-folder dialog has no script switch of its own; it is captioned as its callers' forms are.
+       ScriptButton(f.get()).RefreshForm("");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+};
+
+// A sample output list for the open form (the installed lists belong to the format catalog).
+class SampleFormats : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string&) override {
+    return {{"Text file", "TXT;", "*.txt", 2}, {"Rich text", "RTF;", "*.rtf", 2}, {"Word document", "DOC;", "*.docx", 3}};
+  }
 };
 
 bool drawsAll(const QString& text, const QFont& font) {
@@ -81,6 +115,7 @@ int main(int argc, char** argv) {
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
   seedScriptFonts(reg, appDir / "language.tsv");
 
+  setFormatLists(std::make_shared<SampleFormats>());
   ScriptedRunner runner;
   RunnerScope scope(runner);
   QFile listFile(QString::fromStdString((out / "captions.tsv").string()));
@@ -116,6 +151,25 @@ int main(int argc, char** argv) {
         ++failures;
       }
     }
+  }
+  // Every message, in each script, as the message box shows it.
+  try {
+    auto database = db::Database::open(appDir / "Devmsg.dll", {.readOnly = true});
+    std::vector<std::string> ids;
+    for (auto rs = database.openQuery("select MSGID from MsgSrvr order by MSGID"); !rs.Eof(); rs.MoveNext())
+      ids.push_back(rs.Field(0).text());
+    for (const char* script : {"DV", "HN", "EN"}) {
+      for (const std::string& id : ids) {
+        frmMsgBoxDv box;
+        CMsgBoxDv().prepare(box, id, script, mbOkOnly);
+        const QString text = shownText(box.lblMsgDv);
+        list << "MsgSrvr" << '\t' << script << '\t' << QString::fromStdString(id) << '\t' << text << '\t'
+             << box.lblMsgDv->font().family() << '\t' << (drawsAll(text, box.lblMsgDv->font()) ? "yes" : "no") << '\n';
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "formgallery: messages: %s\n", e.what());
+    ++failures;
   }
   return failures ? 1 : 0;
 }

@@ -180,6 +180,25 @@ bool LegacyText::installed(const QString& face) { return QFontDatabase::hasFamil
 
 namespace {
 bool devanagariCode(int32_t code) { return code != 0 && code != kCodeEnglish && code != 1040109; }
+
+// The engine carries a run of English letters through between "(((" and ")))"; on screen the run shows
+// without its marks (an opening mark without a closing one is dropped too).
+std::string withoutEnglishMarks(std::string_view text) {
+  std::string out;
+  bool open = false;
+  for (size_t i = 0; i < text.size();) {
+    if (!open && text.substr(i, 3) == "(((") {
+      open = true;
+      i += 3;
+    } else if (open && text.substr(i, 3) == ")))") {
+      open = false;
+      i += 3;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 }  // namespace
 
 QString LegacyText::display(std::string_view bytes, const QFont& font, QFont* shownFont) {
@@ -193,7 +212,7 @@ QString LegacyText::display(std::string_view bytes, const QFont& font, QFont* sh
     return widen(bytes);
   }
   if (shownFont) shownFont->setFamily(devanagariFamily());
-  return isciiToUnicode(iscii);
+  return isciiToUnicode(withoutEnglishMarks(iscii));
 }
 
 std::string LegacyText::typed(const QString& text, const QFont& font) {
