@@ -50,7 +50,8 @@ TEST(Paths, ValidNames) {
       {"ab:c", W, false}, {":x", W, false}, {"C:\\a\\\\b", W, false}, {"\\\\server\\share", W, false},
       {"C:\\a.]b", W, false}, {"C:\\a?b", W, false}, {"C:/a", W, false}, {long259, W, false},
       {"/home/u/a.txt", P, true}, {"/home/u/12:30.txt", P, true}, {"/home//u", P, false},
-      {"/home/u/a*b", P, false}, {"/home/u\\a", P, false}, {"/a/|b", P, false}, {long259, P, false}};
+      {"/home/u/a*b", P, false}, {"/home/u\\a", P, false}, {"/a/|b", P, false}, {long259, P, false},
+      {"/home/u/a\nb", P, false}, {"/home/u/a\x1B", P, false}};
   for (const auto& c : cases) EXPECT_EQ(CheckValidDir(c.path, c.style), c.valid) << c.path;
 }
 

@@ -384,9 +384,12 @@ frmDialog::frmDialog(QWidget* parent) : QDialog(parent) {
   swfView = imageButton(this, "swfView", 6240, 5160);
   swfNewFold = imageButton(this, "swfNewFold", 6960, 5160);
   swfNetwork = imageButton(this, "swfNetwork", 7680, 5160);
+  // The labels that carry the OK, Cancel and Network actions are one pixel high and lie under the background,
+  // so their captions never show as a cut line of text.
   cmdOk = make<QLabel>(this, "Label", "cmdOk", 4800, 5640, 480, kTwips);
   cmdCancel = make<QLabel>(this, "Label", "cmdCancel", 5520, 5640, 480, kTwips);
   cmdMapdrive = make<QLabel>(this, "Label", "cmdMapdrive", 7680, 5640, 480, kTwips);
+  for (QLabel* l : {cmdOk, cmdCancel, cmdMapdrive}) l->lower();
   ScriptButton1 = new ScriptButton(this);
   for (auto [w, c] : {std::pair{lblFileNm, "File name"}, {lblPath, "Folder"}, {lblFormat, "File type"},
                       {lblDrive, "Drive"}, {lblCode, "Font code"}, {lblInfo, ""}, {lblInfo1, ""}})

@@ -45,6 +45,9 @@ frmMsgBoxDv::frmMsgBoxDv(QWidget* parent) : QDialog(parent) {
   swfCancel = button(this, "swfCancel", 2520, "c");
   cmdOk = make<QLabel>(this, "Label", "cmdOk", 1560, kButtonTop + 480, 480, kTwips);
   cmdCancel = make<QLabel>(this, "Label", "cmdCancel", 2520, kButtonTop + 480, 480, kTwips);
+  // One pixel high, under the background: their captions never show as a cut line of text.
+  cmdOk->lower();
+  cmdCancel->lower();
   ScriptButton1 = new ScriptButton(this);
   swfOk->Click = [this] { okClick(); };
   swfCancel->Click = [this] { cancelClick(); };

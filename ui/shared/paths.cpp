@@ -69,7 +69,11 @@ bool CheckValidDir(const std::string& path, PathStyle style) {
   if (path.find_first_of(forbidden) != std::string::npos) return false;
   if (path.find(style == PathStyle::Windows ? "\\\\" : "//") != std::string::npos) return false;
   if (path.find(".]") != std::string::npos) return false;
-  if (style == PathStyle::Posix) return true;  // a ':' is a letter like any other in a POSIX name
+  if (style == PathStyle::Posix) {
+    // A ':' is a letter like any other in a POSIX name; control characters (a line end, an escape) are not
+    // taken into a file name from the name box.
+    return std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  }
   const auto colon = path.find(':');
   return colon == std::string::npos || colon == 1;
 }
