@@ -118,6 +118,20 @@ TEST_F(Captions, DevanagariCaptionsKeepTheirBytesAndShowInADevanagariFont) {
   EXPECT_EQ(LegacyText::faceCode("DVB-TTSurekh"), 1140104);
 }
 
+TEST_F(Captions, TypedDevanagariGoesBackToTheBytesOfTheFace) {
+  QLineEdit box;
+  ScriptFont surekh;
+  surekh.FontName = "DVB-TTSurekh";
+  applyFont(&box, surekh);
+  const QString words[] = {"फोल्डर", "नवे नाव", "क्षत्रिय", "फ़ाइल"};
+  for (const QString& w : words) {
+    box.setText(w);
+    const std::string bytes = typedText(&box);
+    EXPECT_FALSE(bytes.empty()) << w.toStdString();
+    EXPECT_EQ(LegacyText::display(bytes, QFont("DVB-TTSurekh")), w) << w.toStdString();
+  }
+}
+
 TEST_F(Captions, ImageButtonsGetATipOnlyInEnglish) {
   TestForm f;
   const size_t before = subclassTable().size();

@@ -233,4 +233,8 @@ void ScriptButton::LoadMessageText(const std::string& id, const std::string& s) 
   }
 }
 
+void CSetApp::SetApp() {
+  formRunner().plainQuestion("Karvelo", "Would you like menu or help messages while using Karvelo");
+}
+
 }  // namespace karvelo::ui

@@ -77,4 +77,13 @@ class ScriptButton : public QWidget {
   std::unique_ptr<TextCodeConverter> converter_;
 };
 
+// Asks whether the user wants menu or help messages. No component creates it; a Yes answer opens nothing more
+// (the system has no such messages to switch on).
+class CSetApp {
+ public:
+  void SetApp();
+};
+
+class CScriptUI {};
+
 }  // namespace karvelo::ui

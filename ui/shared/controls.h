@@ -4,6 +4,16 @@
 // "Image", "QuenButton", "ScriptButton" ...) and its objectName, by which the captions and pictures find it.
 // A caption is kept as the bytes of the control's font (legacy Devanagari, or Windows-1252 for English) and shown
 // through LegacyText. Positions and sizes are given in twips, 15 to a pixel.
+//
+// How a form of the system is built (frmMsgBoxDv and the dialogs of ScriptDialogs are built this way):
+//   - a QDialog whose objectName is the form's name, which is also its table in captions.dll;
+//   - its controls made with make<T>(form, type name, control name, left, top, width, height) in twips, the
+//     English design captions set with setDesignCaption, image buttons (QuenButton) handled by their Click;
+//   - on loading: AddMoviesToswfButts, ChangeWallPaper and SetToolTip; on activation: RefreshForm of its
+//     ScriptButton1 with the script;
+//   - shown through formRunner().runModal, so tests script it; user messages through CMsgBoxDv by identifier;
+//   - its captions in data/ui/captions.tsv (every lbl, chk, cmd, fra and opt control and every swf button, in
+//     the three scripts), and a line in tools/formgallery's kForms.
 #pragma once
 
 #include <QFont>
