@@ -99,6 +99,10 @@ bool drawsAll(const QString& text, const QFont& font) {
 
 }  // namespace
 
+// Under the leak checker (the sanitizer build runs the gallery): fontconfig keeps its configuration for the
+// life of the process, which is not a leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: formgallery OUTDIR\n");

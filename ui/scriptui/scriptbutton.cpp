@@ -9,6 +9,7 @@
 #include "cp1252.h"
 #include "db.h"
 #include "runner.h"
+#include "legacytext.h"
 #include "tooltip.h"
 
 namespace karvelo::ui {
@@ -145,10 +146,7 @@ void ScriptButton::choose(int index) {
 
 QWidget* ScriptButton::host() const { return window(); }
 
-TextCodeConverter& ScriptButton::converter() {
-  if (!converter_) converter_ = std::make_unique<TextCodeConverter>();
-  return *converter_;
-}
+TextCodeConverter& ScriptButton::converter() { return toolkitConverter(); }
 
 void ScriptButton::RefreshForm(const std::string& Scrpt) {
   if (!registry_) registry_ = std::make_unique<clsRegistry>();

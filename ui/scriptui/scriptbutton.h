@@ -74,7 +74,6 @@ class ScriptButton : public QWidget {
   ScriptFont font_;
   QVariant appName_;
   std::unique_ptr<clsRegistry> registry_;
-  std::unique_ptr<TextCodeConverter> converter_;
 };
 
 // Asks whether the user wants menu or help messages. No component creates it; a Yes answer opens nothing more

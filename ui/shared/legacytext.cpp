@@ -115,6 +115,11 @@ std::string unicodeToIscii(const QString& text) {
   return out;
 }
 
+TextCodeConverter& toolkitConverter() {
+  static TextCodeConverter* c = new TextCodeConverter;  // never unloaded, see the header
+  return *c;
+}
+
 QString devanagariFamily() {
   static const QString family = [] {
     for (const char* f : {"Noto Sans Devanagari", "Lohit Devanagari", "Lohit Marathi", "Lohit Hindi"})
@@ -152,10 +157,7 @@ const std::map<QString, int32_t>& faces() {
   return *faceCodes;
 }
 
-TextCodeConverter& converter() {
-  static TextCodeConverter c;
-  return c;
-}
+TextCodeConverter& converter() { return toolkitConverter(); }
 
 QString widen(std::string_view bytes) {
   std::u16string w = cp1252::widen(bytes);

@@ -15,12 +15,18 @@
 #include <string>
 #include <string_view>
 
+#include "textcodec.h"
+
 namespace karvelo::ui {
 
 // ISCII (IS 13194:1991, Devanagari) and Unicode. Bytes below 0x80 pass as ASCII; a byte ISCII leaves undefined
 // is dropped on the way to Unicode, and a character ISCII cannot spell is dropped on the way back.
 QString isciiToUnicode(std::string_view iscii);
 std::string unicodeToIscii(const QString& text);
+
+// The toolkit's one TextCodeConverter over the engine of the install folder: loaded at its first use and kept
+// for the life of the process (the engine keeps per-thread state that must not outlive its library).
+TextCodeConverter& toolkitConverter();
 
 // The Unicode Devanagari family used in place of a legacy face that is not installed.
 QString devanagariFamily();
