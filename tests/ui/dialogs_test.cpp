@@ -1,0 +1,273 @@
+// The file dialog component and its forms, run with scripted answers: the filter parser and the path
+// operations, a whole open dialog that checks and completes a name, creates a missing folder and writes its
+// settings, and the new-folder dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialogs.h"
+#include "msgboxdv.h"
+#include "runner.h"
+#include "ui_env.h"
+
+namespace karvelo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleFormats : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string& type) override {
+    if (type == "IP") return {{"Text file", "TXT;", "*.txt", 2}, {"Word document", "DOC;", "*.docx", 3}};
+    return {{"Text file", "TXT;", "*.txt", 2}, {"Access table", "", "*.mdb", 1}};
+  }
+};
+
+class Dialogs : public ::testing::Test {
+ protected:
+  test::RegistryScope registry{KARVELO_APP_DIR, "EN"};
+  ScriptedRunner runner;
+  RunnerScope scope{runner};
+  fs::path work = registry.folder() / "work";
+  std::vector<std::string> asked;
+
+  void SetUp() override {
+    fs::create_directories(work);
+    setFormatLists(std::make_shared<SampleFormats>());
+    dialogState() = DialogState{};
+    registry.set("Software\\Karvelo\\Output", "PrevFolder", work.string());
+    registry.set("Software\\Karvelo\\Input", "PrevFolder", work.string());
+    registry.set("Software\\Karvelo\\Output", "PrevRefFormatFile", "02");
+    registry.set("Software\\Karvelo\\Input", "PrevRefFormatFile", "IP");
+  }
+  // Answers the next message box with a button, noting its message.
+  void answer(const std::string& button) {
+    runner.on("frmMsgBoxDv", [this, button](QDialog& d) {
+      auto& box = static_cast<frmMsgBoxDv&>(d);
+      asked.push_back(box.ScriptButton1->DEVMsgId);
+      if (button == "Ok") box.swfOk->Click();
+      else if (button == "Cancel") box.swfCancel->Click();
+    });
+  }
+  std::string reg(const char* key, const char* name) { return clsRegistry().ReadValue(kHkeyLocalMachine, key, name); }
+};
+
+TEST_F(Dialogs, FilterSplitsIntoDescriptionsAndPatterns) {
+  struct Case {
+    std::string filter;
+    std::vector<std::string> descriptions, patterns;
+  };
+  const Case cases[] = {{"Text|*.txt|All files|*.*", {"Text", "All files"}, {"*.txt", "*.*"}},
+                        {"Text|*.txt|", {"Text", ""}, {"*.txt", ""}},
+                        {"Text", {"Text"}, {""}}};
+  for (const Case& c : cases) {
+    CDialog d;
+    d.setFilter(c.filter);
+    std::vector<std::string> descriptions, patterns;
+    for (size_t i = 0; i < c.descriptions.size(); ++i) {
+      descriptions.push_back(d.descriptions()[i]);
+      patterns.push_back(d.patterns()[i]);
+    }
+    EXPECT_EQ(descriptions, c.descriptions) << c.filter;
+    EXPECT_EQ(patterns, c.patterns) << c.filter;
+    EXPECT_EQ(d.form().cmbFormat->count(), int(c.descriptions.size())) << c.filter;
+    EXPECT_EQ(d.FilterIndex(), 0) << c.filter;
+  }
+  std::string tooMany;
+  for (int i = 0; i < 102; ++i) tooMany += "F|*.f|";
+  CDialog d;
+  EXPECT_THROW(d.setFilter(tooMany), std::out_of_range);
+}
+
+TEST_F(Dialogs, PathOperations) {
+  struct Case {
+    std::string in, result, trimmed;
+  };
+  const Case cases[] = {{"  report.final.txt  ", "report.final", "report.final.txt"},
+                        {"/data/my.dir/file", "/data/my.dir/file", "/data/my.dir/file"},
+                        {"noext", "noext", "noext"},
+                        {"   ", "", ""}};
+  for (const Case& c : cases) {
+    std::string v = c.in;
+    EXPECT_EQ(CDialog::StripExt(v), c.result) << c.in;
+    EXPECT_EQ(v, c.trimmed) << c.in;
+  }
+  EXPECT_TRUE(CDialog::WriteAccess(work.string() + "/"));
+  EXPECT_FALSE(fs::exists(work / "~p~t.~~~"));
+  EXPECT_FALSE(CDialog::WriteAccess((work / "missing").string()));
+  { std::ofstream(work / "~p~t.~~~") << "the user's"; }
+  EXPECT_FALSE(CDialog::WriteAccess(work.string()));  // a file of that name is left alone
+  EXPECT_TRUE(fs::exists(work / "~p~t.~~~"));
+  EXPECT_TRUE(CDialog::DirExists(work.string()));
+  EXPECT_FALSE(CDialog::DirExists((work / "missing").string()));
+
+  CDialog d;
+  d.FileName = "kept";
+  d.setDialogTitle("Input");
+  EXPECT_EQ(d.FileName, "");
+  d.FileName = "kept";
+  d.setDialogTitle("Input");
+  EXPECT_EQ(d.FileName, "kept");
+  d.setConnectStr("ignored");
+  EXPECT_EQ(d.ConnectStr(), dialogState().connectString);
+  EXPECT_EQ(d.FontName(), "");
+  EXPECT_EQ(d.FontSize(), 0);
+}
+
+TEST_F(Dialogs, OpenDialogChecksCompletesAndCreatesTheFolder) {
+  answer("Ok");  // msg029: create the missing folder
+  answer("Ok");  // msg030 would follow only through msg039; nothing else is asked
+  runner.on("frmDialog", [](QDialog& d) {
+    auto& f = static_cast<frmDialog&>(d);
+    f.txtFileNm->setText("reports/june");
+    f.okClick();
+  });
+  CDialog dialog;
+  dialog.Tag = "OP";
+  dialog.ShowOpen();
+  EXPECT_EQ(asked, std::vector<std::string>{"msg029"});
+  EXPECT_TRUE(fs::is_directory(work / "reports"));
+  EXPECT_FALSE(dialog.IsCancelClick);
+  EXPECT_EQ(dialog.FileName, (work / "reports/june.txt").string());
+  EXPECT_EQ(dialog.Path, (work / "reports").string());
+  EXPECT_EQ(dialog.FileNameOnly, "june.txt");
+  EXPECT_EQ(dialog.GetDefPattern(), "*.txt");
+  EXPECT_EQ(dialog.ConnectStr(), "TXT;");
+  EXPECT_EQ(dialog.FormateSelected(), "Text file");
+  EXPECT_EQ(reg("Software\\Karvelo\\Output", "PrevFolder"), (work / "reports").string());
+  EXPECT_EQ(reg("Software\\Karvelo\\Output", "PrevFormat"), "0");
+}
+
+TEST_F(Dialogs, TheNameBoxRefusesBadNames) {
+  fs::create_directories(work / "inner");
+  struct Case {
+    const char* typed;
+    std::vector<std::string> asked;
+    bool staysOpenInInner;
+  };
+  const Case cases[] = {{"bad?name", {"msg028"}, false}, {".", {"msg070"}, false}, {"inner", {}, true}};
+  for (const Case& c : cases) {
+    asked.clear();
+    answer("Ok");
+    std::string folderAfter;
+    bool visible = false;
+    runner.on("frmDialog", [&](QDialog& d) {
+      auto& f = static_cast<frmDialog&>(d);
+      // The table format lets any typed text through to OK, which does its own checks.
+      f.cmbFormat->setCurrentIndex(1);
+      f.txtFileNm->setText(c.typed);
+      f.okClick();
+      folderAfter = f.Dir1->path();
+      visible = f.isVisible();
+      f.cancelClick();
+    });
+    CDialog dialog;
+    dialog.ShowOpen();
+    EXPECT_EQ(asked, c.asked) << c.typed;
+    EXPECT_TRUE(visible) << c.typed;
+    EXPECT_EQ(folderAfter == (work / "inner").string(), c.staysOpenInInner) << c.typed;
+    EXPECT_TRUE(dialog.IsCancelClick) << c.typed;
+    EXPECT_EQ(dialog.FileName, "") << c.typed;
+  }
+}
+
+TEST_F(Dialogs, ACancelledOrClosedDialogGivesNoFile) {
+  for (bool closeBox : {false, true}) {
+    runner.on("frmDialog", [closeBox](QDialog& d) {
+      auto& f = static_cast<frmDialog&>(d);
+      f.cmbFormat->setCurrentIndex(1);
+      f.txtFileNm->setText("half typed");
+      if (closeBox) f.close();
+      else f.cancelClick();
+    });
+    CDialog dialog;
+    dialog.ShowOpen();
+    EXPECT_TRUE(dialog.IsCancelClick);
+    EXPECT_EQ(dialog.FileName, "");
+    EXPECT_EQ(dialog.Path, "");
+    EXPECT_EQ(dialog.ConnectStr(), "");  // the Access table format, as last selected
+    EXPECT_EQ(dialog.FormateSelected(), "Access table");
+    EXPECT_EQ(reg("Software\\Karvelo\\Output", "PrevFormat"), "1");
+  }
+}
+
+TEST_F(Dialogs, TheInputSideRecordsTheOutputListType) {
+  { std::ofstream(work / "in.docx") << "x"; }
+  registry.set("Software\\Karvelo\\Output", "PrevRefFormatFile", "02");
+  runner.on("frmDialog", [](QDialog& d) {
+    auto& f = static_cast<frmDialog&>(d);
+    EXPECT_FALSE(f.txtFileNm->isEnabled());
+    f.cmbFormat->setCurrentIndex(1);
+    f.File1->setCurrentRow(0);
+    f.fileDoubleClick();
+  });
+  CDialog dialog;
+  dialog.Tag = "IP";
+  dialog.ShowOpen();
+  EXPECT_EQ(reg("Software\\Karvelo\\Output", "PrevRefFormatFile"), "03");
+  EXPECT_EQ(reg("Software\\Karvelo\\Output", "IpFormatChanged"), "1");
+  EXPECT_EQ(dialog.FileName, (work / "in.docx").string());
+  EXPECT_EQ(dialog.ConnectStr(), "DOC;");
+  EXPECT_EQ(reg("Software\\Karvelo\\Input", "PrevFormat"), "1");
+}
+
+TEST_F(Dialogs, NewFolderIsMadeInsideTheCurrentFolderOnly) {
+  struct Case {
+    std::string typed;
+    bool made;           // the folder exists inside afterwards
+    std::string result;  // the new folder of the dialog state ("" none)
+    size_t plainMessages;
+  };
+  const Case cases[] = {{"fresh", true, "fresh", 0}, {"   ", false, "<earlier>", 0},
+                        {"../escape", false, "", 1}, {"..", false, "", 1}, {"a/b", false, "", 1}};
+  for (const Case& c : cases) {
+    runner.messages.clear();
+    dialogState().newFolder = "<earlier>";
+    runner.on("frmCreateFolder", [&](QDialog& d) {
+      auto& f = static_cast<frmCreateFolder&>(d);
+      f.txtNewFolder->setText(QString::fromStdString(c.typed));
+      f.okClick();
+    });
+    ShowCreateFolder(work.string());
+    const std::string expected = c.result == "fresh" ? (work / "fresh").string() : c.result;
+    EXPECT_EQ(dialogState().newFolder, expected) << c.typed;
+    EXPECT_EQ(runner.messages.size(), c.plainMessages) << c.typed;
+    if (c.made) EXPECT_TRUE(fs::is_directory(work / c.typed)) << c.typed;
+  }
+  EXPECT_FALSE(fs::exists(work.parent_path() / "escape"));
+  EXPECT_FALSE(fs::exists(work / "a"));
+
+  // An existing name asks msg056: OK takes it, Cancel keeps the dialog open.
+  for (const std::string button : {"Ok", "Cancel"}) {
+    answer(button);
+    bool open = false;
+    runner.on("frmCreateFolder", [&](QDialog& d) {
+      auto& f = static_cast<frmCreateFolder&>(d);
+      f.txtNewFolder->setText("fresh");
+      f.okClick();
+      open = f.isVisible();
+    });
+    dialogState().newFolder.clear();
+    ShowCreateFolder(work.string());
+    EXPECT_EQ(open, button == "Cancel");
+    EXPECT_EQ(dialogState().newFolder, button == "Ok" ? (work / "fresh").string() : "");
+  }
+}
+
+TEST_F(Dialogs, FolderDialogReturnsTheFolderOnOkOnly) {
+  fs::create_directories(work / "pick");
+  runner.on("frmBrowFolder", [](QDialog& d) { static_cast<frmBrowFolder&>(d).okClick(); });
+  CDialog dialog;
+  dialog.Tag = "WI";
+  EXPECT_EQ(dialog.BrowseForFolder((work / "pick").string()), (work / "pick").string());
+  runner.on("frmBrowFolder", [](QDialog& d) {
+    auto& f = static_cast<frmBrowFolder&>(d);
+    EXPECT_TRUE(f.swfNewFold->isVisibleTo(&f));  // "WI" shows New Folder here
+    f.cancelClick();
+  });
+  EXPECT_EQ(dialog.BrowseForFolder((work / "pick").string()), "");
+}
+
+}  // namespace
+}  // namespace karvelo::ui

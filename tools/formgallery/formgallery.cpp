@@ -1,0 +1,179 @@
+// formgallery OUTDIR
+//
+// Renders every form of the toolkit, in each interface script (DV, HN, EN), offscreen to OUTDIR/<form>-<script>.png
+// for review, lists what each captioned control shows in OUTDIR/captions.tsv (form, script, control, text,
+// font family, and whether the font draws every character) and every message of Devmsg.dll as the message
+// box shows it in each script (form "MsgSrvr"), which the gallery test checks. The run uses a
+// registry of its own in OUTDIR, with the install folder set to the program's own folder and the font settings
+// an installation writes. A tool for tests and review, not part of the product.
+//
+// A later form joins the gallery with one line in kForms.
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QRawFont>
+#include <QTextStream>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "controls.h"
+#include "db.h"
+#include "dialogs.h"
+#include "msgboxdv.h"
+#include "skin.h"
+#include "registry.h"
+#include "runner.h"
+#include "scriptbutton.h"
+#include "textcodec.h"
+
+using namespace karvelo;
+using namespace karvelo::ui;
+
+namespace {
+
+struct GalleryForm {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>(const std::string& script)> make;
+};
+
+const GalleryForm kForms[] = {
+    {"frmMsgBoxDv-ok", [](const std::string& s) {
+       auto f = std::make_unique<frmMsgBoxDv>();
+       CMsgBoxDv().prepare(*f, "msg030", s, mbOkOnly);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmMsgBoxDv-okcancel", [](const std::string& s) {
+       auto f = std::make_unique<frmMsgBoxDv>();
+       CMsgBoxDv().prepare(*f, "msg039", s, mbYesNo);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmMsgBoxDv-view", [](const std::string& s) {
+       auto f = std::make_unique<frmMsgBoxDv>();
+       CMsgBoxDv().prepare(*f, "msg034", s, mbOKView);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmDialog", [](const std::string&) {
+       auto f = std::make_unique<frmDialog>();
+       FillFormatCombos("02", f->cmbFormat, f->cmbPatt);
+       f->Dir1->setPath(QCoreApplication::applicationDirPath().toStdString());
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmBrowFolder", [](const std::string&) {
+       auto f = std::make_unique<frmBrowFolder>();
+       f->Dir1->setPath(QCoreApplication::applicationDirPath().toStdString());
+       f->ScriptButton1->RefreshForm("");
+       ChangeWallPaper(f.get());
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmCreateFolder", [](const std::string&) {
+       auto f = std::make_unique<frmCreateFolder>();
+       f->lblCurDir->setText(QCoreApplication::applicationDirPath());
+       ChangeWallPaper(f.get());
+       // The new-folder dialog has no script switch of its own; it is captioned as its callers' forms are.
+       ScriptButton(f.get()).RefreshForm("");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+};
+
+// A sample output list for the open form (the installed lists belong to the format catalog).
+class SampleFormats : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string&) override {
+    return {{"Text file", "TXT;", "*.txt", 2}, {"Rich text", "RTF;", "*.rtf", 2}, {"Word document", "DOC;", "*.docx", 3}};
+  }
+};
+
+bool drawsAll(const QString& text, const QFont& font) {
+  QRawFont raw = QRawFont::fromFont(font);
+  for (QChar c : text)
+    if (c.unicode() > 0x20 && c.unicode() != 0x200C && c.unicode() != 0x200D && !raw.supportsCharacter(c))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// Under the leak checker (the sanitizer build runs the gallery): fontconfig keeps its configuration for the
+// life of the process, which is not a leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: formgallery OUTDIR\n");
+    return 2;
+  }
+  const std::filesystem::path out = std::filesystem::absolute(argv[1]);
+  std::filesystem::create_directories(out);
+  const std::filesystem::path registryFile = out / "gallery-registry.ini";
+  std::filesystem::remove(registryFile);
+  setenv("KARVELO_REGISTRY", registryFile.c_str(), 1);
+  QApplication app(argc, argv);
+  const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdString();
+  clsRegistry reg;
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
+  seedScriptFonts(reg, appDir / "language.tsv");
+
+  setFormatLists(std::make_shared<SampleFormats>());
+  ScriptedRunner runner;
+  RunnerScope scope(runner);
+  QFile listFile(QString::fromStdString((out / "captions.tsv").string()));
+  if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::fprintf(stderr, "formgallery: cannot write %s\n", (out / "captions.tsv").c_str());
+    return 1;
+  }
+  QTextStream list(&listFile);
+  list << "form\tscript\tcontrol\ttext\tfamily\tdrawn\n";
+  int failures = 0;
+  for (const char* script : {"DV", "HN", "EN"}) {
+    reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", script);
+    for (const GalleryForm& g : kForms) {
+      try {
+        std::unique_ptr<QWidget> form = g.make(script);
+        form->show();
+        QApplication::processEvents();
+        const QString png = QString::fromStdString((out / (std::string(g.name) + "-" + script + ".png")).string());
+        if (!form->grab().save(png)) throw std::runtime_error("cannot write " + png.toStdString());
+        for (QWidget* c : form->findChildren<QWidget*>()) {
+          if (!c->isVisible() || c->property("karveloCaption").isNull()) continue;
+          const QString text = shownText(c);
+          list << g.name << '\t' << script << '\t' << c->objectName() << '\t' << text << '\t' << c->font().family()
+               << '\t' << (drawsAll(text, c->font()) ? "yes" : "no") << '\n';
+        }
+        for (const auto& m : runner.messages) {
+          std::fprintf(stderr, "formgallery: %s in %s: %s\n", g.name, script, m.text.toStdString().c_str());
+          ++failures;
+        }
+        runner.messages.clear();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "formgallery: %s in %s: %s\n", g.name, script, e.what());
+        ++failures;
+      }
+    }
+  }
+  // Every message, in each script, as the message box shows it.
+  try {
+    auto database = db::Database::open(appDir / "Devmsg.dll", {.readOnly = true});
+    std::vector<std::string> ids;
+    for (auto rs = database.openQuery("select MSGID from MsgSrvr order by MSGID"); !rs.Eof(); rs.MoveNext())
+      ids.push_back(rs.Field(0).text());
+    for (const char* script : {"DV", "HN", "EN"}) {
+      for (const std::string& id : ids) {
+        frmMsgBoxDv box;
+        CMsgBoxDv().prepare(box, id, script, mbOkOnly);
+        const QString text = shownText(box.lblMsgDv);
+        list << "MsgSrvr" << '\t' << script << '\t' << QString::fromStdString(id) << '\t' << text << '\t'
+             << box.lblMsgDv->font().family() << '\t' << (drawsAll(text, box.lblMsgDv->font()) ? "yes" : "no") << '\n';
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "formgallery: messages: %s\n", e.what());
+    ++failures;
+  }
+  return failures ? 1 : 0;
+}

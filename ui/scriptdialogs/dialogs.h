@@ -1,0 +1,216 @@
+// ScriptDialogs: the script-aware file dialog component CDialog with its open and save form frmDialog, the
+// folder dialog frmBrowFolder and the new-folder dialog frmCreateFolder.
+//
+// On Linux a "drive" is a mounted file system (its mount point stands where a drive letter stood), and the
+// drive list lists the mounted file systems; network shares are mounted by the system, so the Network button
+// lists them afresh rather than connecting one. Every form waits through the form runner.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "msgboxdv.h"
+#include "quenbutton.h"
+#include "scriptbutton.h"
+
+namespace karvelo::ui {
+
+// The formats a side offers (the document-format list): display names with their item data, patterns, and
+// connect strings by list type and 1-based index.
+class FormatLists {
+ public:
+  virtual ~FormatLists() = default;
+  struct Entry {
+    std::string name, connect, pattern;
+    int itemData = 0;
+  };
+  virtual std::vector<Entry> list(const std::string& type) = 0;
+};
+// Where the dialogs take their format lists from (the format catalog installs its own).
+void setFormatLists(std::shared_ptr<FormatLists> lists);
+FormatLists& formatLists();
+
+// The dialog state, one for the thread, shared by every CDialog and the forms.
+struct DialogState {
+  std::string chosenFile, chosenFolder, chosenFileName, connectString, pattern, formatName, newFolder, appPath;
+  bool accepted = false, cancelled = false;
+};
+DialogState& dialogState();
+
+// The folder list: the open folder, its parents and its subfolders.
+class FolderList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit FolderList(QWidget* parent = nullptr);
+  const std::string& path() const { return path_; }
+  // Opens a folder; throws std::system_error when it cannot be listed (the list stays where it was).
+  void setPath(const std::string& path);
+  std::string highlighted() const;  // the selected entry's folder, or the open folder
+  std::function<void()> Change;
+
+ private:
+  std::string path_;
+};
+
+// The file list: the files of a folder that match a pattern list ("*.txt;*.doc").
+class FileList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit FileList(QWidget* parent = nullptr);
+  void show(const std::string& folder, const std::string& pattern);
+};
+
+// The drive list: the mounted file systems.
+class DriveList : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit DriveList(QWidget* parent = nullptr);
+  void refresh();
+  std::string drive() const { return currentData().toString().toStdString(); }
+  // Selects the drive (mount point) that holds `path`, adding it when it is not listed.
+  void setDriveOf(const std::string& path);
+  std::function<void()> Change;
+};
+
+// The mount point of the file system that holds a path.
+std::string driveOf(const std::string& path);
+
+std::string MapNetworkDrive(QWidget* owner);
+
+class frmCreateFolder : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmCreateFolder(QWidget* parent = nullptr);
+  QLabel *lblName, *lblCurDirIs, *lblCurDir, *imgMain;
+  QLineEdit* txtNewFolder;
+  QuenButton *swfOk, *swfCancel;
+  void okClick();
+  void cancelClick();
+};
+
+class frmBrowFolder : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmBrowFolder(QWidget* parent = nullptr);
+  QLabel *Label1, *Label2, *cmdNetwork, *imgMain;
+  DriveList* Drive1;
+  FolderList* Dir1;
+  QuenButton *swfNetwork, *swfNewFold, *swfOk, *swfCancel;
+  ScriptButton* ScriptButton1;
+  void activate();
+  void driveChange();
+  void okClick();
+  void cancelClick();
+  void networkClick();
+  void newFolderClick();
+
+ private:
+  std::string remembered_;
+  bool restore_ = false;
+};
+
+class frmDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmDialog(QWidget* parent = nullptr);
+  DriveList* Drive1;
+  FolderList* Dir1;
+  FileList* File1;
+  QLineEdit* txtFileNm;
+  QComboBox *cmbFormat, *cmbPatt, *cmbCode;
+  QLabel *lblPath1, *lblInfo, *lblInfo1, *lblFormat, *lblDrive, *lblFileNm, *lblPath, *lblCode;
+  QLabel *cmdOk, *cmdCancel, *cmdMapdrive, *imgMain;
+  QuenButton *swfOk, *swfCancel, *swfView, *swfNewFold, *swfNetwork;
+  ScriptButton* ScriptButton1;
+  std::string script;
+
+  bool inputSide() const { return !txtFileNm->isEnabled(); }
+  void activate();
+  void formatChange();
+  void nameChange();
+  void okClick();
+  void cancelClick();
+  void unload();
+  void fileClick();
+  void fileDoubleClick();
+  void fileEnter();
+  void folderChange();
+  void driveChange();
+  void networkClick();
+  void NewFolder();
+  void viewClick();
+
+  // The file viewer that View calls (file, database, connect string, code, table name).
+  static CMsgBoxDv::Viewer viewer;
+
+ protected:
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  std::string folder() const { return Dir1->path(); }
+  std::string saved_;
+  bool restoring_ = false;
+  bool unloaded_ = false;
+};
+
+// The message box the dialogs ask through ("" script: the registry's).
+std::string askMessage(const std::string& id, int32_t style);
+
+void FillFormatCombos(const std::string& type, QComboBox* combo, QComboBox* patterns);
+std::string ValidateFileName(const std::string& name, const std::string& pattern);
+void ShowCreateFolder(const std::string& folder);
+
+class objFont {
+ public:
+  std::string Name;
+  int32_t Size = 0;
+  bool Bold = false, Italic = false, UnderLine = false, StrikeThru = false;
+};
+
+class CDialog {
+ public:
+  CDialog();
+  std::shared_ptr<objFont> Font();
+  void setFont(std::shared_ptr<objFont> font) { font_ = std::move(font); }
+  void ShowOpen();
+  void ShowFont() {}
+  void ShowSaveAs();
+  std::string FileName, FileNameOnly, Path, Tag, FormatFile;
+  const std::string& DialogTitle() const { return title_; }
+  void setDialogTitle(const std::string& title);
+  void setFilter(const std::string& filter);  // throws std::out_of_range past 101 entries
+  const std::string& Filter() const { return filter_; }
+  std::string GetDefPattern() const { return dialogState().pattern; }
+  int16_t FilterIndex();
+  std::string FontName() const { return {}; }
+  int32_t FontSize() const { return 0; }
+  std::string Script;
+  std::string BrowseForFolder(const std::string& vstrPath);
+  std::string ConnectStr() const { return dialogState().connectString; }
+  void setConnectStr(const std::string&) {}
+  std::string FormateSelected() const { return dialogState().formatName; }
+  void setFormateSelected(const std::string&) {}
+  static bool WriteAccess(const std::string& strDirName);
+  static bool DirExists(const std::string& strDirName);
+  static std::string StripExt(std::string& sFilename);
+  bool IsCancelClick = false;
+
+  const std::array<std::string, 101>& descriptions() const { return descriptions_; }
+  const std::array<std::string, 101>& patterns() const { return patterns_; }
+  frmDialog& form();  // the open/save form, loaded when first touched
+
+ private:
+  std::shared_ptr<objFont> font_;
+  std::string title_, filter_;
+  std::array<std::string, 101> descriptions_, patterns_;
+};
+
+}  // namespace karvelo::ui
