@@ -1,6 +1,6 @@
 // The file dialog component and its forms, run with scripted answers: the filter parser and the path
 // operations, a whole open dialog that checks and completes a name, creates a missing folder and writes its
-// settings, and the new-folder dialog.
+// settings, the new-folder dialog, the font form and the format list.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -267,6 +267,72 @@ TEST_F(Dialogs, FolderDialogReturnsTheFolderOnOkOnly) {
     f.cancelClick();
   });
   EXPECT_EQ(dialog.BrowseForFolder((work / "pick").string()), "");
+}
+
+TEST_F(Dialogs, FontFormOffersTheSizesAndKeepsTheChoiceOnOk) {
+  frmFonts form;
+  std::vector<std::string> sizes;
+  for (int i = 0; i < form.List1->count(); ++i) sizes.push_back(form.List1->item(i)->text().toStdString());
+  EXPECT_EQ(sizes, (std::vector<std::string>{"12", "13", "14", "16"}));
+  EXPECT_EQ(form.lstSearch->count(), 0);
+  EXPECT_EQ(form.txtSearch->parentWidget(), form.fraFont);
+  EXPECT_EQ(form.Text1->parentWidget(), form.fraFont);
+  EXPECT_LT(form.txtSearch->y(), form.lstSearch->y());
+  EXPECT_LT(form.Text1->y(), form.List1->y());
+
+  form.lstSearch->addItems({"DVB-TTSurekh", "DejaVu Sans"});
+  struct Case {
+    int nameRow, sizeRow;
+    std::string name;
+    int32_t size;
+  };
+  const Case cases[] = {{0, 2, "DVB-TTSurekh", 14}, {1, 3, "DejaVu Sans", 16}, {-1, 0, "", 12}, {1, -1, "DejaVu Sans", 0}};
+  for (const Case& c : cases) {
+    dialogState().fontName = "stale";
+    dialogState().fontSize = 99;
+    form.lstSearch->setCurrentRow(c.nameRow);
+    form.List1->setCurrentRow(c.sizeRow);
+    form.show();
+    form.cmdOk->click();
+    EXPECT_EQ(dialogState().fontName, c.name) << c.nameRow << "," << c.sizeRow;
+    EXPECT_EQ(dialogState().fontSize, c.size) << c.nameRow << "," << c.sizeRow;
+    EXPECT_TRUE(form.isHidden());
+  }
+  // The component never shows the form: its font stays unset.
+  CDialog d;
+  d.ShowFont();
+  EXPECT_EQ(d.FontName(), "");
+  EXPECT_EQ(d.FontSize(), 0);
+}
+
+TEST(FormatInfo, AddStringSplitsAtTheFirstCommaWithinTheHundredAndOneEntries) {
+  struct Case {
+    std::string input;
+    int index;
+    std::string connect, pattern;
+  };
+  const Case cases[] = {{"TXT;,*.txt", 0, "TXT;", "*.txt"},
+                        {"FoxPro 2.6;,*.dbf,*.DBF", 100, "FoxPro 2.6;", "*.dbf,*.DBF"},
+                        {",*.doc", 7, "", "*.doc"},
+                        {"RTF;,", 8, "RTF;", ""},
+                        {"no comma", 9, "no comma", ""},
+                        {"", 10, "", ""}};
+  CFormatInfo info;
+  for (const Case& c : cases) {
+    info.AddString(c.input, c.index);
+    EXPECT_EQ(info.ConnectStr(c.index), c.connect) << c.input;
+    EXPECT_EQ(info.Pattern(c.index), c.pattern) << c.input;
+  }
+  EXPECT_EQ(info.ConnectStr(50), "");
+  EXPECT_EQ(info.Pattern(50), "");
+  // Outside 0..100 nothing is written and nothing is read.
+  for (int index : {-1, 101, 1 << 20}) {
+    EXPECT_THROW(info.AddString("X;,*.x", index), std::out_of_range) << index;
+    EXPECT_THROW(info.ConnectStr(index), std::out_of_range) << index;
+    EXPECT_THROW(info.Pattern(index), std::out_of_range) << index;
+  }
+  EXPECT_EQ(info.ConnectStr(100), "FoxPro 2.6;");
+  EXPECT_EQ(info.ConnectStr(0), "TXT;");
 }
 
 }  // namespace

@@ -79,6 +79,13 @@ const GalleryForm kForms[] = {
        ScriptButton(f.get()).RefreshForm("");
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"frmFonts", [](const std::string&) {
+       auto f = std::make_unique<frmFonts>();
+       // Nothing fills the name list in the product; a few names show how a filled one looks.
+       f->lstSearch->addItems({"DVB-TTSurekh", "DVB-TTMarvikEN", "DejaVu Sans"});
+       ScriptButton(f.get()).RefreshForm("");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
 };
 
 // A sample output list for the open form (the installed lists belong to the format catalog).

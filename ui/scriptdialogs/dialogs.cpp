@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <unistd.h>
 
@@ -271,6 +272,58 @@ void ShowCreateFolder(const std::string& folder) {
   form.lblCurDir->setText(q(folder));
   ChangeWallPaper(&form);
   formRunner().runModal(form);
+}
+
+// --------------------------------------------------------------------------------------- font form
+
+frmFonts::frmFonts(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmFonts");
+  setWindowTitle("Font");
+  setFixedSize(px(5040), px(4320));
+  fraFont = make<QGroupBox>(this, "Frame", "fraFont", 120, 120, 4800, 3480);
+  txtSearch = make<QLineEdit>(fraFont, "TextBox", "txtSearch", 120, 420, 2880, 375);
+  lstSearch = make<QListWidget>(fraFont, "ListBox", "lstSearch", 120, 840, 2880, 2460);
+  Text1 = make<QLineEdit>(fraFont, "TextBox", "Text1", 3120, 420, 1560, 375);
+  List1 = make<QListWidget>(fraFont, "ListBox", "List1", 3120, 840, 1560, 2460);
+  cmdOk = make<QPushButton>(this, "CommandButton", "cmdOk", 3720, 3720, 1200, 420);
+  setDesignCaption(fraFont, "Select Font Name and Size");
+  setDesignCaption(cmdOk, "OK");
+  List1->addItems({"12", "13", "14", "16"});
+  connect(cmdOk, &QPushButton::clicked, this, [this] { okClick(); });
+}
+
+void frmFonts::okClick() {
+  const QListWidgetItem* name = lstSearch->currentItem();
+  const QListWidgetItem* size = List1->currentItem();
+  dialogState().fontName = name ? s(name->text()) : std::string();
+  dialogState().fontSize = size ? size->text().toInt() : 0;
+  hide();
+}
+
+// --------------------------------------------------------------------------------------- format list
+
+namespace {
+void checkFormatIndex(int index) {
+  if (index < 0 || index >= CFormatInfo::kCount)
+    throw std::out_of_range("format index " + std::to_string(index) + " is outside 0 to 100");
+}
+}  // namespace
+
+void CFormatInfo::AddString(const std::string& InputStr, int Index) {
+  checkFormatIndex(Index);
+  const size_t comma = InputStr.find(',');
+  connect_[Index] = InputStr.substr(0, comma);
+  pattern_[Index] = comma == std::string::npos ? std::string() : InputStr.substr(comma + 1);
+}
+
+const std::string& CFormatInfo::Pattern(int Index) const {
+  checkFormatIndex(Index);
+  return pattern_[Index];
+}
+
+const std::string& CFormatInfo::ConnectStr(int Index) const {
+  checkFormatIndex(Index);
+  return connect_[Index];
 }
 
 // --------------------------------------------------------------------------------------- folder dialog

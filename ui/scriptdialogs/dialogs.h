@@ -1,5 +1,6 @@
 // ScriptDialogs: the script-aware file dialog component CDialog with its open and save form frmDialog, the
-// folder dialog frmBrowFolder and the new-folder dialog frmCreateFolder.
+// folder dialog frmBrowFolder and the new-folder dialog frmCreateFolder; also the font form frmFonts and the
+// format list CFormatInfo, which nothing in the product uses (CDialog::ShowFont does nothing).
 //
 // On Linux a "drive" is a mounted file system (its mount point stands where a drive letter stood), and the
 // drive list lists the mounted file systems; network shares are mounted by the system, so the Network button
@@ -8,9 +9,11 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <array>
 #include <functional>
@@ -42,6 +45,8 @@ FormatLists& formatLists();
 struct DialogState {
   std::string chosenFile, chosenFolder, chosenFileName, connectString, pattern, formatName, newFolder, appPath;
   bool accepted = false, cancelled = false;
+  std::string fontName;  // set by frmFonts
+  int32_t fontSize = 0;
 };
 DialogState& dialogState();
 
@@ -115,6 +120,36 @@ class frmBrowFolder : public QDialog {
  private:
   std::string remembered_;
   bool restore_ = false;
+};
+
+// The font form: a font name and a size, each picked from a list under its search box. Nothing fills the
+// name list; the size list holds 12, 13, 14 and 16.
+class frmFonts : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmFonts(QWidget* parent = nullptr);
+  QGroupBox* fraFont;
+  QLineEdit *txtSearch, *Text1;
+  QListWidget *lstSearch, *List1;
+  QPushButton* cmdOk;
+  // Keeps the chosen name and the chosen size (0 when none is chosen) in the dialog
+  // state and hides the form.
+  void okClick();
+};
+
+// A list of 101 formats (indexes 0 to 100), each a connect string with its file pattern.
+class CFormatInfo {
+ public:
+  static constexpr int kCount = 101;
+  // Splits "connect,pattern" at its first comma; a text without a comma is all connect string, with an
+  // empty pattern. Throws std::out_of_range for an index outside 0..100 (nothing is written).
+  void AddString(const std::string& InputStr, int Index);
+  // Throw std::out_of_range for an index outside 0..100.
+  const std::string& Pattern(int Index) const;
+  const std::string& ConnectStr(int Index) const;
+
+ private:
+  std::array<std::string, kCount> pattern_, connect_;
 };
 
 class frmDialog : public QDialog {
