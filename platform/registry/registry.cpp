@@ -251,6 +251,17 @@ bool writeAll(int fd, std::string_view content) {
 // overwritten. The copy is on the disk, folder entry included, before the store is replaced. Throws
 // RegistryError when no copy can be made; the store is then left as it is.
 fs::path keepAside(const fs::path& store, std::string_view content) {
+  // The same damaged bytes kept already (by another program that found the store between its copy and its
+  // write) are not copied twice.
+  std::error_code ec;
+  const fs::path folderOfStore = store.has_parent_path() ? store.parent_path() : fs::path(".");
+  const std::string prefix = store.filename().string() + ".damaged-";
+  for (const auto& entry : fs::directory_iterator(folderOfStore, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(ec) || entry.file_size(ec) != content.size()) continue;
+    std::string earlier;
+    if (readFile(entry.path(), earlier) && earlier == content) return entry.path();
+  }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
