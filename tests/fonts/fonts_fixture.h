@@ -177,6 +177,16 @@ inline std::string WithoutMarks(const std::string& s) {
   return out;
 }
 
+// A text with each nukta moved before the letter that carries it, where sl30 writes it (ख़ reads as ़ख).
+inline std::string NuktaBeforeLetter(std::string t) {
+  const std::string nukta = "\u093c";
+  for (size_t p = t.find(nukta, 3); p != std::string::npos; p = t.find(nukta, p + 3)) {
+    t.erase(p, 3);
+    t.insert(p - 3, nukta);
+  }
+  return t;
+}
+
 // The text an sl30 string stands for, glyph by glyph as the sl30 map reads them (marks dropped, the dotted circle
 // of the signs taken out, a half form followed by the AA bar read as the full letter). Two spellings of the same
 // text in different glyphs (त्त् or त् त्, ी after क in either width) give the same string.
@@ -188,7 +198,7 @@ inline std::string Sl30GlyphText(const std::string& sl30) {
       std::string t = row.text.substr(0, row.text.find('#'));
       for (size_t p; (p = t.find("\u25cc")) != std::string::npos;) t.erase(p, 3);
       // a letter that carries the nukta reads as sl30 writes the nukta: before its letter
-      if (size_t p = t.find("\u093c"); p != std::string::npos && p > 0) t = t.substr(p, 3) + t.erase(p, 3);
+      t = NuktaBeforeLetter(t);
       m[row.bytes[0]] = t;
     }
     return m;

@@ -237,8 +237,10 @@ class CompiledTables(unittest.TestCase):
                          (153, [107]), (114, [247])):
             with self.subTest(au=au):
                 self.assertEqual(self.row("auldev01.prv", au), sl30)
-        # sl30 -> au: KA, the full conjuncts with their 230, the nukta and the marks left to the engine
-        for sl30, au in ((72, [183]), (108, [159, 230]), (247, [114, 230]), (181, []), (36, []), (62, [])):
+        # sl30 -> au: KA, the full conjuncts with their 230, the half श्र् as 159 alone (the reader adds its halant;
+        # spelled श् and र् it read back as श् and the eyelash ऱ्), the nukta and the marks left to the engine
+        for sl30, au in ((72, [183]), (108, [159, 230]), (251, [159]), (247, [114, 230]), (181, []), (36, []),
+                         (62, [])):
             with self.subTest(sl30=sl30):
                 self.assertEqual(self.row("auldev03.prv", sl30), au)
 

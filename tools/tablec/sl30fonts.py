@@ -64,13 +64,18 @@ def _spell(sl30: GlyphMap, text: str) -> tuple[int, ...] | None:
     return sl30.spell(text)
 
 
-def font_to_sl30(font: GlyphMap, sl30: GlyphMap) -> list[bytes]:
-    """Positional rows 0-255: the sl30 text of each font byte (bytes up to 32 pass through the engines)."""
+def font_to_sl30(font: GlyphMap, sl30: GlyphMap, full_rows: frozenset[int] = frozenset()) -> list[bytes]:
+    """Positional rows 0-255: the sl30 text of each font byte (bytes up to 32 pass through the engines). The half
+    forms in `full_rows` give their full letter: the reader adds the halant itself where no stem follows."""
     singles = font.singles()
     rows = []
     for b in range(256):
         g = singles.get(b)
-        if b <= 32:
+        if b in full_rows:
+            if g is None or not g.bare.endswith(HALANT):
+                raise MapFault(f"{font.name} byte {b}: the reader completes it as a half form, the map does not")
+            rows.append(bytes(spell_sl30(sl30, g.bare[:-1], f"{font.name} byte {b} ({g.where})")))
+        elif b <= 32:
             rows.append(b"")
         elif g is None:
             rows.append(bytes([b]) if 33 <= b <= 122 else b"")
@@ -203,11 +208,12 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
             out.append((f04, 0, first, {"reverse": True, "leads_with": f05}))
             out.append((f05, 0, second, {}))
             out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))
-        for key, f01, f03 in (("au", "auldev01.prv", "auldev03.prv"),):
+        # (the au reader writes a halant after 159 itself unless the stem 230 follows)
+        for key, f01, f03, full in (("au", "auldev01.prv", "auldev03.prv", frozenset({159})),):
             if not m.exists(key):
                 continue
             font = m(key)
-            out.append((f01, 0, font_to_sl30(font, sl30), {}))
+            out.append((f01, 0, font_to_sl30(font, sl30, full), {}))
             out.append((f03, 0, sl30_to_font(sl30, font), {}))
     except MapFault as e:
         raise glyphmap.MapError(str(e))
