@@ -30,7 +30,8 @@ inline const std::vector<Family>& Families() {
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
       {"winkey", 1340104},         {"suchi40", 1190104},
       {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
-      {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103}};
+      {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103},
+      {"shreelipi10_bhiwandi", 1590103}};
   return families;
 }
 

@@ -56,12 +56,20 @@ std::string Expected(const std::string& word) {
 // Families whose fonts have one glyph where sl30 has several widths or forms (the II after क, the half श्र्): the
 // same text comes back through them, not always the same sl30 glyphs.
 bool TextNotGlyphs(const std::string& key) {
-  return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium" || key.starts_with("akruti");
+  return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium" || key.starts_with("akruti") ||
+         key == "shreelipi10_bhiwandi";
 }
 
 // au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
 bool TakesRrWithSignAsRr(const std::string& key, const std::string& text) {
   return key == "au" && text == Bytes({71, 165, 36});
+}
+
+// shreelipi10_bhiwandi reads its i with an anusvara typed after the next letter as the sl30 i with anusvara (113)
+// only around the letters of its reading rules' own set; around the others the same text comes back as the i, the
+// letter and the anusvara, which these glyph-text checks tell apart.
+bool SplitsIWithAnusvara(const std::string& key, const std::string& sl30) {
+  return key == "shreelipi10_bhiwandi" && sl30.find('\x71') != std::string::npos;
 }
 
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
@@ -172,6 +180,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     EXPECT_EQ(Show(t.Must(t.Must(composed, kSl30, kSuchi), kSuchi, kSl30)), Show(composed)) << word;
     if (std::string(f.key) == "dvbw" && composed.find('\x63') != std::string::npos) continue;
+    if (SplitsIWithAnusvara(f.key, composed)) continue;
     const std::string font = t.Must(composed, kSl30, f.code);
     const std::string back = t.Must(font, f.code, kSl30);
     // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
@@ -193,6 +202,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
+    if (SplitsIWithAnusvara(f.key, composed)) continue;
     const std::string font = t.Must(composed, kSl30, f.code);
     EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(composed)) << f.key << " " << word;
     // A font without a glyph of its own for a conjunct of ल spells it, and the Marathi setting then turns its

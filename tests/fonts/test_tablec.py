@@ -134,7 +134,7 @@ class CompiledTables(unittest.TestCase):
                     "auldev01.prv", "auldev03.prv", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv",
                     "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", "akrdev04.prv", "akrdev05.prv",
                     "akrdev06.prv", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", "akrdev10.prv",
-                    "akrdev11.prv", "akrdev12.prv"}
+                    "akrdev11.prv", "akrdev12.prv", "shrdev04.prv", "shrdev06.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):

@@ -203,7 +203,8 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
             out.append((f04, 0, first, {"reverse": True, "leads_with": f05}))
             out.append((f05, 0, second, {}))
             out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))
-        for key, f01, f03 in (("au", "auldev01.prv", "auldev03.prv"),):
+        for key, f01, f03 in (("au", "auldev01.prv", "auldev03.prv"),
+                              ("shreelipi10_bhiwandi", "shrdev04.prv", "shrdev06.prv")):
             if not m.exists(key):
                 continue
             font = m(key)
