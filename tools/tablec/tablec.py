@@ -176,8 +176,7 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     # winkey has no nukta rule of its own: its nukta goes through the table like any glyph
     out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122), {}))
 
-    m.exists = lambda name: os.path.exists(os.path.join(maps_dir, name + ".tsv"))
-    out += sl30fonts.build(m)
+    out += sl30fonts.build(maps_dir)
     return out
 
 
