@@ -37,7 +37,8 @@ inline const std::vector<Family>& Families() {
       {"shreepireted", 1660103},   {"udgam", 1510103},               {"tarunbharat", 1570103},
       {"jmjteleprinter", 1580103},
       {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
-      {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103}};
+      {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103},
+      {"shreelipi10_bhiwandi", 1590103}};
   return families;
 }
 

@@ -63,7 +63,7 @@ bool ComesBackInOtherSl30Glyphs(const std::string& key) { return key == "akruti"
 // same text comes back through them, not always the same sl30 glyphs.
 bool TextNotGlyphs(const std::string& key) {
   return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium" || key == "akrutipub" ||
-         key == "akrutimono" || key == "akrutifree";
+         key == "akrutimono" || key == "akrutifree" || key == "shreelipi10_bhiwandi";
 }
 
 // au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
@@ -83,6 +83,13 @@ bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D"
 bool MovesAnusvaraOfIBeforeR(const std::string& from, const std::string& to, const std::string& word) {
   return from == "akrutimono" && (to == "akrutifreebi" || to == "akrutioffice2") &&
          word.find("\u093f\u0902") != std::string::npos;
+}
+
+// shreelipi10_bhiwandi reads its i with an anusvara typed after the next letter as the sl30 i with anusvara (113)
+// only around the letters of its reading rules' own set; around the others the same text comes back as the i, the
+// letter and the anusvara, which these glyph-text checks tell apart.
+bool SplitsIWithAnusvara(const std::string& key, const std::string& sl30) {
+  return key == "shreelipi10_bhiwandi" && sl30.find('\x71') != std::string::npos;
 }
 
 // Both ISCII directions with their tables (the ISCII tables are built by their own data set).
@@ -219,6 +226,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     EXPECT_EQ(Show(t.Must(t.Must(composed, kSl30, kSuchi), kSuchi, kSl30)), Show(composed)) << word;
     if (std::string(f.key) == "dvbw" && composed.find('\x63') != std::string::npos) continue;
     if (!ReadsBack(f, word)) continue;
+    if (SplitsIWithAnusvara(f.key, composed)) continue;
     const std::string font = t.Must(composed, kSl30, f.code);
     const std::string back = t.Must(font, f.code, kSl30);
     // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
@@ -250,6 +258,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     if (!ReadsBack(f, word)) continue;
+    if (SplitsIWithAnusvara(f.key, composed)) continue;
     const std::string font = t.Must(composed, kSl30, f.code);
     if (InSl30Group(f)) {
       EXPECT_EQ(ReadText(t, t.Must(font, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;

@@ -169,7 +169,7 @@ class CompiledTables(unittest.TestCase):
                     "auldev01.prv", "auldev03.prv", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv",
                     "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", "akrdev04.prv", "akrdev05.prv",
                     "akrdev06.prv", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", "akrdev10.prv",
-                    "akrdev11.prv", "akrdev12.prv"}
+                    "akrdev11.prv", "akrdev12.prv", "shrdev04.prv", "shrdev06.prv"}
         expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
         expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:

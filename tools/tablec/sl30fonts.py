@@ -13,6 +13,8 @@ Two row contracts:
 
 from __future__ import annotations
 
+import os
+
 import glyphmap
 import prvrows
 from glyphmap import DOTTED, GlyphMap
@@ -188,8 +190,15 @@ MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209
                                                 246, 255}
 
 
-def build(m) -> list[tuple[str, int, list[bytes], dict]]:
-    """The files of this group's families whose glyph maps exist; `m` loads a map by name."""
+def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
+    """The files of this group's families whose glyph maps exist in the folder (the akshar and milan fonts have
+    none yet)."""
+    def has(key: str) -> bool:
+        return os.path.exists(os.path.join(maps_dir, key + ".tsv"))
+
+    def m(key: str) -> GlyphMap:
+        return glyphmap.load(os.path.join(maps_dir, key + ".tsv"))
+
     out: list[tuple[str, int, list[bytes], dict]] = []
     sl30 = m("sl30")
     try:
@@ -201,7 +210,7 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
                 ("akrutipub", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", 101, AKRUTIPUB_TARGET_ROWS, True),
                 ("akrutifree", "akrdev10.prv", "akrdev11.prv", "akrdev12.prv", 231, AKRUTIFREE_TARGET_ROWS, False),
                 ("millenium", "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", 231, MILLENIUM_TARGET_ROWS, False)):
-            if not m.exists(key):
+            if not has(key):
                 continue
             font = m(key)
             first, second = akruti_to_sl30(font, sl30, stem, targets, high_rows_read)
@@ -209,8 +218,9 @@ def build(m) -> list[tuple[str, int, list[bytes], dict]]:
             out.append((f05, 0, second, {}))
             out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))
         # (the au reader writes a halant after 159 itself unless the stem 230 follows)
-        for key, f01, f03, full in (("au", "auldev01.prv", "auldev03.prv", frozenset({159})),):
-            if not m.exists(key):
+        for key, f01, f03, full in (("au", "auldev01.prv", "auldev03.prv", frozenset({159})),
+                                    ("shreelipi10_bhiwandi", "shrdev04.prv", "shrdev06.prv", frozenset())):
+            if not has(key):
                 continue
             font = m(key)
             out.append((f01, 0, font_to_sl30(font, sl30, full), {}))

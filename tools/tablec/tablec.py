@@ -269,8 +269,7 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
         out.append((f01, 0, forward(font, sl30, 0, 32, full_rows=full), {}))
         out.append((f03, 0, forward(sl30, font, 0, 32, frozenset() if key == "MarathiSharada" else nukta), {}))
 
-    m.exists = lambda name: os.path.exists(os.path.join(maps_dir, name + ".tsv"))
-    out += sl30fonts.build(m)
+    out += sl30fonts.build(maps_dir)
     return out
 
 
