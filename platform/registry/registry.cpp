@@ -246,11 +246,28 @@ bool writeAll(int fd, std::string_view content) {
   return true;
 }
 
+// A copy beside the store ("<store>.damaged-...") that holds exactly these bytes, or an empty path.
+fs::path keptAlready(const fs::path& store, std::string_view content) {
+  const fs::path folder = store.has_parent_path() ? store.parent_path() : fs::path(".");
+  const std::string prefix = store.filename().string() + ".damaged-";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string bytes;
+    if (readFile(it->path(), bytes) && bytes == content) return it->path();
+  }
+  return {};
+}
+
 // Copies the bytes of a damaged store, as they were read, to "<store>.damaged-YYYYMMDD-HHMMSS" beside it
 // (local time), or to the first of "...-2", "...-3" ... that does not exist yet: a copy kept earlier is never
 // overwritten. The copy is on the disk, folder entry included, before the store is replaced. Throws
 // RegistryError when no copy can be made; the store is then left as it is.
 fs::path keepAside(const fs::path& store, std::string_view content) {
+  // Another process that found the same damaged store while this one was reporting it (the lock is free then)
+  // kept these very bytes already: that copy stands for them.
+  if (fs::path same = keptAlready(store, content); !same.empty()) return same;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
