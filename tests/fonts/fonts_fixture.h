@@ -21,16 +21,37 @@ namespace fonts_test {
 struct Family {
   const char* key;
   int32_t code;
+  // The family's glyphs are fewer than sl30's (one pre-base i, one width of a sign, conjuncts spelled from half
+  // forms): an sl30 text written into it comes back as the same text, not always in the same sl30 glyphs.
+  bool sameTextOnly = false;
+  // Texts (UTF-8) that the family has no way to hold, and which the checks of real words therefore skip.
+  std::vector<std::string> cannotHold = {};
 };
+
+// True when the word holds a text that the family cannot hold.
+inline bool CannotHold(const Family& f, const std::string& word) {
+  for (const std::string& piece : f.cannotHold) {
+    if (word.find(piece) != std::string::npos) return true;
+  }
+  return false;
+}
 
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
       {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
       {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
-      {"winkey", 1340104},         {"suchi40", 1190104}};
+      {"winkey", 1340104},         {"suchi40", 1190104},
+      // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
+      {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},
+      {"kruti", 1280103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
+      {"kalakar", 1380103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}};
   return families;
 }
+
+// True when an sl30 text comes back from the family as the same text, not always in the same glyphs: the dvb
+// faces and the sl30-group fonts.
+inline bool SameTextOnly(const Family& f) { return f.sameTextOnly || std::string(f.key).starts_with("dvb"); }
 
 inline constexpr int32_t kSl30 = 1160101;
 inline constexpr int32_t kSuchi = 1180102;
@@ -142,10 +163,19 @@ inline std::string Sl30GlyphText(const std::string& sl30) {
     }
     return m;
   }();
-  std::string out;
-  for (unsigned char c : sl30) {
+  auto text = [](unsigned char c) {
     auto it = texts.find(c);
-    out += it != texts.end() ? it->second : std::string(1, static_cast<char>(c));
+    return it != texts.end() ? it->second : std::string(1, static_cast<char>(c));
+  };
+  std::string out;
+  for (size_t i = 0; i < sl30.size(); ++i) {
+    const unsigned char c = sl30[i];
+    // sl30 writes the nukta before its letter (181, 182) or in one glyph with it (152, 153): the same text
+    if ((c == 181 || c == 182) && i + 1 < sl30.size()) {
+      out += text(sl30[++i]) + text(c);
+    } else {
+      out += text(c);
+    }
   }
   for (size_t p; (p = out.find("\u094d\u093e")) != std::string::npos;) out.erase(p, 6);
   return out;

@@ -109,8 +109,13 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // dvb has no glyph for द्द: it is spelled द ् द, and the dvb rule that joins द and a rakar into द्र reads
     // द्द्र back as द ् द्र (the same text).
     if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
+    if (CannotHold(f, Sl30GlyphText(text))) continue;
     const std::string font = t.Must(text, kSl30, f.code);
-    EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    if (f.sameTextOnly) {
+      EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
+    } else {
+      EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
+    }
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
   }
@@ -122,12 +127,19 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
   TableCopy t;
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
   for (const std::string& word : Words()) {
+    if (CannotHold(f, word)) continue;
     const std::string iscii = utf8ToIscii(word);
     const std::string font = t.Must(iscii, kIscii, f.code);
     const std::string back = t.Must(font, f.code, kIscii);
     EXPECT_EQ(isciiToUtf8(back), Expected(word)) << f.key << " " << Show(font);
-    // and the font's text of the word is canonical
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
+    // and the font's text of the word is canonical (for a family with fewer glyphs than the hubs, a hub may
+    // choose another of the font's spellings of the same text, such as the i with anusvara in one glyph or two)
+    const std::string viaSuchi = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
+    if (f.sameTextOnly) {
+      EXPECT_EQ(isciiToUtf8(t.Must(viaSuchi, f.code, kIscii)), Expected(word)) << f.key << " " << Show(viaSuchi);
+    } else {
+      EXPECT_EQ(Show(viaSuchi), Show(font)) << f.key << " " << word;
+    }
     EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
   }
 }
@@ -138,6 +150,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
   const Family f = GetParam();
   TableCopy t;
   for (const std::string& word : Words()) {
+    if (CannotHold(f, word)) continue;
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
@@ -147,7 +160,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     const std::string back = t.Must(font, f.code, kSl30);
     // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
     // has: for them the same text comes back, not always the same sl30 glyphs.
-    if (std::string(f.key).starts_with("dvb")) {
+    if (SameTextOnly(f)) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
@@ -161,6 +174,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
   const Family f = GetParam();
   TableCopy t(1);
   for (const std::string& word : Words()) {
+    if (CannotHold(f, word)) continue;
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
@@ -183,12 +197,14 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
   const std::vector<std::string> words = Words();
   for (const Family& a : Families()) {
     for (size_t w = 0; w < words.size(); ++w) {
+      if (CannotHold(a, words[w])) continue;
       const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
       for (int32_t hub : {kSl30, kSuchi}) {
         EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), Expected(words[w]))
             << a.key << " -> " << hub;
       }
       for (const Family& b : Families()) {
+        if (CannotHold(b, words[w])) continue;
         const std::string fontB = t.Must(fontA, a.code, b.code);
         EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
       }
@@ -206,10 +222,11 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
   for (const Family& b : Families()) {
     for (const std::string& text : texts) {
       if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
+      if (CannotHold(a, Sl30GlyphText(text)) || CannotHold(b, Sl30GlyphText(text))) continue;
       const std::string fontB = t.Must(t.Must(text, kSl30, a.code), a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face the same text comes back, not always the same sl30 glyphs (द्द्र is spelled द ् द्र).
-      if (std::string(a.key).starts_with("dvb") || std::string(b.key).starts_with("dvb")) {
+      if (SameTextOnly(a) || SameTextOnly(b)) {
         EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(text)) << a.key << " -> " << b.key << " " << Show(text);
       } else {
         EXPECT_EQ(Show(back), Show(text)) << a.key << " -> " << b.key;

@@ -114,7 +114,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(os.listdir(out), [])
             # and the same maps unbroken write every file
             self.assertEqual(tablec.main(["--maps", MAPS, "--out", out]), 0)
-            self.assertEqual(len(os.listdir(out)), 19)
+            self.assertEqual(len(os.listdir(out)), len(tablec.build(MAPS)))
 
 
 class CompiledTables(unittest.TestCase):
@@ -131,6 +131,8 @@ class CompiledTables(unittest.TestCase):
                     "swddev03.prv", "swddev05.prv", "swddev07.prv", "wnkbprv01.prv", "wnkbprv03.prv",
                     "ismdev04.prv", "ismdev06.prv", "ismdev07.prv", "ismdev09.prv", "ismdev16.prv",
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
+        expected |= {"krudev01.prv", "krudev02.prv", "krudev03.prv", "krudev04.prv", "krudev05.prv", "krudev06.prv",
+                     "kaldev01.prv", "kaldev02.prv", "kaldev03.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):
@@ -164,6 +166,25 @@ class CompiledTables(unittest.TestCase):
         # swadeshpremier: its stem is 251, its nukta 226 has no row (the engine places it)
         self.assertEqual(self.row("swddev03.prv", 226), [251])
         self.assertEqual(self.row("swddev01.prv", 226), [])
+
+    def test_sl30_font_rows(self):
+        # Kruti Dev: row j of the font-to-sl30 file is the font byte that reads as sl30 byte j (क d, the pre-base i
+        # f, the reph Z, क्र by its own glyph), the sl30-to-font file writes them back, and the half forms that the
+        # engine completes with "k" read the full letter from the second file (ख् [ -> ख, ष् " -> ष)
+        for sl30, font in ((72, 100), (111, 102), (169, 90), (167, 97), (109, 107), (38, 65), (44, 93)):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("krudev04.prv", sl30), [font])
+                self.assertEqual(self.row("krudev06.prv", sl30), [font])
+        self.assertEqual(self.row("krudev05.prv", 187), [73])
+        self.assertEqual(self.row("krudev05.prv", 238), [102])
+        self.assertEqual(self.row("krudev05.prv", 72), list(b"/"))
+        # a font glyph whose reading is two sl30 bytes has a row from 256 on with that reading beside it
+        first, rows = self.files["krudev04.prv"]
+        r = next(k for k, row in enumerate(rows) if list(row) == [216])
+        self.assertGreaterEqual(r, 256)
+        self.assertEqual(self.row("krudev05.prv", r), [72, 171])
+        # sl30 writes the nukta before its letter; the table writes ख़ as Kruti Dev typists do, nukta last
+        self.assertEqual(self.row("krudev06.prv", 152), [91, 107, 43])
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import glyphmap  # noqa: E402
 import prvrows  # noqa: E402
 from generated import write_atomically  # noqa: E402
-from glyphmap import GlyphMap  # noqa: E402
+from glyphmap import DOTTED, GlyphMap  # noqa: E402
 
 
 class CompileError(Exception):
@@ -131,6 +131,163 @@ def reverse_with_overflow(font: GlyphMap, hub: GlyphMap, rule_bytes: set[int]) -
     return first, second
 
 
+# -- the sl30-group fonts ----------------------------------------------------------------------------------
+# sl30 passes ASCII punctuation through: a font glyph that stands for a punctuation mark which sl30 has no glyph of
+# its own for reads as that mark's byte, and the mark is written as the font's glyph for it.
+
+def _is_sign(ch: str) -> bool:
+    return "\u093e" <= ch <= "\u094c" or ch in "\u0901\u0902\u0944\u0945\u0949"
+
+
+def _hub_spell(layout: GlyphMap, text: str) -> tuple[int, ...] | None:
+    """The layout's spelling of a text, and where it has no glyph for the whole: a punctuation mark that the layout
+    leaves to pass through as its own byte; a letter or cluster with its signs after it as the cluster and then
+    each sign; a cluster with a reph before it as the cluster and then the reph (both hubs and these fonts write
+    the reph after its cluster)."""
+    if len(text) == 3 and text.endswith("\u094d\u0930"):
+        # a letter and the rakar: the rakar that follows a letter with a stem, unless the layout has a glyph of its own
+        whole, letter, rakar = layout.by_text(text), layout.by_text(text[0]), layout.by_text(DOTTED + text[1:])
+        if whole is None and letter is not None and rakar is not None:
+            return letter.codes + rakar.codes
+    codes = layout.spell(text)
+    if codes is not None or not text:
+        return codes
+    if len(text) == 1 and 33 <= ord(text) <= 126 and ord(text) not in layout.singles():
+        return (ord(text),)
+    bare = text.split("#", 1)[0]
+    if bare.startswith("र्") and len(bare) > 2 and bare[2] != DOTTED:
+        cluster, reph = _hub_spell(layout, bare[2:]), layout.spell("र्" + DOTTED)
+        return cluster + reph if cluster is not None and reph is not None else None
+    cut = len(bare)
+    while cut > 1 and _is_sign(bare[cut - 1]):
+        cut -= 1
+    if 0 < cut < len(bare) and bare[0] != DOTTED:
+        parts = [layout.spell(bare[:cut])] + [layout.spell(DOTTED + ch) for ch in bare[cut:]]
+        if all(p is not None for p in parts):
+            return tuple(b for p in parts for b in p)
+    return None
+
+
+# Hub glyphs that a font without a glyph of their own writes as the text they look like.
+WRITTEN_AS = {"ॐ": "ओ" + DOTTED + "ँ", "ॠ": "ऋ" + DOTTED + "ॄ"}
+
+
+def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = frozenset()) -> list[bytes]:
+    """Row b = the font's text for sl30 byte b; sl30's pass-through punctuation takes the font's glyph for it."""
+    singles = sl30.singles()
+    rows = []
+    for b in range(0, 256):
+        g = singles.get(b)
+        if b <= 32:
+            rows.append(b"")
+        elif g is None:
+            codes = font.spell(chr(b)) if b <= 126 else None
+            rows.append(_b(codes) if codes is not None else (bytes([b]) if b <= 122 else b""))
+        elif g.silent or g.role in skip_roles:
+            rows.append(b"")
+        else:
+            codes = _hub_spell(font, g.text)
+            if codes is None and g.bare in WRITTEN_AS:
+                parts = [_hub_spell(font, p) for p in WRITTEN_AS[g.bare].replace(DOTTED, " " + DOTTED).split()]
+                codes = tuple(b for p in parts for b in p) if all(p is not None for p in parts) else None
+            if codes is None:
+                raise CompileError(f"sl30 byte {b} ({g.where}): {font.name} has no glyph or spelling for {g.text!r}")
+            rows.append(_b(codes))
+    return rows
+
+
+def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targets: frozenset[int] = frozenset(),
+                full_after: frozenset[int] | None = None, index_only: bool = False) -> tuple[list[bytes], list[bytes]]:
+    """The font-to-sl30 files of a row-search engine. Row j holds the font byte that reads as sl30 byte j; a font
+    byte whose reading is longer than one byte, or whose sl30 byte another glyph took first, gets a row from 256 on
+    with its sl30 text in the row-aligned second file (a second glyph of sl30 byte j goes to row 256 + j, whose low
+    eight bits are j again, so the index form reads it right too). The glyphs of `targets` always read their
+    second-file row. A half form of `full_after` (all of them when None) that the engine completes with the font's
+    stem reads the full letter from its second-file row."""
+    rows: dict[int, bytes] = {}
+    second: dict[int, bytes] = {}
+    extra: list[tuple[int, tuple[int, ...], object]] = []
+    for b, g in sorted(font.singles().items()):
+        if g.silent or b < 33 or b in rule_bytes:
+            continue
+        back = _hub_spell(sl30, g.text)
+        if back is None and g.role == "symbol":
+            continue                    # a symbol that sl30 has no code for: the byte passes unchanged
+        if back is None:
+            raise CompileError(f"{font.name} byte {b} ({g.where}): sl30 has no glyph or spelling for {g.text!r}")
+        if len(back) == 1 and back[0] not in rows and back[0] != 0:
+            rows[back[0]] = bytes([b])
+            if b in targets:
+                second[back[0]] = _b(back)
+        else:
+            extra.append((b, back, g))
+    duplicates = {back[0] + 256 for _, back, _ in extra if len(back) == 1 and back[0] + 256 <= prvrows.LAST_ROW}
+    spare = (r for r in range(256, prvrows.LAST_ROW + 1) if r not in duplicates)
+    for b, back, g in extra:
+        if len(back) == 1 and back[0] + 256 in duplicates and back[0] + 256 not in rows:
+            r = back[0] + 256
+        elif index_only:
+            continue                    # the index form cannot read it: the byte passes unchanged
+        else:
+            r = next(spare, None)
+            if r is None:
+                raise CompileError(f"{font.name} byte {b} ({g.where}): no row from 256 to {prvrows.LAST_ROW} is free")
+        rows[r] = bytes([b])
+        second[r] = _b(back)
+    # half forms followed by the stem: the full letter
+    if font.role_of("stem") is not None:
+        for r, row in list(rows.items()):
+            # (a glyph of the engine's pair set whose row is above 255 reads its second-file row alone too: it is
+            # a second glyph of a half form that typists only use before the stem)
+            if (r > 255 and (full_after is None or row[0] not in full_after)) or \
+                    (full_after is not None and row[0] not in full_after):
+                continue
+            g = font.singles().get(row[0])
+            if g is not None and g.role == "half form" and g.bare.endswith("\u094d"):
+                back = _hub_spell(sl30, g.bare[:-1])
+                if back is not None:
+                    second[r] = _b(back)
+    last = max(rows) if rows else 0
+    first_file = [rows.get(r, b"") for r in range(0, last + 1)]
+    second_file = [second.get(r, prvrows.NO_TARGET) for r in range(0, last + 1)]
+    return first_file, second_file
+
+
+def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> list[tuple[str, int, list[bytes], dict]]:
+    out: list[tuple[str, int, list[bytes], dict]] = []
+    nukta = frozenset({"nukta"})
+    f01, f02, f03 = spec["files"]
+    if spec["kind"] == "forward":
+        rows = forward(font, sl30, 0, 32, nukta)
+        out.append((f01, 0, rows, {}))
+        if f02:
+            out.append((f02, 0, [prvrows.NO_TARGET] * len(rows), {}))
+    else:
+        first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
+                                    spec.get("full_after"), index_only=f02 is None)
+        if f02 is not None:
+            out.append((f01, 0, first, {"reverse": True, "leads_with": f02}))
+            out.append((f02, 0, second, {}))
+    # the hub-to-font file (for sl40 and Shree51 the one file that both directions read)
+    out.append((f03, 0, sl30_forward(sl30, font, nukta), {}))
+    return out
+
+
+# The row contract of each sl30-group font: its three files (font to sl30, its second file or None, sl30 to font;
+# sl40 and Shree51 read one file both ways), how its font-to-sl30 engine reads them ("search": by the first byte of
+# a row, "forward": row b for font byte b), the glyphs that always read their second-file row, and the half forms
+# that the engine completes with the font's stem (None: every lead glyph).
+KRUTI_PAIRS = frozenset({34, 46, 47, 63, 70, 91, 123})
+SL30_FONTS: dict[str, dict] = {
+    "krutien": {"files": ("krudev04.prv", "krudev05.prv", "krudev06.prv"), "kind": "search",
+                "full_after": KRUTI_PAIRS},
+    "kruti": {"files": ("krudev01.prv", "krudev02.prv", "krudev03.prv"), "kind": "search",
+              "full_after": KRUTI_PAIRS | {146}},
+    "kalakar": {"files": ("kaldev01.prv", "kaldev02.prv", "kaldev03.prv"), "kind": "search",
+                "full_after": KRUTI_PAIRS | {146}},
+}
+
+
 # -- the families ----------------------------------------------------------------------------------------
 # (file, first row, rows, reverse-lookup rows?, lead-byte file pair?)
 
@@ -174,6 +331,9 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     out.append(("wnkdev02.prv", 123, w02, {}))
     # winkey has no nukta rule of its own: its nukta goes through the table like any glyph
     out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122), {}))
+
+    for key, spec in SL30_FONTS.items():
+        out.extend(sl30_font_files(key, m(key), sl30, spec))
     return out
 
 
