@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,13 +29,16 @@ struct Family {
   std::vector<std::string> cannotHold = {};
 };
 
-// True when the word holds a text that the family cannot hold.
+// True when the word holds a text that the family cannot hold (the entries are patterns over UTF-8 bytes).
 inline bool CannotHold(const Family& f, const std::string& word) {
-  for (const std::string& piece : f.cannotHold) {
-    if (word.find(piece) != std::string::npos) return true;
+  for (const std::string& pattern : f.cannotHold) {
+    if (std::regex_search(word, std::regex(pattern))) return true;
   }
   return false;
 }
+
+// र्, one letter, ी: the reph on a syllable with the II sign.
+inline const std::string kRephOnII = "\u0930\u094d...\u0940";
 
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
@@ -45,7 +49,12 @@ inline const std::vector<Family>& Families() {
       // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
       {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},
       {"kruti", 1280103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
-      {"kalakar", 1380103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}};
+      {"kalakar", 1380103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
+      // The newspaper faces read the nukta typed after its letter, but their writer has no rule that puts it
+      // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
+      // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
+      {"indica", 1300103, true, {"\u093c", kRephOnII}},
+      {"jagran", 1430103, true, {"\u093c", kRephOnII}}};
   return families;
 }
 

@@ -13,12 +13,13 @@ using karvelo::testsupport::isciiToUtf8;
 using karvelo::testsupport::utf8ToIscii;
 
 struct Typed {
-  const char* font;  // the bytes as typed in the face (Latin-1 for bytes above 127)
+  std::string font;  // the bytes as typed in the face (Latin-1 for bytes above 127)
   const char* text;  // what they say
   bool written;      // the writer produces exactly these bytes for the text
 };
 
-std::string Latin1(const char* s) {
+std::string Latin1(const std::string& text) {
+  const char* s = text.c_str();
   // the source is UTF-8: a character of U+0080..U+00FF stands for its byte
   std::string out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p;) {
@@ -64,6 +65,29 @@ TEST(RealText, KrutiDevTypingReadsAndIsWrittenAsTyped) {
     for (const Family& f : Families()) {
       if (std::string(f.key) == key) CheckTyped(f, kKrutiDev);
     }
+  }
+}
+
+// Chanakya (and the other faces of the newspaper layout): the full letters with a stem have glyphs of their own,
+// the others are the half form and the AA glyph; क takes its spacing glyph (¤ in Chanakya, UUU in Jagran); the
+// nukta (¸) is typed after its letter. (Jagran's writer sets no spacing glyph after its क्र glyph R.)
+std::vector<Typed> Newspaper(const char* ka, const char* kra) {
+  const std::string k = ka;
+  return {
+      {"ÖæÚÌ", "भारत", true},        {"·" + k + "æ", "का", true},             {"ç·" + k, "कि", true},
+      {"·" + k + "æØü", "कार्य", true}, {"×ð¢", "में", true},          {"ãñ¢", "हैं", true},
+      {"Ùãè¢", "नहीं", true},        {"»ýã", "ग्रह", true},                 {"çã¢¼è", "हिंदी", true},
+      {"ÂýÏæÙ×¢Gè", "प्रधानमंत्री", true}, {"o×æü", "शर्मा", true},           {"×¢»¶", "मंगल", true},
+      {"\xC2\x83æÚ", "घर", true},   {kra + std::string("×"), "क्रम", true},                  {"çSÍçÌ", "स्थिति", true},
+      {"2024", "2024", true},        {"¥õÚ", "और", false},                   {"¹¸ÕÚ", "ख़बर", false},
+      {"Á¸ÚæU", "ज़रा", false},       {"çÈ¸Ë×", "फ़िल्म", false},              {"×¢»Ü »ýã", "मंगल ग्रह", false},
+  };
+}
+
+TEST(RealText, NewspaperTypingReadsAndIsWrittenAsTyped) {
+  for (const Family& f : Families()) {
+    if (std::string(f.key) == "indica") CheckTyped(f, Newspaper("¤", "R¤"));
+    if (std::string(f.key) == "jagran") CheckTyped(f, Newspaper("UUU", "R"));
   }
 }
 

@@ -58,6 +58,19 @@ bool IsciiRoutesBuilt(const TableCopy& t) {
   return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
 }
 
+// A font text that went through a hub and back is the font text it was: byte for byte, or for a family with fewer
+// glyphs than the hubs (where a hub may choose another of the font's spellings of the same text, or set a
+// spacing glyph without text on the other side of a sign) the same text read through sl30.
+void ExpectSameFontText(const TableCopy& t, const Family& f, const std::string& again, const std::string& font,
+                        const std::string& what) {
+  if (f.sameTextOnly) {
+    EXPECT_EQ(Sl30GlyphText(t.Must(again, f.code, kSl30)), Sl30GlyphText(t.Must(font, f.code, kSl30)))
+        << f.key << " " << what << " " << Show(font) << " came back as " << Show(again);
+  } else {
+    EXPECT_EQ(Show(again), Show(font)) << f.key << " " << what;
+  }
+}
+
 TEST(HubTables, EverySl30GlyphReadsBackFromSuchi) {
   TableCopy t;
   for (const MapRow& row : ReadMap("sl30")) {
@@ -116,8 +129,8 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     } else {
       EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
     }
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSl30), kSl30, f.code), font, "");
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code), font, "");
   }
 }
 
@@ -140,7 +153,7 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
     } else {
       EXPECT_EQ(Show(viaSuchi), Show(font)) << f.key << " " << word;
     }
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key << " " << word;
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSl30), kSl30, f.code), font, word);
   }
 }
 
@@ -165,7 +178,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
     }
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key << " " << word;
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code), font, word);
   }
 }
 
@@ -183,7 +196,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     // A font without a glyph of its own for a conjunct of ल spells it, and the Marathi setting then turns its
     // second ल into the Marathi shape: from the second round on the font text stays as it is.
     const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
-    EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code)), Show(again)) << f.key << " " << word;
+    ExpectSameFontText(t, f, t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code), again, word);
   }
 }
 

@@ -133,6 +133,7 @@ class CompiledTables(unittest.TestCase):
                     "ismdev18.prv", "wnkdev01.prv", "wnkdev02.prv", "wnkdev03.prv"}
         expected |= {"krudev01.prv", "krudev02.prv", "krudev03.prv", "krudev04.prv", "krudev05.prv", "krudev06.prv",
                      "kaldev01.prv", "kaldev02.prv", "kaldev03.prv"}
+        expected |= {"inddev01.prv", "inddev02.prv", "inddev03.prv", "jagdev01.prv", "jagdev02.prv", "jagdev03.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):
@@ -185,6 +186,11 @@ class CompiledTables(unittest.TestCase):
         self.assertEqual(self.row("krudev05.prv", r), [72, 171])
         # sl30 writes the nukta before its letter; the table writes ख़ as Kruti Dev typists do, nukta last
         self.assertEqual(self.row("krudev06.prv", 152), [91, 107, 43])
+        # a spacing glyph without text that the engine does not drop sits at row 0, whose index appends nothing
+        self.assertEqual(self.row("inddev01.prv", 0), [85])
+        self.assertIn(self.row("jagdev01.prv", 0), ([124], [164], [239]))
+        # the newspaper faces' pair set: a half form's row gives the full letter beside it (घ् 131 -> घ)
+        self.assertEqual(self.row("inddev02.prv", 191), [75])
 
 
 if __name__ == "__main__":

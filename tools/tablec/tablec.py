@@ -154,10 +154,23 @@ def _hub_spell(layout: GlyphMap, text: str) -> tuple[int, ...] | None:
         return codes
     if len(text) == 1 and 33 <= ord(text) <= 126 and ord(text) not in layout.singles():
         return (ord(text),)
+    if "\u093c" in text and len(text) > 1 and not text.startswith(DOTTED):
+        # a nukta letter: sl30 writes the nukta before its letter
+        nukta, rest = layout.spell(DOTTED + "\u093c"), _hub_spell(layout, text.replace("\u093c", ""))
+        return nukta + rest if nukta is not None and rest is not None else None
+    if text == "॥":
+        danda = layout.spell("।")
+        return danda + danda if danda is not None else None
     bare = text.split("#", 1)[0]
     if bare.startswith("र्") and len(bare) > 2 and bare[2] != DOTTED:
         cluster, reph = _hub_spell(layout, bare[2:]), layout.spell("र्" + DOTTED)
         return cluster + reph if cluster is not None and reph is not None else None
+    if bare.startswith(DOTTED + "\u094d") and len(bare) == 3:
+        halant, letter = layout.spell(DOTTED + "\u094d"), layout.spell(bare[2])
+        return halant + letter if halant is not None and letter is not None else None
+    if bare.startswith(DOTTED) and len(bare) > 2 and all(_is_sign(ch) for ch in bare[1:]):
+        parts = [layout.spell(DOTTED + ch) for ch in bare[1:]]
+        return tuple(b for p in parts for b in p) if all(p is not None for p in parts) else None
     cut = len(bare)
     while cut > 1 and _is_sign(bare[cut - 1]):
         cut -= 1
@@ -169,7 +182,7 @@ def _hub_spell(layout: GlyphMap, text: str) -> tuple[int, ...] | None:
 
 
 # Hub glyphs that a font without a glyph of their own writes as the text they look like.
-WRITTEN_AS = {"ॐ": "ओ" + DOTTED + "ँ", "ॠ": "ऋ" + DOTTED + "ॄ"}
+WRITTEN_AS = {"ॐ": "ओ" + DOTTED + "ँ", "ॠ": "ऋ" + DOTTED + "ॄ", DOTTED + "ॄ": DOTTED + "ृ"}
 
 
 def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = frozenset()) -> list[bytes]:
@@ -207,7 +220,13 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
     rows: dict[int, bytes] = {}
     second: dict[int, bytes] = {}
     extra: list[tuple[int, tuple[int, ...], object]] = []
-    for b, g in sorted(font.singles().items()):
+    # the half forms that the engine completes with the stem claim their rows first: their second-file row must
+    # be the full letter, which only a row of their own below 256 can hold beside the half form itself
+    first_claims = full_after or frozenset()
+    spacers: list[int] = []
+    for b, g in sorted(font.singles().items(), key=lambda item: (item[0] not in first_claims, item[0])):
+        if g.role == "spacer" and b >= 33 and b not in rule_bytes:
+            spacers.append(b)
         if g.silent or b < 33 or b in rule_bytes:
             continue
         back = _hub_spell(sl30, g.text)
@@ -234,6 +253,17 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
                 raise CompileError(f"{font.name} byte {b} ({g.where}): no row from 256 to {prvrows.LAST_ROW} is free")
         rows[r] = bytes([b])
         second[r] = _b(back)
+    # A spacing glyph without text that no engine rule drops reads as nothing: the first at row 0 (whose index
+    # appends nothing), the others at free rows from 256 on with an empty second-file row.
+    for n, b in enumerate(spacers):
+        if n == 0:
+            rows[0] = bytes([b])
+            continue
+        r = next(spare, None)
+        if r is None or index_only:
+            raise CompileError(f"{font.name} byte {b}: no row that reads as nothing is left for this spacer")
+        rows[r] = bytes([b])
+        second[r] = b""
     # half forms followed by the stem: the full letter
     if font.role_of("stem") is not None:
         for r, row in list(rows.items()):
@@ -278,6 +308,7 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
 # a row, "forward": row b for font byte b), the glyphs that always read their second-file row, and the half forms
 # that the engine completes with the font's stem (None: every lead glyph).
 KRUTI_PAIRS = frozenset({34, 46, 47, 63, 70, 91, 123})
+NEWSPAPER_PAIRS = frozenset({114, 131, 135, 147, 152, 153, 159, 219, 224, 243, 255})
 SL30_FONTS: dict[str, dict] = {
     "krutien": {"files": ("krudev04.prv", "krudev05.prv", "krudev06.prv"), "kind": "search",
                 "full_after": KRUTI_PAIRS},
@@ -285,6 +316,10 @@ SL30_FONTS: dict[str, dict] = {
               "full_after": KRUTI_PAIRS | {146}},
     "kalakar": {"files": ("kaldev01.prv", "kaldev02.prv", "kaldev03.prv"), "kind": "search",
                 "full_after": KRUTI_PAIRS | {146}},
+    "indica": {"files": ("inddev01.prv", "inddev02.prv", "inddev03.prv"), "kind": "search",
+               "full_after": NEWSPAPER_PAIRS, "rules": {164, 184}},
+    "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
+               "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
 }
 
 
