@@ -40,6 +40,11 @@ inline bool CannotHold(const Family& f, const std::string& word) {
 // र्, one letter, ी: the reph on a syllable with the II sign.
 inline const std::string kRephOnII = "\u0930\u094d...\u0940";
 
+// स्र प्र न्न द्य श्व ज्ञ with a rakar after them.
+inline const std::string kIsfocRakarAfterConjunct =
+    "(\u0938\u094d\u0930|\u092a\u094d\u0930|\u0928\u094d\u0928|\u0926\u094d\u092f|\u0936\u094d\u0935|"
+    "\u091c\u094d\u091e)\u094d\u0930";
+
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
@@ -54,7 +59,13 @@ inline const std::vector<Family>& Families() {
       // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
       // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
       {"indica", 1300103, true, {"\u093c", kRephOnII}},
-      {"jagran", 1430103, true, {"\u093c", kRephOnII}}};
+      {"jagran", 1430103, true, {"\u093c", kRephOnII}},
+      // DV-TT draws a letter with the rakar as the letter's half-rakar glyph and the AA glyph, which its writer
+      // finds by the letter's byte among the second-file rows of its half forms: a conjunct of sl30 whose half
+      // form has such a row loses a rakar written after it.
+      {"isfoc", 1130103, true, {kIsfocRakarAfterConjunct}},
+      {"isfocdvmar", 1410103, true, {kIsfocRakarAfterConjunct}},
+      {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}}};
   return families;
 }
 

@@ -91,5 +91,27 @@ TEST(RealText, NewspaperTypingReadsAndIsWrittenAsTyped) {
   }
 }
 
+// DV-TT (isfoc, isfocdvmar): the half forms with the AA glyph 201 are the full letters; क and its forms take the
+// spacer 242, after the signs above them and before the AA; the pre-base i 202 before its cluster, the reph 199
+// after it.
+const std::vector<Typed> kDvTt = {
+    {"EòÉ", "का", true},
+    {"ÊEò", "कि", true},
+    {"Gò¨É", "क्रम", true},
+    {"¨Éå", "में", true},
+    {"½é", "हैं", true},
+    {"OÉÉ¨É", "ग्राम", true},
+    {"Ê½ÆnÒ", "हिंदी", true},
+    {"¦ÉÉ®iÉ", "भारत", true},
+    {"EòÉªÉÇ", "कार्य", true},
+    {"Ê¢ò±¨É", "फ़िल्म", true},
+};
+
+TEST(RealText, DvTtTypingReadsAndIsWrittenAsTyped) {
+  for (const Family& f : Families()) {
+    if (std::string(f.key) == "isfoc" || std::string(f.key) == "isfocdvmar") CheckTyped(f, kDvTt);
+  }
+}
+
 }  // namespace
 }  // namespace fonts_test

@@ -210,7 +210,8 @@ def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = fr
 
 
 def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targets: frozenset[int] = frozenset(),
-                full_after: frozenset[int] | None = None, index_only: bool = False) -> tuple[list[bytes], list[bytes]]:
+                full_after: frozenset[int] | None = None, index_only: bool = False,
+                index_reader: bool = False) -> tuple[list[bytes], list[bytes]]:
     """The font-to-sl30 files of a row-search engine. Row j holds the font byte that reads as sl30 byte j; a font
     byte whose reading is longer than one byte, or whose sl30 byte another glyph took first, gets a row from 256 on
     with its sl30 text in the row-aligned second file (a second glyph of sl30 byte j goes to row 256 + j, whose low
@@ -224,7 +225,9 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
     # be the full letter, which only a row of their own below 256 can hold beside the half form itself
     first_claims = full_after or frozenset()
     spacers: list[int] = []
-    for b, g in sorted(font.singles().items(), key=lambda item: (item[0] not in first_claims, item[0])):
+    # (then a glyph without a variant tag before its variants: it is the one the writer uses)
+    for b, g in sorted(font.singles().items(),
+                       key=lambda item: (item[0] not in first_claims, "#" in item[1].text, item[0])):
         if g.role == "spacer" and b >= 33 and b not in rule_bytes:
             spacers.append(b)
         if g.silent or b < 33 or b in rule_bytes:
@@ -240,17 +243,30 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
                 second[back[0]] = _b(back)
         else:
             extra.append((b, back, g))
-    duplicates = {back[0] + 256 for _, back, _ in extra if len(back) == 1 and back[0] + 256 <= prvrows.LAST_ROW}
+    # a second glyph of sl30 byte j: at row 256 + j for an engine that reads a row past 255 by its low eight bits,
+    # at any free row (with j in the second file) for one that reads such a row from the second file
+    low_bits = index_only or index_reader
+    duplicates = {back[0] + 256 for _, back, _ in extra
+                  if low_bits and len(back) == 1 and back[0] + 256 <= prvrows.LAST_ROW}
+    if index_reader:
+        # an engine that reads a row above 255 as its low eight bits: a glyph that reads as more than one sl30
+        # byte and is no half form (which the stem completes) nor in the target set reads as its first byte
+        duplicates |= {back[0] + 256 for b, back, g in extra
+                       if b not in targets and g.role != "half form" and back[0] + 256 <= prvrows.LAST_ROW}
     spare = (r for r in range(256, prvrows.LAST_ROW + 1) if r not in duplicates)
     for b, back, g in extra:
-        if len(back) == 1 and back[0] + 256 in duplicates and back[0] + 256 not in rows:
+        if low_bits and b not in targets and (len(back) == 1 or (index_reader and g.role != "half form")):
             r = back[0] + 256
-        elif index_only:
+            if r > prvrows.LAST_ROW or r in rows:
+                continue                # no row reads as it: the byte passes unchanged
+            rows[r] = bytes([b])
+            second[r] = _b(back) if len(back) == 1 else prvrows.NO_TARGET
+            continue
+        if index_only:
             continue                    # the index form cannot read it: the byte passes unchanged
-        else:
-            r = next(spare, None)
-            if r is None:
-                raise CompileError(f"{font.name} byte {b} ({g.where}): no row from 256 to {prvrows.LAST_ROW} is free")
+        r = next(spare, None)
+        if r is None:
+            raise CompileError(f"{font.name} byte {b} ({g.where}): no row from 256 to {prvrows.LAST_ROW} is free")
         rows[r] = bytes([b])
         second[r] = _b(back)
     # A spacing glyph without text that no engine rule drops reads as nothing: the first at row 0 (whose index
@@ -269,8 +285,7 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
         for r, row in list(rows.items()):
             # (a glyph of the engine's pair set whose row is above 255 reads its second-file row alone too: it is
             # a second glyph of a half form that typists only use before the stem)
-            if (r > 255 and (full_after is None or row[0] not in full_after)) or \
-                    (full_after is not None and row[0] not in full_after):
+            if full_after is not None and row[0] not in full_after:
                 continue
             g = font.singles().get(row[0])
             if g is not None and g.role == "half form" and g.bare.endswith("\u094d"):
@@ -294,12 +309,18 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
             out.append((f02, 0, [prvrows.NO_TARGET] * len(rows), {}))
     else:
         first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
-                                    spec.get("full_after"), index_only=f02 is None)
+                                    spec.get("full_after"), index_only=f02 is None,
+                                    index_reader=spec.get("index_reader", False))
         if f02 is not None:
             out.append((f01, 0, first, {"reverse": True, "leads_with": f02}))
             out.append((f02, 0, second, {}))
-    # the hub-to-font file (for sl40 and Shree51 the one file that both directions read)
-    out.append((f03, 0, sl30_forward(sl30, font, nukta), {}))
+    # the hub-to-font file (for sl40 and Shree51 the one file that both directions read); an engine that finds the
+    # half-rakar glyph of a letter through the rows from 256 on of the font-to-hub second file (which its pair
+    # loads beside this file) reads the glyph from the same row of this file
+    rows = sl30_forward(sl30, font, nukta)
+    if spec.get("mirror"):
+        rows += first[256:]
+    out.append((f03, 0, rows, {}))
     return out
 
 
@@ -308,6 +329,8 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
 # a row, "forward": row b for font byte b), the glyphs that always read their second-file row, and the half forms
 # that the engine completes with the font's stem (None: every lead glyph).
 KRUTI_PAIRS = frozenset({34, 46, 47, 63, 70, 91, 123})
+ISFOC_RULES = frozenset({35, 204, 205, 207, 208, 209} | set(range(240, 256)))
+ISFOC_TARGETS = frozenset({68, 70, 71, 99, 103, 126, 132, 133, 162, 163, 237})
 NEWSPAPER_PAIRS = frozenset({114, 131, 135, 147, 152, 153, 159, 219, 224, 243, 255})
 SL30_FONTS: dict[str, dict] = {
     "krutien": {"files": ("krudev04.prv", "krudev05.prv", "krudev06.prv"), "kind": "search",
@@ -318,6 +341,12 @@ SL30_FONTS: dict[str, dict] = {
                 "full_after": KRUTI_PAIRS | {146}},
     "indica": {"files": ("inddev01.prv", "inddev02.prv", "inddev03.prv"), "kind": "search",
                "full_after": NEWSPAPER_PAIRS, "rules": {164, 184}},
+    "isfoc": {"files": ("ismdev01.prv", "ismdev02.prv", "ismdev03.prv"), "kind": "search", "index_reader": True,
+              "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
+    "isfocdvmar": {"files": ("ismdev13.prv", "ismdev14.prv", "ismdev15.prv"), "kind": "search", "index_reader": True,
+                   "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
+    "dvw": {"files": ("ismdev10.prv", "ismdev11.prv", "ismdev12.prv"), "kind": "search", "index_reader": True,
+            "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS - {132}},
     "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
                "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
 }
