@@ -65,7 +65,9 @@ inline const std::vector<Family>& Families() {
       // form has such a row loses a rakar written after it.
       {"isfoc", 1130103, true, {kIsfocRakarAfterConjunct}},
       {"isfocdvmar", 1410103, true, {kIsfocRakarAfterConjunct}},
-      {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}}};
+      {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
+      {"sl40", 1170103, true},
+      {"Shree51", 1680103, true}};
   return families;
 }
 

@@ -135,7 +135,7 @@ class CompiledTables(unittest.TestCase):
                      "kaldev01.prv", "kaldev02.prv", "kaldev03.prv"}
         expected |= {"inddev01.prv", "inddev02.prv", "inddev03.prv", "jagdev01.prv", "jagdev02.prv", "jagdev03.prv"}
         expected |= {"ismdev01.prv", "ismdev02.prv", "ismdev03.prv", "ismdev13.prv", "ismdev14.prv", "ismdev15.prv",
-                     "ismdev10.prv", "ismdev11.prv", "ismdev12.prv"}
+                     "ismdev10.prv", "ismdev11.prv", "ismdev12.prv", "shrdev03.prv", "shrdev07.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_suchi_files_start_where_their_pairs_read(self):

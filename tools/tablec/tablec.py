@@ -298,6 +298,31 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
     return first_file, second_file
 
 
+def _unshadow(rows: list[bytes], sl30: GlyphMap, font: GlyphMap) -> None:
+    """One file read both ways: the font-to-sl30 engine takes the first row that starts with a font byte, so a row
+    that starts with the glyph of a later row would take that glyph's reading. A pass-through byte that is a glyph
+    of the font is not written; a cluster that starts with a half form is written with the full letter and the
+    halant glyph (which the closing pass joins into the half form again)."""
+    singles = sl30.singles()
+    for j, row in enumerate(rows):
+        if not row:
+            continue
+        later = [k for k in range(j + 1, len(rows)) if rows[k] == row[:1]]
+        if not later:
+            continue
+        g = singles.get(j)
+        if g is None:
+            rows[j] = b""
+            continue
+        text = g.bare
+        parts = None
+        if len(text) > 2 and text[1] == "\u094d":
+            parts = [font.spell(text[0]), font.spell(DOTTED + "\u094d"), _hub_spell(font, text[2:])]
+        if parts is None or any(p is None for p in parts):
+            raise CompileError(f"{font.name}: the row of sl30 byte {j} starts with the glyph of sl30 byte {later[0]}")
+        rows[j] = _b(tuple(b for p in parts for b in p))
+
+
 def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> list[tuple[str, int, list[bytes], dict]]:
     out: list[tuple[str, int, list[bytes], dict]] = []
     nukta = frozenset({"nukta"})
@@ -317,7 +342,11 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
     # the hub-to-font file (for sl40 and Shree51 the one file that both directions read); an engine that finds the
     # half-rakar glyph of a letter through the rows from 256 on of the font-to-hub second file (which its pair
     # loads beside this file) reads the glyph from the same row of this file
-    rows = sl30_forward(sl30, font, nukta)
+    # (the nukta, which sl30 writes before its letter, is written by the engine's own rule, or where the font has
+    # it before its letter too, by its row)
+    rows = sl30_forward(sl30, font, frozenset() if spec.get("nukta_before") else nukta)
+    if f02 is None:
+        _unshadow(rows, sl30, font)
     if spec.get("mirror"):
         rows += first[256:]
     out.append((f03, 0, rows, {}))
@@ -347,6 +376,8 @@ SL30_FONTS: dict[str, dict] = {
                    "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
     "dvw": {"files": ("ismdev10.prv", "ismdev11.prv", "ismdev12.prv"), "kind": "search", "index_reader": True,
             "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS - {132}},
+    "sl40": {"files": ("shrdev03.prv", None, "shrdev03.prv"), "kind": "search", "nukta_before": True},
+    "Shree51": {"files": ("shrdev07.prv", None, "shrdev07.prv"), "kind": "search", "nukta_before": True},
     "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
                "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
 }
