@@ -152,8 +152,15 @@ def _hub_spell(layout: GlyphMap, text: str) -> tuple[int, ...] | None:
     codes = layout.spell(text)
     if codes is not None or not text:
         return codes
+    if len(text) == 1 and "0" <= text <= "9":
+        # a Latin digit glyph reads as the digit, which both hubs keep on the ASCII digit codes
+        codes = layout.spell(chr(0x966 + ord(text) - ord("0")))
+        if codes is not None:
+            return codes
     if len(text) == 1 and 33 <= ord(text) <= 126 and ord(text) not in layout.singles():
         return (ord(text),)
+    if text.startswith("\u0931\u094d"):
+        return _hub_spell(layout, "\u0930\u094d" + text[2:])   # the eyelash र् is the half र् of sl30
     if "\u093c" in text and len(text) > 1 and not text.startswith(DOTTED):
         # a nukta letter: sl30 writes the nukta before its letter
         nukta, rest = layout.spell(DOTTED + "\u093c"), _hub_spell(layout, text.replace("\u093c", ""))
@@ -182,7 +189,20 @@ def _hub_spell(layout: GlyphMap, text: str) -> tuple[int, ...] | None:
 
 
 # Hub glyphs that a font without a glyph of their own writes as the text they look like.
-WRITTEN_AS = {"ॐ": "ओ" + DOTTED + "ँ", "ॠ": "ऋ" + DOTTED + "ॄ", DOTTED + "ॄ": DOTTED + "ृ"}
+WRITTEN_AS = {**{chr(0x966 + k): str(k) for k in range(10)}, "।": ".", "ः": ":", "ॐ": "ओ" + DOTTED + "ँ",
+              "ॠ": ["ऋ" + DOTTED + "ॄ", "ऋ"], DOTTED + "ॄ": DOTTED + "ृ"}
+
+
+def _written_as(font: GlyphMap, text: str) -> tuple[int, ...] | None:
+    """The first of the look-alike spellings of WRITTEN_AS that the font can write (an ASCII piece as itself)."""
+    choices = WRITTEN_AS[text]
+    for choice in choices if isinstance(choices, list) else [choices]:
+        pieces = choice.replace(DOTTED, " " + DOTTED).split()
+        parts = [_hub_spell(font, p) if not p.isascii() else (font.spell(p) or tuple(ord(c) for c in p))
+                 for p in pieces]
+        if all(p is not None for p in parts):
+            return tuple(b for p in parts for b in p)
+    return None
 
 
 def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = frozenset()) -> list[bytes]:
@@ -201,8 +221,7 @@ def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = fr
         else:
             codes = _hub_spell(font, g.text)
             if codes is None and g.bare in WRITTEN_AS:
-                parts = [_hub_spell(font, p) for p in WRITTEN_AS[g.bare].replace(DOTTED, " " + DOTTED).split()]
-                codes = tuple(b for p in parts for b in p) if all(p is not None for p in parts) else None
+                codes = _written_as(font, g.bare)
             if codes is None:
                 raise CompileError(f"sl30 byte {b} ({g.where}): {font.name} has no glyph or spelling for {g.text!r}")
             rows.append(_b(codes))
