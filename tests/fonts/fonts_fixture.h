@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +22,28 @@ namespace fonts_test {
 struct Family {
   const char* key;
   int32_t code;
+  // The family's glyphs are fewer than sl30's (one pre-base i, one width of a sign, conjuncts spelled from half
+  // forms): an sl30 text written into it comes back as the same text, not always in the same sl30 glyphs.
+  bool sameTextOnly = false;
+  // Texts (UTF-8) that the family has no way to hold, and which the checks of real words therefore skip.
+  std::vector<std::string> cannotHold = {};
 };
+
+// True when the word holds a text that the family cannot hold (the entries are patterns over UTF-8 bytes).
+inline bool CannotHold(const Family& f, const std::string& word) {
+  for (const std::string& pattern : f.cannotHold) {
+    if (std::regex_search(word, std::regex(pattern))) return true;
+  }
+  return false;
+}
+
+// र्, one letter, ी: the reph on a syllable with the II sign.
+inline const std::string kRephOnII = "\u0930\u094d...\u0940";
+
+// स्र प्र न्न द्य श्व ज्ञ with a rakar after them.
+inline const std::string kIsfocRakarAfterConjunct =
+    "(\u0938\u094d\u0930|\u092a\u094d\u0930|\u0928\u094d\u0928|\u0926\u094d\u092f|\u0936\u094d\u0935|"
+    "\u091c\u094d\u091e)\u094d\u0930";
 
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
@@ -38,7 +60,24 @@ inline const std::vector<Family>& Families() {
       {"jmjteleprinter", 1580103},
       {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
       {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103},
-      {"shreelipi10_bhiwandi", 1590103}};
+      {"shreelipi10_bhiwandi", 1590103},
+      // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
+      {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},
+      {"kruti", 1280103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
+      {"kalakar", 1380103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
+      // The newspaper faces read the nukta typed after its letter, but their writer has no rule that puts it
+      // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
+      // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
+      {"indica", 1300103, true, {"\u093c", kRephOnII}},
+      {"jagran", 1430103, true, {"\u093c", kRephOnII}},
+      // DV-TT draws a letter with the rakar as the letter's half-rakar glyph and the AA glyph, which its writer
+      // finds by the letter's byte among the second-file rows of its half forms: a conjunct of sl30 whose half
+      // form has such a row loses a rakar written after it.
+      {"isfoc", 1130103, true, {kIsfocRakarAfterConjunct}},
+      {"isfocdvmar", 1410103, true, {kIsfocRakarAfterConjunct}},
+      {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
+      {"sl40", 1170103, true},
+      {"Shree51", 1680103, true}};
   return families;
 }
 
@@ -46,7 +85,9 @@ inline const std::vector<Family>& Families() {
 // glyph, and have several shapes where sl30 has one: the same text comes back, not always the same sl30 glyphs.
 // Their font text written from ISCII (which reaches the font without the hub's composing pass) settles after one
 // round through a hub.
-inline bool InSl30Group(const Family& f) { return f.code % 100 == 3; }
+// (The families of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708 layouts have checks of their own: sameTextOnly
+// and cannotHold.)
+inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTextOnly; }
 
 // The families whose reader has no rule for the nukta that their writer types after its letter (it comes back after
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
@@ -81,6 +122,10 @@ inline bool Sl30ReadsBack(const Family& f, const std::string& sl30) {
   }
   return true;
 }
+
+// True when an sl30 text comes back from the family as the same text, not always in the same glyphs: the dvb
+// faces and the sl30-group fonts.
+inline bool SameTextOnly(const Family& f) { return f.sameTextOnly || std::string(f.key).starts_with("dvb"); }
 
 inline constexpr int32_t kSl30 = 1160101;
 inline constexpr int32_t kSuchi = 1180102;
@@ -178,19 +223,10 @@ inline std::string WithoutMarks(const std::string& s) {
   return out;
 }
 
-// A text with each nukta moved before the letter that carries it, where sl30 writes it (ख़ reads as ़ख).
-inline std::string NuktaBeforeLetter(std::string t) {
-  const std::string nukta = "\u093c";
-  for (size_t p = t.find(nukta, 3); p != std::string::npos; p = t.find(nukta, p + 3)) {
-    t.erase(p, 3);
-    t.insert(p - 3, nukta);
-  }
-  return t;
-}
-
 // The text an sl30 string stands for, glyph by glyph as the sl30 map reads them (marks dropped, the dotted circle
 // of the signs taken out, a half form followed by the AA bar read as the full letter). Two spellings of the same
-// text in different glyphs (त्त् or त् त्, ी after क in either width) give the same string.
+// text in different glyphs (त्त् or त् त्, ी after क in either width, the nukta before its letter or with it) give
+// the same string.
 inline std::string Sl30GlyphText(const std::string& sl30) {
   static const std::map<int, std::string> texts = [] {
     std::map<int, std::string> m;
@@ -198,18 +234,32 @@ inline std::string Sl30GlyphText(const std::string& sl30) {
       if (row.bytes.size() != 1 || row.role == "read") continue;
       std::string t = row.text.substr(0, row.text.find('#'));
       for (size_t p; (p = t.find("\u25cc")) != std::string::npos;) t.erase(p, 3);
-      // a letter that carries the nukta reads as sl30 writes the nukta: before its letter
-      t = NuktaBeforeLetter(t);
       m[row.bytes[0]] = t;
     }
     return m;
   }();
-  std::string out;
-  for (unsigned char c : sl30) {
+  auto text = [](unsigned char c) {
     auto it = texts.find(c);
-    out += it != texts.end() ? it->second : std::string(1, static_cast<char>(c));
+    return it != texts.end() ? it->second : std::string(1, static_cast<char>(c));
+  };
+  std::string out;
+  for (size_t i = 0; i < sl30.size(); ++i) {
+    const unsigned char c = sl30[i];
+    // sl30 writes the nukta before its letter (181, 182) or in one glyph with it (152, 153): the same text
+    if ((c == 181 || c == 182) && i + 1 < sl30.size()) {
+      out += text(sl30[++i]) + text(c);
+    } else {
+      out += text(c);
+    }
   }
   for (size_t p; (p = out.find("\u094d\u093e")) != std::string::npos;) out.erase(p, 6);
+  // sl30 writes the nukta before its letter (181 73) or has the letter with it in one glyph (152): the nukta goes
+  // after its letter, as in the text, so that both spellings read alike
+  const std::string nukta = "\u093c";
+  for (size_t p = out.find(nukta); p != std::string::npos && p + 6 <= out.size(); p = out.find(nukta, p + 6)) {
+    const std::string next = out.substr(p + 3, 3);
+    if (next >= "\u0915" && next <= "\u0939") out.replace(p, 6, next + nukta);
+  }
   return out;
 }
 

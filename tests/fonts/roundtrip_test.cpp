@@ -74,7 +74,23 @@ bool TakesRrWithSignAsRr(const std::string& key, const std::string& text) {
 // The sl30-to-au rules write sl30 196 109 (ञ, the half form and the AA bar) as au 64, which the AU layout and the au
 // reader (a plain table lookup) take as ञ्च: ञ that reaches au in that spelling comes back as ञ्च. uni and mgshree
 // read their ज्ञ (the half ज्ञ् and the stem) as ज् ञ् and the bar, so their ज्ञ meets that rule on its way into au.
+// The text of an sl30 string glyph by glyph (a half form before the AA bar kept as it is): what another family's
+// reader makes of a word (ज्ञ from uni as ज् ञ् and the bar, श्र from uni as श्र् and the bar) may hold a text that
+// a family cannot hold (Kruti Dev has no ञ्, and kruti and kalakar read the rakar and halant as the caret rakar).
+bool CannotHoldSl30(const Family& f, const std::string& sl30) {
+  if (f.cannotHold.empty()) return false;
+  std::string text;
+  for (char c : sl30) text += Sl30GlyphText(std::string(1, c));
+  return CannotHold(f, text);
+}
 bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D") != std::string::npos; }
+
+// uni reads its श्र (the half श्र् and the stem) as sl30's half श्र् and the AA bar (251 109), which the hub's
+// composing pass does not join into श्र (108); Kruti Dev has no half श्र् and writes it as श्र and the halant, so
+// that its stem then reads as a sign AA: श्र्ा.
+bool SplitsShraBeforeTheBar(const std::string& key, const std::string& sl30) {
+  return key == "krutien" && sl30.find("\xFB\x6D") != std::string::npos;
+}
 
 // akrutimono reads its pre-base i as the sl30 i before र (110, suchi 249). The suchi-to-akrutifreebi and
 // suchi-to-akrutioffice2 rules fold that i with an anusvara behind its letter into their glyph 235, and their readers
@@ -111,6 +127,19 @@ bool VowelWithSign(const std::string& sl30) {
 std::string ReadText(const TableCopy& t, const std::string& sl30) {
   if (!IsciiRoutesBuilt(t)) return Sl30GlyphText(sl30);
   return isciiToUtf8(t.Must(sl30, kSl30, kIscii));
+}
+
+// A font text that went through a hub and back is the font text it was: byte for byte, or for a family with fewer
+// glyphs than the hubs (where a hub may choose another of the font's spellings of the same text, or set a
+// spacing glyph without text on the other side of a sign) the same text read through sl30.
+void ExpectSameFontText(const TableCopy& t, const Family& f, const std::string& again, const std::string& font,
+                        const std::string& what) {
+  if (f.sameTextOnly) {
+    EXPECT_EQ(Sl30GlyphText(t.Must(again, f.code, kSl30)), Sl30GlyphText(t.Must(font, f.code, kSl30)))
+        << f.key << " " << what << " " << Show(font) << " came back as " << Show(again);
+  } else {
+    EXPECT_EQ(Show(again), Show(font)) << f.key << " " << what;
+  }
 }
 
 TEST(HubTables, EverySl30GlyphReadsBackFromSuchi) {
@@ -150,7 +179,7 @@ TEST_P(FontTables, SequencesOfTheRulesReadAsTheirText) {
     std::string font;
     for (int b : row.bytes) font.push_back(static_cast<char>(b));
     const std::string sl30 = t.Must(font, f.code, kSl30);
-    EXPECT_EQ(Sl30GlyphText(sl30), NuktaBeforeLetter(text)) << f.key << " " << Show(font) << " -> " << Show(sl30);
+    EXPECT_EQ(Sl30GlyphText(sl30), text) << f.key << " " << Show(font) << " -> " << Show(sl30);
   }
 }
 
@@ -168,6 +197,7 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     // The akruti fonts write क्क्र as क् and क्र; read back it is the same text in other sl30 glyphs, which the
     // KA + rakar rule then writes as the font's क्र.
     if (std::string(f.key).starts_with("akruti") && text == Bytes({184, 36, 171})) continue;
+    if (CannotHold(f, Sl30GlyphText(text))) continue;
     const std::string font = t.Must(text, kSl30, f.code);
     if (InSl30Group(f)) {
       // the same text, and the same again after a round through each hub
@@ -180,14 +210,14 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
       }
       continue;
     }
-    if (TextNotGlyphs(f.key)) {
+    if (TextNotGlyphs(f.key) || f.sameTextOnly) {
       // real DVB-TT text writes ष्ट as ष् and ट, which sl30 reads as two glyphs: the same text comes back
       EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
     } else {
       EXPECT_EQ(Show(t.Must(font, f.code, kSl30)), Show(text)) << f.key << " font text " << Show(font);
     }
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSl30), kSl30, f.code)), Show(font)) << f.key;
-    EXPECT_EQ(Show(t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code)), Show(font)) << f.key;
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSl30), kSl30, f.code), font, "");
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code), font, "");
   }
 }
 
@@ -197,20 +227,28 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
   TableCopy t;
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
   for (const std::string& word : Words()) {
-    if (!ReadsBack(f, word)) continue;
+    if (!ReadsBack(f, word) || CannotHold(f, word)) continue;
     const std::string iscii = utf8ToIscii(word);
     const std::string font = t.Must(iscii, kIscii, f.code);
     const std::string back = t.Must(font, f.code, kIscii);
     EXPECT_EQ(isciiToUtf8(back), Expected(word)) << f.key << " " << Show(font);
-    // and the font's text of the word is canonical (in the sl30 group: reads as the word after a round)
-    for (int32_t hub : {kSuchi, kSl30}) {
-      const std::string again = t.Must(t.Must(font, f.code, hub), hub, f.code);
-      if (InSl30Group(f)) {
+    if (InSl30Group(f)) {
+      // and the font's text of the word reads as the word after a round through each hub
+      for (int32_t hub : {kSuchi, kSl30}) {
+        const std::string again = t.Must(t.Must(font, f.code, hub), hub, f.code);
         EXPECT_EQ(isciiToUtf8(t.Must(again, f.code, kIscii)), Expected(word)) << f.key << " " << Show(again);
-      } else {
-        EXPECT_EQ(Show(again), Show(font)) << f.key << " " << word;
       }
+      continue;
     }
+    // and the font's text of the word is canonical (for a family with fewer glyphs than the hubs, a hub may
+    // choose another of the font's spellings of the same text, such as the i with anusvara in one glyph or two)
+    const std::string viaSuchi = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
+    if (f.sameTextOnly) {
+      EXPECT_EQ(isciiToUtf8(t.Must(viaSuchi, f.code, kIscii)), Expected(word)) << f.key << " " << Show(viaSuchi);
+    } else {
+      EXPECT_EQ(Show(viaSuchi), Show(font)) << f.key << " " << word;
+    }
+    ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSl30), kSl30, f.code), font, word);
   }
 }
 
@@ -220,6 +258,7 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
   const Family f = GetParam();
   TableCopy t;
   for (const std::string& word : Words()) {
+    if (CannotHold(f, word)) continue;
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
@@ -233,18 +272,18 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
     // has: for them the same text comes back, not always the same sl30 glyphs.
     if (InSl30Group(f)) {
       EXPECT_EQ(ReadText(t, back), ReadText(t, composed)) << f.key << " " << word << " " << Show(font);
-    } else if (TextNotGlyphs(f.key)) {
+    } else if (TextNotGlyphs(f.key) || SameTextOnly(f)) {
       EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(composed)) << f.key << " " << word << " " << Show(font);
     } else if (ComesBackInOtherSl30Glyphs(f.key)) {
       EXPECT_EQ(t.Must(back, kSl30, kIscii), t.Must(composed, kSl30, kIscii)) << f.key << " " << word;
     } else {
       EXPECT_EQ(Show(back), Show(composed)) << f.key << " " << word << " " << Show(font);
     }
-    const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
     if (InSl30Group(f)) {
+      const std::string again = t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code);
       EXPECT_EQ(ReadText(t, t.Must(again, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;
     } else {
-      EXPECT_EQ(Show(again), Show(font)) << f.key << " " << word;
+      ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code), font, word);
     }
   }
 }
@@ -254,6 +293,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
   const Family f = GetParam();
   TableCopy t(1);
   for (const std::string& word : Words()) {
+    if (CannotHold(f, word)) continue;
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
@@ -273,7 +313,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
     if (InSl30Group(f)) {
       EXPECT_EQ(ReadText(t, t.Must(again, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;
     } else {
-      EXPECT_EQ(Show(t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code)), Show(again)) << f.key << " " << word;
+      ExpectSameFontText(t, f, t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code), again, word);
     }
   }
 }
@@ -288,15 +328,18 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
   const std::vector<std::string> words = Words();
   for (const Family& a : Families()) {
     for (size_t w = 0; w < words.size(); ++w) {
-      if (!ReadsBack(a, words[w])) continue;
+      if (!ReadsBack(a, words[w]) || CannotHold(a, words[w])) continue;
       const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
+      const std::string sl30A = t.Must(fontA, a.code, kSl30);
       for (int32_t hub : {kSl30, kSuchi}) {
         EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), Expected(words[w]))
             << a.key << " -> " << hub;
       }
       for (const Family& b : Families()) {
         if (!ReadsBack(b, words[w]) || MovesAnusvaraOfIBeforeR(a.key, b.key, words[w])) continue;
-        if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(t.Must(fontA, a.code, kSl30))) continue;
+        if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
+        if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
+        if (CannotHold(b, words[w])) continue;
         const std::string fontB = t.Must(fontA, a.code, b.code);
         EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
       }
@@ -315,19 +358,22 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
     for (const std::string& text : texts) {
       if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
       if (!Sl30ReadsBack(a, text) || !Sl30ReadsBack(b, text)) continue;
+      if (CannotHold(a, Sl30GlyphText(text)) || CannotHold(b, Sl30GlyphText(text))) continue;
       if ((InSl30Group(a) || InSl30Group(b)) && VowelWithSign(text)) continue;
       if (TakesRrWithSignAsRr(a.key, text) || TakesRrWithSignAsRr(b.key, text)) continue;
       // akrutimono reads its pre-base i as the sl30 i before र (110), which the suchi hub does not join with रु.
       if (std::string(a.key) == "akrutimono" && text == Bytes({111, 233})) continue;
       const std::string fontA = t.Must(text, kSl30, a.code);
-      if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(t.Must(fontA, a.code, kSl30))) continue;
+      const std::string sl30A = t.Must(fontA, a.code, kSl30);
+      if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
+      if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
       const std::string fontB = t.Must(fontA, a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face or an sl30-group face the same text comes back, not always the same sl30 glyphs (dvb spells
       // द्द्र as द ् द्र).
       if (InSl30Group(a) || InSl30Group(b)) {
         EXPECT_EQ(ReadText(t, back), ReadText(t, text)) << a.key << " -> " << b.key << " " << Show(text);
-      } else if (TextNotGlyphs(a.key) || TextNotGlyphs(b.key)) {
+      } else if (TextNotGlyphs(a.key) || TextNotGlyphs(b.key) || SameTextOnly(a) || SameTextOnly(b)) {
         EXPECT_EQ(Sl30GlyphText(back), Sl30GlyphText(text)) << a.key << " -> " << b.key << " " << Show(text);
       } else {
         EXPECT_EQ(Show(back), Show(text)) << a.key << " -> " << b.key;

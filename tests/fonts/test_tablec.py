@@ -174,6 +174,11 @@ class CompiledTables(unittest.TestCase):
         expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:
             expected |= {to_hub, from_hub}
+        expected |= {"krudev01.prv", "krudev02.prv", "krudev03.prv", "krudev04.prv", "krudev05.prv", "krudev06.prv",
+                     "kaldev01.prv", "kaldev02.prv", "kaldev03.prv"}
+        expected |= {"inddev01.prv", "inddev02.prv", "inddev03.prv", "jagdev01.prv", "jagdev02.prv", "jagdev03.prv"}
+        expected |= {"ismdev01.prv", "ismdev02.prv", "ismdev03.prv", "ismdev13.prv", "ismdev14.prv", "ismdev15.prv",
+                     "ismdev10.prv", "ismdev11.prv", "ismdev12.prv", "shrdev03.prv", "shrdev07.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_akruti_glyphs_read_through_the_second_file(self):
@@ -243,6 +248,29 @@ class CompiledTables(unittest.TestCase):
                          (62, [])):
             with self.subTest(sl30=sl30):
                 self.assertEqual(self.row("auldev03.prv", sl30), au)
+    def test_sl30_font_rows(self):
+        # Kruti Dev: row j of the font-to-sl30 file is the font byte that reads as sl30 byte j (क d, the pre-base i
+        # f, the reph Z, क्र by its own glyph), the sl30-to-font file writes them back, and the half forms that the
+        # engine completes with "k" read the full letter from the second file (ख् [ -> ख, ष् " -> ष)
+        for sl30, font in ((72, 100), (111, 102), (169, 90), (167, 97), (109, 107), (38, 65), (44, 93)):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("krudev04.prv", sl30), [font])
+                self.assertEqual(self.row("krudev06.prv", sl30), [font])
+        self.assertEqual(self.row("krudev05.prv", 187), [73])
+        self.assertEqual(self.row("krudev05.prv", 238), [102])
+        self.assertEqual(self.row("krudev05.prv", 72), list(b"/"))
+        # a font glyph whose reading is two sl30 bytes has a row from 256 on with that reading beside it
+        first, rows = self.files["krudev04.prv"]
+        r = next(k for k, row in enumerate(rows) if list(row) == [216])
+        self.assertGreaterEqual(r, 256)
+        self.assertEqual(self.row("krudev05.prv", r), [72, 171])
+        # sl30 writes the nukta before its letter; the table writes ख़ as Kruti Dev typists do, nukta last
+        self.assertEqual(self.row("krudev06.prv", 152), [91, 107, 43])
+        # a spacing glyph without text that the engine does not drop sits at row 0, whose index appends nothing
+        self.assertEqual(self.row("inddev01.prv", 0), [85])
+        self.assertIn(self.row("jagdev01.prv", 0), ([124], [164], [239]))
+        # the newspaper faces' pair set: a half form's row gives the full letter beside it (घ् 131 -> घ)
+        self.assertEqual(self.row("inddev02.prv", 191), [75])
 
 
 if __name__ == "__main__":

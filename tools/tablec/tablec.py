@@ -22,7 +22,7 @@ import glyphmap  # noqa: E402
 import prvrows  # noqa: E402
 import sl30fonts  # noqa: E402
 from generated import write_atomically  # noqa: E402
-from glyphmap import GlyphMap  # noqa: E402
+from glyphmap import DOTTED, GlyphMap  # noqa: E402
 
 
 class CompileError(Exception):
@@ -194,6 +194,283 @@ def with_rule_rows(rows: list[bytes], font: GlyphMap, first_row: int) -> list[by
     return rows
 
 
+# -- the sl30-group fonts ----------------------------------------------------------------------------------
+# sl30 passes ASCII punctuation through: a font glyph that stands for a punctuation mark which sl30 has no glyph of
+# its own for reads as that mark's byte, and the mark is written as the font's glyph for it.
+
+def _is_sign(ch: str) -> bool:
+    return "\u093e" <= ch <= "\u094c" or ch in "\u0901\u0902\u0944\u0945\u0949"
+
+
+def _hub_spell(layout: GlyphMap, text: str) -> tuple[int, ...] | None:
+    """The layout's spelling of a text, and where it has no glyph for the whole: a punctuation mark that the layout
+    leaves to pass through as its own byte; a letter or cluster with its signs after it as the cluster and then
+    each sign; a cluster with a reph before it as the cluster and then the reph (both hubs and these fonts write
+    the reph after its cluster)."""
+    if len(text) > 3 and text.endswith("\u094d\u0930\u094d") and layout.by_text(text) is None:
+        # the half form of a conjunct with the rakar (श्र्): the conjunct and the halant; its half र् would be the
+        # eyelash र्, which reads as ऱ्
+        head, halant = _hub_spell(layout, text[:-1]), layout.spell(DOTTED + "\u094d")
+        if head is not None and halant is not None:
+            return head + halant
+    if len(text) == 3 and text.endswith("\u094d\u0930"):
+        # a letter and the rakar: the rakar that follows a letter with a stem, unless the layout has a glyph of its own
+        whole, letter, rakar = layout.by_text(text), layout.by_text(text[0]), layout.by_text(DOTTED + text[1:])
+        if whole is None and letter is not None and rakar is not None:
+            return letter.codes + rakar.codes
+    codes = layout.spell(text)
+    if codes is not None or not text:
+        return codes
+    if len(text) == 1 and "0" <= text <= "9":
+        # a Latin digit glyph reads as the digit, which both hubs keep on the ASCII digit codes
+        codes = layout.spell(chr(0x966 + ord(text) - ord("0")))
+        if codes is not None:
+            return codes
+    if len(text) == 1 and 33 <= ord(text) <= 126 and ord(text) not in layout.singles():
+        return (ord(text),)
+    if text.startswith("\u0931\u094d"):
+        return _hub_spell(layout, "\u0930\u094d" + text[2:])   # the eyelash र् is the half र् of sl30
+    if "\u093c" in text and len(text) > 1 and not text.startswith(DOTTED):
+        # a nukta letter: sl30 writes the nukta before its letter
+        nukta, rest = layout.spell(DOTTED + "\u093c"), _hub_spell(layout, text.replace("\u093c", ""))
+        return nukta + rest if nukta is not None and rest is not None else None
+    if text == "॥":
+        danda = layout.spell("।")
+        return danda + danda if danda is not None else None
+    bare = text.split("#", 1)[0]
+    if bare.startswith("र्") and len(bare) > 2 and bare[2] != DOTTED:
+        cluster, reph = _hub_spell(layout, bare[2:]), layout.spell("र्" + DOTTED)
+        return cluster + reph if cluster is not None and reph is not None else None
+    if bare.startswith(DOTTED + "\u094d") and len(bare) == 3:
+        halant, letter = layout.spell(DOTTED + "\u094d"), layout.spell(bare[2])
+        return halant + letter if halant is not None and letter is not None else None
+    if bare.startswith(DOTTED) and len(bare) > 2 and all(_is_sign(ch) for ch in bare[1:]):
+        parts = [layout.spell(DOTTED + ch) for ch in bare[1:]]
+        return tuple(b for p in parts for b in p) if all(p is not None for p in parts) else None
+    cut = len(bare)
+    while cut > 1 and _is_sign(bare[cut - 1]):
+        cut -= 1
+    if 0 < cut < len(bare) and bare[0] != DOTTED:
+        parts = [layout.spell(bare[:cut])] + [layout.spell(DOTTED + ch) for ch in bare[cut:]]
+        if all(p is not None for p in parts):
+            return tuple(b for p in parts for b in p)
+    return None
+
+
+# Hub glyphs that a font without a glyph of their own writes as the text they look like.
+WRITTEN_AS = {**{chr(0x966 + k): str(k) for k in range(10)}, "।": ".", "ः": ":", "ॐ": "ओ" + DOTTED + "ँ",
+              "ॠ": ["ऋ" + DOTTED + "ॄ", "ऋ"], DOTTED + "ॄ": DOTTED + "ृ"}
+
+
+def _written_as(font: GlyphMap, text: str) -> tuple[int, ...] | None:
+    """The first of the look-alike spellings of WRITTEN_AS that the font can write (an ASCII piece as itself)."""
+    choices = WRITTEN_AS[text]
+    for choice in choices if isinstance(choices, list) else [choices]:
+        pieces = choice.replace(DOTTED, " " + DOTTED).split()
+        parts = [_hub_spell(font, p) if not p.isascii() else (font.spell(p) or tuple(ord(c) for c in p))
+                 for p in pieces]
+        if all(p is not None for p in parts):
+            return tuple(b for p in parts for b in p)
+    return None
+
+
+def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = frozenset()) -> list[bytes]:
+    """Row b = the font's text for sl30 byte b; sl30's pass-through punctuation takes the font's glyph for it."""
+    singles = sl30.singles()
+    rows = []
+    for b in range(0, 256):
+        g = singles.get(b)
+        if b <= 32:
+            rows.append(b"")
+        elif g is None:
+            codes = font.spell(chr(b)) if b <= 126 else None
+            rows.append(_b(codes) if codes is not None else (bytes([b]) if b <= 122 else b""))
+        elif g.silent or g.role in skip_roles:
+            rows.append(b"")
+        else:
+            codes = _hub_spell(font, g.text)
+            if codes is None and g.bare in WRITTEN_AS:
+                codes = _written_as(font, g.bare)
+            if codes is None:
+                raise CompileError(f"sl30 byte {b} ({g.where}): {font.name} has no glyph or spelling for {g.text!r}")
+            rows.append(_b(codes))
+    return rows
+
+
+def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targets: frozenset[int] = frozenset(),
+                full_after: frozenset[int] | None = None, index_only: bool = False,
+                index_reader: bool = False) -> tuple[list[bytes], list[bytes]]:
+    """The font-to-sl30 files of a row-search engine. Row j holds the font byte that reads as sl30 byte j; a font
+    byte whose reading is longer than one byte, or whose sl30 byte another glyph took first, gets a row from 256 on
+    with its sl30 text in the row-aligned second file (a second glyph of sl30 byte j goes to row 256 + j, whose low
+    eight bits are j again, so the index form reads it right too). The glyphs of `targets` always read their
+    second-file row. A half form of `full_after` (all of them when None) that the engine completes with the font's
+    stem reads the full letter from its second-file row."""
+    rows: dict[int, bytes] = {}
+    second: dict[int, bytes] = {}
+    extra: list[tuple[int, tuple[int, ...], object]] = []
+    # the half forms that the engine completes with the stem claim their rows first: their second-file row must
+    # be the full letter, which only a row of their own below 256 can hold beside the half form itself
+    first_claims = full_after or frozenset()
+    spacers: list[int] = []
+    # (then a glyph without a variant tag before its variants: it is the one the writer uses)
+    for b, g in sorted(font.singles().items(),
+                       key=lambda item: (item[0] not in first_claims, "#" in item[1].text, item[0])):
+        if g.role == "spacer" and b >= 33 and b not in rule_bytes:
+            spacers.append(b)
+        if g.silent or b < 33 or b in rule_bytes:
+            continue
+        back = _hub_spell(sl30, g.text)
+        if back is None and g.role == "symbol":
+            continue                    # a symbol that sl30 has no code for: the byte passes unchanged
+        if back is None:
+            raise CompileError(f"{font.name} byte {b} ({g.where}): sl30 has no glyph or spelling for {g.text!r}")
+        if len(back) == 1 and back[0] not in rows and back[0] != 0:
+            rows[back[0]] = bytes([b])
+            if b in targets:
+                second[back[0]] = _b(back)
+        else:
+            extra.append((b, back, g))
+    # a second glyph of sl30 byte j: at row 256 + j for an engine that reads a row past 255 by its low eight bits,
+    # at any free row (with j in the second file) for one that reads such a row from the second file
+    low_bits = index_only or index_reader
+    duplicates = {back[0] + 256 for _, back, _ in extra
+                  if low_bits and len(back) == 1 and back[0] + 256 <= prvrows.LAST_ROW}
+    if index_reader:
+        # an engine that reads a row above 255 as its low eight bits: a glyph that reads as more than one sl30
+        # byte and is no half form (which the stem completes) nor in the target set reads as its first byte
+        duplicates |= {back[0] + 256 for b, back, g in extra
+                       if b not in targets and g.role != "half form" and back[0] + 256 <= prvrows.LAST_ROW}
+    spare = (r for r in range(256, prvrows.LAST_ROW + 1) if r not in duplicates)
+    for b, back, g in extra:
+        if low_bits and b not in targets and (len(back) == 1 or (index_reader and g.role != "half form")):
+            r = back[0] + 256
+            if r > prvrows.LAST_ROW or r in rows:
+                continue                # no row reads as it: the byte passes unchanged
+            rows[r] = bytes([b])
+            second[r] = _b(back) if len(back) == 1 else prvrows.NO_TARGET
+            continue
+        if index_only:
+            continue                    # the index form cannot read it: the byte passes unchanged
+        r = next(spare, None)
+        if r is None:
+            raise CompileError(f"{font.name} byte {b} ({g.where}): no row from 256 to {prvrows.LAST_ROW} is free")
+        rows[r] = bytes([b])
+        second[r] = _b(back)
+    # A spacing glyph without text that no engine rule drops reads as nothing: the first at row 0 (whose index
+    # appends nothing), the others at free rows from 256 on with an empty second-file row.
+    for n, b in enumerate(spacers):
+        if n == 0:
+            rows[0] = bytes([b])
+            continue
+        r = next(spare, None)
+        if r is None or index_only:
+            raise CompileError(f"{font.name} byte {b}: no row that reads as nothing is left for this spacer")
+        rows[r] = bytes([b])
+        second[r] = b""
+    # half forms followed by the stem: the full letter
+    if font.role_of("stem") is not None:
+        for r, row in list(rows.items()):
+            # (a glyph of the engine's pair set whose row is above 255 reads its second-file row alone too: it is
+            # a second glyph of a half form that typists only use before the stem)
+            if full_after is not None and row[0] not in full_after:
+                continue
+            g = font.singles().get(row[0])
+            if g is not None and g.role == "half form" and g.bare.endswith("\u094d"):
+                back = _hub_spell(sl30, g.bare[:-1])
+                if back is not None:
+                    second[r] = _b(back)
+    last = max(rows) if rows else 0
+    first_file = [rows.get(r, b"") for r in range(0, last + 1)]
+    second_file = [second.get(r, prvrows.NO_TARGET) for r in range(0, last + 1)]
+    return first_file, second_file
+
+
+def _unshadow(rows: list[bytes], sl30: GlyphMap, font: GlyphMap) -> None:
+    """One file read both ways: the font-to-sl30 engine takes the first row that starts with a font byte, so a row
+    that starts with the glyph of a later row would take that glyph's reading. A pass-through byte that is a glyph
+    of the font is not written; a cluster that starts with a half form is written with the full letter and the
+    halant glyph (which the closing pass joins into the half form again)."""
+    singles = sl30.singles()
+    for j, row in enumerate(rows):
+        if not row:
+            continue
+        later = [k for k in range(j + 1, len(rows)) if rows[k] == row[:1]]
+        if not later:
+            continue
+        g = singles.get(j)
+        if g is None:
+            rows[j] = b""
+            continue
+        text = g.bare
+        parts = None
+        if len(text) > 2 and text[1] == "\u094d":
+            parts = [font.spell(text[0]), font.spell(DOTTED + "\u094d"), _hub_spell(font, text[2:])]
+        if parts is None or any(p is None for p in parts):
+            raise CompileError(f"{font.name}: the row of sl30 byte {j} starts with the glyph of sl30 byte {later[0]}")
+        rows[j] = _b(tuple(b for p in parts for b in p))
+
+
+def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> list[tuple[str, int, list[bytes], dict]]:
+    out: list[tuple[str, int, list[bytes], dict]] = []
+    nukta = frozenset({"nukta"})
+    f01, f02, f03 = spec["files"]
+    if spec["kind"] == "forward":
+        rows = forward(font, sl30, 0, 32, nukta)
+        out.append((f01, 0, rows, {}))
+        if f02:
+            out.append((f02, 0, [prvrows.NO_TARGET] * len(rows), {}))
+    else:
+        first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
+                                    spec.get("full_after"), index_only=f02 is None,
+                                    index_reader=spec.get("index_reader", False))
+        if f02 is not None:
+            out.append((f01, 0, first, {"reverse": True, "leads_with": f02}))
+            out.append((f02, 0, second, {}))
+    # the hub-to-font file (for sl40 and Shree51 the one file that both directions read); an engine that finds the
+    # half-rakar glyph of a letter through the rows from 256 on of the font-to-hub second file (which its pair
+    # loads beside this file) reads the glyph from the same row of this file
+    # (the nukta, which sl30 writes before its letter, is written by the engine's own rule, or where the font has
+    # it before its letter too, by its row)
+    rows = sl30_forward(sl30, font, frozenset() if spec.get("nukta_before") else nukta)
+    if f02 is None:
+        _unshadow(rows, sl30, font)
+    if spec.get("mirror"):
+        rows += first[256:]
+    out.append((f03, 0, rows, {}))
+    return out
+
+
+# The row contract of each sl30-group font: its three files (font to sl30, its second file or None, sl30 to font;
+# sl40 and Shree51 read one file both ways), how its font-to-sl30 engine reads them ("search": by the first byte of
+# a row, "forward": row b for font byte b), the glyphs that always read their second-file row, and the half forms
+# that the engine completes with the font's stem (None: every lead glyph).
+KRUTI_PAIRS = frozenset({34, 46, 47, 63, 70, 91, 123})
+ISFOC_RULES = frozenset({35, 204, 205, 207, 208, 209} | set(range(240, 256)))
+ISFOC_TARGETS = frozenset({68, 70, 71, 99, 103, 126, 132, 133, 162, 163, 237})
+NEWSPAPER_PAIRS = frozenset({114, 131, 135, 147, 152, 153, 159, 219, 224, 243, 255})
+SL30_FONTS: dict[str, dict] = {
+    "krutien": {"files": ("krudev04.prv", "krudev05.prv", "krudev06.prv"), "kind": "search",
+                "full_after": KRUTI_PAIRS},
+    "kruti": {"files": ("krudev01.prv", "krudev02.prv", "krudev03.prv"), "kind": "search",
+              "full_after": KRUTI_PAIRS | {146}},
+    "kalakar": {"files": ("kaldev01.prv", "kaldev02.prv", "kaldev03.prv"), "kind": "search",
+                "full_after": KRUTI_PAIRS | {146}},
+    "indica": {"files": ("inddev01.prv", "inddev02.prv", "inddev03.prv"), "kind": "search",
+               "full_after": NEWSPAPER_PAIRS, "rules": {164, 184}},
+    "isfoc": {"files": ("ismdev01.prv", "ismdev02.prv", "ismdev03.prv"), "kind": "search", "index_reader": True,
+              "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
+    "isfocdvmar": {"files": ("ismdev13.prv", "ismdev14.prv", "ismdev15.prv"), "kind": "search", "index_reader": True,
+                   "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
+    "dvw": {"files": ("ismdev10.prv", "ismdev11.prv", "ismdev12.prv"), "kind": "search", "index_reader": True,
+            "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS - {132}},
+    "sl40": {"files": ("shrdev03.prv", None, "shrdev03.prv"), "kind": "search", "nukta_before": True},
+    "Shree51": {"files": ("shrdev07.prv", None, "shrdev07.prv"), "kind": "search", "nukta_before": True},
+    "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
+               "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
+}
+
+
 # -- the families ----------------------------------------------------------------------------------------
 # (file, first row, rows, reverse-lookup rows?, lead-byte file pair?)
 
@@ -267,9 +544,19 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     for key, f01, f03, full in SL30_FAMILIES:
         font = m(key)
         out.append((f01, 0, forward(font, sl30, 0, 32, full_rows=full), {}))
-        out.append((f03, 0, forward(sl30, font, 0, 32, frozenset() if key == "MarathiSharada" else nukta), {}))
+        rows = forward(sl30, font, 0, 32, frozenset() if key == "MarathiSharada" else nukta)
+        # sl30's ख़ and ख़् in one glyph: the letter, then the nukta that these readers take after its letter (the
+        # hubs' order, nukta first, would put the nukta on the letter before)
+        typed_nukta = font.role_of("nukta")
+        if key != "MarathiSharada" and typed_nukta is not None:
+            for b, letter in ((152, "ख"), (153, "ख्")):
+                rows[b] = _b(_spell(font, letter, f"sl30 byte {b}") + typed_nukta.codes)
+        out.append((f03, 0, rows, {}))
 
     out += sl30fonts.build(maps_dir)
+    # the sl30-group fonts of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708 layouts
+    for key, spec in SL30_FONTS.items():
+        out.extend(sl30_font_files(key, m(key), sl30, spec))
     return out
 
 

@@ -1,0 +1,60 @@
+// SulipiToSl30, KautilyaToSl30 and KesariToSl30: a row search whose rows up to 255 are the hub byte and later rows
+// the hub text of the second file. sulipi types its nukta ($) after the letter; kautilya drops a byte that no row
+// holds, kesari copies it.
+#include "engine_frame.h"
+#include "engine_registry.h"
+#include "sl30_rules.h"
+
+namespace glyphrecoder {
+
+using namespace sl30rules;
+
+void SulipiToSl30(FontConverter& fc) {
+  WalkInput(fc, {32, kSulS}, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 172 || b == 164) return 1;
+    if (fc.InputAt(i + 1) == 36) AppendChecked(fc, kAkrSuc, {182});
+    if (b == 36) return 1;
+    fc.CheckOverflow(kSulS);
+    const int r = FindRow(fc, b);
+    if (r < 0) {
+      Append(fc, {b});
+    } else {
+      AppendSplit(fc, r);
+    }
+    return 1;
+  });
+  fc.CheckOverflow(kSulS);
+  ComposeSl30Conjuncts(fc);
+}
+
+void KautilyaToSl30(FontConverter& fc) {
+  WalkInput(fc, {32, kSulS}, [&](size_t, uint8_t b) -> size_t {
+    fc.CheckOverflow(kISfS);
+    const int r = FindRow(fc, b);
+    if (r >= 0) AppendSplit(fc, r);
+    return 1;
+  });
+  fc.CheckOverflow(kS4S3);
+  ComposeSl30Conjuncts(fc);
+}
+
+void KesariToSl30(FontConverter& fc) {
+  WalkInput(fc, {32, kSulS}, [&](size_t, uint8_t b) -> size_t {
+    const int r = FindRow(fc, b);
+    if (r >= 0) {
+      fc.CheckOverflow(kISfS);
+      AppendSplit(fc, r);
+    } else {
+      AppendChecked(fc, kSISf, {b});
+    }
+    return 1;
+  });
+  fc.CheckOverflow(kS4S3);
+  ComposeSl30Conjuncts(fc);
+}
+
+GLYPHRECODER_ENGINE(SulipiToSl30);
+GLYPHRECODER_ENGINE(KautilyaToSl30);
+GLYPHRECODER_ENGINE(KesariToSl30);
+
+}  // namespace glyphrecoder

@@ -1,0 +1,48 @@
+// XdevngToSl30: the Xdvng font into sl30. A glyph of the direct set, or a lead glyph followed by the stem ":",
+// reads its hub text from the second file; other glyphs are their row's hub byte.
+#include "engine_frame.h"
+#include "engine_registry.h"
+#include "sl30_rules.h"
+
+namespace glyphrecoder {
+namespace {
+
+using namespace sl30rules;
+
+constexpr ByteSet kDirect =
+    ByteSet::Range(35, 40) | ByteSet::Range(58, 62) | ByteSet{70, 73} | ByteSet::Range(93, 96) |
+    ByteSet{102, 111, 113, 122, 126, 166, 167} | ByteSet::Range(169, 171) | ByteSet::Range(174, 177) |
+    ByteSet::Range(179, 181) | ByteSet{191} | ByteSet::Range(207, 209) | ByteSet::Range(213, 215) |
+    ByteSet{218, 219, 222, 223} | ByteSet::Range(225, 227) | ByteSet::Range(229, 239) |
+    ByteSet{241, 243, 245, 247, 248, 251, 253, 255};
+
+}  // namespace
+
+void XdevngToSl30(FontConverter& fc) {
+  WalkInput(fc, {32, kS4S3}, [&](size_t i, uint8_t b) -> size_t {
+    const int r = FindRow(fc, b);
+    if (r < 0) {
+      AppendChecked(fc, kSISf, {b});
+      return 1;
+    }
+    if (kDirect.contains(b)) {
+      fc.CheckOverflow(kSulS);
+      AppendTarget(fc, r);
+      return 1;
+    }
+    if (fc.IsLeadByte(b) && fc.InputAt(i + 1) == 58) {
+      fc.CheckOverflow(kISfS);
+      AppendTarget(fc, r);
+      return 2;
+    }
+    fc.CheckOverflow(kS4S3);
+    AppendIndex(fc, r);
+    return 1;
+  });
+  fc.CheckOverflow(kS4S3);
+  ComposeSl30Conjuncts(fc);
+}
+
+GLYPHRECODER_ENGINE(XdevngToSl30);
+
+}  // namespace glyphrecoder

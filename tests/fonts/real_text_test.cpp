@@ -1,0 +1,117 @@
+// Text as typists of the legacy faces type it: read into Unicode (through ISCII) it must say what was typed, and
+// written from Unicode into the face it must be what a typist of the face types (the reph after its syllable, the
+// pre-base i before its cluster, half forms and the face's own conjunct glyphs, the nukta after its letter).
+#include <gtest/gtest.h>
+
+#include "fonts_fixture.h"
+#include "iscii_unicode.h"
+
+namespace fonts_test {
+namespace {
+
+using karvelo::testsupport::isciiToUtf8;
+using karvelo::testsupport::utf8ToIscii;
+
+struct Typed {
+  std::string font;  // the bytes as typed in the face (Latin-1 for bytes above 127)
+  const char* text;  // what they say
+  bool written;      // the writer produces exactly these bytes for the text
+};
+
+std::string Latin1(const std::string& text) {
+  const char* s = text.c_str();
+  // the source is UTF-8: a character of U+0080..U+00FF stands for its byte
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p;) {
+    if (*p < 0x80) {
+      out.push_back(static_cast<char>(*p++));
+    } else {
+      out.push_back(static_cast<char>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F)));
+      p += 2;
+    }
+  }
+  return out;
+}
+
+void CheckTyped(const Family& f, const std::vector<Typed>& cases) {
+  TableCopy t;
+  for (const Typed& c : cases) {
+    const std::string font = Latin1(c.font);
+    EXPECT_EQ(isciiToUtf8(t.Must(font, f.code, kIscii)), c.text) << f.key << " reads " << c.font;
+    if (c.written) {
+      EXPECT_EQ(Show(t.Must(utf8ToIscii(c.text), kIscii, f.code)), Show(font)) << f.key << " writes " << c.text;
+    }
+  }
+}
+
+// Kruti Dev 010 (and the faces that share its layout): Remington typing.
+const std::vector<Typed> kKrutiDev = {
+    {"fgUnh", "हिन्दी", true},        {"Hkkjr", "भारत", true},           {"d`f\"k", "कृषि", false},
+    {"lEiknd", "सम्पादक", true},      {"dk;Z", "कार्य", true},            {"fo|ky;", "विद्यालय", true},
+    {"jk\"Vª", "राष्ट्र", true},       {"vkSj", "और", true},              {"esa", "में", true},
+    {"gSa", "हैं", true},             {"ugha", "नहीं", false},            {"D;k", "क्या", true},
+    {"Jh", "श्री", true},             {"iz/kkuea=h", "प्रधानमंत्री", true}, {"xzke", "ग्राम", true},
+    {"fQ+Ye", "फ़िल्म", true},         {"dkWyst", "कॉलेज", true},          {"iz'u", "प्रश्न", true},
+    {"'kCn", "शब्द", true},           {"/kU;okn", "धन्यवाद", true},       {"2024", "2024", true},
+    {"/keZ", "धर्म", true},           {"ÅtkZ", "ऊर्जा", true},            {"fganh", "हिंदी", true},
+    {"d+ye", "क़लम", true},           {"[k+cj", "ख़बर", true},            {"dk¡xzsl", "काँग्रेस", true},
+    {"egkjk\"Vª", "महाराष्ट्र", true}, {"dEI;wVj", "कम्प्यूटर", true},     {"fLFkfr", "स्थिति", true},
+    {"Vªd", "ट्रक", true},            {"Øe", "क्रम", true},               {"'kekZ", "शर्मा", true},
+    {"ÅtkZ", "ऊर्जा", true},          {"Mªkek", "ड्रामा", true},           {"vkWfQl", "ऑफिस", true},
+};
+
+TEST(RealText, KrutiDevTypingReadsAndIsWrittenAsTyped) {
+  for (const char* key : {"krutien", "kruti", "kalakar"}) {
+    for (const Family& f : Families()) {
+      if (std::string(f.key) == key) CheckTyped(f, kKrutiDev);
+    }
+  }
+}
+
+// Chanakya (and the other faces of the newspaper layout): the full letters with a stem have glyphs of their own,
+// the others are the half form and the AA glyph; क takes its spacing glyph (¤ in Chanakya, UUU in Jagran); the
+// nukta (¸) is typed after its letter. (Jagran's writer sets no spacing glyph after its क्र glyph R.)
+std::vector<Typed> Newspaper(const char* ka, const char* kra) {
+  const std::string k = ka;
+  return {
+      {"ÖæÚÌ", "भारत", true},        {"·" + k + "æ", "का", true},             {"ç·" + k, "कि", true},
+      {"·" + k + "æØü", "कार्य", true}, {"×ð¢", "में", true},          {"ãñ¢", "हैं", true},
+      {"Ùãè¢", "नहीं", true},        {"»ýã", "ग्रह", true},                 {"çã¢¼è", "हिंदी", true},
+      {"ÂýÏæÙ×¢Gè", "प्रधानमंत्री", true}, {"o×æü", "शर्मा", true},           {"×¢»¶", "मंगल", true},
+      {"\xC2\x83æÚ", "घर", true},   {kra + std::string("×"), "क्रम", true},                  {"çSÍçÌ", "स्थिति", true},
+      {"2024", "2024", true},        {"¥õÚ", "और", false},                   {"¹¸ÕÚ", "ख़बर", false},
+      {"Á¸ÚæU", "ज़रा", false},       {"çÈ¸Ë×", "फ़िल्म", false},              {"×¢»Ü »ýã", "मंगल ग्रह", false},
+  };
+}
+
+TEST(RealText, NewspaperTypingReadsAndIsWrittenAsTyped) {
+  for (const Family& f : Families()) {
+    if (std::string(f.key) == "indica") CheckTyped(f, Newspaper("¤", "R¤"));
+    if (std::string(f.key) == "jagran") CheckTyped(f, Newspaper("UUU", "R"));
+  }
+}
+
+// DV-TT (isfoc, isfocdvmar): the half forms with the AA glyph 201 are the full letters; क and its forms take the
+// spacer 242, after the signs above them and before the AA; the pre-base i 202 before its cluster, the reph 199
+// after it.
+const std::vector<Typed> kDvTt = {
+    {"EòÉ", "का", true},
+    {"ÊEò", "कि", true},
+    {"Gò¨É", "क्रम", true},
+    {"¨Éå", "में", true},
+    {"½é", "हैं", true},
+    {"OÉÉ¨É", "ग्राम", true},
+    {"Ê½ÆnÒ", "हिंदी", true},
+    {"¦ÉÉ®iÉ", "भारत", true},
+    {"EòÉªÉÇ", "कार्य", true},
+    {"Ê¢ò±¨É", "फ़िल्म", true},
+};
+
+TEST(RealText, DvTtTypingReadsAndIsWrittenAsTyped) {
+  for (const Family& f : Families()) {
+    if (std::string(f.key) == "isfoc" || std::string(f.key) == "isfocdvmar") CheckTyped(f, kDvTt);
+  }
+}
+
+}  // namespace
+}  // namespace fonts_test
