@@ -110,9 +110,9 @@ std::string selectFont(const std::string& fontCode, bool makePermanent, const st
   form.load();
   form.ScriptButton1->RefreshForm("");
   for (const std::string& f : fonts) form.lstFontName->addItem(shown(f));
-  ui::setCaption(form.lblFontCode, fontCode);
+  setLabelText(form.lblFontCode, fontCode);
   const std::string current = AddCodeList().ReadDefaultFont(fontCode);
-  ui::setCaption(form.lblFontName, current);
+  setLabelText(form.lblFontName, current);
   form.setListText(current);
   form.chkMakePermenet->setChecked(false);
   form.chkMakePermenet->setVisible(st.makePermanent);
@@ -122,6 +122,9 @@ std::string selectFont(const std::string& fontCode, bool makePermanent, const st
 }
 
 }  // namespace
+
+std::string labelText(const QLabel* label) { return cp1252::fromUtf8(label->text().toStdString()); }
+void setLabelText(QLabel* label, const std::string& text) { label->setText(shown(text)); }
 
 FontSelectState& fontSelectState() {
   static FontSelectState state;
@@ -221,7 +224,7 @@ void frmSelectFont::addClick() {
   const bool save = !fontSelectState().makePermanent || chkMakePermenet->isChecked();
   if (save) {
     try {
-      AddCodeList().SaveDefaultFont(ui::caption(lblFontCode), listText());
+      AddCodeList().SaveDefaultFont(labelText(lblFontCode), listText());
     } catch (const std::exception& e) {
       // The font is still taken for this time; the user learns that it did not become the code's default.
       ui::formRunner().plainMessage("Karvelo", QString("The font could not be kept as the default font of this "
@@ -287,7 +290,7 @@ void frmConformFont::displayInFutureClick() {
 void frmConformFont::displayInFutureLabelClick() { chkDisplayFrmInFuture->setChecked(!chkDisplayFrmInFuture->isChecked()); }
 
 void frmConformFont::okClick() {
-  writeSetting(kOutput, "FontName", ui::caption(lblFontName));
+  writeSetting(kOutput, "FontName", labelText(lblFontName));
   unloadRequested = true;
   hide();
 }
@@ -298,9 +301,9 @@ void frmConformFont::applyFontClick() {
     st.marker.clear();
     return;
   }
-  const std::string remembered = ui::caption(lblFontName);
-  std::string picked = fnSelectFont(ui::caption(lblFontCode), false);
-  ui::setCaption(lblFontName, picked.empty() ? remembered : picked);
+  const std::string remembered = labelText(lblFontName);
+  std::string picked = fnSelectFont(labelText(lblFontCode), false);
+  setLabelText(lblFontName, picked.empty() ? remembered : picked);
 }
 
 void frmConformFont::applyFontDoubleClick() { fontSelectState().marker = "MoreClick"; }
@@ -323,8 +326,8 @@ std::string FontSelect::ConformFont(const std::string& strFontCode) {
       form = std::make_unique<frmConformFont>();
       form->load();
     }
-    ui::setCaption(form->lblFontCode, strFontCode);
-    ui::setCaption(form->lblFontName, AddCodeList().ReadDefaultFont(strFontCode));
+    setLabelText(form->lblFontCode, strFontCode);
+    setLabelText(form->lblFontName, AddCodeList().ReadDefaultFont(strFontCode));
     form->activate();
     ui::formRunner().runModal(*form);
     if (form->unloadRequested) form.reset();

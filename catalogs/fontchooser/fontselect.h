@@ -72,6 +72,10 @@ std::string fnSelectFont(const std::string& fontCode, bool makePermanent);
 void ChangeWallPaper(QWidget* form);
 void AddMoviesToswfButts(QWidget* form);
 
+// The code and font names the dialogs show at run time (not captions: the scripts do not re-caption them).
+std::string labelText(const QLabel* label);
+void setLabelText(QLabel* label, const std::string& text);
+
 // The component's shared values (the chosen font, the make-permanent flag, the double-click marker).
 struct FontSelectState {
   std::string chosenFont;

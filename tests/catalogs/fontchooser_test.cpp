@@ -53,8 +53,8 @@ TEST_F(FontChooser, TheDialogListsTheCodesFontsWithTheDefaultChosen) {
   runner.on("frmSelectFont", [](QDialog& d) {
     auto& f = static_cast<frmSelectFont&>(d);
     EXPECT_EQ(listed(f), (std::vector<std::string>{"DVB-TTSurekh", "DVB-TTMarvikEN"}));
-    EXPECT_EQ(ui::caption(f.lblFontCode), "DVB-TT Surekh");
-    EXPECT_EQ(ui::caption(f.lblFontName), "DVB-TTSurekh");
+    EXPECT_EQ(labelText(f.lblFontCode), "DVB-TT Surekh");
+    EXPECT_EQ(labelText(f.lblFontName), "DVB-TTSurekh");
     EXPECT_EQ(f.listText(), "DVB-TTSurekh");
     EXPECT_TRUE(f.swfOK->Enabled());  // the default is selected, so OK is there at once
     EXPECT_FALSE(f.chkMakePermenet->isVisibleTo(&f));
@@ -115,8 +115,8 @@ TEST_F(FontChooser, TheConfirmDialogsBoxAndButtons) {
   // Closed without OK: the default stays the output font, and the dialog stays loaded.
   runner.on("frmConformFont", [this](QDialog& d) {
     auto& f = static_cast<frmConformFont&>(d);
-    EXPECT_EQ(ui::caption(f.lblFontCode), "DVB-TT Surekh");
-    EXPECT_EQ(ui::caption(f.lblFontName), "DVB-TTSurekh");
+    EXPECT_EQ(labelText(f.lblFontCode), "DVB-TT Surekh");
+    EXPECT_EQ(labelText(f.lblFontName), "DVB-TTSurekh");
     f.displayInFutureLabelClick();
     EXPECT_EQ(get("Software\\Karvelo", "ShowFontSelect"), "0");
     f.chkDisplayFrmInFuture->setChecked(false);
@@ -131,7 +131,7 @@ TEST_F(FontChooser, TheConfirmDialogsBoxAndButtons) {
   runner.on("frmConformFont", [this](QDialog& d) {
     auto& f = static_cast<frmConformFont&>(d);
     f.swfApplyFont->Click();
-    EXPECT_EQ(ui::caption(f.lblFontName), "DVB-TTMarvikEN");
+    EXPECT_EQ(labelText(f.lblFontName), "DVB-TTMarvikEN");
     const size_t before = runner.shown.size();
     f.swfApplyFont->DblClick();
     f.swfApplyFont->Click();

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "controls.h"
+#include "listcontrol.h"
 #include "paths.h"
 #include "registry.h"
 #include "runner.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr const char* kKarvelo = "Software\\Karvelo";
 constexpr const char* kInput = "Software\\Karvelo\\Input";
 constexpr const char* kOutput = "Software\\Karvelo\\Output";
-
-std::shared_ptr<FormatLists>& lists() {
-  static std::shared_ptr<FormatLists> l;
-  return l;
-}
 
 std::string read(const char* key, const char* name) { return clsRegistry().ReadValue(kHkeyLocalMachine, key, name); }
 void write(const char* key, const char* name, const std::string& v) {
@@ -73,11 +69,6 @@ bool fileFormat(const std::string& connect) {
 }
 bool foxPro(const std::string& connect) { return connect.rfind("FoxPro ", 0) == 0; }
 
-std::string listType(std::string t) {
-  if (!t.empty() && std::all_of(t.begin(), t.end(), ::isdigit) && t.size() < 2) t = "0" + t;
-  return t;
-}
-
 void critical(const QString& title, const QString& text) { formRunner().plainMessage(title, text, BoxIcon::Critical); }
 
 // Loading a form: its pictures and tips (the tips need the form's caption table).
@@ -87,12 +78,6 @@ void dress(QDialog* form) {
 }
 
 }  // namespace
-
-void setFormatLists(std::shared_ptr<FormatLists> l) { lists() = std::move(l); }
-FormatLists& formatLists() {
-  if (!lists()) throw std::runtime_error("no format lists are installed");
-  return *lists();
-}
 
 DialogState& dialogState() {
   thread_local DialogState state;
@@ -503,11 +488,9 @@ void frmDialog::formatChange() {
     std::snprintf(t, sizeof t, "%02d", data);
     write(kOutput, "IpFormatChanged", t == read(kOutput, "PrevRefFormatFile") ? "0" : "1");
     write(kOutput, "PrevRefFormatFile", t);
-    const auto list = formatLists().list(listType(read(kInput, "PrevRefFormatFile")));
-    if (at >= 0 && size_t(at) < list.size()) connect = list[at].connect;
+    connect = formats().GetConnectString(read(kInput, "PrevRefFormatFile"), at + 1);
   } else {
-    const auto list = formatLists().list(listType(read(kOutput, "PrevRefFormatFile")));
-    if (at >= 0 && size_t(at) < list.size()) connect = list[at].connect;
+    connect = formats().GetConnectString(read(kOutput, "PrevRefFormatFile"), at + 1);
   }
   DialogState& st = dialogState();
   st.connectString = connect;
@@ -682,17 +665,23 @@ void frmDialog::viewClick() {
   }
 }
 
+catalogs::CFormatString& frmDialog::formats() {
+  if (!formats_) formats_ = std::make_unique<catalogs::CFormatString>();
+  return *formats_;
+}
+
 void FillFormatCombos(const std::string& type, QComboBox* combo, QComboBox* patterns) {
+  static thread_local std::unique_ptr<catalogs::CFormatString> formats;
   const QSignalBlocker b1(combo), b2(patterns);
   for (int i = combo->count() - 1; i >= 0; --i) {
     combo->removeItem(i);
     if (i < patterns->count()) patterns->removeItem(i);
   }
   try {
-    for (const FormatLists::Entry& e : formatLists().list(listType(type))) {
-      combo->addItem(q(e.name), e.itemData);
-      patterns->addItem(q(e.pattern));
-    }
+    if (!formats) formats = std::make_unique<catalogs::CFormatString>();
+    ComboBoxControl names(combo), patternList(patterns);
+    formats->AddComboList(names, type);
+    formats->AddPattrenList(patternList, type);
   } catch (const std::exception& e) {
     formRunner().plainMessage("Karvelo", QString::fromStdString(e.what()), BoxIcon::None);
   }

@@ -20,26 +20,12 @@
 #include <memory>
 #include <string>
 
+#include "cformatstring.h"
 #include "msgboxdv.h"
 #include "quenbutton.h"
 #include "scriptbutton.h"
 
 namespace karvelo::ui {
-
-// The formats a side offers (the document-format list): display names with their item data, patterns, and
-// connect strings by list type and 1-based index.
-class FormatLists {
- public:
-  virtual ~FormatLists() = default;
-  struct Entry {
-    std::string name, connect, pattern;
-    int itemData = 0;
-  };
-  virtual std::vector<Entry> list(const std::string& type) = 0;
-};
-// Where the dialogs take their format lists from (the format catalog installs its own).
-void setFormatLists(std::shared_ptr<FormatLists> lists);
-FormatLists& formatLists();
 
 // The dialog state, one for the thread, shared by every CDialog and the forms.
 struct DialogState {
@@ -191,6 +177,8 @@ class frmDialog : public QDialog {
 
  private:
   std::string folder() const { return Dir1->path(); }
+  catalogs::CFormatString& formats();
+  std::unique_ptr<catalogs::CFormatString> formats_;  // the form's format list, made on first use
   std::string saved_;
   bool restoring_ = false;
   bool unloaded_ = false;
