@@ -167,9 +167,9 @@ frmSelectFont::frmSelectFont(QWidget* parent) : QDialog(parent) {
   swfOK = imageButton(this, "swfOK", 1800, 3720);
   swfCancel = imageButton(this, "swfCancel", 3120, 3720);
   cmdAdd = make<QLabel>(this, "Label", "cmdAdd", 1800, 4200, 480, ui::kTwips);
-  cmdAdd->lower();
+  cmdAdd->hide();
   ScriptButton1 = new ui::ScriptButton(this);
-  ScriptButton1->move(ui::px(w - 1300), ui::px(120));
+  ScriptButton1->move(ui::px(w - 1300), ui::px(h - 420));
   lblHelp->setWordWrap(true);
   ui::setDesignCaption(lblHelp, "Select the font in which text of this code is shown");
   ui::setDesignCaption(lblFontCodeTitle, "Font Code");
@@ -258,7 +258,7 @@ frmConformFont::frmConformFont(QWidget* parent) : QDialog(parent) {
   swfApplyFont = imageButton(this, "swfApplyFont", 1800, 2400);
   swfOK = imageButton(this, "swfOK", 3120, 2400);
   ScriptButton1 = new ui::ScriptButton(this);
-  ScriptButton1->move(ui::px(w - 1300), ui::px(120));
+  ScriptButton1->move(ui::px(w - 1300), ui::px(h - 420));
   lblHelp->setWordWrap(true);
   ui::setDesignCaption(lblHelp, "The output is shown in this font");
   ui::setDesignCaption(lblFontCodeTitle, "Font Code");

@@ -23,7 +23,7 @@ using db::Value;
 
 namespace {
 
-constexpr int kWidth = 7800, kHeight = 6000;
+constexpr int kWidth = 7800, kHeight = 6360;
 
 // The design row sources: every font, product and vendor.
 constexpr const char* kAllFonts = "SELECT * FROM FontList";
@@ -96,22 +96,22 @@ ucSelectFont::ucSelectFont(QWidget* parent) : QWidget(parent) {
   resize(ui::px(kWidth), ui::px(kHeight));
   imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, kWidth, kHeight);
   imgMain->setScaledContents(true);
-  lblHelp1 = make<QLabel>(this, "Label", "lblHelp1", 240, 120, 7320, 480);
-  lblName = make<QLabel>(this, "Label", "lblName", 240, 720, 1800, 300);
-  txtFontName = make<QLineEdit>(this, "TextBox", "txtFontName", 2100, 690, 5460, 330);
-  lblProduct = make<QLabel>(this, "Label", "lblProduct", 240, 1140, 1800, 300);
-  dbcProduct = make<DataCombo>(this, "DataCombo", "dbcProduct", 2100, 1110, 5460, 330);
-  lblVendor = make<QLabel>(this, "Label", "lblVendor", 240, 1560, 1800, 300);
-  dbcVender = make<DataCombo>(this, "DataCombo", "dbcVender", 2100, 1530, 5460, 330);
-  lblHelp2 = make<QLabel>(this, "Label", "lblHelp2", 240, 2010, 7320, 480);
-  lblDetails = make<QLabel>(this, "Label", "lblDetails", 240, 2520, 3000, 300);
-  dbgFontName = make<QTableWidget>(this, "DataGrid", "dbgFontName", 240, 2820, 7320, 2040);
-  swfCancel = make<ui::QuenButton>(this, "QuenButton", "swfCancel", 2400, 5000, 480, 480);
-  swfRefresh = make<ui::QuenButton>(this, "QuenButton", "swfRefresh", 3660, 5000, 480, 480);
-  swfOk = make<ui::QuenButton>(this, "QuenButton", "swfOk", 4920, 5000, 480, 480);
-  lblCancel = make<QLabel>(this, "Label", "lblCancel", 2190, 5490, 900, 300);
-  Label1 = make<QLabel>(this, "Label", "Label1", 3450, 5490, 900, 300);
-  Label2 = make<QLabel>(this, "Label", "Label2", 4710, 5490, 900, 300);
+  lblHelp1 = make<QLabel>(this, "Label", "lblHelp1", 240, 120, 7320, 660);
+  lblName = make<QLabel>(this, "Label", "lblName", 240, 900, 1800, 300);
+  txtFontName = make<QLineEdit>(this, "TextBox", "txtFontName", 2100, 870, 5460, 330);
+  lblProduct = make<QLabel>(this, "Label", "lblProduct", 240, 1320, 1800, 300);
+  dbcProduct = make<DataCombo>(this, "DataCombo", "dbcProduct", 2100, 1290, 5460, 330);
+  lblVendor = make<QLabel>(this, "Label", "lblVendor", 240, 1740, 1800, 300);
+  dbcVender = make<DataCombo>(this, "DataCombo", "dbcVender", 2100, 1710, 5460, 330);
+  lblHelp2 = make<QLabel>(this, "Label", "lblHelp2", 240, 2190, 7320, 660);
+  lblDetails = make<QLabel>(this, "Label", "lblDetails", 240, 2880, 3000, 300);
+  dbgFontName = make<QTableWidget>(this, "DataGrid", "dbgFontName", 240, 3180, 7320, 2040);
+  swfCancel = make<ui::QuenButton>(this, "QuenButton", "swfCancel", 2400, 5340, 480, 480);
+  swfRefresh = make<ui::QuenButton>(this, "QuenButton", "swfRefresh", 3660, 5340, 480, 480);
+  swfOk = make<ui::QuenButton>(this, "QuenButton", "swfOk", 4920, 5340, 480, 480);
+  lblCancel = make<QLabel>(this, "Label", "lblCancel", 2190, 5850, 900, 300);
+  Label1 = make<QLabel>(this, "Label", "Label1", 3450, 5850, 900, 300);
+  Label2 = make<QLabel>(this, "Label", "Label2", 4710, 5850, 900, 300);
   cmdCancel = make<QPushButton>(this, "CommandButton", "cmdCancel", 0, 0, 15, 15);
   cmdResetAll = make<QPushButton>(this, "CommandButton", "cmdResetAll", 0, 0, 15, 15);
   cmdDone = make<QPushButton>(this, "CommandButton", "cmdDone", 0, 0, 15, 15);
