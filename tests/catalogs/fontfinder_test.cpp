@@ -9,6 +9,7 @@
 
 #include "addcodelist.h"
 #include "catalog_fixture.h"
+#include "controls.h"
 #include "message_runner.h"
 #include "ucselectfont.h"
 
@@ -202,7 +203,11 @@ TEST_F(FontFinder, AScriptedSearchAndChoiceThroughTheRunner) {
     searchFontCode = found->Font_code().toString().toStdString();
     search.hide();
   };
+  // Hosted on another form, the control still takes its captions from its own table.
+  set("Software\\Karvelo", "ScriptName", "HN");
   found->setDataBaseName("fontlist.mdb");
+  EXPECT_EQ(ui::shownText(found->lblName).normalized(QString::NormalizationForm_C),
+            QString::fromUtf8("फ़ॉन्ट का नाम").normalized(QString::NormalizationForm_C));
   runner.on("frmSearchCode", [found](QDialog&) {
     found->txtFontName->setText("Jag");
     emit found->dbgFontName->cellDoubleClicked(0, 0);
