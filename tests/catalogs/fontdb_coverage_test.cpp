@@ -97,7 +97,7 @@ TEST(FontDatabaseCoverage, TheTargetFacesOfThePublicationConverterAreKnown) {
 // Every face a glyph map names for its family has a FontList row whose code belongs to that family.
 TEST(FontDatabaseCoverage, TheFacesOfTheGlyphMapsAreKnownUnderTheirFamily) {
   Database db = Database::open(kApp / "Main.dll", {.readOnly = true});
-  const std::regex header(R"(FamilyIds? (\d+)(?: and (\d+))?,? (?:fonts?|the same face as \w+) \(?\"?([^")]*))");
+  const std::regex header(R"(FamilyIds? (\d+)(?: and (\d+))?,? (?:fonts?|the same face as \w+) \(?\"?([^",)]*))");
   int checked = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(KARVELO_SOURCE_DIR) / "data/glyphmaps")) {
     std::ifstream in(entry.path());
