@@ -330,3 +330,38 @@ TEST(FormatInfo, AddStringSplitsAtTheFirstCommaWithinTheHundredAndOneEntries) {
 
 }  // namespace
 }  // namespace karvelo::ui
+
+namespace karvelo::ui {
+namespace {
+
+class SampleFormats : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string&) override { return {{"Sample text", "TXT;", "*.smp", 2}}; }
+};
+
+// The lists the dialogs offer are the installed ones, read through the format catalog, unless a tool has put
+// lists of its own in their place.
+TEST_F(Dialogs, FormatListsAreTheInstalledOnesUnlessReplaced) {
+  const auto inputs = formatLists().list("IP");
+  ASSERT_GE(inputs.size(), 3u);
+  EXPECT_EQ(inputs[0].name, "Text file");
+  EXPECT_EQ(inputs[0].connect, "TXT;");
+  EXPECT_EQ(inputs[0].pattern, "*.txt");
+  EXPECT_EQ(inputs[0].itemData, 2);
+  EXPECT_EQ(formatLists().list("1").front().connect, "");  // an Access table
+  setFormatLists(std::make_shared<SampleFormats>());
+  runner.on("frmDialog", [](QDialog& d) {
+    auto& f = static_cast<frmDialog&>(d);
+    EXPECT_EQ(f.cmbFormat->count(), 1);
+    EXPECT_EQ(f.cmbPatt->currentText(), "*.smp");
+    f.cancelClick();
+  });
+  CDialog dialog;
+  dialog.ShowOpen();
+  setFormatLists(nullptr);
+  EXPECT_EQ(dialog.FormateSelected(), "Sample text");
+  EXPECT_EQ(dialog.ConnectStr(), "TXT;");
+}
+
+}  // namespace
+}  // namespace karvelo::ui

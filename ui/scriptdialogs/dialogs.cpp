@@ -33,6 +33,51 @@ constexpr const char* kKarvelo = "Software\\Karvelo";
 constexpr const char* kInput = "Software\\Karvelo\\Input";
 constexpr const char* kOutput = "Software\\Karvelo\\Output";
 
+std::shared_ptr<FormatLists>& installedLists() {
+  static std::shared_ptr<FormatLists> l;
+  return l;
+}
+
+// The lists a test or tool installed in place of the format catalog's, or none.
+FormatLists* replacedLists() { return installedLists().get(); }
+
+// A list box that only collects what it is given.
+class Collector : public ListControl {
+ public:
+  std::vector<std::string> items;
+  std::vector<int32_t> data;
+  int ListCount() const override { return int(items.size()); }
+  void RemoveItem(int i) override {
+    items.erase(items.begin() + i);
+    data.erase(data.begin() + i);
+  }
+  void AddItem(const std::string& text) override {
+    items.push_back(text);
+    data.push_back(0);
+  }
+  void setItemData(int i, int32_t d) override { data.at(size_t(i)) = d; }
+  void Clear() override {
+    items.clear();
+    data.clear();
+  }
+};
+
+// The installed format lists, read through the format catalog.
+class CatalogFormatLists : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string& type) override {
+    catalogs::CFormatString formats;
+    Collector names, patterns;
+    formats.AddComboList(names, type);
+    formats.AddPattrenList(patterns, type);
+    std::vector<Entry> out;
+    for (size_t i = 0; i < names.items.size(); ++i)
+      out.push_back({names.items[i], formats.GetConnectString(type, int(i) + 1),
+                     i < patterns.items.size() ? patterns.items[i] : std::string(), names.data[i]});
+    return out;
+  }
+};
+
 std::string read(const char* key, const char* name) { return clsRegistry().ReadValue(kHkeyLocalMachine, key, name); }
 void write(const char* key, const char* name, const std::string& v) {
   clsRegistry().WriteValue(kHkeyLocalMachine, key, name, v);
@@ -69,6 +114,12 @@ bool fileFormat(const std::string& connect) {
 }
 bool foxPro(const std::string& connect) { return connect.rfind("FoxPro ", 0) == 0; }
 
+// The list type of a format list as installed lists are named: a number has at least two digits.
+std::string listType(std::string t) {
+  if (!t.empty() && std::all_of(t.begin(), t.end(), ::isdigit) && t.size() < 2) t = "0" + t;
+  return t;
+}
+
 void critical(const QString& title, const QString& text) { formRunner().plainMessage(title, text, BoxIcon::Critical); }
 
 // Loading a form: its pictures and tips (the tips need the form's caption table).
@@ -78,6 +129,12 @@ void dress(QDialog* form) {
 }
 
 }  // namespace
+
+void setFormatLists(std::shared_ptr<FormatLists> l) { installedLists() = std::move(l); }
+FormatLists& formatLists() {
+  static CatalogFormatLists catalog;
+  return replacedLists() ? *replacedLists() : catalog;
+}
 
 DialogState& dialogState() {
   thread_local DialogState state;
@@ -488,9 +545,13 @@ void frmDialog::formatChange() {
     std::snprintf(t, sizeof t, "%02d", data);
     write(kOutput, "IpFormatChanged", t == read(kOutput, "PrevRefFormatFile") ? "0" : "1");
     write(kOutput, "PrevRefFormatFile", t);
-    connect = formats().GetConnectString(read(kInput, "PrevRefFormatFile"), at + 1);
+  }
+  const std::string type = read(inputSide() ? kInput : kOutput, "PrevRefFormatFile");
+  if (FormatLists* lists = replacedLists()) {
+    const auto list = lists->list(listType(type));
+    if (at >= 0 && size_t(at) < list.size()) connect = list[size_t(at)].connect;
   } else {
-    connect = formats().GetConnectString(read(kOutput, "PrevRefFormatFile"), at + 1);
+    connect = formats().GetConnectString(type, at + 1);
   }
   DialogState& st = dialogState();
   st.connectString = connect;
@@ -678,6 +739,13 @@ void FillFormatCombos(const std::string& type, QComboBox* combo, QComboBox* patt
     if (i < patterns->count()) patterns->removeItem(i);
   }
   try {
+    if (FormatLists* lists = replacedLists()) {
+      for (const FormatLists::Entry& e : lists->list(listType(type))) {
+        combo->addItem(q(e.name), e.itemData);
+        patterns->addItem(q(e.pattern));
+      }
+      return;
+    }
     if (!formats) formats = std::make_unique<catalogs::CFormatString>();
     ComboBoxControl names(combo), patternList(patterns);
     formats->AddComboList(names, type);

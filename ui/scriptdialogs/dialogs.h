@@ -27,6 +27,22 @@
 
 namespace karvelo::ui {
 
+// The formats a side offers, as entries: display names with their item data, patterns and connect strings by
+// list type. formatLists() reads the installed format lists through CFormatString; tests and tools may install
+// lists of their own with setFormatLists (nullptr puts the installed ones back), which the open and save form
+// then shows in their place.
+class FormatLists {
+ public:
+  virtual ~FormatLists() = default;
+  struct Entry {
+    std::string name, connect, pattern;
+    int itemData = 0;
+  };
+  virtual std::vector<Entry> list(const std::string& type) = 0;
+};
+void setFormatLists(std::shared_ptr<FormatLists> lists);
+FormatLists& formatLists();
+
 // The dialog state, one for the thread, shared by every CDialog and the forms.
 struct DialogState {
   std::string chosenFile, chosenFolder, chosenFileName, connectString, pattern, formatName, newFolder, appPath;
