@@ -394,7 +394,12 @@ void ucSelectFont::vendorChanged() {
 
 void ucSelectFont::gridDoubleClick() {
   fromGrid_ = true;
-  if (QTableWidgetItem* cell = dbgFontName->currentItem()) txtFontName->setText(cell->text());
+  if (QTableWidgetItem* cell = dbgFontName->currentItem()) {
+    // The exact search runs even when the name box already holds the name: a grid that a product or vendor
+    // search filled has no codes, and OK would hand back an empty code as if the user had cancelled.
+    if (txtFontName->text() == cell->text()) fontNameChanged();
+    else txtFontName->setText(cell->text());
+  }
   const int row = dbgFontName->currentRow();
   if (row >= 0) {
     dbgFontName->setCurrentCell(row, 2);

@@ -132,6 +132,18 @@ TEST_F(FontFinder, ADoubleClickShowsExactlyThatFontWithItsCodes) {
   EXPECT_EQ(control->Font_id(), QVariant(0));  // never changed by the control
 }
 
+// After a product search the grid has no codes; a double click on a font whose name the box already holds
+// still shows that font with its code, so OK gives the code.
+TEST_F(FontFinder, ADoubleClickOnTheNameInTheBoxStillFindsTheCode) {
+  control->txtFontName->setText("Jagran");
+  pick(control->dbcProduct, "Jagran");
+  EXPECT_EQ(column(2), Names{""});
+  doubleClick(0);
+  EXPECT_EQ(column(2), Names{"Jagran"});
+  control->swfOk->Click();
+  EXPECT_EQ(control->Font_code(), QVariant(QString("Jagran")));
+}
+
 TEST_F(FontFinder, OkWaitsForADoubleClickAndCancelGivesNoCode) {
   control->txtFontName->setText("Jag");
   control->doneClick();
