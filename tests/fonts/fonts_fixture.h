@@ -77,7 +77,9 @@ inline const std::vector<Family>& Families() {
       {"isfocdvmar", 1410103, true, {kIsfocRakarAfterConjunct}},
       {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
       {"sl40", 1170103, true},
-      {"Shree51", 1680103, true}};
+      {"Shree51", 1680103, true},
+      {"mithi", 1270103},          {"lok", 1400103},                 {"kesari", 1350103},
+      {"dunia", 1230103},          {"shivaji", 1250103}};
   return families;
 }
 

@@ -179,6 +179,9 @@ class CompiledTables(unittest.TestCase):
         expected |= {"inddev01.prv", "inddev02.prv", "inddev03.prv", "jagdev01.prv", "jagdev02.prv", "jagdev03.prv"}
         expected |= {"ismdev01.prv", "ismdev02.prv", "ismdev03.prv", "ismdev13.prv", "ismdev14.prv", "ismdev15.prv",
                      "ismdev10.prv", "ismdev11.prv", "ismdev12.prv", "shrdev03.prv", "shrdev07.prv"}
+        expected |= {"mthdev01.prv", "mthdev02.prv", "mthdev03.prv", "lokdev01.prv", "lokdev02.prv", "lokdev03.prv",
+                     "ksrdev01.prv", "ksrdev02.prv", "ksrdev03.prv", "dundev01.prv", "dundev02.prv", "dundev03.prv",
+                     "shvdev01.prv", "shvdev02.prv", "shvdev03.prv"}
         self.assertEqual(set(self.files), expected)
 
     def test_akruti_glyphs_read_through_the_second_file(self):
