@@ -78,8 +78,15 @@ inline const std::vector<Family>& Families() {
       {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
       {"sl40", 1170103, true},
       {"Shree51", 1680103, true},
-      {"mithi", 1270103},          {"lok", 1400103},                 {"kesari", 1350103},
-      {"dunia", 1230103},          {"shivaji", 1250103}};
+      // MARmith0, ManjushaMedium and Shivaji01 have no rule that writes the nukta (their writers leave the hub's
+      // nukta out); Shivaji01 has no glyph of the i with anusvara, and its writer has no rule that puts the anusvara
+      // after the letter. Krishna, like Kruti Dev, has no glyph for ञ्. LokWeb's reader has no rule for the nukta
+      // that its writer types after the letter (LosesNuktaPlace).
+      {"mithi", 1270103, false, {"\u093c"}},
+      {"lok", 1400103},
+      {"kesari", 1350103, false, {"\u093c"}},
+      {"dunia", 1230103, false, {"\u091e\u094d"}},
+      {"shivaji", 1250103, false, {"\u093c", "\u093f\u0902"}}};
   return families;
 }
 
@@ -95,7 +102,7 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted"}) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok"}) {
     if (std::string(f.key) == key) return true;
   }
   return false;

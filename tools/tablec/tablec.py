@@ -299,7 +299,7 @@ def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = fr
 
 def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targets: frozenset[int] = frozenset(),
                 full_after: frozenset[int] | None = None, index_only: bool = False,
-                index_reader: bool = False) -> tuple[list[bytes], list[bytes]]:
+                index_reader: bool = False, spacer_marks: bool = False) -> tuple[list[bytes], list[bytes]]:
     """The font-to-sl30 files of a row-search engine. Row j holds the font byte that reads as sl30 byte j; a font
     byte whose reading is longer than one byte, or whose sl30 byte another glyph took first, gets a row from 256 on
     with its sl30 text in the row-aligned second file (a second glyph of sl30 byte j goes to row 256 + j, whose low
@@ -359,9 +359,9 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
         second[r] = _b(back)
     # A spacing glyph without text that no engine rule drops reads as nothing: the first at row 0 (whose index
     # appends nothing), the others at free rows from 256 on with an empty second-file row.
-    # (an engine that reads a row past 255 by its low eight bits reads row 256 as nothing too, and rows 292 and 318
-    # as the trail marks 36 and 62, which carry no text either)
-    mark_rows = [r for r in (256, 292, 318) if r not in rows and r not in duplicates] if index_reader else []
+    # (with `spacer_marks`, for an engine that reads a row past 255 by its low eight bits: row 256 reads as nothing
+    # too, and rows 292 and 318 as the trail marks 36 and 62, which carry no text either)
+    mark_rows = [r for r in (256, 292, 318) if r not in rows and r not in duplicates] if spacer_marks else []
     for n, b in enumerate(spacers):
         if n == 0:
             rows[0] = bytes([b])
@@ -431,7 +431,8 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
     else:
         first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
                                     spec.get("full_after"), index_only=f02 is None,
-                                    index_reader=spec.get("index_reader", False))
+                                    index_reader=spec.get("index_reader", False),
+                                    spacer_marks=spec.get("spacer_marks", False))
         if f02 is not None:
             out.append((f01, 0, first, {"reverse": True, "leads_with": f02}))
             out.append((f02, 0, second, {}))
@@ -486,9 +487,9 @@ SL30_FONTS: dict[str, dict] = {
     # second file, a lead glyph with the pair byte as the full letter); mithi's writer finds the half-rakar glyphs
     # of its letters through the rows from 256 on, which its file mirrors
     "mithi": {"files": ("mthdev01.prv", "mthdev02.prv", "mthdev03.prv"), "kind": "search", "index_reader": True,
-              "mirror": True, "rules": MITHI_RULES, "targets": MITHI_TARGETS},
+              "mirror": True, "rules": MITHI_RULES, "targets": MITHI_TARGETS, "spacer_marks": True},
     "lok": {"files": ("lokdev01.prv", "lokdev02.prv", "lokdev03.prv"), "kind": "search", "index_reader": True,
-            "rules": LOK_RULES, "targets": LOK_TARGETS},
+            "rules": LOK_RULES, "targets": LOK_TARGETS, "spacer_marks": True},
     # Manjusha and Krishna: a row up to 255 reads as its index, a later row as its second-file text; no stem rule
     "kesari": {"files": ("ksrdev01.prv", "ksrdev02.prv", "ksrdev03.prv"), "kind": "search", "full_after": frozenset()},
     "dunia": {"files": ("dundev01.prv", "dundev02.prv", "dundev03.prv"), "kind": "search", "full_after": frozenset(),
