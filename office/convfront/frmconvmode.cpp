@@ -26,8 +26,8 @@ constexpr int32_t kDisplayCode = 1250103;
 constexpr int32_t kIscii = 1000105;
 const char* const kDisplayFace = "Shivaji01";
 
-QFont displayFont() {
-  QFont font(kDisplayFace);
+QFont displayFont(const QString& face) {
+  QFont font(face);
   font.setPointSizeF(14.25);
   return font;
 }
@@ -51,7 +51,18 @@ QLabel* label(QWidget* parent, const char* name, int left, int top, int width, i
 }  // namespace
 
 FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWidget* parent)
-    : QDialog(parent), module_(module), proposal_(choice.Proposal), dataFolder_(choice.DataFolder) {
+    : QDialog(parent),
+      module_(module),
+      proposal_(choice.Proposal),
+      dataFolder_(choice.DataFolder),
+      displayCode_(kDisplayCode),
+      displayFace_(kDisplayFace) {
+  try {
+    module_.textConverter().ConvertText("\xA4", kIscii, kDisplayCode);
+  } catch (const ConversionError&) {
+    displayCode_ = kIscii;
+    displayFace_ = "DV-TTGanesh";
+  }
   setObjectName("FrmConvMode");
   setWindowTitle("Select Appropriate Word");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -71,7 +82,7 @@ FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWid
   LblHindiWord = label(f, "LblHindiWord", 480, 960, 1400, 285, "Marathi Word");
   txtNameDV = make<QLineEdit>(f, "TextBox", "txtNameDV", 1920, 840, 3735, 450);
   txtNameDV->setMaxLength(40);
-  txtNameDV->setProperty("karveloFont", displayFont());
+  txtNameDV->setProperty("karveloFont", displayFont(displayFace_));
   LblSelWord = label(f, "LblSelWord", 480, 1440, 1080, 585, "Select Appropriate word");
   OptionList = make<QListWidget>(f, "ListBox", "OptionList", 1920, 1440, 3735, 1095);
   swfSaveDict = make<QuenButton>(f, "QuenButton", "swfSaveDict", 1500, 2700, 480, 480);
@@ -110,7 +121,7 @@ void FrmConvMode::nameChanged() {
     return;
   }
   TextCodeConverter& converter = module_.textConverter();
-  setBox(converter.NormalizeText(converter.ConvertText(trimBlanks(proposal_), kIscii, kDisplayCode)));
+  setBox(converter.NormalizeText(converter.ConvertText(trimBlanks(proposal_), kIscii, displayCode_)));
   AddToCombo(OptionList);
 }
 
@@ -122,7 +133,7 @@ void FrmConvMode::AddToCombo(QListWidget* list) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string word = converter.NormalizeText(converter.ConvertText(line, kIscii, kDisplayCode));
+    std::string word = converter.NormalizeText(converter.ConvertText(line, kIscii, displayCode_));
     word.resize(std::max<size_t>(word.size(), 255), ' ');
     word.resize(255);
     std::string kept;
@@ -130,7 +141,7 @@ void FrmConvMode::AddToCombo(QListWidget* list) {
       if (static_cast<unsigned char>(c) != 127) kept += c;
     kept = trimBlanks(kept);
     QFont shown;
-    auto* item = new QListWidgetItem(LegacyText::display(kept, displayFont(), &shown));
+    auto* item = new QListWidgetItem(LegacyText::display(kept, displayFont(displayFace_), &shown));
     item->setFont(shown);
     item->setData(Qt::UserRole, QByteArray::fromStdString(kept));
     list->addItem(item);
@@ -142,7 +153,7 @@ void FrmConvMode::optionClicked() {
 }
 
 void FrmConvMode::takeWord() {
-  module_.ChosenWord = module_.textConverter().ConvertText(boxBytes(), kDisplayCode, kIscii);
+  module_.ChosenWord = module_.textConverter().ConvertText(boxBytes(), displayCode_, kIscii);
   taken_ = true;
 }
 

@@ -67,6 +67,9 @@ class FrmConvMode : public QDialog {
   std::string proposal_;
   std::filesystem::path dataFolder_;
   bool taken_ = false;
+  // The display face's code; ISCII in its own face when the engine has no table for the display face.
+  int32_t displayCode_;
+  QString displayFace_;
 };
 
 // Makes the conversion front show FrmConvMode in interactive mode.
