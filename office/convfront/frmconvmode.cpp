@@ -101,6 +101,8 @@ FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWid
   swfSaveDict->MouseDown = [this](int16_t&, int16_t&, float&, float&) { saveInDictionary(); };
   swfSaveInOpFile->MouseDown = [this](int16_t&, int16_t&, float&, float&) { saveInOutputFile(); };
   swfCancel->MouseDown = [this](int16_t&, int16_t&, float&, float&) { ignore(); };
+  // What the user types is read back in the display face's bytes.
+  connect(txtNameDV, &QLineEdit::textEdited, this, [this] { box_ = typedText(txtNameDV); });
   connect(OptionList, &QListWidget::itemClicked, this, [this] { optionClicked(); });
   connect(ChkIgnoreAll, &QCheckBox::clicked, this, [this] { fastModeClicked(); });
 
@@ -110,9 +112,12 @@ FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWid
   SetToolTip(this);
 }
 
-std::string FrmConvMode::boxBytes() const { return typedText(txtNameDV); }
+std::string FrmConvMode::boxBytes() const { return box_; }
 
-void FrmConvMode::setBox(const std::string& bytes) { setCaption(txtNameDV, bytes); }
+void FrmConvMode::setBox(const std::string& bytes) {
+  box_ = bytes;
+  setCaption(txtNameDV, bytes);
+}
 
 void FrmConvMode::nameChanged() {
   if (trimBlanks(cp1252::fromUtf8(txtNameEN->text().toStdString())).empty()) {

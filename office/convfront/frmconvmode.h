@@ -67,6 +67,7 @@ class FrmConvMode : public QDialog {
   std::string proposal_;
   std::filesystem::path dataFolder_;
   bool taken_ = false;
+  std::string box_;  // the bytes of the word in the box, in the display face's code
   // The display face's code; ISCII in its own face when the engine has no table for the display face.
   int32_t displayCode_;
   QString displayFace_;

@@ -156,8 +156,8 @@ std::vector<std::string> SheetNames(const fs::path& workbook) {
 
 class clsSheetConv::Walk {
  public:
-  Walk(clsSheetConv& owner, ooxml::Package& package, int32_t outputCode)
-      : owner_(owner), package_(package), outputCode_(outputCode), lookup_(*owner.fonts_) {
+  Walk(clsSheetConv& owner, ooxml::Package& package, int32_t inputCode, int32_t outputCode)
+      : owner_(owner), package_(package), inputCode_(inputCode), outputCode_(outputCode), lookup_(*owner.fonts_) {
     book_ = readBook(package_);
     if (!book_.sharedStringsPart.empty() && package_.has(book_.sharedStringsPart)) {
       strings_ = package_.readXml(book_.sharedStringsPart);
@@ -331,6 +331,9 @@ class clsSheetConv::Walk {
     std::optional<std::string> code = lookup_.GetFontCode(cp1252::fromUtf8(font));
     if (!code) return std::nullopt;
     int32_t from = std::stoi(*code);
+    // English text is transliterated only in a workbook given as English; elsewhere it is English among the
+    // Devanagari and stays as it is.
+    if (from == office::kCodeEnglish && inputCode_ != office::kCodeEnglish) return std::nullopt;
     std::string bytes;
     if (from == kCodeUnicode) {
       bytes = office::UnicodeToIscii(corrected);
@@ -427,6 +430,7 @@ class clsSheetConv::Walk {
 
   clsSheetConv& owner_;
   ooxml::Package& package_;
+  int32_t inputCode_;
   int32_t outputCode_;
   office::FontLookup lookup_;
   Book book_;
@@ -452,9 +456,9 @@ OfficeResult clsSheetConv::xl2xl(const std::string& strInputFile, const std::str
   flgConvert = true;
   const fs::path input = strInputFile;
   const fs::path output = strOutputFile;
-  int32_t outputCode = 0;
+  int32_t inputCode = 0, outputCode = 0;
   try {
-    (void)std::stoi(input_fcode);
+    inputCode = std::stoi(input_fcode);
     outputCode = std::stoi(output_fcode);
   } catch (const std::exception&) {
     lastError_ = "The font codes must be numbers.";
@@ -474,7 +478,7 @@ OfficeResult clsSheetConv::xl2xl(const std::string& strInputFile, const std::str
   } cleanup{converted};
   try {
     ooxml::Package package = ooxml::Package::open(converted.empty() ? input : converted);
-    Walk walk(*this, package, outputCode);
+    Walk walk(*this, package, inputCode, outputCode);
     if (walk.empty()) return std::string("EmptyExcel");
     if (!office::outputWritable(input, output)) {
       lastError_ = output.string() + " is open in another program, protected or the input itself.";
