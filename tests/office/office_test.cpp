@@ -410,6 +410,48 @@ TEST_F(Office, WorkbookConvertsTheChosenSheetsOnTheirUsedRange) {
   }
 }
 
+// Documents LibreOffice wrote (tests/office/fixtures, made by make_fixtures.py with the commands it names).
+TEST_F(Office, DocumentsMadeByLibreOffice) {
+  RunnerScope runnerScope(runner_);
+  const fs::path fixtures = fs::path(KARVELO_SOURCE_DIR) / "tests/office/fixtures";
+  clsWordConv conv;
+  const fs::path out = file("lo-out.docx");
+  ASSERT_EQ(conv.WordConv((fixtures / "lo-marathi.docx").string(), 1130103, out.string(), 1040109),
+            OfficeResult(std::string("True")))
+      << conv.lastError();
+  std::vector<std::string> body = paragraphs(out);
+  ASSERT_GE(body.size(), 3u);
+  EXPECT_EQ(body[0], "नमस्कार Karvelo मित्र");
+  EXPECT_EQ(body[1], "घर");
+  EXPECT_EQ(body[2], "पुणे");
+  EXPECT_EQ(paragraphs(out, "word/header1.xml"), std::vector<std::string>{"शीर्षक"});
+  EXPECT_EQ(paragraphs(out, "word/footer1.xml"), std::vector<std::string>{"पान"});
+  pugi::xml_document doc = ooxml::Package::open(out).readXml("word/document.xml");
+  EXPECT_TRUE(doc.select_node("//w:hyperlink//w:t"));
+  EXPECT_TRUE(doc.select_node("//w:drawing"));
+
+  SelectedSheets().assign(201, false);
+  SelectedSheets()[1] = true;
+  clsSheetConv sheets;
+  const fs::path book = file("lo-out.xlsx");
+  ASSERT_EQ(sheets.xl2xl((fixtures / "lo-workbook.xlsx").string(), book.string(), "1130103", "1040109"),
+            OfficeResult(std::string("True")))
+      << sheets.lastError();
+  ooxml::Package input = ooxml::Package::open(fixtures / "lo-workbook.xlsx");
+  ooxml::Package output = ooxml::Package::open(book);
+  EXPECT_EQ(output.read("xl/worksheets/sheet2.xml"), input.read("xl/worksheets/sheet2.xml"));
+  pugi::xml_document sheet = output.readXml("xl/worksheets/sheet1.xml");
+  EXPECT_STREQ(sheet.select_node("//c[@r='D4']/f").node().text().get(), "D3*2");
+
+  auto text = libreOfficeText(out, "txt:Text (encoded):UTF8", dir_);
+  if (!text) GTEST_SKIP() << "LibreOffice is not installed";
+  EXPECT_NE(text->find("नमस्कार Karvelo मित्र"), std::string::npos) << *text;
+  auto csv = libreOfficeText(book, "csv:Text - txt - csv (StarCalc):44,34,76", dir_);
+  ASSERT_TRUE(csv);
+  EXPECT_NE(csv->find("गाव,42"), std::string::npos) << *csv;
+  EXPECT_NE(csv->find("नाव,84"), std::string::npos) << *csv;
+}
+
 TEST_F(Office, LegacyFilesGoThroughLibreOffice) {
   RunnerScope runnerScope(runner_);
   if (office::libreOfficeProgram().empty()) GTEST_SKIP() << "LibreOffice is not installed";
