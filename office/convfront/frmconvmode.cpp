@@ -39,12 +39,13 @@ std::string trimBlanks(const std::string& t) {
 
 QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const char* text) {
   auto* l = make<QLabel>(parent, "Label", name, left, top, width, height);
+  // The dialog's captions are fixed English texts, not re-captioned by script.
   QFont font("MS Sans Serif");
   font.setPointSizeF(8.25);
   font.setBold(true);
-  l->setProperty("karveloFont", font);
+  l->setFont(font);
   l->setWordWrap(true);
-  setDesignCaption(l, text);
+  l->setText(text);
   return l;
 }
 

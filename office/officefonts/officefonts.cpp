@@ -62,13 +62,17 @@ QLabel* label(QWidget* form, const char* name, int left, int top, int width, int
 }
 
 // A run-time text in a Latin face (a font's name reads the same in every script).
+// It is no caption: the scripts do not re-caption it.
 void showName(QLabel* l, const std::string& name, bool bold) {
   QFont font("DejaVu Sans");
   font.setPointSizeF(8.25);
   font.setBold(bold);
-  l->setProperty("karveloFont", font);
-  setCaption(l, name);
+  l->setFont(font);
+  l->setProperty("fontName", QByteArray::fromStdString(name));
+  l->setText(qtOf(name));
 }
+
+std::string nameOf(const QLabel* l) { return l->property("fontName").toByteArray().toStdString(); }
 
 // Loading a dialog: its pictures, its background, its captions in the current script and its tips.
 void dress(QDialog* form, ScriptButton* script, bool tips) {
@@ -112,14 +116,6 @@ fs::path userDatabase(const clsRegistry& registry) {
     fs::copy_file(seed, user, ec);
     if (ec) throw db::DbError(db::kFileNotFound, "The user's font list " + user.string() + " cannot be made: " +
                                                      ec.message());
-  }
-  // The code, product and vendor lists are the main database's own, reached through links.
-  db::Database database = db::Database::open(user);
-  for (const char* table : {"FontCode", "Product", "Vender"}) {
-    if (database.linkConnect(table).empty()) {
-      if (database.hasTable(table)) database.dropTable(table);
-      database.linkTable(table, mainDatabase(registry), table);
-    }
   }
   return user;
 }
@@ -373,7 +369,7 @@ void frmAddToFontList::cancelOptionClick() { optCancel->setChecked(true); }
 void frmAddToFontList::okClick() {
   if (!cmdOk->isEnabled()) return;
   const bool word = state_.kind == ConverterKind::Word;
-  const std::string name = caption(lblEngFontName);
+  const std::string name = nameOf(lblEngFontName);
   if (optEngFont->isChecked()) {
     if (word && message("msg089", mbYesNo) != "Ok") return;
     AddEnglishFont(state_, name);
@@ -481,7 +477,7 @@ void frmAddFont::reload() {
 
 void frmAddFont::addClick() {
   const std::string codeName = bytesOf(dbcFontCode->currentText());
-  const std::string name = caption(lblFontName);
+  const std::string name = nameOf(lblFontName);
   if (codeName == "Ascii (English) Files" || codeName == "None of above") {
     AddEnglishFont(state_, name);
   } else {

@@ -59,8 +59,9 @@ struct OfficeFontState {
 };
 
 // The folder of the user's font lists: CommonFilesDir (of HKEY_LOCAL_MACHINE,
-// Software\Microsoft\Windows\CurrentVersion) followed by "Karvelo Shared"; without that value, "Karvelo Shared" in the per-user state
-// folder. User.dll is seeded there from the install folder when it is missing.
+// Software\Microsoft\Windows\CurrentVersion) followed by "Karvelo Shared"; without that value, "Karvelo Shared"
+// in the per-user state folder. User.dll is seeded there from the install folder when it is missing; its code,
+// product and vendor lists are its own or links to Main.dll's, as the wizard has set them up.
 std::filesystem::path sharedFolder(const clsRegistry& registry);
 std::filesystem::path userDatabase(const clsRegistry& registry);
 std::filesystem::path mainDatabase(const clsRegistry& registry);

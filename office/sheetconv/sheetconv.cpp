@@ -200,11 +200,9 @@ class clsSheetConv::Walk {
         const int64_t position = (cell.column - c.firstColumn) * c.rows + (cell.row - c.firstRow) + 1;
         int64_t count = position - visited;
         visited = position;
-        try {
-          if (convertCell(cell)) c.changed = true;
-        } catch (const std::exception&) {
-          // From the first cell on, a cell that cannot be converted keeps what it holds and the walk goes on.
-        }
+        // A failure here (the engine or the font lists unreadable) ends the conversion and writes nothing:
+        // going on would leave every later cell unconverted and still report success.
+        if (convertCell(cell)) c.changed = true;
         if (owner_.ConvertStatusForExcel) owner_.ConvertStatusForExcel(count);
       }
       int64_t rest = c.rows * c.columns - visited;
