@@ -45,7 +45,7 @@ QLabel* label(QWidget* parent, const char* name, int left, int top, int width, i
   font.setBold(true);
   l->setFont(font);
   l->setWordWrap(true);
-  l->setText(text);
+  l->setText(QString(text).remove('&'));
   return l;
 }
 

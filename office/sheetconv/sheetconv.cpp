@@ -13,6 +13,7 @@
 
 #include "controls.h"
 #include "cp1252.h"
+#include "frmconvmode.h"
 #include "db.h"
 #include "msgboxdv.h"
 #include "ooxml.h"
@@ -442,7 +443,10 @@ class clsSheetConv::Walk {
 
 // ---- clsSheetConv ------------------------------------------------------------------------------------------
 
-clsSheetConv::clsSheetConv() : clsSheetConv(ConvFrontModule::process()) {}
+clsSheetConv::clsSheetConv() : clsSheetConv(ConvFrontModule::process()) {
+  // In interactive mode the phrases of English text are chosen among in the word-choice dialog.
+  installWordChoiceDialog(*front_);
+}
 clsSheetConv::clsSheetConv(std::shared_ptr<ConvFrontModule> front)
     : front_(std::move(front)),
       fonts_(std::make_shared<office::OfficeFontState>(office::ConverterKind::Workbook)) {}

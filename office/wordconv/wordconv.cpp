@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cp1252.h"
+#include "frmconvmode.h"
 #include "db.h"
 #include "msgboxdv.h"
 #include "ooxml.h"
@@ -500,7 +501,10 @@ class clsWordConv::Walk {
 
 // ---- clsWordConv -------------------------------------------------------------------------------------------
 
-clsWordConv::clsWordConv() : clsWordConv(ConvFrontModule::process()) {}
+clsWordConv::clsWordConv() : clsWordConv(ConvFrontModule::process()) {
+  // In interactive mode the phrases of English text are chosen among in the word-choice dialog.
+  installWordChoiceDialog(*front_);
+}
 
 clsWordConv::clsWordConv(std::shared_ptr<ConvFrontModule> front)
     : front_(std::move(front)), fonts_(std::make_shared<office::OfficeFontState>(office::ConverterKind::Word)) {}
