@@ -280,6 +280,42 @@ TEST_F(Office, UnlistedFontAnswers) {
   EXPECT_TRUE(runner_.shown.empty());
 }
 
+TEST_F(Office, DevanagariAnswerStoresTheFontWithItsCode) {
+  RunnerScope runnerScope(runner_);
+  office::OfficeFontState state(office::ConverterKind::Workbook);
+  office::FontLookup lookup(state);
+  runner_.on("frmAddToFontList", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddToFontList&>(d);
+    EXPECT_FALSE(f.swfOk->isEnabled()) << "OK waits for an answer";
+    f.devClick();
+    f.okClick();
+  });
+  runner_.on("frmAddFont", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddFont&>(d);
+    f.dbcFontCode->setCurrentIndex(f.dbcFontCode->findText("ISFOC DV-TT Surekh"));
+    f.dbcProduct->setCurrentIndex(f.dbcProduct->findText("ISM"));
+    f.addClick();
+  });
+  EXPECT_EQ(lookup.GetFontCode("Surekh Copy"), std::optional<std::string>("1130103"));
+  db::Database user = db::Database::open(office::userDatabase(clsRegistry()));
+  db::Recordset rs = user.openQuery("SELECT Product_Name, Font_Code FROM UserList WHERE Font_Name = ?", {"Surekh Copy"});
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Field(0).text(), "ISM");
+  EXPECT_EQ(rs.Field(1).text(), "ISFOC DV-TT Surekh") << "the code's display name";
+  runner_.shown.clear();
+  EXPECT_EQ(lookup.GetFontCode("Surekh Copy"), std::optional<std::string>("1130103"));
+  EXPECT_TRUE(runner_.shown.empty()) << "found in the user's list, asked no more";
+  // The answer neither: nothing stored, the font counts as English.
+  runner_.on("frmAddToFontList", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddToFontList&>(d);
+    f.engClick();
+    f.cancelOptionClick();
+    f.okClick();
+  });
+  EXPECT_EQ(lookup.GetFontCode("Neither Font"), std::optional<std::string>("1100004"));
+  EXPECT_TRUE(user.openQuery("SELECT * FROM EnglishList WHERE Font_Name = ?", {"Neither Font"}).Eof());
+}
+
 TEST_F(Office, SeveralCodesAreChosenOnceAndRemembered) {
   RunnerScope runnerScope(runner_);
   office::OfficeFontState state(office::ConverterKind::Workbook);
