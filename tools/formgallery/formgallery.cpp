@@ -25,6 +25,9 @@
 #include "db.h"
 #include "dialogs.h"
 #include "fontselect.h"
+#include "frmconvmode.h"
+#include "officefonts.h"
+#include "sheetconv.h"
 #include "msgboxdv.h"
 #include "skin.h"
 #include "registry.h"
@@ -109,6 +112,43 @@ const GalleryForm kForms[] = {
        catalogs::setLabelText(f->lblFontCode, "DVB-TT Surekh");
        catalogs::setLabelText(f->lblFontName, "DVB-TTSurekh");
        return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    // The office converters' dialogs, with the state of the Word converter (the workbook's differs only in
+    // the Cancel button of frmAddFont).
+    {"frmMultipleFonts", [](const std::string&) {
+       static office::OfficeFontState state(office::ConverterKind::Word);
+       auto f = std::make_unique<office::frmMultipleFonts>(state);
+       f->cmbFontCode->addItems({"Shree-Lipi SL40 (SHREE-DEV-0708)", "SL30 (SHREE708)"});
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmAddToFontList", [](const std::string&) {
+       static office::OfficeFontState state(office::ConverterKind::Word);
+       auto f = std::make_unique<office::frmAddToFontList>(state);
+       f->setFontName("Marathi Sharada");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmAddFont", [](const std::string&) {
+       static office::OfficeFontState state(office::ConverterKind::Workbook);
+       auto f = std::make_unique<office::frmAddFont>(state);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmNewVender", [](const std::string&) {
+       static office::OfficeFontState state(office::ConverterKind::Word);
+       return std::unique_ptr<QWidget>(std::make_unique<office::frmNewVender>(state));
+     }},
+    {"frmNewProduct", [](const std::string&) {
+       static office::OfficeFontState state(office::ConverterKind::Word);
+       return std::unique_ptr<QWidget>(std::make_unique<office::frmNewProduct>(state, "C-DAC"));
+     }},
+    {"FrmSelectSheet", [](const std::string&) {
+       return std::unique_ptr<QWidget>(std::make_unique<FrmSelectSheet>(std::vector<std::string>{"Sheet1", "Accounts", "Summary"}));
+     }},
+    {"FrmConvMode", [](const std::string&) {
+       static auto module = std::make_shared<ConvFrontModule>();
+       static const std::filesystem::path folder = module->appPath() / "Data";
+       // "namaskar" as the transliteration proposes it, in ISCII.
+       const std::string proposal = "\xC6\xCC\xDA\xD5\xB3\xDA\xCF";
+       return std::unique_ptr<QWidget>(std::make_unique<FrmConvMode>(*module, WordChoice{"namaskar", proposal, folder}));
      }},
 };
 

@@ -177,6 +177,42 @@ const std::map<std::string, Symbol>& symbols() {
          p.drawLine(QPointF(12.8, 16.5), QPointF(19.2, 16.5));
          p.drawLine(QPointF(9, 24), QPointF(23, 24));
        }},
+      {"Add", [](QPainter& p, QColor c) {  // a plus
+         p.setPen(QPen(c, 3.2, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(16, 9.5), QPointF(16, 22.5));
+         p.drawLine(QPointF(9.5, 16), QPointF(22.5, 16));
+       }},
+      {"New", [](QPainter& p, QColor c) {  // a small plus in a ring
+         p.setPen(QPen(c, 1.8));
+         p.drawEllipse(QPointF(16, 16), 7, 7);
+         p.drawLine(QPointF(16, 12), QPointF(16, 20));
+         p.drawLine(QPointF(12, 16), QPointF(20, 16));
+       }},
+      {"NewVender", [](QPainter& p, QColor c) {  // a person with a plus
+         p.setPen(QPen(c, 1.8));
+         p.drawEllipse(QPointF(13, 12), 3, 3);
+         p.drawArc(QRectF(7.5, 16, 11, 10), 0, 180 * 16);
+         p.drawLine(QPointF(22, 15), QPointF(22, 21));
+         p.drawLine(QPointF(19, 18), QPointF(25, 18));
+       }},
+      {"NewProduct", [](QPainter& p, QColor c) {  // a box with a plus
+         p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawRect(QRectF(8, 11, 11, 11));
+         p.drawLine(QPointF(22.5, 12), QPointF(22.5, 18));
+         p.drawLine(QPointF(19.5, 15), QPointF(25.5, 15));
+       }},
+      {"SaveDict", [](QPainter& p, QColor c) {  // an open book
+         p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolyline(QPolygonF({QPointF(16, 12), QPointF(9, 10), QPointF(9, 21), QPointF(16, 23)}));
+         p.drawPolyline(QPolygonF({QPointF(16, 12), QPointF(23, 10), QPointF(23, 21), QPointF(16, 23)}));
+         p.drawLine(QPointF(16, 12), QPointF(16, 23));
+       }},
+      {"SaveInOpFile", [](QPainter& p, QColor c) {  // a page with an arrow into it
+         p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolygon(QPolygonF({QPointF(12, 8), QPointF(20, 8), QPointF(24, 12), QPointF(24, 24), QPointF(12, 24)}));
+         p.drawLine(QPointF(7, 16), QPointF(18, 16));
+         p.drawPolyline(QPolygonF({QPointF(15, 13), QPointF(18, 16), QPointF(15, 19)}));
+       }},
   };
   return table;
 }

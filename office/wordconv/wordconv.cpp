@@ -1,0 +1,623 @@
+#include "wordconv.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "cp1252.h"
+#include "frmconvmode.h"
+#include "db.h"
+#include "msgboxdv.h"
+#include "ooxml.h"
+#include "registry.h"
+
+namespace fs = std::filesystem;
+
+namespace karvelo {
+
+
+
+using office::kCodeUnicode;
+
+namespace {
+
+constexpr size_t kShortText = 400;
+constexpr size_t kFirstPiece = 200;
+constexpr size_t kLongestPiece = 500;
+const char* const kEnglishFace = "Times New Roman";
+
+std::u16string u16(const char* utf8) {
+  QString q = QString::fromUtf8(utf8);
+  return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
+}
+std::string utf8(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), qsizetype(text.size())).toUtf8().toStdString();
+}
+
+bool isDevanagari(char16_t c) { return c >= 0x0900 && c <= 0x097F; }
+
+std::string name(pugi::xml_node n) { return n.name(); }
+
+void showMessage(const std::string& id) {
+  ui::CMsgBoxDv().MsgBoxDv(id, "", ui::mbOkOnly);
+}
+
+// What a run holds besides its properties: text to convert (w:t, w:tab) or something that is not (a break, a
+// picture, a field character, a symbol ...).
+bool isTextItem(pugi::xml_node n) { return name(n) == "w:t" || name(n) == "w:tab"; }
+
+// Content of a paragraph that is not text at all and must never be converted or merged across.
+bool isSkippedContainer(const std::string& n) {
+  return n == "w:del" || n == "w:moveFrom" || n == "w:pPr" || n == "m:oMath" || n == "m:oMathPara" ||
+         n == "w:p" || n == "w:tbl" || n == "w:txbxContent";
+}
+
+// Marks between runs that take no room in the text (proofing, bookmarks, comment ranges): runs on both sides
+// of them are still one run of formatting.
+bool isMarker(const std::string& n) {
+  return n == "w:proofErr" || n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:commentRangeStart" ||
+         n == "w:commentRangeEnd" || n == "w:permStart" || n == "w:permEnd" || n.ends_with("RangeStart") ||
+         n.ends_with("RangeEnd");
+}
+
+// The fonts of a theme: "minorHAnsi" and the like name them.
+struct ThemeFonts {
+  std::map<std::string, std::string> byRef;  // "minorHAnsi" -> typeface
+};
+
+ThemeFonts readTheme(const ooxml::Package& package, const std::string& documentPart) {
+  ThemeFonts theme;
+  for (const ooxml::Relationship& rel : package.relationships(documentPart)) {
+    if (rel.external || !rel.type.ends_with("/theme") || !package.has(rel.target)) continue;
+    pugi::xml_document doc = package.readXml(rel.target);
+    pugi::xml_node scheme = doc.select_node("//a:fontScheme").node();
+    for (const char* level : {"major", "minor"}) {
+      pugi::xml_node font = scheme.child((std::string("a:") + level + "Font").c_str());
+      const std::string latin = font.child("a:latin").attribute("typeface").value();
+      std::string cs = font.child("a:cs").attribute("typeface").value();
+      for (pugi::xml_node f : font.children("a:font"))
+        if (cs.empty() && std::string_view(f.attribute("script").value()) == "Deva") cs = f.attribute("typeface").value();
+      theme.byRef[std::string(level) + "HAnsi"] = latin;
+      theme.byRef[std::string(level) + "Ascii"] = latin;
+      theme.byRef[std::string(level) + "Bidi"] = cs;
+      theme.byRef[std::string(level) + "EastAsia"] = font.child("a:ea").attribute("typeface").value();
+    }
+  }
+  return theme;
+}
+
+// The run properties that style definitions give, by style id, and the document's defaults.
+struct Styles {
+  pugi::xml_document doc;
+  std::map<std::string, pugi::xml_node> byId;
+  pugi::xml_node defaults;         // w:docDefaults/w:rPrDefault/w:rPr
+  std::string defaultParagraph;    // the id of the default paragraph style
+};
+
+void readStyles(const ooxml::Package& package, const std::string& documentPart, Styles& styles) {
+  for (const ooxml::Relationship& rel : package.relationships(documentPart)) {
+    if (rel.external || !rel.type.ends_with("/styles") || !package.has(rel.target)) continue;
+    styles.doc = package.readXml(rel.target);
+    pugi::xml_node root = styles.doc.child("w:styles");
+    styles.defaults = root.child("w:docDefaults").child("w:rPrDefault").child("w:rPr");
+    for (pugi::xml_node s : root.children("w:style")) {
+      styles.byId[s.attribute("w:styleId").value()] = s;
+      if (std::string_view(s.attribute("w:type").value()) == "paragraph" &&
+          (std::string_view(s.attribute("w:default").value()) == "1" ||
+           std::string_view(s.attribute("w:default").value()) == "true")) {
+        styles.defaultParagraph = s.attribute("w:styleId").value();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---- the walk over one document ----------------------------------------------------------------------------
+
+class clsWordConv::Walk {
+ public:
+  Walk(clsWordConv& owner, ooxml::Package& package, int32_t trgId)
+      : owner_(owner), package_(package), trgId_(trgId), lookup_(*owner.fonts_) {}
+
+  // A paragraph and the pieces of its text, in order.
+  struct Item {
+    pugi::xml_node run;  // the run (after splitting, a run holds text items only, or none)
+    bool text = false;   // a run of text; otherwise something that ends a run of formatting
+  };
+  struct Paragraph {
+    pugi::xml_node node;
+    std::vector<Item> items;
+    int64_t length = 1;  // the paragraph mark counts
+    bool hasVisible = false;
+  };
+  struct Part {
+    std::string name;
+    pugi::xml_document doc;
+    std::vector<Paragraph> paragraphs;
+    bool changed = false;
+  };
+
+  void load() {
+    documentPart_ = package_.packageTarget("/officeDocument");
+    if (documentPart_.empty() || !package_.has(documentPart_)) {
+      throw ooxml::OoxmlError(package_.name() + " is not a Word document: it has no main document part");
+    }
+    if (package_.contentType(documentPart_).find("wordprocessingml") == std::string::npos) {
+      throw ooxml::OoxmlError(package_.name() + " is not a Word document");
+    }
+    theme_ = readTheme(package_, documentPart_);
+    readStyles(package_, documentPart_, styles_);
+    addPart(documentPart_);
+    static const char* const kStories[] = {"/header", "/footer", "/footnotes", "/endnotes", "/comments"};
+    for (const ooxml::Relationship& rel : package_.relationships(documentPart_)) {
+      for (const char* story : kStories)
+        if (!rel.external && rel.type.ends_with(story) && package_.has(rel.target)) addPart(rel.target);
+    }
+  }
+
+  int64_t characterCount() const {
+    int64_t total = 0;
+    for (const Part& part : parts_)
+      for (const Paragraph& p : part.paragraphs) total += p.length;
+    return total;
+  }
+
+  // The main text holds nothing but blanks and paragraph marks.
+  bool emptyDocument() const {
+    for (const Paragraph& p : parts_.front().paragraphs)
+      if (p.hasVisible) return false;
+    return true;
+  }
+
+  // Walks every paragraph; false when the caller stopped the walk.
+  bool run() {
+    for (Part& part : parts_) {
+      for (Paragraph& p : part.paragraphs) {
+        if (!owner_.flgConvert) return false;
+        int64_t length = p.length;
+        if (convertParagraph(p)) part.changed = true;
+        if (owner_.ConvertStatus) owner_.ConvertStatus(length);
+      }
+    }
+    return true;
+  }
+
+  void store() {
+    for (Part& part : parts_)
+      if (part.changed) package_.replaceXml(part.name, part.doc);
+  }
+
+ private:
+  void addPart(const std::string& partName) {
+    Part& part = parts_.emplace_back();
+    part.name = partName;
+    part.doc = package_.readXml(partName);
+    for (pugi::xpath_node x : part.doc.select_nodes("//w:p")) {
+      Paragraph p;
+      p.node = x.node();
+      collect(p, p.node);
+      part.paragraphs.push_back(std::move(p));
+    }
+  }
+
+  // The runs of a paragraph in order, inside hyperlinks, insertions, content controls and simple fields too,
+  // but not inside deleted text or the paragraphs of a text box, which are paragraphs of their own.
+  void collect(Paragraph& p, pugi::xml_node parent) {
+    for (pugi::xml_node child = parent.first_child(); child;) {
+      pugi::xml_node next = child.next_sibling();
+      const std::string n = name(child);
+      if (child.type() != pugi::node_element || isMarker(n)) {
+      } else if (n == "w:r") {
+        splitRun(p, child);
+      } else if (isSkippedContainer(n)) {
+        p.items.push_back({child, false});
+      } else {
+        p.items.push_back({child, false});  // the border of a hyperlink or field: runs do not join across it
+        collect(p, child);
+        p.items.push_back({child, false});
+      }
+      child = next;
+    }
+  }
+
+  // A run that holds text and something else (a break, a picture, a field character) becomes several runs of
+  // the same properties, each holding text only or the other thing only.
+  void splitRun(Paragraph& p, pugi::xml_node run) {
+    std::vector<std::vector<pugi::xml_node>> groups;
+    std::vector<bool> textGroup;
+    for (pugi::xml_node c : run.children()) {
+      if (c.type() != pugi::node_element || name(c) == "w:rPr") continue;
+      const bool text = isTextItem(c);
+      if (groups.empty() || textGroup.back() != text || !text) {
+        groups.emplace_back();
+        textGroup.push_back(text);
+      }
+      groups.back().push_back(c);
+      if (text) {
+        p.length += name(c) == "w:tab" ? 1 : int64_t(QString::fromUtf8(c.text().get()).size());
+        for (char16_t ch : u16(c.text().get()))
+          if (ch != u' ' && ch != u'\t') p.hasVisible = true;
+      } else if (name(c) != "w:lastRenderedPageBreak" && name(c) != "w:fldChar" && name(c) != "w:instrText") {
+        p.length += 1;
+        if (name(c) != "w:br" && name(c) != "w:cr") p.hasVisible = true;
+      }
+    }
+    if (groups.size() <= 1) {
+      p.items.push_back({run, !groups.empty() && textGroup[0]});
+      return;
+    }
+    pugi::xml_node parent = run.parent();
+    for (size_t g = 0; g < groups.size(); ++g) {
+      pugi::xml_node piece = parent.insert_copy_before(run, run);
+      for (pugi::xml_node c = piece.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (name(c) != "w:rPr") piece.remove_child(c);
+        c = next;
+      }
+      for (pugi::xml_node c : groups[g]) piece.append_copy(c);
+      p.items.push_back({piece, textGroup[g]});
+    }
+    parent.remove_child(run);
+  }
+
+  // ---- formatting ----
+
+  std::optional<std::string> fontIn(pugi::xml_node rPr, bool complex) const {
+    pugi::xml_node fonts = rPr.child("w:rFonts");
+    if (!fonts) return std::nullopt;
+    const char* const latinSlots[2][2] = {{"w:ascii", "w:asciiTheme"}, {"w:hAnsi", "w:hAnsiTheme"}};
+    if (complex) {
+      if (auto theme = fonts.attribute("w:cstheme"); theme) {
+        auto it = theme_.byRef.find(theme.value());
+        if (it != theme_.byRef.end() && !it->second.empty()) return it->second;
+      }
+      if (auto cs = fonts.attribute("w:cs"); cs && *cs.value()) return std::string(cs.value());
+      return std::nullopt;
+    }
+    for (const auto& slot : latinSlots) {
+      // A theme reference outranks the name written beside it.
+      if (auto theme = fonts.attribute(slot[1]); theme) {
+        auto it = theme_.byRef.find(theme.value());
+        if (it != theme_.byRef.end() && !it->second.empty()) return it->second;
+      }
+      if (auto plain = fonts.attribute(slot[0]); plain && *plain.value()) return std::string(plain.value());
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> fontOfStyle(std::string id, bool complex) const {
+    for (int depth = 0; depth < 32 && !id.empty(); ++depth) {
+      auto it = styles_.byId.find(id);
+      if (it == styles_.byId.end()) break;
+      if (auto f = fontIn(it->second.child("w:rPr"), complex)) return f;
+      id = it->second.child("w:basedOn").attribute("w:val").value();
+    }
+    return std::nullopt;
+  }
+
+  // The name of the font a run's text is shown in: the run's own, its character style's, its paragraph
+  // style's, the default paragraph style's, the document's default, in that order.
+  std::string fontOf(pugi::xml_node run, pugi::xml_node paragraph, bool complex) const {
+    pugi::xml_node rPr = run.child("w:rPr");
+    if (auto f = fontIn(rPr, complex)) return *f;
+    if (auto f = fontOfStyle(rPr.child("w:rStyle").attribute("w:val").value(), complex)) return *f;
+    std::string pStyle = paragraph.child("w:pPr").child("w:pStyle").attribute("w:val").value();
+    if (auto f = fontOfStyle(pStyle.empty() ? styles_.defaultParagraph : pStyle, complex)) return *f;
+    if (auto f = fontIn(styles_.defaults, complex)) return *f;
+    if (complex) return fontOf(run, paragraph, false);
+    return kEnglishFace;
+  }
+
+  // Everything of a run's formatting but its font and its proofing language, which Word splits runs by.
+  static std::string formattingKey(pugi::xml_node run) {
+    pugi::xml_document copy;
+    pugi::xml_node rPr = copy.append_copy(run.child("w:rPr"));
+    for (const char* drop : {"w:rFonts", "w:lang", "w:noProof"}) rPr.remove_child(drop);
+    std::ostringstream out;
+    copy.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+  }
+
+  static std::u16string textOf(pugi::xml_node run) {
+    std::u16string text;
+    for (pugi::xml_node c : run.children()) {
+      if (name(c) == "w:t") text += u16(c.text().get());
+      if (name(c) == "w:tab") text += u'\t';
+    }
+    return text;
+  }
+
+  static void setFont(pugi::xml_node run, const std::string& face) {
+    pugi::xml_node rPr = run.child("w:rPr");
+    if (!rPr) rPr = run.prepend_child("w:rPr");
+    pugi::xml_node fonts = rPr.child("w:rFonts");
+    if (!fonts) {
+      // The schema puts rFonts first, after a character style.
+      pugi::xml_node style = rPr.child("w:rStyle");
+      fonts = style ? rPr.insert_child_after("w:rFonts", style) : rPr.prepend_child("w:rFonts");
+    }
+    for (const char* theme : {"w:asciiTheme", "w:hAnsiTheme", "w:cstheme", "w:eastAsiaTheme"}) fonts.remove_attribute(theme);
+    for (const char* slot : {"w:ascii", "w:hAnsi", "w:cs"}) {
+      pugi::xml_attribute a = fonts.attribute(slot);
+      if (!a) a = fonts.append_attribute(slot);
+      a.set_value(face.c_str());
+    }
+  }
+
+  // Writes a text into a run as w:t, w:tab and (for line ends) w:br, after its properties. Characters that XML
+  // cannot hold are left out.
+  static void setText(pugi::xml_node run, const std::u16string& text) {
+    for (pugi::xml_node c = run.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (name(c) != "w:rPr") run.remove_child(c);
+      c = next;
+    }
+    std::u16string pending;
+    auto flush = [&] {
+      if (pending.empty()) return;
+      pugi::xml_node t = run.append_child("w:t");
+      t.append_attribute("xml:space") = "preserve";
+      t.text().set(utf8(pending).c_str());
+      pending.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == u'\t') {
+        flush();
+        run.append_child("w:tab");
+      } else if (c == u'\r' || c == u'\n') {
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        flush();
+        run.append_child("w:br");
+      } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
+        continue;
+      } else {
+        pending += c;
+      }
+    }
+    flush();
+  }
+
+  std::string outputFace() {
+    std::string face = clsRegistry().ReadValue(kHkeyLocalMachine, "Software\\Karvelo\\Output", "FontName");
+    if (!face.empty()) return cp1252::toUtf8(face);
+    // Without a chosen face, the output code's default face.
+    if (!defaultFace_) {
+      defaultFace_ = std::string();
+      try {
+        db::Database main = db::Database::open(office::mainDatabase(clsRegistry()), {.readOnly = true});
+        db::Recordset rs = main.openQuery("SELECT DefaultFont FROM FontCode WHERE Font_Code_Id = ?", {trgId_});
+        if (!rs.Eof()) defaultFace_ = cp1252::toUtf8(rs.Field(0).text());
+      } catch (const db::DbError&) {
+      }
+    }
+    return *defaultFace_;
+  }
+
+  // ---- conversion ----
+
+  // Converts the runs of uniform formatting of one paragraph; true when anything changed.
+  bool convertParagraph(Paragraph& p) {
+    bool changed = false;
+    size_t i = 0;
+    while (i < p.items.size()) {
+      if (!p.items[i].text) {
+        ++i;
+        continue;
+      }
+      std::vector<pugi::xml_node> runs = {p.items[i].run};
+      const std::string key = formattingKey(p.items[i].run);
+      std::u16string text = textOf(p.items[i].run);
+      size_t j = i + 1;
+      while (j < p.items.size() && p.items[j].text && p.items[j].run.parent() == runs[0].parent() &&
+             formattingKey(p.items[j].run) == key) {
+        text += textOf(p.items[j].run);
+        runs.push_back(p.items[j].run);
+        ++j;
+      }
+      // A run whose font differs only by name is a run of its own.
+      size_t k = 1;
+      const bool complex = std::any_of(text.begin(), text.end(), isDevanagari);
+      const std::string face = fontOf(runs[0], p.node, complex);
+      while (k < runs.size() && fontOf(runs[k], p.node, complex) == face) ++k;
+      if (k < runs.size()) {
+        runs.resize(k);
+        j = i + k;
+        text.clear();
+        for (pugi::xml_node r : runs) text += textOf(r);
+      }
+      if (convertRun(runs, text, face)) changed = true;
+      i = j;
+    }
+    return changed;
+  }
+
+  bool convertRun(const std::vector<pugi::xml_node>& runs, const std::u16string& text, const std::string& face) {
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; })) return false;
+    std::optional<std::string> code = lookup_.GetFontCode(cp1252::fromUtf8(face));
+    if (!code) return false;  // an unlisted font the user did not describe: the run stays as it is
+    const int32_t C = std::stoi(*code);
+    // An English run of a document that is not English keeps its text and its font.
+    if (C == kCodeEnglish && owner_.DocCode != kCodeEnglish) return false;
+    std::u16string converted;
+    if (C == kCodeEnglish) {
+      // An English run of an English document is transliterated without the paragraph mark, which comes back
+      // after it; a run that does not end its paragraph keeps its own last character.
+      converted = owner_.ConvertWordText(text + u'\r', C, trgId_);
+      if (!converted.empty() && converted.back() == u'\r') converted.pop_back();
+    } else {
+      converted = owner_.ConvertWordText(text, C, trgId_);
+    }
+
+    // The converted text in pieces: English between the marks goes in Times New Roman, without the marks.
+    struct Chunk {
+      std::u16string text;
+      bool english;
+    };
+    std::vector<Chunk> chunks;
+    size_t from = 0;
+    while (true) {
+      size_t open = converted.find(u"(((", from);
+      size_t close = open == std::u16string::npos ? open : converted.find(u")))", open);
+      if (open == std::u16string::npos || close == std::u16string::npos) break;
+      if (open > from) chunks.push_back({converted.substr(from, open - from), false});
+      chunks.push_back({converted.substr(open + 3, close - open - 3), true});
+      from = close + 3;
+    }
+    if (from < converted.size() || chunks.empty()) chunks.push_back({converted.substr(from), false});
+
+    const std::string target = C != kCodeEnglish ? outputFace() : std::string();
+    pugi::xml_node first = runs[0];
+    pugi::xml_node at = first;
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      pugi::xml_node run = c == 0 ? first : first.parent().insert_copy_after(first, at);
+      setText(run, chunks[c].text);
+      if (chunks[c].english) {
+        setFont(run, kEnglishFace);
+      } else if (!target.empty()) {
+        setFont(run, target);
+      }
+      at = run;
+    }
+    for (size_t r = 1; r < runs.size(); ++r) runs[r].parent().remove_child(runs[r]);
+    return true;
+  }
+
+  clsWordConv& owner_;
+  ooxml::Package& package_;
+  int32_t trgId_;
+  office::FontLookup lookup_;
+  std::string documentPart_;
+  ThemeFonts theme_;
+  Styles styles_;
+  std::vector<Part> parts_;
+  std::optional<std::string> defaultFace_;
+};
+
+// ---- clsWordConv -------------------------------------------------------------------------------------------
+
+clsWordConv::clsWordConv() : clsWordConv(ConvFrontModule::process()) {
+  // In interactive mode the phrases of English text are chosen among in the word-choice dialog.
+  installWordChoiceDialog(*front_);
+}
+
+clsWordConv::clsWordConv(std::shared_ptr<ConvFrontModule> front)
+    : front_(std::move(front)), fonts_(std::make_shared<office::OfficeFontState>(office::ConverterKind::Word)) {}
+
+clsWordConv::~clsWordConv() = default;
+
+OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, const std::string& strOutput,
+                                   int32_t trgId) {
+  lastError_.clear();
+  flgConvert = true;
+  DocCode = srcId;
+  if (strInput == "ActiveDocument" || strOutput == "ActiveDocument") {
+    lastError_ = "There is no running word processor whose active document could be converted.";
+    return {};
+  }
+  fs::path input = strInput;
+  const fs::path output = strOutput;
+  fs::path converted;
+  try {
+    if (office::isLegacyOfficeFile(input)) {
+      converted = office::convertWithLibreOffice(input, "docx");
+    }
+  } catch (const office::LegacyFormatError& e) {
+    lastError_ = e.what();
+    showMessage(office::libreOfficeProgram().empty() ? "msg130" : "msg131");
+    return {};
+  }
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() { office::removeConverted(path); }
+  } cleanup{converted};
+
+  if (!office::outputWritable(input, output)) {
+    lastError_ = output.string() + " is open in another program, protected or the input itself.";
+    showMessage("msg034");
+    return std::string("OpFileOpen");
+  }
+  try {
+    ooxml::Package package = ooxml::Package::open(converted.empty() ? input : converted);
+    Walk walk(*this, package, trgId);
+    walk.load();
+    fonts_->AskAgain = true;
+    CharacterCount = walk.characterCount();
+    if (walk.emptyDocument()) return std::string("EmptyDoc");
+    const bool finished = walk.run();
+    walk.store();
+    try {
+      package.save(output);
+    } catch (const ooxml::OoxmlError& e) {
+      lastError_ = e.what();
+      showMessage("msg034");
+      return std::string("OpFileOpen");
+    }
+    if (!finished) return false;
+    return std::string("True");
+  } catch (const ooxml::OoxmlError& e) {
+    lastError_ = e.what();
+    showMessage("msg131");
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+  }
+  return {};
+}
+
+std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t S, int32_t T) {
+  std::string W;
+  if (S == kCodeUnicode) {
+    W = office::UnicodeToIscii(text);
+    S = kCodeIscii;
+  } else {
+    W = cp1252::narrow(text);
+  }
+  if (S == kCodeEnglish && DocCode != kCodeEnglish) return text;
+  ClsNewModara front(front_);
+  const bool englishDocument = S == kCodeEnglish && DocCode == kCodeEnglish;
+  std::string result;
+  if (W.size() <= kShortText) {
+    if (englishDocument) {
+      std::string tail = W.size() >= 2 ? W.substr(W.size() - 2) : W;
+      std::string body = W;
+      if (tail.size() == 2 && tail[0] == '\r') {
+        if (tail[1] == '\x07') body.resize(W.size() - 2);
+        tail.clear();
+      } else {
+        tail = W.empty() ? std::string() : W.substr(W.size() - 1);
+        if (!body.empty()) body.pop_back();
+        tail = tail.empty() ? std::string() : std::string("\r");
+      }
+      result = front.RemoveEngMark(front.ConvertCode(body, kCodeEnglish, T) + tail);
+    } else {
+      result = front.ConvertCode(W, S, T);
+    }
+  } else {
+    size_t length = kFirstPiece;
+    for (size_t p = 0; p < W.size();) {
+      while (true) {
+        const size_t last = p + length - 1;
+        if (last < W.size() && (W[last] == ' ' || W[last] == '\t' || W[last] == '.')) break;
+        ++length;
+        if (length >= kLongestPiece) break;
+      }
+      const std::string piece = W.substr(p, length);
+      if (englishDocument) {
+        result = front.RemoveEngMark(result + front.ConvertCode(piece, kCodeEnglish, T));
+      } else {
+        result += front.ConvertCode(piece, S, T);
+      }
+      p += length;
+    }
+  }
+  // Nothing came back for a text of substance: the run keeps its own text.
+  if (result.empty() && W.size() > 2) return text;
+  return T == kCodeUnicode ? office::IsciiToUnicode(result) : cp1252::widen(result);
+}
+
+}  // namespace karvelo

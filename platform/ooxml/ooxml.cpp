@@ -1,0 +1,329 @@
+#include "ooxml.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "files.h"
+
+namespace karvelo::ooxml {
+
+namespace {
+
+std::string zipMessage(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string stripSlash(std::string_view part) {
+  while (!part.empty() && part.front() == '/') part.remove_prefix(1);
+  return std::string(part);
+}
+
+// An archive opened over bytes that the caller keeps alive.
+zip_t* openArchive(const std::string& bytes, int flags, zip_source_t** sourceOut, const std::string& name) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (source == nullptr) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw OoxmlError(name + ": " + text);
+  }
+  zip_source_keep(source);
+  zip_t* archive = zip_open_from_source(source, flags, &error);
+  if (archive == nullptr) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    zip_source_free(source);
+    throw OoxmlError(name + " is not a readable Office Open XML package (" + text + ")");
+  }
+  zip_error_fini(&error);
+  *sourceOut = source;
+  return archive;
+}
+
+}  // namespace
+
+struct Package::Archive {
+  zip_t* zip = nullptr;
+  zip_source_t* source = nullptr;
+  ~Archive() {
+    if (zip != nullptr) zip_discard(zip);
+    if (source != nullptr) zip_source_free(source);
+  }
+};
+
+Package Package::open(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw OoxmlError(file.string() + ": the file cannot be opened");
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) throw OoxmlError(file.string() + ": the file cannot be read");
+  Package package = fromBytes(std::move(content).str(), file.string());
+  package.source_ = file;
+  return package;
+}
+
+Package Package::fromBytes(std::string bytes, std::string name) {
+  Package package;
+  package.name_ = std::move(name);
+  package.bytes_ = std::move(bytes);
+  if (package.bytes_.empty()) throw OoxmlError(package.name_ + " is empty, not an Office Open XML package");
+  package.archive_ = new Archive;
+  package.archive_->zip = openArchive(package.bytes_, ZIP_RDONLY | ZIP_CHECKCONS, &package.archive_->source,
+                                      package.name_);
+  zip_int64_t count = zip_get_num_entries(package.archive_->zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* entry = zip_get_name(package.archive_->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (entry == nullptr) throw OoxmlError(package.name_ + ": an entry of the archive has no readable name");
+    package.order_.emplace_back(entry);
+  }
+  if (!package.has("[Content_Types].xml")) {
+    throw OoxmlError(package.name_ + " is not an Office Open XML package: it has no [Content_Types].xml");
+  }
+  return package;
+}
+
+Package::Package(Package&& other) noexcept
+    : name_(std::move(other.name_)),
+      source_(std::move(other.source_)),
+      bytes_(std::move(other.bytes_)),
+      archive_(other.archive_),
+      order_(std::move(other.order_)),
+      replacements_(std::move(other.replacements_)) {
+  other.archive_ = nullptr;
+}
+
+Package& Package::operator=(Package&& other) noexcept {
+  if (this != &other) {
+    delete archive_;
+    name_ = std::move(other.name_);
+    source_ = std::move(other.source_);
+    bytes_ = std::move(other.bytes_);
+    archive_ = other.archive_;
+    other.archive_ = nullptr;
+    order_ = std::move(other.order_);
+    replacements_ = std::move(other.replacements_);
+  }
+  return *this;
+}
+
+Package::~Package() { delete archive_; }
+
+std::vector<std::string> Package::partNames() const {
+  std::vector<std::string> names = order_;
+  for (const auto& [part, content] : replacements_) {
+    if (std::find(order_.begin(), order_.end(), part) == order_.end()) names.push_back(part);
+  }
+  return names;
+}
+
+bool Package::has(std::string_view part) const {
+  std::string name = stripSlash(part);
+  return replacements_.count(name) != 0 || std::find(order_.begin(), order_.end(), name) != order_.end();
+}
+
+std::string Package::read(std::string_view part) const {
+  std::string name = stripSlash(part);
+  if (auto it = replacements_.find(name); it != replacements_.end()) return it->second;
+  zip_int64_t index = zip_name_locate(archive_->zip, name.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) throw OoxmlError(name_ + ": the part " + name + " is missing");
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_->zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+      (stat.valid & ZIP_STAT_SIZE) == 0) {
+    throw OoxmlError(name_ + ": the part " + name + " cannot be read");
+  }
+  zip_file_t* file = zip_fopen_index(archive_->zip, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) {
+    throw OoxmlError(name_ + ": the part " + name + " cannot be read (" + zip_strerror(archive_->zip) + ")");
+  }
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+    if (got < 0) {
+      std::string text = zip_file_strerror(file);
+      zip_fclose(file);
+      throw OoxmlError(name_ + ": the part " + name + " is damaged (" + text + ")");
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  // Closing checks the part's checksum.
+  if (int rc = zip_fclose(file); rc != 0) {
+    throw OoxmlError(name_ + ": the part " + name + " is damaged (" + zipMessage(rc) + ")");
+  }
+  if (content.size() != stat.size) throw OoxmlError(name_ + ": the part " + name + " is truncated");
+  return content;
+}
+
+pugi::xml_document Package::readXml(std::string_view part) const {
+  std::string content = read(part);
+  pugi::xml_document doc;
+  pugi::xml_parse_result result = doc.load_buffer(content.data(), content.size(), pugi::parse_full | pugi::parse_ws_pcdata,
+                                                  pugi::encoding_auto);
+  if (!result) {
+    throw OoxmlError(name_ + ": the part " + stripSlash(part) + " is not well-formed XML (" +
+                     result.description() + " at byte " + std::to_string(result.offset) + ")");
+  }
+  return doc;
+}
+
+void Package::replace(std::string_view part, std::string content) {
+  replacements_[stripSlash(part)] = std::move(content);
+}
+
+void Package::replaceXml(std::string_view part, const pugi::xml_document& doc) { replace(part, serialise(doc)); }
+
+bool Package::replaced(std::string_view part) const { return replacements_.count(stripSlash(part)) != 0; }
+
+std::vector<Relationship> Package::relationships(std::string_view part) const {
+  std::string relsPart = relationshipPartOf(stripSlash(part));
+  std::vector<Relationship> result;
+  if (!has(relsPart)) return result;
+  pugi::xml_document doc = readXml(relsPart);
+  for (pugi::xml_node rel : doc.document_element().children()) {
+    if (std::string_view(rel.name()).find("Relationship") == std::string_view::npos) continue;
+    Relationship r;
+    r.id = rel.attribute("Id").value();
+    r.type = rel.attribute("Type").value();
+    r.external = std::string_view(rel.attribute("TargetMode").value()) == "External";
+    std::string target = rel.attribute("Target").value();
+    r.target = r.external ? target : resolvePartName(stripSlash(part), target);
+    result.push_back(std::move(r));
+  }
+  return result;
+}
+
+std::string Package::packageTarget(std::string_view typeSuffix) const {
+  for (const Relationship& rel : relationships("")) {
+    if (!rel.external && rel.type.size() >= typeSuffix.size() &&
+        std::string_view(rel.type).substr(rel.type.size() - typeSuffix.size()) == typeSuffix) {
+      return rel.target;
+    }
+  }
+  return {};
+}
+
+std::string Package::contentType(std::string_view part) const {
+  std::string name = "/" + stripSlash(part);
+  pugi::xml_document doc = readXml("[Content_Types].xml");
+  std::string extension;
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > name.rfind('/')) {
+    extension = name.substr(dot + 1);
+  }
+  std::string byDefault;
+  for (pugi::xml_node node : doc.document_element().children()) {
+    std::string_view kind = node.name();
+    if (kind.ends_with("Override") && sameNoCase(node.attribute("PartName").value(), name)) {
+      return node.attribute("ContentType").value();
+    }
+    if (kind.ends_with("Default") && sameNoCase(node.attribute("Extension").value(), extension)) {
+      byDefault = node.attribute("ContentType").value();
+    }
+  }
+  return byDefault;
+}
+
+std::string Package::bytes() const {
+  if (replacements_.empty()) return bytes_;
+  // A second archive over a copy of the original bytes: libzip writes the unchanged entries across as they
+  // stand (still compressed) and only the replaced ones anew.
+  std::string copy = bytes_;
+  zip_source_t* source = nullptr;
+  zip_t* zip = openArchive(copy, 0, &source, name_);
+  auto fail = [&](const std::string& what) {
+    std::string text = what + " (" + zip_strerror(zip) + ")";
+    zip_discard(zip);
+    zip_source_free(source);
+    throw OoxmlError(name_ + ": " + text);
+  };
+  for (const auto& [part, content] : replacements_) {
+    zip_source_t* data = zip_source_buffer(zip, content.data(), content.size(), 0);
+    if (data == nullptr) fail("the part " + part + " cannot be stored");
+    zip_int64_t index = zip_name_locate(zip, part.c_str(), ZIP_FL_ENC_RAW);
+    int rc = index >= 0 ? zip_file_replace(zip, static_cast<zip_uint64_t>(index), data, ZIP_FL_ENC_UTF_8)
+                        : static_cast<int>(zip_file_add(zip, part.c_str(), data, ZIP_FL_ENC_UTF_8));
+    if (rc < 0) {
+      zip_source_free(data);
+      fail("the part " + part + " cannot be stored");
+    }
+    if (index >= 0) zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+  }
+  if (zip_close(zip) != 0) fail("the package cannot be written");
+  std::string result;
+  if (zip_source_open(source) != 0) {
+    zip_source_free(source);
+    throw OoxmlError(name_ + ": the written package cannot be read back");
+  }
+  char buffer[65536];
+  zip_int64_t got;
+  while ((got = zip_source_read(source, buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(got));
+  zip_source_close(source);
+  zip_source_free(source);
+  if (got < 0) throw OoxmlError(name_ + ": the written package cannot be read back");
+  return result;
+}
+
+void Package::save(const std::filesystem::path& file) const {
+  std::error_code ec;
+  if (!source_.empty() && std::filesystem::exists(file, ec) && std::filesystem::equivalent(file, source_, ec)) {
+    throw OoxmlError(file.string() + " is the input itself; the output must be another file");
+  }
+  std::string content = bytes();
+  if (!replaceFile(file, content, Durability::Durable, ".~")) {
+    throw OoxmlError(file.string() + " cannot be written (the folder is missing or not writable)");
+  }
+}
+
+std::string resolvePartName(std::string_view basePart, std::string_view target) {
+  std::string path;
+  if (!target.empty() && target.front() == '/') {
+    path = std::string(target.substr(1));
+  } else {
+    std::string base(basePart);
+    auto slash = base.rfind('/');
+    path = (slash == std::string::npos ? std::string() : base.substr(0, slash + 1)) + std::string(target);
+  }
+  std::vector<std::string> segments;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string segment = path.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& segment : segments) result += (result.empty() ? "" : "/") + segment;
+  return result;
+}
+
+std::string relationshipPartOf(std::string_view part) {
+  std::string name = stripSlash(part);
+  if (name.empty()) return "_rels/.rels";
+  auto slash = name.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  return folder + "_rels/" + file + ".rels";
+}
+
+std::string serialise(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(out).str();
+}
+
+}  // namespace karvelo::ooxml

@@ -1,0 +1,102 @@
+// Office Open XML packages: the .docx and .xlsx files that the office converters and the table layer read and
+// write without an office suite.
+//
+// A package is a zip archive of parts ("word/document.xml", "xl/worksheets/sheet1.xml", ...) tied together by
+// relationship parts ("_rels/.rels", "word/_rels/document.xml.rels") and typed by "[Content_Types].xml".
+// A Package holds the archive's bytes in memory. Parts are read on demand; replaced parts are kept aside until
+// save(), which writes a new archive holding every part that was not replaced exactly as it was (same name, same
+// order, same content) and the replaced parts with their new content, to a temporary name beside the output that
+// is then renamed over it. The file the package was opened from is never written.
+//
+// Every failure (not a zip file, a truncated or damaged archive, a missing part, XML that does not parse, an
+// output that cannot be written) throws OoxmlError with a message naming the file and the part.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace karvelo::ooxml {
+
+class OoxmlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One relationship of a part, with its target resolved to a part name (no leading "/") unless it is external.
+struct Relationship {
+  std::string id;
+  std::string type;    // the full type URI
+  std::string target;  // a part name, or the target as written for an external one
+  bool external = false;
+};
+
+class Package {
+ public:
+  // Reads and checks the archive. Throws OoxmlError when the file cannot be read or is not a sound zip archive.
+  static Package open(const std::filesystem::path& file);
+  // A package made from the bytes of an archive (the file name only names it in messages).
+  static Package fromBytes(std::string bytes, std::string name = "package");
+
+  Package(Package&&) noexcept;
+  Package& operator=(Package&&) noexcept;
+  ~Package();
+
+  const std::string& name() const { return name_; }
+
+  // Part names in archive order (new parts last), without a leading "/".
+  std::vector<std::string> partNames() const;
+  bool has(std::string_view part) const;
+
+  // The part's bytes (its replacement, once replaced). Throws when the part is missing or cannot be inflated.
+  std::string read(std::string_view part) const;
+  // The part parsed as XML, whitespace-only text, comments and the declaration kept so that a document written
+  // back differs only where it was changed. Throws on a missing part or malformed XML.
+  pugi::xml_document readXml(std::string_view part) const;
+
+  // Replaces a part (or adds it when the package has none of that name).
+  void replace(std::string_view part, std::string content);
+  // Replaces a part by a document, serialised without reformatting.
+  void replaceXml(std::string_view part, const pugi::xml_document& doc);
+  bool replaced(std::string_view part) const;
+
+  // The relationships of a part ("" for the package's own, "_rels/.rels"); empty when it has none.
+  std::vector<Relationship> relationships(std::string_view part) const;
+  // The target part of the package's first relationship of a type whose URI ends with `typeSuffix`
+  // (for example "/officeDocument"); "" when there is none.
+  std::string packageTarget(std::string_view typeSuffix) const;
+  // The content type of a part from "[Content_Types].xml" (an override, else the default of its extension).
+  std::string contentType(std::string_view part) const;
+
+  // The whole archive as it would be saved.
+  std::string bytes() const;
+  // Writes the archive to `file` through a temporary name and a rename. Refuses to write over the file the
+  // package was opened from. Throws OoxmlError when the file cannot be written; `file` is then untouched.
+  void save(const std::filesystem::path& file) const;
+
+ private:
+  Package() = default;
+  struct Archive;
+  std::string name_;
+  std::filesystem::path source_;
+  std::string bytes_;
+  Archive* archive_ = nullptr;
+  std::vector<std::string> order_;
+  std::map<std::string, std::string, std::less<>> replacements_;
+};
+
+// A part name resolved against the folder of `basePart` ("word/document.xml" + "media/a.png" ->
+// "word/media/a.png"; "/xl/styles.xml" stays absolute; "../" steps up).
+std::string resolvePartName(std::string_view basePart, std::string_view target);
+// The relationship part of a part: "word/document.xml" -> "word/_rels/document.xml.rels".
+std::string relationshipPartOf(std::string_view part);
+
+// The XML document serialised as written back by replaceXml.
+std::string serialise(const pugi::xml_document& doc);
+
+}  // namespace karvelo::ooxml

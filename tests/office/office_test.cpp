@@ -1,0 +1,591 @@
+// The office converters end to end: Word documents and workbooks built here are converted through the real
+// engine, read back part by part, and opened by LibreOffice when it is installed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cp1252.h"
+#include "db.h"
+#include "fixtures.h"
+#include "frmconvmode.h"
+#include "msgboxdv.h"
+#include "officefonts.h"
+#include "ooxml.h"
+#include "runner.h"
+#include "sheetconv.h"
+#include "textcodec.h"
+#include "ui_env.h"
+#include "wordconv.h"
+
+namespace fs = std::filesystem;
+using namespace karvelo;
+using namespace karvelo::test;
+using karvelo::ui::ScriptedRunner;
+using karvelo::ui::RunnerScope;
+
+namespace {
+
+const char* const kSurekh = "DV-TTSurekh";  // code 1130103
+const char* const kOutputFace = "Noto Sans Devanagari";
+
+std::u16string U(const char* utf8) {
+  QString q = QString::fromUtf8(utf8);
+  return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
+}
+std::string utf8(const std::u16string& s) {
+  return QString::fromUtf16(s.data(), qsizetype(s.size())).toUtf8().toStdString();
+}
+
+// A Marathi text as it is stored in a run of DV-TTSurekh: its bytes, as the characters of a document (UTF-8).
+std::string surekhBytes(const char* marathi) {
+  TextCodeConverter converter;
+  return converter.ConvertText(office::UnicodeToIscii(U(marathi)), 1000105, 1130103);
+}
+std::string surekh(const char* marathi) { return cp1252::toUtf8(surekhBytes(marathi)); }
+
+class Office : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scope_ = std::make_unique<ui::test::RegistryScope>();
+    dir_ = scope_->folder();
+    scope_->set("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", dir_.string());
+    scope_->set("Software\\Karvelo\\Output", "FontName", kOutputFace);
+    scope_->set("Software\\Karvelo", "ConvMode", "Fast");
+  }
+  fs::path file(const std::string& name) const { return dir_ / name; }
+
+  // The text of each paragraph of a part, in order.
+  static std::vector<std::string> paragraphs(const fs::path& docx, const std::string& part = "word/document.xml") {
+    pugi::xml_document doc = ooxml::Package::open(docx).readXml(part);
+    std::vector<std::string> out;
+    for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
+      std::string text;
+      for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
+      out.push_back(text);
+    }
+    return out;
+  }
+  // The font of the run holding a text.
+  static std::string fontOfText(const fs::path& docx, const std::string& text) {
+    pugi::xml_document doc = ooxml::Package::open(docx).readXml("word/document.xml");
+    for (pugi::xpath_node t : doc.select_nodes("//w:t"))
+      if (std::string(t.node().text().get()) == text)
+        return t.node().parent().child("w:rPr").child("w:rFonts").attribute("w:ascii").value();
+    return "<no run>";
+  }
+
+  std::unique_ptr<ui::test::RegistryScope> scope_;
+  fs::path dir_;
+  ScriptedRunner runner_;
+};
+
+// LibreOffice's text rendering of a document or a workbook, or nothing when it is not installed.
+std::optional<std::string> libreOfficeText(const fs::path& input, const char* format, const fs::path& outdir) {
+  const fs::path program = office::libreOfficeProgram();
+  if (program.empty()) return std::nullopt;
+  const std::string profile = "-env:UserInstallation=file://" + (outdir / "lo-profile").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execl(program.c_str(), program.c_str(), profile.c_str(), "--headless", "--convert-to", format, "--outdir",
+          outdir.c_str(), input.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string ext = std::string(format).substr(0, std::string(format).find(':'));
+  fs::path out = outdir / (input.stem().string() + "." + ext);
+  if (!fs::exists(out)) return std::string();
+  return readFile(out);
+}
+
+std::string richBody() {
+  const std::string split = surekhBytes("नमस्कार");
+  const size_t half = split.size() / 2;
+  return
+      // Word's shape: one word in two runs with a proofing mark between them, then an English run.
+      "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"start\"/>" + wordRun(kSurekh, cp1252::toUtf8(split.substr(0, half))) +
+      "<w:proofErr w:type=\"spellStart\"/>" + wordRun(kSurekh, cp1252::toUtf8(split.substr(half))) +
+      "<w:proofErr w:type=\"spellEnd\"/><w:bookmarkEnd w:id=\"0\"/>" + wordRun("Times New Roman", " Hello ") +
+      // A hyperlink whose text is Marathi, and a field whose result is.
+      "<w:hyperlink r:id=\"rId6\">" + wordRun(kSurekh, surekh("मित्र"), "<w:u w:val=\"single\"/>") + "</w:hyperlink>" +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + wordRun(kSurekh, surekh("पान")) +
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+      // A table cell.
+      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid>"
+      "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + para(wordRun(kSurekh, surekh("घर"))) +
+      "</w:tc></w:tr></w:tbl>"
+      // Text and a picture in one run.
+      "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"DV-TTSurekh\" w:hAnsi=\"DV-TTSurekh\"/></w:rPr><w:t>" + surekh("चित्र") +
+      "</w:t><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+      "<wp:extent cx=\"95250\" cy=\"95250\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+      "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+      "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
+      "<pic:cNvPr id=\"0\" name=\"image1.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId5\"/>"
+      "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+      "<a:ext cx=\"95250\" cy=\"95250\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+      "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>"
+      // English between the marks inside a Marathi run; and a paragraph in the style's font.
+      + para(wordRun(kSurekh, surekh("शाळा") + "(((Karvelo)))" + surekh("आहे"))) +
+      "<w:p><w:pPr><w:pStyle w:val=\"Marathi\"/></w:pPr><w:r><w:t>" + surekh("पुणे") + "</w:t></w:r></w:p>";
+}
+
+TEST_F(Office, WordDocumentConvertsRunByRunAndKeepsEverythingElse) {
+  RunnerScope runnerScope(runner_);
+  const fs::path in = file("in.docx"), out = file("out.docx");
+  writeFile(in, docxPackage(richBody(), para(wordRun(kSurekh, surekh("शीर्षक"))), para(wordRun(kSurekh, surekh("तळटीप"))),
+                            para(wordRun(kSurekh, surekh("टीप")))));
+  const std::string original = readFile(in);
+  clsWordConv conv;
+  int64_t events = 0, total = 0;
+  conv.ConvertStatus = [&](int64_t& count) {
+    ++events;
+    total += count;
+  };
+  OfficeResult result = conv.WordConv(in.string(), 1130103, out.string(), 1040109);
+  ASSERT_EQ(result, OfficeResult(std::string("True"))) << conv.lastError();
+  EXPECT_EQ(readFile(in), original) << "the input is never written";
+  EXPECT_EQ(total, conv.CharacterCount);
+  EXPECT_EQ(events, 5 + 1 + 1 + 2) << "body, header, footer and footnotes paragraphs";
+
+  std::vector<std::string> body = paragraphs(out);
+  ASSERT_EQ(body.size(), 5u);
+  EXPECT_EQ(body[0], "नमस्कार Hello मित्रपान");
+  EXPECT_EQ(body[1], "घर");
+  EXPECT_EQ(body[2], "चित्र");
+  EXPECT_EQ(body[3], "शाळाKarveloआहे");
+  EXPECT_EQ(body[4], "पुणे");
+  EXPECT_EQ(paragraphs(out, "word/header1.xml"), std::vector<std::string>{"शीर्षक"});
+  EXPECT_EQ(paragraphs(out, "word/footer1.xml"), std::vector<std::string>{"तळटीप"});
+  EXPECT_EQ(paragraphs(out, "word/footnotes.xml").back(), "टीप");
+
+  EXPECT_EQ(fontOfText(out, "नमस्कार"), kOutputFace);
+  EXPECT_EQ(fontOfText(out, " Hello "), "Times New Roman") << "an English run keeps its font";
+  EXPECT_EQ(fontOfText(out, "Karvelo"), "Times New Roman");
+  EXPECT_EQ(fontOfText(out, "शाळा"), kOutputFace);
+  EXPECT_EQ(fontOfText(out, "पुणे"), kOutputFace) << "a run in its style's font gets the output font";
+
+  ooxml::Package output = ooxml::Package::open(out);
+  pugi::xml_document doc = output.readXml("word/document.xml");
+  EXPECT_EQ(std::string(doc.select_node("//w:hyperlink").node().attribute("r:id").value()), "rId6");
+  EXPECT_EQ(std::string(doc.select_node("//w:hyperlink//w:t").node().text().get()), "मित्र");
+  EXPECT_NE(doc.select_node("//w:hyperlink//w:u").node(), pugi::xml_node()) << "the link's formatting is kept";
+  EXPECT_EQ(std::string(doc.select_node("//w:instrText").node().text().get()), " PAGE ");
+  EXPECT_TRUE(doc.select_node("//w:drawing//a:blip[@r:embed='rId5']"));
+  EXPECT_TRUE(doc.select_node("//w:bookmarkStart[@w:name='start']"));
+  EXPECT_TRUE(doc.select_node("//w:sectPr/w:headerReference"));
+  ooxml::Package source = ooxml::Package::open(in);
+  for (const char* part : {"word/styles.xml", "word/media/image1.png", "word/_rels/document.xml.rels",
+                           "[Content_Types].xml", "_rels/.rels"}) {
+    EXPECT_EQ(output.read(part), source.read(part)) << part;
+  }
+
+  if (auto text = libreOfficeText(out, "txt:Text (encoded):UTF8", dir_)) {
+    // LibreOffice shows the page field's own value in place of its converted result.
+    EXPECT_NE(text->find("नमस्कार Hello मित्र"), std::string::npos) << *text;
+    EXPECT_NE(text->find("शाळाKarveloआहे"), std::string::npos) << *text;
+  } else {
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
+}
+
+TEST_F(Office, StoppingAfterTheFirstParagraphSavesWhatWasConverted) {
+  RunnerScope runnerScope(runner_);
+  const fs::path in = file("in.docx"), out = file("out.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, surekh("एक"))) + para(wordRun(kSurekh, surekh("दोन")))));
+  clsWordConv conv;
+  conv.ConvertStatus = [&](int64_t&) { conv.flgConvert = false; };
+  EXPECT_EQ(conv.WordConv(in.string(), 1130103, out.string(), 1040109), OfficeResult(false));
+  std::vector<std::string> body = paragraphs(out);
+  ASSERT_EQ(body.size(), 2u);
+  EXPECT_EQ(body[0], "एक");
+  EXPECT_EQ(body[1], surekh("दोन"));
+}
+
+TEST_F(Office, EmptyProtectedAndDamagedDocumentsWriteNothing) {
+  RunnerScope runnerScope(runner_);
+  const fs::path out = file("out.docx");
+  clsWordConv conv;
+
+  writeFile(file("empty.docx"), docxPackage(para(wordRun(kSurekh, "   ")) + "<w:p/>"));
+  EXPECT_EQ(conv.WordConv(file("empty.docx").string(), 1130103, out.string(), 1040109),
+            OfficeResult(std::string("EmptyDoc")));
+  EXPECT_FALSE(fs::exists(out));
+
+  const fs::path in = file("in.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, surekh("एक")))));
+  writeFile(file(".~lock.out.docx#"), "open elsewhere");
+  runner_.shown.clear();
+  EXPECT_EQ(conv.WordConv(in.string(), 1130103, out.string(), 1040109), OfficeResult(std::string("OpFileOpen")));
+  EXPECT_EQ(runner_.shown, std::vector<QString>{"frmMsgBoxDv"}) << "msg034";
+  EXPECT_FALSE(fs::exists(out));
+  fs::remove(file(".~lock.out.docx#"));
+  EXPECT_EQ(conv.WordConv(in.string(), 1130103, in.string(), 1040109), OfficeResult(std::string("OpFileOpen")));
+
+  std::string good = readFile(in);
+  const std::string badXml = docxPackage("<w:p><w:r><w:t>open</w:p>");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"not a zip", "this is not a document"},
+               {"truncated", good.substr(0, good.size() - 200)},
+               {"no main part", makeZip({{"[Content_Types].xml", "<Types/>"}})},
+               {"bad XML", badXml}};
+  for (const Case& c : cases) {
+    writeFile(file("bad.docx"), c.bytes);
+    EXPECT_EQ(conv.WordConv(file("bad.docx").string(), 1130103, out.string(), 1040109), OfficeResult())
+        << c.what;
+    EXPECT_FALSE(conv.lastError().empty()) << c.what;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+}
+
+TEST_F(Office, UnlistedFontAnswers) {
+  RunnerScope runnerScope(runner_);
+  const fs::path in = file("in.docx"), out = file("out.docx");
+  const std::string text = surekh("एक");
+  writeFile(in, docxPackage(para(wordRun("Marathi Unknown", text))));
+  clsWordConv conv;
+  // Closed without an answer: the run stays exactly as it was.
+  ASSERT_EQ(conv.WordConv(in.string(), 1130103, out.string(), 1040109), OfficeResult(std::string("True")));
+  EXPECT_EQ(paragraphs(out)[0], text);
+  EXPECT_EQ(fontOfText(out, text), "Marathi Unknown");
+
+  // The English answer, confirmed: the font goes to the English list and its run, English text, stays.
+  runner_.on("frmAddToFontList", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddToFontList&>(d);
+    f.engClick();
+    f.okClick();
+  });
+  runner_.on("frmMsgBoxDv", [](QDialog& d) { static_cast<ui::frmMsgBoxDv&>(d).okClick(); });  // msg089
+  runner_.on("frmMsgBoxDv", [](QDialog& d) { static_cast<ui::frmMsgBoxDv&>(d).okClick(); });  // msg049
+  ASSERT_EQ(conv.WordConv(in.string(), 1130103, out.string(), 1040109), OfficeResult(std::string("True")));
+  EXPECT_EQ(conv.fontState().AnsweredFontCode, 1100004);
+  db::Database user = db::Database::open(office::userDatabase(clsRegistry()));
+  EXPECT_EQ(user.openQuery("SELECT count(*) FROM EnglishList WHERE Font_Name = ?", {"Marathi Unknown"}).Field(0).text(), "1");
+  // Now listed: asked no more.
+  runner_.shown.clear();
+  office::FontLookup lookup(conv.fontState());
+  EXPECT_EQ(lookup.GetFontCode("Marathi Unknown"), std::optional<std::string>("1100004"));
+  EXPECT_TRUE(runner_.shown.empty());
+}
+
+TEST_F(Office, DevanagariAnswerStoresTheFontWithItsCode) {
+  RunnerScope runnerScope(runner_);
+  office::OfficeFontState state(office::ConverterKind::Workbook);
+  office::FontLookup lookup(state);
+  runner_.on("frmAddToFontList", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddToFontList&>(d);
+    EXPECT_FALSE(f.swfOk->isEnabled()) << "OK waits for an answer";
+    f.devClick();
+    f.okClick();
+  });
+  runner_.on("frmAddFont", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddFont&>(d);
+    f.dbcFontCode->setCurrentIndex(f.dbcFontCode->findText("ISFOC DV-TT Surekh"));
+    f.dbcProduct->setCurrentIndex(f.dbcProduct->findText("ISM"));
+    f.addClick();
+  });
+  EXPECT_EQ(lookup.GetFontCode("Surekh Copy"), std::optional<std::string>("1130103"));
+  db::Database user = db::Database::open(office::userDatabase(clsRegistry()));
+  db::Recordset rs = user.openQuery("SELECT Product_Name, Font_Code FROM UserList WHERE Font_Name = ?", {"Surekh Copy"});
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Field(0).text(), "ISM");
+  EXPECT_EQ(rs.Field(1).text(), "ISFOC DV-TT Surekh") << "the code's display name";
+  runner_.shown.clear();
+  EXPECT_EQ(lookup.GetFontCode("Surekh Copy"), std::optional<std::string>("1130103"));
+  EXPECT_TRUE(runner_.shown.empty()) << "found in the user's list, asked no more";
+  // The answer neither: nothing stored, the font counts as English.
+  runner_.on("frmAddToFontList", [](QDialog& d) {
+    auto& f = static_cast<office::frmAddToFontList&>(d);
+    f.engClick();
+    f.cancelOptionClick();
+    f.okClick();
+  });
+  EXPECT_EQ(lookup.GetFontCode("Neither Font"), std::optional<std::string>("1100004"));
+  EXPECT_TRUE(user.openQuery("SELECT * FROM EnglishList WHERE Font_Name = ?", {"Neither Font"}).Eof());
+}
+
+TEST_F(Office, SeveralCodesAreChosenOnceAndRemembered) {
+  RunnerScope runnerScope(runner_);
+  office::OfficeFontState state(office::ConverterKind::Workbook);
+  office::FontLookup lookup(state);
+  db::Database main = db::Database::open(office::mainDatabase(clsRegistry()));
+  std::vector<std::string> ids;
+  for (auto rs = main.openQuery("SELECT Font_Code_Id FROM FontCode WHERE Font_Code IN (SELECT Font_Code FROM "
+                                "FontList WHERE Font_Name = ?)", {"SHREE-DEV-0708"});
+       !rs.Eof(); rs.MoveNext())
+    ids.push_back(rs.Field(0).text());
+  ASSERT_EQ(ids.size(), 2u);
+  runner_.on("frmMultipleFonts", [](QDialog& d) {
+    auto& f = static_cast<office::frmMultipleFonts&>(d);
+    EXPECT_FALSE(f.swfAdd->isEnabled()) << "Add waits for a choice";
+    f.entryClicked(1);
+    f.addClick();
+  });
+  EXPECT_EQ(lookup.GetFontCode("SHREE-DEV-0708"), std::optional<std::string>(ids[1]));
+  EXPECT_EQ(state.ChosenCodeIndex, 1);
+  runner_.shown.clear();
+  EXPECT_EQ(lookup.GetFontCode("shree-dev-0708"), std::optional<std::string>(ids[1])) << "reused, names without case";
+  EXPECT_TRUE(runner_.shown.empty());
+  // One code: no question. A name with a double quote matches only itself.
+  EXPECT_EQ(lookup.GetFontCode("DV-TTSurekh"), std::optional<std::string>("1130103"));
+  EXPECT_EQ(lookup.GetFontCode("Arial"), std::optional<std::string>("1100004"));
+  EXPECT_EQ(lookup.GetFontCode("Arial\" OR \"1\"=\"1"), std::nullopt);
+}
+
+TEST_F(Office, ConvertWordTextPiecesTailsAndUnicode) {
+  ConvFrontOptions options;
+  options.engineLibrary = FAKE_ENGINE_PATH;
+  options.appPath = KARVELO_APP_DIR;
+  auto module = std::make_shared<ConvFrontModule>(options);
+  clsWordConv conv(module);
+  // An English run in a document that is not English comes back as it was.
+  EXPECT_EQ(conv.ConvertWordText(u"Hello", 1100004, 1130103), u"Hello");
+  // 900 characters without a break go as 500 and then the remaining 400.
+  std::u16string run(900, u'k');
+  std::string converted = cp1252::narrow(conv.ConvertWordText(run, 1150103, 1130103));
+  EXPECT_EQ(converted, "{1150103>1130103:" + std::string(500, 'k') + "}{1150103>1130103:" + std::string(400, 'k') + "}");
+  // A piece ends on a blank within reach.
+  std::u16string words = std::u16string(250, u'a') + u' ' + std::u16string(200, u'b');
+  converted = cp1252::narrow(conv.ConvertWordText(words, 1150103, 1130103));
+  EXPECT_EQ(converted, "{1150103>1130103:" + std::string(250, 'a') + " }{1150103>1130103:" + std::string(200, 'b') + "}");
+  // Unicode Devanagari goes as ISCII and comes back as Unicode.
+  converted = utf8(conv.ConvertWordText(u"\u0958", 1040109, 1130103));
+  EXPECT_EQ(converted, cp1252::toUtf8("{1000105>1130103:\xB3\xE9}"));
+}
+
+TEST(Iscii, TheExchangeBothWays) {
+  struct Case {
+    std::u16string unicode;
+    const char* iscii;
+  } cases[] = {{u"\u0958", "\xB3\xE9"}, {u"\u0965", "\xEA\xEA"}, {u"\u0950", "\xA1\xE9"},
+               {u"\u093D", "\xEA\xE9"}, {u"\u0944", "\xDF\xE9"}, {u"\u0966\u096F", "\xF1\xFA"},
+               {u"a 1", "a 1"}, {u"\u0915\u094D\u0937", "\xB3\xE8\xD6"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(office::UnicodeToIscii(c.unicode), c.iscii) << c.iscii;
+    EXPECT_EQ(office::IsciiToUnicode(c.iscii), c.unicode) << c.iscii;
+  }
+  EXPECT_EQ(office::IsciiToUnicode("\xE8\xE9"), U("्")) << "a nukta after another byte is dropped";
+}
+
+TEST_F(Office, WorkbookConvertsTheChosenSheetsOnTheirUsedRange) {
+  RunnerScope runnerScope(runner_);
+  const fs::path in = file("in.xlsx"), out = file("out.xlsx");
+  const std::string rich = "<r><rPr><rFont val=\"DV-TTSurekh\"/></rPr><t>" + esc(surekh("गाव")) +
+                           "</t></r><r><rPr><rFont val=\"Arial\"/></rPr><t xml:space=\"preserve\"> Pune</t></r>";
+  const std::string data =
+      "<row r=\"3\"><c r=\"C3\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"D3\" s=\"1\"><v>42</v></c></row>"
+      "<row r=\"4\"><c r=\"C4\" s=\"1\" t=\"inlineStr\"><is><t>" + esc(surekh("नाव")) + "</t></is></c>"
+      "<c r=\"D4\" s=\"1\" t=\"str\"><f>C4&amp;\"x\"</f><v>" + esc(surekh("नाव")) + "x</v></c></row>"
+      "<row r=\"5\"><c r=\"C5\" s=\"1\" t=\"b\"><v>1</v></c><c r=\"D5\" s=\"2\"><v>45000</v></c>"
+      "<c r=\"E5\" s=\"1\" t=\"s\"><v>1</v></c></row>"
+      "<row r=\"6\"><c r=\"E6\" s=\"1\" t=\"s\"><v>2</v></c><c r=\"D6\" s=\"1\" t=\"s\"><v>3</v></c></row>";
+  const std::string other = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row>";
+  writeFile(in, xlsxPackage({{"Data", data}, {"Other", other}}, {surekh("नमस्कार"), "1,234.50", rich, "   "}, kSurekh));
+  const std::string original = readFile(in);
+
+  SelectedSheets().assign(201, false);
+  clsSheetConv conv;
+  EXPECT_EQ(conv.xl2xl(in.string(), out.string(), "1130103", "1040109"), OfficeResult(std::string("EmptyExcel")));
+  EXPECT_FALSE(fs::exists(out));
+
+  SelectedSheets()[1] = true;
+  int64_t total = 0;
+  conv.ConvertStatusForExcel = [&](int64_t& count) { total += count; };
+  ASSERT_EQ(conv.xl2xl(in.string(), out.string(), "1130103", "1040109"), OfficeResult(std::string("True")))
+      << conv.lastError();
+  EXPECT_EQ(readFile(in), original);
+  EXPECT_EQ(conv.MaxValueForProBar, 4 * 3) << "the used range C3:E6";
+  EXPECT_EQ(total, conv.MaxValueForProBar);
+
+  ooxml::Package book = ooxml::Package::open(out);
+  pugi::xml_document sheet = book.readXml("xl/worksheets/sheet1.xml");
+  pugi::xml_document sst = book.readXml("xl/sharedStrings.xml");
+  auto shared = [&](pugi::xml_node c) {
+    std::string text;
+    pugi::xml_node si = sst.child("sst").find_child([&, i = 0](pugi::xml_node) mutable {
+      return i++ == c.child("v").text().as_int();
+    });
+    for (pugi::xpath_node t : si.select_nodes("t | r/t")) text += t.node().text().get();
+    return text;
+  };
+  auto cell = [&](const char* ref) { return sheet.select_node((std::string("//c[@r='") + ref + "']").c_str()).node(); };
+  EXPECT_EQ(shared(cell("C3")), "नमस्कार");
+  EXPECT_EQ(std::string(cell("C4").child("is").child("t").text().get()), "नाव");
+  EXPECT_EQ(std::string(cell("D3").child("v").text().get()), "42");
+  EXPECT_STREQ(cell("D3").attribute("s").value(), "1") << "a number keeps its style";
+  EXPECT_STREQ(cell("D4").child("f").text().get(), "C4&\"x\"") << "a formula stays";
+  EXPECT_STREQ(cell("C5").attribute("t").value(), "b");
+  EXPECT_STREQ(cell("D5").child("v").text().get(), "45000") << "a date stays a date";
+  EXPECT_EQ(shared(cell("E5")), "1,234.50") << "text that reads as a number stays";
+  EXPECT_EQ(shared(cell("E6")), "गाव Pune") << "each piece of rich text from its own font";
+  EXPECT_EQ(shared(cell("D6")), "   ");
+  pugi::xml_document styles = book.readXml("xl/styles.xml");
+  const int xf = cell("C3").attribute("s").as_int();
+  const int font = styles.select_nodes("//cellXfs/xf")[size_t(xf)].node().attribute("fontId").as_int();
+  EXPECT_STREQ(styles.select_nodes("//fonts/font")[size_t(font)].node().child("name").attribute("val").value(), kOutputFace);
+  EXPECT_EQ(book.read("xl/worksheets/sheet2.xml"), ooxml::Package::open(in).read("xl/worksheets/sheet2.xml"))
+      << "a sheet not chosen stays as it was";
+
+  if (auto csv = libreOfficeText(out, "csv:Text - txt - csv (StarCalc):44,34,76", dir_)) {
+    EXPECT_NE(csv->find("नमस्कार"), std::string::npos) << *csv;
+    EXPECT_NE(csv->find("42"), std::string::npos) << *csv;
+  } else {
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
+}
+
+// Documents LibreOffice wrote (tests/office/fixtures, made by make_fixtures.py with the commands it names).
+TEST_F(Office, DocumentsMadeByLibreOffice) {
+  RunnerScope runnerScope(runner_);
+  const fs::path fixtures = fs::path(KARVELO_SOURCE_DIR) / "tests/office/fixtures";
+  clsWordConv conv;
+  const fs::path out = file("lo-out.docx");
+  ASSERT_EQ(conv.WordConv((fixtures / "lo-marathi.docx").string(), 1130103, out.string(), 1040109),
+            OfficeResult(std::string("True")))
+      << conv.lastError();
+  std::vector<std::string> body = paragraphs(out);
+  ASSERT_GE(body.size(), 3u);
+  EXPECT_EQ(body[0], "नमस्कार Karvelo मित्र");
+  EXPECT_EQ(body[1], "घर");
+  EXPECT_EQ(body[2], "पुणे");
+  EXPECT_EQ(paragraphs(out, "word/header1.xml"), std::vector<std::string>{"शीर्षक"});
+  EXPECT_EQ(paragraphs(out, "word/footer1.xml"), std::vector<std::string>{"पान"});
+  pugi::xml_document doc = ooxml::Package::open(out).readXml("word/document.xml");
+  EXPECT_TRUE(doc.select_node("//w:hyperlink//w:t"));
+  EXPECT_TRUE(doc.select_node("//w:drawing"));
+
+  SelectedSheets().assign(201, false);
+  SelectedSheets()[1] = true;
+  clsSheetConv sheets;
+  const fs::path book = file("lo-out.xlsx");
+  ASSERT_EQ(sheets.xl2xl((fixtures / "lo-workbook.xlsx").string(), book.string(), "1130103", "1040109"),
+            OfficeResult(std::string("True")))
+      << sheets.lastError();
+  ooxml::Package input = ooxml::Package::open(fixtures / "lo-workbook.xlsx");
+  ooxml::Package output = ooxml::Package::open(book);
+  EXPECT_EQ(output.read("xl/worksheets/sheet2.xml"), input.read("xl/worksheets/sheet2.xml"));
+  pugi::xml_document sheet = output.readXml("xl/worksheets/sheet1.xml");
+  EXPECT_STREQ(sheet.select_node("//c[@r='D4']/f").node().text().get(), "D3*2");
+
+  auto text = libreOfficeText(out, "txt:Text (encoded):UTF8", dir_);
+  if (!text) GTEST_SKIP() << "LibreOffice is not installed";
+  EXPECT_NE(text->find("नमस्कार Karvelo मित्र"), std::string::npos) << *text;
+  auto csv = libreOfficeText(book, "csv:Text - txt - csv (StarCalc):44,34,76", dir_);
+  ASSERT_TRUE(csv);
+  EXPECT_NE(csv->find("गाव,42"), std::string::npos) << *csv;
+  EXPECT_NE(csv->find("नाव,84"), std::string::npos) << *csv;
+}
+
+TEST_F(Office, LegacyFilesGoThroughLibreOffice) {
+  RunnerScope runnerScope(runner_);
+  if (office::libreOfficeProgram().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path docx = file("legacy.docx");
+  writeFile(docx, docxPackage(para(wordRun(kSurekh, surekh("नमस्कार")))));
+  ASSERT_TRUE(libreOfficeText(docx, "doc:MS Word 97", dir_));
+  const fs::path doc = file("legacy.doc");
+  ASSERT_TRUE(fs::exists(doc));
+  clsWordConv conv;
+  ASSERT_EQ(conv.WordConv(doc.string(), 1130103, file("fromdoc.docx").string(), 1040109),
+            OfficeResult(std::string("True")))
+      << conv.lastError();
+  EXPECT_EQ(paragraphs(file("fromdoc.docx"))[0], "नमस्कार");
+
+  const fs::path xlsx = file("legacy.xlsx");
+  writeFile(xlsx, xlsxPackage({{"Sheet1", "<row r=\"2\"><c r=\"B2\" s=\"1\" t=\"s\"><v>0</v></c></row>"}},
+                              {surekh("गाव")}, kSurekh));
+  ASSERT_TRUE(libreOfficeText(xlsx, "xls:MS Excel 97", dir_));
+  EXPECT_EQ(SheetNames(file("legacy.xls")), std::vector<std::string>{"Sheet1"});
+  SelectedSheets().assign(201, false);
+  SelectedSheets()[1] = true;
+  clsSheetConv sheets;
+  ASSERT_EQ(sheets.xl2xl(file("legacy.xls").string(), file("fromxls.xlsx").string(), "1130103", "1040109"),
+            OfficeResult(std::string("True")))
+      << sheets.lastError();
+  auto csv = libreOfficeText(file("fromxls.xlsx"), "csv:Text - txt - csv (StarCalc):44,34,76", dir_);
+  ASSERT_TRUE(csv);
+  EXPECT_NE(csv->find("गाव"), std::string::npos) << *csv;
+}
+
+TEST_F(Office, SheetChoiceDialog) {
+  RunnerScope runnerScope(runner_);
+  SelectedSheets().assign(201, false);
+  SelectedSheets()[5] = true;
+  FrmSelectSheet form({"A", "B", "C"});
+  form.optSelAllFields->setChecked(true);
+  form.allClick();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(form.lstSelFields->item(i)->isSelected());
+  form.lstSelFields->item(1)->setSelected(false);
+  form.listClick();
+  EXPECT_FALSE(form.optSelAllFields->isChecked());
+  EXPECT_TRUE(form.lstSelFields->item(0)->isSelected()) << "unticking by the list leaves the others";
+  form.okClick();
+  EXPECT_EQ(std::vector<bool>(SelectedSheets().begin(), SelectedSheets().begin() + 6),
+            (std::vector<bool>{false, true, false, true, false, true}));
+  FrmSelectSheet again({"A", "B", "C"});
+  again.cancelClick();
+  EXPECT_TRUE(SelectedSheets()[1]) << "Cancel keeps the earlier choice";
+}
+
+TEST_F(Office, NewVendorAndProductDialogs) {
+  RunnerScope runnerScope(runner_);
+  office::OfficeFontState state(office::ConverterKind::Word);
+  office::frmNewVender vendor(state);
+  EXPECT_FALSE(vendor.swfOk->isEnabled());
+  vendor.txtVenderName->setText(" Lipi Works ");
+  EXPECT_FALSE(vendor.swfOk->isEnabled()) << "both texts are needed";
+  vendor.txtCity->setText("Nashik");
+  EXPECT_TRUE(vendor.swfOk->isEnabled());
+  vendor.addClick();
+  db::Database user = db::Database::open(office::userDatabase(clsRegistry()));
+  EXPECT_EQ(user.openQuery("SELECT city FROM Vender WHERE Vender_Name = ?", {" Lipi Works "}).Field(0).text(), "Nashik")
+      << "stored as typed";
+  office::frmNewVender twice(state);
+  twice.txtVenderName->setText(" lipi works ");
+  twice.txtCity->setText("Pune");
+  runner_.shown.clear();
+  twice.addClick();
+  EXPECT_EQ(runner_.shown, std::vector<QString>{"frmMsgBoxDv"}) << "msg085";
+  EXPECT_TRUE(twice.txtVenderName->text().isEmpty());
+  twice.cancelClick();
+  EXPECT_EQ(state.DialogCancelMark, "VenderClick");
+
+  office::frmNewProduct product(state, " Lipi Works ");
+  product.txtProductName->setText("Lipi Fonts");
+  product.addClick();
+  EXPECT_EQ(user.openQuery("SELECT Vender_Name FROM Product WHERE Product_Name = ?", {"Lipi Fonts"}).Field(0).text(),
+            " Lipi Works ");
+}
+
+TEST_F(Office, WordChoiceDialogTakesTheWordInTheBox) {
+  RunnerScope runnerScope(runner_);
+  auto module = std::make_shared<ConvFrontModule>();
+  const fs::path folder = dir_ / "Data";
+  fs::create_directories(folder);
+  writeFile(folder / "comb.txt", "\xC6\xCC\xDA\xD5\xB3\xDA\xCF\r\n\xC6\xCC\xD5\xB3\xDA\xCF\x7F\r\n");
+  FrmConvMode form(*module, WordChoice{"namaskar", "\xC6\xCC\xDA\xD5\xB3\xDA\xCF", folder});
+  ASSERT_EQ(form.OptionList->count(), 2);
+  EXPECT_EQ(form.OptionList->item(1)->data(Qt::UserRole).toByteArray().indexOf('\x7F'), -1);
+  form.OptionList->setCurrentRow(1);
+  form.optionClicked();
+  form.saveInOutputFile();
+  EXPECT_EQ(module->ChosenWord, "\xC6\xCC\xD5\xB3\xDA\xCF");
+  FrmConvMode fast(*module, WordChoice{"namaskar", "\xC6\xCC\xDA\xD5\xB3\xDA\xCF", folder});
+  fast.ChkIgnoreAll->setChecked(true);
+  fast.fastModeClicked();
+  EXPECT_EQ(clsRegistry().ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "ConvMode"), "Fast");
+  EXPECT_EQ(module->ChosenWord, "\xC6\xCC\xDA\xD5\xB3\xDA\xCF");
+}
+
+}  // namespace

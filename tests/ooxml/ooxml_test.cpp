@@ -1,0 +1,222 @@
+// The package layer: parts read, replaced and written back, every other part kept as it was, and damaged
+// packages refused with a clear error.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "ooxml.h"
+
+namespace fs = std::filesystem;
+using karvelo::ooxml::OoxmlError;
+using karvelo::ooxml::Package;
+
+namespace {
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// A zip archive of the given parts, the first stored and the rest deflated, written with libzip directly.
+std::string makeZip(const Parts& parts) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(source);
+  zip_t* zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+  bool first = true;
+  for (const auto& [name, content] : parts) {
+    zip_source_t* data = zip_source_buffer(zip, content.data(), content.size(), 0);
+    zip_int64_t index = zip_file_add(zip, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), first ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    first = false;
+  }
+  zip_close(zip);
+  zip_source_open(source);
+  std::string bytes;
+  char buffer[4096];
+  zip_int64_t got;
+  while ((got = zip_source_read(source, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+  zip_source_close(source);
+  zip_source_free(source);
+  zip_error_fini(&error);
+  return bytes;
+}
+
+const char* kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Default Extension="png" ContentType="image/png"/>)"
+    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+    R"(</Types>)";
+const char* kRootRels =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+const char* kDocRels =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image1.png"/>)"
+    R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://example.org/a?b=1" TargetMode="External"/>)"
+    R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="/word/styles.xml"/>)"
+    R"(</Relationships>)";
+const char* kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><!-- kept -->"
+    "<w:body><w:p><w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>a&amp;b</w:t></w:r></w:p></w:body>"
+    "</w:document>";
+
+Parts sampleParts() {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR binary \xff\xfe bytes", 32);
+  return {{"[Content_Types].xml", kContentTypes},
+          {"_rels/.rels", kRootRels},
+          {"word/document.xml", kDocument},
+          {"word/_rels/document.xml.rels", kDocRels},
+          {"word/styles.xml", "<w:styles xmlns:w=\"x\"/>"},
+          {"word/media/image1.png", png}};
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ooxml_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path write(const std::string& name, const std::string& bytes) {
+    fs::path file = dir_ / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+  static std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(TempDir, ReadsPartsRelationshipsAndContentTypes) {
+  Package package = Package::open(write("in.docx", makeZip(sampleParts())));
+  EXPECT_EQ(package.partNames().size(), 6u);
+  EXPECT_EQ(package.packageTarget("/officeDocument"), "word/document.xml");
+  auto rels = package.relationships("word/document.xml");
+  ASSERT_EQ(rels.size(), 3u);
+  EXPECT_EQ(rels[0].target, "word/media/image1.png");
+  EXPECT_TRUE(rels[1].external);
+  EXPECT_EQ(rels[1].target, "https://example.org/a?b=1");
+  EXPECT_EQ(rels[2].target, "word/styles.xml");
+  EXPECT_EQ(package.contentType("/word/document.xml"),
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  EXPECT_EQ(package.contentType("word/media/image1.png"), "image/png");
+  EXPECT_EQ(package.read("word/media/image1.png"), sampleParts()[5].second);
+}
+
+TEST_F(TempDir, SaveReplacesOnePartAndKeepsEveryOtherByteForByte) {
+  fs::path in = write("in.docx", makeZip(sampleParts()));
+  std::string original = slurp(in);
+  Package package = Package::open(in);
+  pugi::xml_document doc = package.readXml("word/document.xml");
+  // Whitespace-only text and the comment survive a parse and a write; only the line break between the
+  // declaration and the root, which carries nothing, goes.
+  std::string expected = kDocument;
+  expected.erase(expected.find('\n'), 1);
+  EXPECT_EQ(karvelo::ooxml::serialise(doc), expected);
+  doc.select_node("(//w:t)[2]").node().text().set("x<y");
+  package.replaceXml("word/document.xml", doc);
+  package.replace("word/new.xml", "<n/>");
+  fs::path out = dir_ / "out.docx";
+  package.save(out);
+
+  EXPECT_EQ(slurp(in), original) << "the input is never written";
+  Package back = Package::open(out);
+  std::vector<std::string> expectedOrder;
+  for (const auto& [name, content] : sampleParts()) expectedOrder.push_back(name);
+  expectedOrder.push_back("word/new.xml");
+  EXPECT_EQ(back.partNames(), expectedOrder);
+  for (const auto& [name, content] : sampleParts()) {
+    if (name != "word/document.xml") EXPECT_EQ(back.read(name), content) << name;
+  }
+  std::string document = back.read("word/document.xml");
+  EXPECT_NE(document.find("<w:t xml:space=\"preserve\"> </w:t>"), std::string::npos);
+  EXPECT_NE(document.find("x&lt;y"), std::string::npos);
+  EXPECT_NE(document.find("<!-- kept -->"), std::string::npos);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    EXPECT_TRUE(entry.path() == in || entry.path() == out) << "left behind: " << entry.path();
+  }
+}
+
+TEST_F(TempDir, RefusesToWriteOverItsInput) {
+  fs::path in = write("in.docx", makeZip(sampleParts()));
+  Package package = Package::open(in);
+  package.replace("word/styles.xml", "<changed/>");
+  EXPECT_THROW(package.save(in), OoxmlError);
+  EXPECT_EQ(Package::open(in).read("word/styles.xml"), "<w:styles xmlns:w=\"x\"/>");
+}
+
+TEST_F(TempDir, AnOutputInAMissingFolderFailsAndWritesNothing) {
+  Package package = Package::open(write("in.docx", makeZip(sampleParts())));
+  EXPECT_THROW(package.save(dir_ / "no" / "out.docx"), OoxmlError);
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+TEST_F(TempDir, DamagedPackagesGiveAClearError) {
+  std::string good = makeZip(sampleParts());
+  Parts noTypes = sampleParts();
+  noTypes.erase(noTypes.begin());
+  Parts badXml = sampleParts();
+  badXml[2].second = "<w:document><w:body></w:document>";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* part;  // read after a successful open, or nullptr
+    const char* message;
+  } cases[] = {
+      {"not a zip", "plain text, not an archive", nullptr, "not a readable"},
+      {"empty file", "", nullptr, "is empty"},
+      {"truncated", good.substr(0, good.size() / 2), nullptr, "not a readable"},
+      {"no content types", makeZip(noTypes), nullptr, "[Content_Types].xml"},
+      {"missing part", good, "word/footer1.xml", "word/footer1.xml is missing"},
+      {"bad xml", makeZip(badXml), "word/document.xml", "not well-formed"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Package package = Package::open(write("bad.docx", c.bytes));
+      ASSERT_NE(c.part, nullptr) << c.what << " opened";
+      (void)package.readXml(c.part);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const OoxmlError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+  // A damaged deflated part: flip bytes inside the compressed data of the document.
+  std::string flipped = good;
+  // The first mention is in the stored [Content_Types].xml; the second is the document's own entry.
+  auto at = flipped.find("word/document.xml", flipped.find("word/document.xml") + 1);
+  for (size_t i = at + 40; i < at + 60 && i < flipped.size(); ++i) flipped[i] = static_cast<char>(~flipped[i]);
+  try {
+    Package package = Package::open(write("flipped.docx", flipped));
+    (void)package.read("word/document.xml");
+    ADD_FAILURE() << "flipped bytes read as sound";
+  } catch (const OoxmlError& e) {
+    EXPECT_NE(std::string(e.what()).find("document.xml"), std::string::npos) << e.what();
+  }
+}
+
+TEST(PartNames, ResolveAgainstTheirBase) {
+  using karvelo::ooxml::relationshipPartOf;
+  using karvelo::ooxml::resolvePartName;
+  EXPECT_EQ(resolvePartName("xl/workbook.xml", "worksheets/sheet1.xml"), "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(resolvePartName("xl/worksheets/sheet1.xml", "../drawings/d1.xml"), "xl/drawings/d1.xml");
+  EXPECT_EQ(resolvePartName("xl/workbook.xml", "/xl/styles.xml"), "xl/styles.xml");
+  EXPECT_EQ(resolvePartName("", "word/document.xml"), "word/document.xml");
+  EXPECT_EQ(relationshipPartOf("word/document.xml"), "word/_rels/document.xml.rels");
+  EXPECT_EQ(relationshipPartOf(""), "_rels/.rels");
+}
+
+}  // namespace
