@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -84,7 +85,26 @@ namespace frame_detail {
 struct RuleMasks {
   std::vector<std::array<uint64_t, 256>> chunks;  // for each byte, the rows (64 to a chunk) that may match there
 };
-const RuleMasks* FindRuleMasks(const void* data, size_t size);
+// The indexes by the address of their table, in open addressing; a slot's data is published last. The lookup is
+// made for every byte the engines walk, so it is inline: most tables are found at their home slot.
+struct IndexSlot {
+  std::atomic<const void*> data{nullptr};
+  size_t size = 0;
+  const RuleMasks* masks = nullptr;
+};
+inline constexpr size_t kIndexSlots = 1024;
+extern std::array<IndexSlot, kIndexSlots> g_indexSlots;
+inline size_t HomeSlot(const void* data) { return (reinterpret_cast<uintptr_t>(data) / 8) % kIndexSlots; }
+inline const RuleMasks* FindRuleMasks(const void* data, size_t size) {
+  const size_t home = HomeSlot(data);
+  for (size_t probe = 0; probe < kIndexSlots; ++probe) {
+    const IndexSlot& slot = g_indexSlots[(home + probe) % kIndexSlots];
+    const void* key = slot.data.load(std::memory_order_acquire);
+    if (key == nullptr) return nullptr;
+    if (key == data && slot.size == size) [[likely]] return slot.masks;
+  }
+  return nullptr;
+}
 bool LivesForTheProcess(const void* data);
 const RuleMasks* KeepRuleMasks(const void* data, size_t size, RuleMasks masks);
 }  // namespace frame_detail

@@ -17,11 +17,13 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   // Room for what the engines usually make of the text, so that appends seldom move it.
   OutputBuffer.reserve(2 * InputText.size() + 64);
   WorkBuffer.reserve(2 * InputText.size() + 64);
-  SourceTokens_ = {};
-  TargetTokens_ = {};
-  sourceLengths_ = {};
-  targetLengths_ = {};
-  sourceFirsts_ = {};
+  // Only the rows an earlier text wrote can hold bytes: a kept converter clears those and not the whole tables,
+  // which are larger than most texts.
+  ClearRows(SourceTokens_, sourceLengths_, sourceWritten_);
+  ClearRows(TargetTokens_, targetLengths_, targetWritten_);
+  std::fill_n(sourceFirsts_.begin(), sourceWritten_, uint8_t{0});
+  sourceWritten_ = 0;
+  targetWritten_ = 0;
   LeadBytes_ = {};
   leadSet_.reset();
   leadSet_.set(0);  // every slot is empty
@@ -117,7 +119,14 @@ void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLength
     const size_t n = static_cast<size_t>(counter - first);
     std::memcpy(lengths.data() + first, image.lengths.data(), n);
     if (firsts) std::memcpy(firsts->data() + first, image.firsts.data(), n);
+    size_t& written = &table == &SourceTokens_ ? sourceWritten_ : targetWritten_;
+    written = std::max(written, static_cast<size_t>(counter));
   }
+}
+
+void FontConverter::ClearRows(TokenTable& table, RowLengths& lengths, size_t written) {
+  std::fill_n(table.begin(), written, TokenRow{});
+  std::fill_n(lengths.begin(), written, uint8_t{0});
 }
 
 void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes) {
@@ -129,11 +138,13 @@ void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std:
 }
 
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
+  if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
 }
 
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
+  if (row >= 0 && row < kTableRows) targetWritten_ = std::max(targetWritten_, static_cast<size_t>(row) + 1);
   SetRow(TargetTokens_, targetLengths_, row, bytes);
 }
 
@@ -155,7 +166,7 @@ int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
 }
 
 
-size_t FontConverter::CopyEngMarkRun(size_t i) {
+size_t FontConverter::CopyEngMarkRunAt(size_t i) {
   if (!IsEngMarkOpen(InputText, i)) return i;
   size_t close = InputText.find(")))", i + 3);
   size_t end = close == std::string::npos ? InputText.size() : close;
