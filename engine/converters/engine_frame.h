@@ -19,6 +19,7 @@
 #include <vector>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <string_view>
 
 #include "byte_set.h"
@@ -109,22 +110,32 @@ bool LivesForTheProcess(const void* data);
 const RuleMasks* KeepRuleMasks(const void* data, size_t size, RuleMasks masks);
 }  // namespace frame_detail
 
-template <class Rule, class Try>
-const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
-  using frame_detail::RuleMasks;
-  const RuleMasks* masks = rules.empty() ? nullptr : frame_detail::FindRuleMasks(rules.data(), rules.size());
-  if (!masks && !rules.empty() && frame_detail::LivesForTheProcess(rules.data())) {
-    RuleMasks made;
-    made.chunks.resize((rules.size() + 63) / 64);
-    for (size_t r = 0; r < rules.size(); ++r) {
-      for (int b = 0; b < 256; ++b) {
-        if (rules[r].pattern[0].contains(static_cast<uint8_t>(b))) {
-          made.chunks[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
-        }
+namespace frame_detail {
+// The index of a table met for the first time (null for a table that does not live for the process).
+template <class Rule>
+[[gnu::noinline]] const RuleMasks* MakeRuleMasks(std::span<const Rule> rules) {
+  if (!LivesForTheProcess(rules.data())) return nullptr;
+  RuleMasks made;
+  made.chunks.resize((rules.size() + 63) / 64);
+  for (size_t r = 0; r < rules.size(); ++r) {
+    for (int b = 0; b < 256; ++b) {
+      if (rules[r].pattern[0].contains(static_cast<uint8_t>(b))) {
+        made.chunks[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
       }
     }
-    masks = frame_detail::KeepRuleMasks(rules.data(), rules.size(), std::move(made));
   }
+  return KeepRuleMasks(rules.data(), rules.size(), std::move(made));
+}
+}  // namespace frame_detail
+
+// Inline into every rule matcher: it runs at nearly every byte, and a call would pass the matcher's state
+// through memory.
+template <class Rule, class Try>
+[[gnu::always_inline]] inline const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
+  using frame_detail::RuleMasks;
+  if (rules.empty()) return nullptr;
+  const RuleMasks* masks = frame_detail::FindRuleMasks(rules.data(), rules.size());
+  if (!masks) [[unlikely]] masks = frame_detail::MakeRuleMasks(rules);
   if (!masks) {
     for (const Rule& rule : rules) {
       if (tryRule(rule)) return &rule;

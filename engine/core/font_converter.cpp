@@ -21,7 +21,7 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   // which are larger than most texts.
   ClearRows(SourceTokens_, sourceLengths_, sourceWritten_);
   ClearRows(TargetTokens_, targetLengths_, targetWritten_);
-  std::fill_n(sourceFirsts_.begin(), sourceWritten_, uint8_t{0});
+  std::memset(sourceFirsts_.data(), 0, sourceWritten_);
   sourceWritten_ = 0;
   targetWritten_ = 0;
   LeadBytes_ = {};
@@ -125,8 +125,8 @@ void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLength
 }
 
 void FontConverter::ClearRows(TokenTable& table, RowLengths& lengths, size_t written) {
-  std::fill_n(table.begin(), written, TokenRow{});
-  std::fill_n(lengths.begin(), written, uint8_t{0});
+  std::memset(table.data(), 0, written * sizeof(TokenRow));  // the rows lie end to end
+  std::memset(lengths.data(), 0, written);
 }
 
 void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes) {
