@@ -33,12 +33,17 @@ constexpr std::array<std::pair<uint8_t, uint8_t>, 24> kFullWithHalant = {{
     {96, 230}, {98, 235}, {100, 236}, {101, 237}, {102, 238}, {103, 241}, {106, 250}, {204, 205},
 }};
 
-uint8_t Lookup(const auto& table, uint8_t b) {
-  for (const auto& [from, to] : table) {
-    if (from == b) return to;
-  }
-  return 0;
+// The two tables by their first byte (0: none), as the pass asks them at most bytes of the text.
+template <size_t N>
+constexpr std::array<uint8_t, 256> ByFirstByte(const std::array<std::pair<uint8_t, uint8_t>, N>& table) {
+  std::array<uint8_t, 256> index{};
+  for (size_t i = N; i-- > 0;) index[table[i].first] = table[i].second;  // the first pair of a byte wins
+  return index;
 }
+constexpr std::array<uint8_t, 256> kHalfWithBarIndex = ByFirstByte(kHalfWithBar);
+constexpr std::array<uint8_t, 256> kFullWithHalantIndex = ByFirstByte(kFullWithHalant);
+
+uint8_t Lookup(const std::array<uint8_t, 256>& index, uint8_t b) { return index[b]; }
 
 // A joining rule: b0 and b1 (and b2 when the rule has three bytes) in their sets give the output.
 enum class Emit : uint8_t {
@@ -270,7 +275,7 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     }
     // 4. Half form and bar; a follower sign before the bar changes places with it.
     if (b1 == 109) {
-      if (uint8_t full = Lookup(kHalfWithBar, b0)) {
+      if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
         work.push_back(full);
         p += 2;
         continue;
@@ -284,7 +289,7 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     }
     // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
     if (b1 == 178 && b2 >= 65 && b2 <= 127) {
-      if (uint8_t half = Lookup(kFullWithHalant, b0)) {
+      if (uint8_t half = Lookup(kFullWithHalantIndex, b0)) {
         work.push_back(half);
         p += 2;
         continue;

@@ -69,8 +69,7 @@ void FontConverter::ComposeSuchiInput(std::string_view text) {
   WorkBuffer.clear();  // as in ComposeSl30Input
 }
 
-void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
-  const PairRow* pair = FindPair(from, to);
+void FontConverter::LoadPairTables(const PairRow* pair) {
   if (!pair) return;  // a pair the table does not hold loads nothing and changes nothing
 
   // Both files are opened before either is read, and file 1 fails first.

@@ -42,7 +42,9 @@ class FontConverter {
   void ComposeSl30Input(std::string_view text);
   void ComposeSuchiInput(std::string_view text);
   bool HasLanguageFlag() const { return LanguageFlag != 0; }
-  void LoadPairTables(std::string_view from, std::string_view to);
+  void LoadPairTables(std::string_view from, std::string_view to) { LoadPairTables(FindPair(from, to)); }
+  // The same for the pair table's row (null: a pair the table does not hold).
+  void LoadPairTables(const PairRow* pair);
   int IsLeadByte(uint8_t c) const { return leadSet_.test(c) ? 1 : 0; }
   const ByteText& GetOutput() const { return OutputBuffer; }
   const DataFolder& Folder() const { return *folder_; }
