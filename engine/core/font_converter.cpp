@@ -22,6 +22,7 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   ClearRows(SourceTokens_, sourceLengths_, sourceWritten_);
   ClearRows(TargetTokens_, targetLengths_, targetWritten_);
   std::memset(sourceFirsts_.data(), 0, sourceWritten_);
+  rowIndexFrom_ = -1;
   sourceWritten_ = 0;
   targetWritten_ = 0;
   LeadBytes_ = {};
@@ -87,6 +88,7 @@ void FontConverter::LoadPairTables(const PairRow* pair) {
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
   LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows,
            &sourceFirsts_);
+  rowIndexFrom_ = -1;
   if (file2) {
     if (!suchi) TargetRows = 0;
     LoadRows(file2->Parsed(kRowImage), TargetTokens_, targetLengths_, suchi ? SuchiTargetRows : TargetRows);
@@ -140,6 +142,7 @@ void FontConverter::SetSourceRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
+  rowIndexFrom_ = -1;
 }
 
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
@@ -159,11 +162,16 @@ int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
   last = std::min(last, kTableRows - 1);
   first = std::max(first, 0);
   if (first > last) return -1;
-  const uint8_t* from = sourceFirsts_.data() + first;
-  const void* found = std::memchr(from, b, static_cast<size_t>(last - first + 1));
-  return found ? first + static_cast<int>(static_cast<const uint8_t*>(found) - from) : -1;
+  // The engines search from one or two starting rows, at most bytes of the text: for the starting row of the
+  // last search, the first row from there on of every first byte, made when the rows or the start change.
+  if (first != rowIndexFrom_) {
+    std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
+    for (int r = kTableRows - 1; r >= first; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
+    rowIndexFrom_ = first;
+  }
+  const int r = rowIndex_[b];
+  return r >= 0 && r <= last ? r : -1;
 }
-
 
 size_t FontConverter::CopyEngMarkRunAt(size_t i) {
   if (!IsEngMarkOpen(InputText, i)) return i;

@@ -125,6 +125,10 @@ class FontConverter {
   // The first byte of every SourceTokens row side by side, so that a reverse lookup is one scan of a short
   // byte array (memchr) rather than a walk over the rows.
   RowLengths sourceFirsts_{};
+  // FindSourceRow's index: for each byte the first row from rowIndexFrom_ on that starts with it (-1: none);
+  // rowIndexFrom_ is -1 while no index is made for the rows as they are.
+  mutable std::array<int16_t, 256> rowIndex_{};
+  mutable int rowIndexFrom_ = -1;
   const DataFolder* folder_;
 };
 
