@@ -46,7 +46,8 @@ void FontConverter::CommitOutput() {
   InputText.assign(OutputBuffer.view());
   OutputBuffer.clear();
   LeadBytes_.fill(0);
-  LeadBytesChanged();
+  leadSet_.reset();
+  leadSet_.set(0);  // every slot is empty
   WorkBuffer.clear();
   SourceRows = 0;
   TargetRows = 0;
@@ -101,7 +102,9 @@ void FontConverter::LoadPairTables(const PairRow* pair) {
     const int last = std::min(suchi ? SuchiTargetRows : TargetRows, kTableRows - 1);
     size_t k = 0;
     for (int j = first; j <= last && k < LeadBytes_.size(); ++j) {
-      if (TargetRow(j) != "/") LeadBytes_[k++] = SourceTokens_[static_cast<size_t>(j)][0];
+      const size_t r = static_cast<size_t>(j);
+      const bool slash = targetLengths_[r] == 1 && TargetTokens_[r][0] == '/';
+      if (!slash) LeadBytes_[k++] = SourceTokens_[r][0];
     }
     LeadBytesChanged();
   }
@@ -166,7 +169,11 @@ int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
   // last search, the first row from there on of every first byte, made when the rows or the start change.
   if (first != rowIndexFrom_) {
     std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
-    for (int r = kTableRows - 1; r >= first; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
+    // Rows from sourceWritten_ on are empty: the first of them is the first row of byte 0 unless an earlier
+    // one is.
+    const int written = std::max(first, static_cast<int>(sourceWritten_));
+    if (written < kTableRows) rowIndex_[0] = static_cast<int16_t>(written);
+    for (int r = written - 1; r >= first; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
     rowIndexFrom_ = first;
   }
   const int r = rowIndex_[b];
