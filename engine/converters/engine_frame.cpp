@@ -71,7 +71,7 @@ const RuleMasks* KeepRuleMasks(const void* data, size_t size, RuleMasks masks) {
 
 size_t ApplySequence(FontConverter& fc, size_t i, std::span<const SequenceRule> rules, uint8_t font) {
   size_t consumed = 0;
-  ForEachCandidate(rules, fc.InputAt(i), [&](const SequenceRule& rule) {
+  ForEachCandidate(rules, fc.InputAt(i), fc.InputAt(i + 1), [&](const SequenceRule& rule) {
     consumed = TryRule(fc, i, rule, font);
     return consumed != 0;
   });

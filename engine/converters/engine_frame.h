@@ -85,6 +85,7 @@ struct SequenceRule {
 namespace frame_detail {
 struct RuleMasks {
   std::vector<std::array<uint64_t, 256>> chunks;  // for each byte, the rows (64 to a chunk) that may match there
+  std::vector<std::array<uint64_t, 256>> seconds;  // the same for the byte after it (a one-byte row: every byte)
 };
 // The indexes by the address of their table, in open addressing; a slot's data is published last. The lookup is
 // made for every byte the engines walk, so it is inline: most tables are found at their home slot.
@@ -117,10 +118,14 @@ template <class Rule>
   if (!LivesForTheProcess(rules.data())) return nullptr;
   RuleMasks made;
   made.chunks.resize((rules.size() + 63) / 64);
+  made.seconds.resize(made.chunks.size());
   for (size_t r = 0; r < rules.size(); ++r) {
     for (int b = 0; b < 256; ++b) {
       if (rules[r].pattern[0].contains(static_cast<uint8_t>(b))) {
         made.chunks[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
+      }
+      if (rules[r].pattern[1].empty() || rules[r].pattern[1].contains(static_cast<uint8_t>(b))) {
+        made.seconds[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
       }
     }
   }
@@ -129,9 +134,11 @@ template <class Rule>
 }  // namespace frame_detail
 
 // Inline into every rule matcher: it runs at nearly every byte, and a call would pass the matcher's state
-// through memory.
+// through memory. With `second` (the byte after the position; 0 past the end of the text) the rows whose second
+// place cannot hold it are left out too: they could not match.
 template <class Rule, class Try>
-[[gnu::always_inline]] inline const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
+[[gnu::always_inline]] inline const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first,
+                                                           int second, Try tryRule) {
   using frame_detail::RuleMasks;
   if (rules.empty()) return nullptr;
   const RuleMasks* masks = frame_detail::FindRuleMasks(rules.data(), rules.size());
@@ -143,12 +150,19 @@ template <class Rule, class Try>
     return nullptr;
   }
   for (size_t c = 0; c < masks->chunks.size(); ++c) {
-    for (uint64_t candidates = masks->chunks[c][first]; candidates != 0; candidates &= candidates - 1) {
+    uint64_t candidates = masks->chunks[c][first];
+    if (second >= 0) candidates &= masks->seconds[c][static_cast<size_t>(second)];
+    for (; candidates != 0; candidates &= candidates - 1) {
       const Rule& rule = rules[c * 64 + static_cast<size_t>(std::countr_zero(candidates))];
       if (tryRule(rule)) return &rule;
     }
   }
   return nullptr;
+}
+
+template <class Rule, class Try>
+[[gnu::always_inline]] inline const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
+  return ForEachCandidate(rules, first, -1, tryRule);
 }
 
 // Applies the first row of `rules` that `font` has and that matches InputText at position i; returns the bytes

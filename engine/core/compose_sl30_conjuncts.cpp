@@ -176,6 +176,33 @@ constexpr std::array<uint64_t, 256> kRulesByFirstByte = [] {
   return masks;
 }();
 
+// The rules that may match with b1 as the second byte, and with b2 as the third: a rule left out of either fails
+// the tests below. The three masks together leave most bytes of a text without a candidate.
+constexpr std::array<uint64_t, 256> kRulesBySecondByte = [] {
+  std::array<uint64_t, 256> masks{};
+  for (size_t r = 0; r < std::size(kJoinRules); ++r) {
+    const JoinRule& rule = kJoinRules[r];
+    for (int b = 0; b < 256; ++b) {
+      if (rule.emit == Emit::Permutation || rule.b1.contains(static_cast<uint8_t>(b))) {
+        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
+      }
+    }
+  }
+  return masks;
+}();
+constexpr std::array<uint64_t, 256> kRulesByThirdByte = [] {
+  std::array<uint64_t, 256> masks{};
+  for (size_t r = 0; r < std::size(kJoinRules); ++r) {
+    const JoinRule& rule = kJoinRules[r];
+    for (int b = 0; b < 256; ++b) {
+      if (rule.emit == Emit::Permutation || rule.consumed != 3 || rule.b2.contains(static_cast<uint8_t>(b))) {
+        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
+      }
+    }
+  }
+  return masks;
+}();
+
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
   const uint8_t bytes[3] = {b0, b1, b2};
@@ -206,7 +233,8 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 // Tries the joining rules at p; appends to work and returns the bytes consumed, or 0 when no rule matches.
 int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
   const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
-  for (uint64_t candidates = kRulesByFirstByte[b0]; candidates != 0; candidates &= candidates - 1) {
+  const uint64_t matching = kRulesByFirstByte[b0] & kRulesBySecondByte[b1] & kRulesByThirdByte[b2];
+  for (uint64_t candidates = matching; candidates != 0; candidates &= candidates - 1) {
     const JoinRule& rule = kJoinRules[static_cast<size_t>(std::countr_zero(candidates))];
     if (rule.emit == Emit::Permutation) {
       if (b2 == 0 || !PermutationMatches(rule, b0, b1, b2)) continue;
