@@ -25,16 +25,7 @@ size_t MatchLength(const FontConverter& fc, size_t i, const SequenceRule& rule) 
   return n;
 }
 
-struct IndexSlot {
-  std::atomic<const void*> data{nullptr};  // published last
-  size_t size = 0;
-  const frame_detail::RuleMasks* masks = nullptr;
-};
-constexpr size_t kIndexSlots = 1024;
-std::array<IndexSlot, kIndexSlots> g_indexSlots;
 std::mutex g_indexMutex;
-
-size_t HomeSlot(const void* data) { return (reinterpret_cast<uintptr_t>(data) / 8) % kIndexSlots; }
 
 // Applies the rule when it is one of the font's and matches at i; returns the bytes it consumed, or 0.
 size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t font) {
@@ -53,16 +44,7 @@ size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t fo
 
 namespace frame_detail {
 
-const RuleMasks* FindRuleMasks(const void* data, size_t size) {
-  const size_t home = HomeSlot(data);
-  for (size_t probe = 0; probe < kIndexSlots; ++probe) {
-    const IndexSlot& slot = g_indexSlots[(home + probe) % kIndexSlots];
-    const void* key = slot.data.load(std::memory_order_acquire);
-    if (key == nullptr) return nullptr;
-    if (key == data && slot.size == size) return slot.masks;
-  }
-  return nullptr;
-}
+std::array<IndexSlot, kIndexSlots> g_indexSlots;
 
 bool LivesForTheProcess(const void* data) {
   Dl_info object;
@@ -89,7 +71,7 @@ const RuleMasks* KeepRuleMasks(const void* data, size_t size, RuleMasks masks) {
 
 size_t ApplySequence(FontConverter& fc, size_t i, std::span<const SequenceRule> rules, uint8_t font) {
   size_t consumed = 0;
-  ForEachCandidate(rules, fc.InputAt(i), [&](const SequenceRule& rule) {
+  ForEachCandidate(rules, fc.InputAt(i), fc.InputAt(i + 1), [&](const SequenceRule& rule) {
     consumed = TryRule(fc, i, rule, font);
     return consumed != 0;
   });

@@ -13,11 +13,13 @@
 
 #include <cstddef>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <vector>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <string_view>
 
 #include "byte_set.h"
@@ -83,28 +85,64 @@ struct SequenceRule {
 namespace frame_detail {
 struct RuleMasks {
   std::vector<std::array<uint64_t, 256>> chunks;  // for each byte, the rows (64 to a chunk) that may match there
+  std::vector<std::array<uint64_t, 256>> seconds;  // the same for the byte after it (a one-byte row: every byte)
 };
-const RuleMasks* FindRuleMasks(const void* data, size_t size);
+// The indexes by the address of their table, in open addressing; a slot's data is published last. The lookup is
+// made for every byte the engines walk, so it is inline: most tables are found at their home slot.
+struct IndexSlot {
+  std::atomic<const void*> data{nullptr};
+  size_t size = 0;
+  const RuleMasks* masks = nullptr;
+};
+inline constexpr size_t kIndexSlots = 1024;
+extern std::array<IndexSlot, kIndexSlots> g_indexSlots;
+inline size_t HomeSlot(const void* data) { return (reinterpret_cast<uintptr_t>(data) / 8) % kIndexSlots; }
+inline const RuleMasks* FindRuleMasks(const void* data, size_t size) {
+  const size_t home = HomeSlot(data);
+  for (size_t probe = 0; probe < kIndexSlots; ++probe) {
+    const IndexSlot& slot = g_indexSlots[(home + probe) % kIndexSlots];
+    const void* key = slot.data.load(std::memory_order_acquire);
+    if (key == nullptr) return nullptr;
+    if (key == data && slot.size == size) [[likely]] return slot.masks;
+  }
+  return nullptr;
+}
 bool LivesForTheProcess(const void* data);
 const RuleMasks* KeepRuleMasks(const void* data, size_t size, RuleMasks masks);
 }  // namespace frame_detail
 
-template <class Rule, class Try>
-const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
-  using frame_detail::RuleMasks;
-  const RuleMasks* masks = rules.empty() ? nullptr : frame_detail::FindRuleMasks(rules.data(), rules.size());
-  if (!masks && !rules.empty() && frame_detail::LivesForTheProcess(rules.data())) {
-    RuleMasks made;
-    made.chunks.resize((rules.size() + 63) / 64);
-    for (size_t r = 0; r < rules.size(); ++r) {
-      for (int b = 0; b < 256; ++b) {
-        if (rules[r].pattern[0].contains(static_cast<uint8_t>(b))) {
-          made.chunks[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
-        }
+namespace frame_detail {
+// The index of a table met for the first time (null for a table that does not live for the process).
+template <class Rule>
+[[gnu::noinline]] const RuleMasks* MakeRuleMasks(std::span<const Rule> rules) {
+  if (!LivesForTheProcess(rules.data())) return nullptr;
+  RuleMasks made;
+  made.chunks.resize((rules.size() + 63) / 64);
+  made.seconds.resize(made.chunks.size());
+  for (size_t r = 0; r < rules.size(); ++r) {
+    for (int b = 0; b < 256; ++b) {
+      if (rules[r].pattern[0].contains(static_cast<uint8_t>(b))) {
+        made.chunks[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
+      }
+      if (rules[r].pattern[1].empty() || rules[r].pattern[1].contains(static_cast<uint8_t>(b))) {
+        made.seconds[r / 64][static_cast<size_t>(b)] |= uint64_t{1} << (r % 64);
       }
     }
-    masks = frame_detail::KeepRuleMasks(rules.data(), rules.size(), std::move(made));
   }
+  return KeepRuleMasks(rules.data(), rules.size(), std::move(made));
+}
+}  // namespace frame_detail
+
+// Inline into every rule matcher: it runs at nearly every byte, and a call would pass the matcher's state
+// through memory. With `second` (the byte after the position; 0 past the end of the text) the rows whose second
+// place cannot hold it are left out too: they could not match.
+template <class Rule, class Try>
+[[gnu::always_inline]] inline const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first,
+                                                           int second, Try tryRule) {
+  using frame_detail::RuleMasks;
+  if (rules.empty()) return nullptr;
+  const RuleMasks* masks = frame_detail::FindRuleMasks(rules.data(), rules.size());
+  if (!masks) [[unlikely]] masks = frame_detail::MakeRuleMasks(rules);
   if (!masks) {
     for (const Rule& rule : rules) {
       if (tryRule(rule)) return &rule;
@@ -112,12 +150,19 @@ const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try try
     return nullptr;
   }
   for (size_t c = 0; c < masks->chunks.size(); ++c) {
-    for (uint64_t candidates = masks->chunks[c][first]; candidates != 0; candidates &= candidates - 1) {
+    uint64_t candidates = masks->chunks[c][first];
+    if (second >= 0) candidates &= masks->seconds[c][static_cast<size_t>(second)];
+    for (; candidates != 0; candidates &= candidates - 1) {
       const Rule& rule = rules[c * 64 + static_cast<size_t>(std::countr_zero(candidates))];
       if (tryRule(rule)) return &rule;
     }
   }
   return nullptr;
+}
+
+template <class Rule, class Try>
+[[gnu::always_inline]] inline const Rule* ForEachCandidate(std::span<const Rule> rules, uint8_t first, Try tryRule) {
+  return ForEachCandidate(rules, first, -1, tryRule);
 }
 
 // Applies the first row of `rules` that `font` has and that matches InputText at position i; returns the bytes

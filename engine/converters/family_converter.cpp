@@ -27,6 +27,23 @@ struct RowEngines {
   std::atomic<Engine> fromHub{nullptr};
 };
 
+// The pairs the row's loads name, looked up in the pair table once.
+struct RowPairs {
+  const PairRow* toHub;
+  const PairRow* fromHub;
+};
+
+const RowPairs& PairsOf(const FamilyRow& row) {
+  static const auto* const pairs = [] {
+    auto* made = new std::vector<RowPairs>;
+    for (const FamilyRow& r : FamilyTable()) {
+      made->push_back({FindPair(r.key, HubKey(r.hub)), FindPair(HubKey(r.hub), r.key)});
+    }
+    return made;
+  }();
+  return (*pairs)[static_cast<size_t>(&row - FamilyTable().data())];
+}
+
 RowEngines& EnginesOf(const FamilyRow& row) {
   static std::array<RowEngines, 80> engines;
   const size_t index = static_cast<size_t>(&row - FamilyTable().data());
@@ -65,21 +82,24 @@ void FamilyConverter::FromHub() { Run(OperationId::FromHub); }
 
 void FamilyConverter::Run(OperationId id) {
   const FamilyRow& row = *row_;
-  const std::string_view hub = HubKey(row.hub);
   for (Step step : OperationOf(row.hub, id).Steps()) {
     switch (step) {
       case Step::LoadToHub:
-        LoadPairTables(row.key, hub);
+        LoadPairTables(PairsOf(row).toHub);
         break;
       case Step::LoadFromHub:
-        LoadPairTables(hub, row.key);
+        LoadPairTables(PairsOf(row).fromHub);
         break;
-      case Step::LoadSl30ToSuchi:
-        LoadPairTables("sl30", "suchi");
+      case Step::LoadSl30ToSuchi: {
+        static const PairRow* const pair = FindPair("sl30", "suchi");
+        LoadPairTables(pair);
         break;
-      case Step::LoadSuchiToSl30:
-        LoadPairTables("suchi", "sl30");
+      }
+      case Step::LoadSuchiToSl30: {
+        static const PairRow* const pair = FindPair("suchi", "sl30");
+        LoadPairTables(pair);
         break;
+      }
       case Step::RunToHubEngine:
         EnginesOf(row).toHub.load(std::memory_order_relaxed)(*this);
         break;

@@ -1,5 +1,7 @@
 #include "family_table.h"
 
+#include <array>
+
 namespace glyphrecoder {
 namespace {
 
@@ -100,6 +102,18 @@ constexpr Operation kHubClass[3] = {
 std::span<const FamilyRow> FamilyTable() { return kFamilies; }
 
 const FamilyRow* FindFamily(int familyId) {
+  // Every call looks its families up: by an index of the three-digit ids, the first row of an id as the walk
+  // over the table finds it.
+  static const auto* const index = [] {
+    auto* rows = new std::array<const FamilyRow*, 1000>{};
+    for (const FamilyRow& row : kFamilies) {
+      if (row.familyId >= 0 && row.familyId < 1000 && !(*rows)[static_cast<size_t>(row.familyId)]) {
+        (*rows)[static_cast<size_t>(row.familyId)] = &row;
+      }
+    }
+    return rows;
+  }();
+  if (familyId >= 0 && familyId < 1000) return (*index)[static_cast<size_t>(familyId)];
   for (const FamilyRow& row : kFamilies) {
     if (row.familyId == familyId) return &row;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "data_folder.h"
 
@@ -24,6 +25,10 @@ struct IsciiCallState {
 };
 
 struct Call {
+  // The folder is looked at when the call is made, once: a default DataFolder would look at the current
+  // directory (two system calls) only to be replaced.
+  explicit Call(std::string folderPath) : folder(std::move(folderPath)) {}
+
   // The caller's buffers and the sizes they hold (NUL included).
   unsigned char* sourceText = nullptr;
   size_t sourceSize = 0;

@@ -33,12 +33,17 @@ constexpr std::array<std::pair<uint8_t, uint8_t>, 24> kFullWithHalant = {{
     {96, 230}, {98, 235}, {100, 236}, {101, 237}, {102, 238}, {103, 241}, {106, 250}, {204, 205},
 }};
 
-uint8_t Lookup(const auto& table, uint8_t b) {
-  for (const auto& [from, to] : table) {
-    if (from == b) return to;
-  }
-  return 0;
+// The two tables by their first byte (0: none), as the pass asks them at most bytes of the text.
+template <size_t N>
+constexpr std::array<uint8_t, 256> ByFirstByte(const std::array<std::pair<uint8_t, uint8_t>, N>& table) {
+  std::array<uint8_t, 256> index{};
+  for (size_t i = N; i-- > 0;) index[table[i].first] = table[i].second;  // the first pair of a byte wins
+  return index;
 }
+constexpr std::array<uint8_t, 256> kHalfWithBarIndex = ByFirstByte(kHalfWithBar);
+constexpr std::array<uint8_t, 256> kFullWithHalantIndex = ByFirstByte(kFullWithHalant);
+
+uint8_t Lookup(const std::array<uint8_t, 256>& index, uint8_t b) { return index[b]; }
 
 // A joining rule: b0 and b1 (and b2 when the rule has three bytes) in their sets give the output.
 enum class Emit : uint8_t {
@@ -171,6 +176,33 @@ constexpr std::array<uint64_t, 256> kRulesByFirstByte = [] {
   return masks;
 }();
 
+// The rules that may match with b1 as the second byte, and with b2 as the third: a rule left out of either fails
+// the tests below. The three masks together leave most bytes of a text without a candidate.
+constexpr std::array<uint64_t, 256> kRulesBySecondByte = [] {
+  std::array<uint64_t, 256> masks{};
+  for (size_t r = 0; r < std::size(kJoinRules); ++r) {
+    const JoinRule& rule = kJoinRules[r];
+    for (int b = 0; b < 256; ++b) {
+      if (rule.emit == Emit::Permutation || rule.b1.contains(static_cast<uint8_t>(b))) {
+        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
+      }
+    }
+  }
+  return masks;
+}();
+constexpr std::array<uint64_t, 256> kRulesByThirdByte = [] {
+  std::array<uint64_t, 256> masks{};
+  for (size_t r = 0; r < std::size(kJoinRules); ++r) {
+    const JoinRule& rule = kJoinRules[r];
+    for (int b = 0; b < 256; ++b) {
+      if (rule.emit == Emit::Permutation || rule.consumed != 3 || rule.b2.contains(static_cast<uint8_t>(b))) {
+        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
+      }
+    }
+  }
+  return masks;
+}();
+
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
   const uint8_t bytes[3] = {b0, b1, b2};
@@ -201,7 +233,8 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 // Tries the joining rules at p; appends to work and returns the bytes consumed, or 0 when no rule matches.
 int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
   const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
-  for (uint64_t candidates = kRulesByFirstByte[b0]; candidates != 0; candidates &= candidates - 1) {
+  const uint64_t matching = kRulesByFirstByte[b0] & kRulesBySecondByte[b1] & kRulesByThirdByte[b2];
+  for (uint64_t candidates = matching; candidates != 0; candidates &= candidates - 1) {
     const JoinRule& rule = kJoinRules[static_cast<size_t>(std::countr_zero(candidates))];
     if (rule.emit == Emit::Permutation) {
       if (b2 == 0 || !PermutationMatches(rule, b0, b1, b2)) continue;
@@ -270,7 +303,7 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     }
     // 4. Half form and bar; a follower sign before the bar changes places with it.
     if (b1 == 109) {
-      if (uint8_t full = Lookup(kHalfWithBar, b0)) {
+      if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
         work.push_back(full);
         p += 2;
         continue;
@@ -284,7 +317,7 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     }
     // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
     if (b1 == 178 && b2 >= 65 && b2 <= 127) {
-      if (uint8_t half = Lookup(kFullWithHalant, b0)) {
+      if (uint8_t half = Lookup(kFullWithHalantIndex, b0)) {
         work.push_back(half);
         p += 2;
         continue;

@@ -17,11 +17,14 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   // Room for what the engines usually make of the text, so that appends seldom move it.
   OutputBuffer.reserve(2 * InputText.size() + 64);
   WorkBuffer.reserve(2 * InputText.size() + 64);
-  SourceTokens_ = {};
-  TargetTokens_ = {};
-  sourceLengths_ = {};
-  targetLengths_ = {};
-  sourceFirsts_ = {};
+  // Only the rows an earlier text wrote can hold bytes: a kept converter clears those and not the whole tables,
+  // which are larger than most texts.
+  ClearRows(SourceTokens_, sourceLengths_, sourceWritten_);
+  ClearRows(TargetTokens_, targetLengths_, targetWritten_);
+  std::memset(sourceFirsts_.data(), 0, sourceWritten_);
+  rowIndexFrom_ = -1;
+  sourceWritten_ = 0;
+  targetWritten_ = 0;
   LeadBytes_ = {};
   leadSet_.reset();
   leadSet_.set(0);  // every slot is empty
@@ -43,7 +46,8 @@ void FontConverter::CommitOutput() {
   InputText.assign(OutputBuffer.view());
   OutputBuffer.clear();
   LeadBytes_.fill(0);
-  LeadBytesChanged();
+  leadSet_.reset();
+  leadSet_.set(0);  // every slot is empty
   WorkBuffer.clear();
   SourceRows = 0;
   TargetRows = 0;
@@ -67,8 +71,7 @@ void FontConverter::ComposeSuchiInput(std::string_view text) {
   WorkBuffer.clear();  // as in ComposeSl30Input
 }
 
-void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
-  const PairRow* pair = FindPair(from, to);
+void FontConverter::LoadPairTables(const PairRow* pair) {
   if (!pair) return;  // a pair the table does not hold loads nothing and changes nothing
 
   // Both files are opened before either is read, and file 1 fails first.
@@ -86,6 +89,7 @@ void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
   LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows,
            &sourceFirsts_);
+  rowIndexFrom_ = -1;
   if (file2) {
     if (!suchi) TargetRows = 0;
     LoadRows(file2->Parsed(kRowImage), TargetTokens_, targetLengths_, suchi ? SuchiTargetRows : TargetRows);
@@ -98,7 +102,9 @@ void FontConverter::LoadPairTables(std::string_view from, std::string_view to) {
     const int last = std::min(suchi ? SuchiTargetRows : TargetRows, kTableRows - 1);
     size_t k = 0;
     for (int j = first; j <= last && k < LeadBytes_.size(); ++j) {
-      if (TargetRow(j) != "/") LeadBytes_[k++] = SourceTokens_[static_cast<size_t>(j)][0];
+      const size_t r = static_cast<size_t>(j);
+      const bool slash = targetLengths_[r] == 1 && TargetTokens_[r][0] == '/';
+      if (!slash) LeadBytes_[k++] = SourceTokens_[r][0];
     }
     LeadBytesChanged();
   }
@@ -117,7 +123,14 @@ void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLength
     const size_t n = static_cast<size_t>(counter - first);
     std::memcpy(lengths.data() + first, image.lengths.data(), n);
     if (firsts) std::memcpy(firsts->data() + first, image.firsts.data(), n);
+    size_t& written = &table == &SourceTokens_ ? sourceWritten_ : targetWritten_;
+    written = std::max(written, static_cast<size_t>(counter));
   }
+}
+
+void FontConverter::ClearRows(TokenTable& table, RowLengths& lengths, size_t written) {
+  std::memset(table.data(), 0, written * sizeof(TokenRow));  // the rows lie end to end
+  std::memset(lengths.data(), 0, written);
 }
 
 void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes) {
@@ -129,11 +142,14 @@ void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std:
 }
 
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
+  if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
+  rowIndexFrom_ = -1;
 }
 
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
+  if (row >= 0 && row < kTableRows) targetWritten_ = std::max(targetWritten_, static_cast<size_t>(row) + 1);
   SetRow(TargetTokens_, targetLengths_, row, bytes);
 }
 
@@ -149,13 +165,22 @@ int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
   last = std::min(last, kTableRows - 1);
   first = std::max(first, 0);
   if (first > last) return -1;
-  const uint8_t* from = sourceFirsts_.data() + first;
-  const void* found = std::memchr(from, b, static_cast<size_t>(last - first + 1));
-  return found ? first + static_cast<int>(static_cast<const uint8_t*>(found) - from) : -1;
+  // The engines search from one or two starting rows, at most bytes of the text: for the starting row of the
+  // last search, the first row from there on of every first byte, made when the rows or the start change.
+  if (first != rowIndexFrom_) {
+    std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
+    // Rows from sourceWritten_ on are empty: the first of them is the first row of byte 0 unless an earlier
+    // one is.
+    const int written = std::max(first, static_cast<int>(sourceWritten_));
+    if (written < kTableRows) rowIndex_[0] = static_cast<int16_t>(written);
+    for (int r = written - 1; r >= first; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
+    rowIndexFrom_ = first;
+  }
+  const int r = rowIndex_[b];
+  return r >= 0 && r <= last ? r : -1;
 }
 
-
-size_t FontConverter::CopyEngMarkRun(size_t i) {
+size_t FontConverter::CopyEngMarkRunAt(size_t i) {
   if (!IsEngMarkOpen(InputText, i)) return i;
   size_t close = InputText.find(")))", i + 3);
   size_t end = close == std::string::npos ? InputText.size() : close;

@@ -42,7 +42,9 @@ class FontConverter {
   void ComposeSl30Input(std::string_view text);
   void ComposeSuchiInput(std::string_view text);
   bool HasLanguageFlag() const { return LanguageFlag != 0; }
-  void LoadPairTables(std::string_view from, std::string_view to);
+  void LoadPairTables(std::string_view from, std::string_view to) { LoadPairTables(FindPair(from, to)); }
+  // The same for the pair table's row (null: a pair the table does not hold).
+  void LoadPairTables(const PairRow* pair);
   int IsLeadByte(uint8_t c) const { return leadSet_.test(c) ? 1 : 0; }
   const ByteText& GetOutput() const { return OutputBuffer; }
   const DataFolder& Folder() const { return *folder_; }
@@ -65,7 +67,11 @@ class FontConverter {
   uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }
   // When InputText holds "(((" at i: appends the run up to and including its ")))" to OutputBuffer and returns
   // the position after it (a run without ")))" is copied to the end of the text and closed). Otherwise returns i.
-  size_t CopyEngMarkRun(size_t i);
+  size_t CopyEngMarkRun(size_t i) {
+    // Asked at every byte of every walk: the common answer without a call.
+    if (i >= InputText.size() || InputText[i] != '(') return i;
+    return CopyEngMarkRunAt(i);
+  }
 
   // The tables as the loads left them, and their lead-byte slots.
   const TokenTable& SourceTokens() const { return SourceTokens_; }
@@ -100,12 +106,17 @@ class FontConverter {
     return std::string_view(reinterpret_cast<const char*>(table[r].data()), lengths[r]);
   }
   static void SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes);
-  static void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
-                       RowLengths* firsts = nullptr);
+  void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
+                RowLengths* firsts = nullptr);
+  static void ClearRows(TokenTable& table, RowLengths& lengths, size_t written);
   void LeadBytesChanged();
+  size_t CopyEngMarkRunAt(size_t i);
 
   TokenTable SourceTokens_{};
   TokenTable TargetTokens_{};
+  // How many rows from row 0 on may hold bytes (rows past them are all zero).
+  size_t sourceWritten_ = kTableRows;
+  size_t targetWritten_ = kTableRows;
   RowLengths sourceLengths_{};  // the length of each row's text
   RowLengths targetLengths_{};
   std::array<uint8_t, 100> LeadBytes_{};
@@ -114,6 +125,10 @@ class FontConverter {
   // The first byte of every SourceTokens row side by side, so that a reverse lookup is one scan of a short
   // byte array (memchr) rather than a walk over the rows.
   RowLengths sourceFirsts_{};
+  // FindSourceRow's index: for each byte the first row from rowIndexFrom_ on that starts with it (-1: none);
+  // rowIndexFrom_ is -1 while no index is made for the rows as they are.
+  mutable std::array<int16_t, 256> rowIndex_{};
+  mutable int rowIndexFrom_ = -1;
   const DataFolder* folder_;
 };
 

@@ -140,14 +140,13 @@ int32_t Recode(unsigned char* sourceText, size_t sourceSize, unsigned char* targ
       targetText[0] = 0;
       return 0;
     }
-    Call call;
+    Call call(folder ? folder : "");
     call.sourceText = sourceText;
     call.sourceSize = sourceSize;
     call.targetText = targetText;
     call.targetSize = targetSize;
     call.sourceCode = sourceCode;
     call.targetCode = targetCode;
-    call.folder = DataFolder(folder ? folder : "");
     const char* text = reinterpret_cast<const char*>(sourceText);
     call.current.assign(text, sourceSize ? strnlen(text, sourceSize) : 0);
 

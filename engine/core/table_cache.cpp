@@ -138,7 +138,9 @@ class TableCache {
       fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
       inotifyRefused_ = fd_ < 0;
     }
-    if (now - drainedAt_ >= checkInterval_ || path.empty()) {
+    // The change queue is read as often for the current directory as for a named folder: which folder is
+    // current is looked up at every call, but a table changed there takes effect within the same time.
+    if (now - drainedAt_ >= checkInterval_) {
       Drain();
       drainedAt_ = now;
       drainedAtSeen_.store(now, std::memory_order_release);

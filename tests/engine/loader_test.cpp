@@ -285,3 +285,63 @@ TEST_F(LoaderTest, OverflowCheckPassesAtOneThousandBytes) {
 
 }  // namespace
 }  // namespace glyphrecoder
+
+namespace glyphrecoder {
+namespace {
+
+// A converter that can be started again on a new text, as a converter kept from an earlier call is.
+class RestartableConverter : public PlainConverter {
+ public:
+  using PlainConverter::PlainConverter;
+  void Restart(std::string_view text, const DataFolder& folder) { Start(text, folder); }
+};
+
+// The reverse lookup as the engines' rule states it: the first row from `first` to `last` whose first byte is b.
+int ScanRows(const FontConverter& c, uint8_t b, int first, int last) {
+  for (int r = std::max(first, 0); r <= std::min(last, kTableRows - 1); ++r) {
+    const std::string_view row = c.SourceRow(r);
+    if (static_cast<uint8_t>(row.empty() ? 0 : row[0]) == b) return r;
+  }
+  return -1;
+}
+
+void ExpectLookupsAsTheScan(const FontConverter& c, const char* when) {
+  for (int first : {0, 1, 122, 123, 124, 300, 399, 400}) {
+    for (int last : {-1, 0, 5, 122, 123, 250, 399, 1000}) {
+      for (int b = 0; b < 256; ++b) {
+        ASSERT_EQ(c.FindSourceRow(static_cast<uint8_t>(b), first, last), ScanRows(c, static_cast<uint8_t>(b), first, last))
+            << when << ": byte " << b << " rows " << first << ".." << last;
+      }
+    }
+  }
+}
+
+TEST_F(LoaderTest, ReverseLookupsAnswerAsTheScanThroughEveryChange) {
+  RestartableConverter c("", data);
+  ExpectLookupsAsTheScan(c, "no rows");
+  uint32_t x = 12345;
+  for (int r = 0; r < 260; ++r) {
+    x = x * 1664525u + 1013904223u;
+    const int kind = static_cast<int>(x >> 28);
+    if (kind < 3) continue;  // an empty row
+    c.SetSourceRow(r, std::string(1, static_cast<char>(kind < 9 ? 'A' + (x >> 20) % 8 : 1 + (x >> 16) % 255)) + "x");
+  }
+  ExpectLookupsAsTheScan(c, "rows set");
+  c.SetSourceRow(7, "Zy");
+  c.SetSourceRow(200, "");
+  ExpectLookupsAsTheScan(c, "rows changed");
+
+  folder.Write("ismdev16.prv", "a\nb\n\nc\na\n");
+  c.LoadPairTables("dvbw", "suchi");  // suchi style: rows from 123 on, over the rows set before
+  ExpectLookupsAsTheScan(c, "a table loaded over them");
+
+  c.Restart("text", data);  // a kept converter starting a new call has no rows
+  ExpectLookupsAsTheScan(c, "started again");
+  c.LoadPairTables("dvbw", "suchi");
+  ExpectLookupsAsTheScan(c, "a table loaded after the start");
+  c.CommitOutput();
+  ExpectLookupsAsTheScan(c, "after a commit");
+}
+
+}  // namespace
+}  // namespace glyphrecoder

@@ -52,7 +52,7 @@ struct ByteRule {
 // none does. Bytes past the end of the text read as 0, which no row holds.
 inline const ByteRule* MatchByteRule(const FontConverter& fc, size_t i, std::span<const ByteRule> rules,
                                      size_t& length) {
-  return ForEachCandidate(rules, fc.InputAt(i), [&](const ByteRule& rule) {
+  return ForEachCandidate(rules, fc.InputAt(i), fc.InputAt(i + 1), [&](const ByteRule& rule) {
     size_t n = 0;
     for (const ByteSet& place : rule.pattern) {
       if (place.empty()) break;
