@@ -30,6 +30,7 @@
 #include "runner.h"
 #include "scriptbutton.h"
 #include "textcodec.h"
+#include "txtprogress.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -84,6 +85,13 @@ const GalleryForm kForms[] = {
        // Nothing fills the name list in the product; a few names show how a filled one looks.
        f->lstSearch->addItems({"DVB-TTSurekh", "DVB-TTMarvikEN", "DejaVu Sans"});
        ScriptButton(f.get()).RefreshForm("");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmTxtProgress", [](const std::string&) {
+       auto f = std::make_unique<karvelo::frmTxtProgress>();
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->ProgressBar1->setMaximum(100);
+       f->setValue(40);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
 };
