@@ -58,7 +58,9 @@ std::unique_ptr<Store> openHtmlExportStore(const std::filesystem::path& folder);
 [[noreturn]] void fail(int32_t number, const std::string& text);
 std::string upper(std::string_view s);
 // A temporary name beside `file` for writing it: ".<name>.<random>.tmp".
-std::filesystem::path tempBeside(const std::filesystem::path& file);
+// With `keepExtension` the temporary name ends with the file's own extension (".<stem>.<random><ext>"), for
+// libraries that insist on it.
+std::filesystem::path tempBeside(const std::filesystem::path& file, bool keepExtension = false);
 // Renames `from` over `to`; 3026 when that fails.
 void putInPlace(const std::filesystem::path& from, const std::filesystem::path& to);
 // The entry of `folder` named `name` without regard to case (empty when there is none).

@@ -87,7 +87,7 @@ class Parser {
     std::string value;
     bool any = false;
     for (;;) {
-      if (c == '"' && !any) {
+      if (c == '"' && !any && value.empty()) {
         any = true;
         for (;;) {
           c = get();

@@ -124,7 +124,7 @@ Field fieldOf(DBFInfo* h, int i) {
     case 'C': return {name, dbText, width};
     case 'N':
     case 'F':
-      if (decimals == 0 && width <= 9) return {name, dbLong, 4};
+      if (decimals == 0 && width <= 11) return {name, dbLong, 4};
       return {name, dbDouble, 8};
     case 'D': return {name, dbDate, 8};
     case 'L': return {name, dbBoolean, 1};
@@ -218,7 +218,7 @@ class XbaseCursor : public Cursor {
 // file never holds a half-written record run.
 class XbaseWriter : public Writer {
  public:
-  XbaseWriter(const fs::path& file, bool foxPro) : file_(file), temp_(tempBeside(file)), foxPro_(foxPro) {
+  XbaseWriter(const fs::path& file, bool foxPro) : file_(file), temp_(tempBeside(file, true)), foxPro_(foxPro) {
     std::error_code ec;
     fs::copy_file(file, temp_, fs::copy_options::overwrite_existing, ec);
     if (ec) fail(kDiskFull, "cannot copy '" + file.string() + "': " + ec.message());
@@ -295,7 +295,7 @@ class XbaseWriter : public Writer {
   void openMemo() {
     memoFile_ = memoFileOf(file_, true, foxPro_);
     fpt_ = sameNoCase(memoFile_.extension().string(), ".fpt");
-    memoTemp_ = tempBeside(memoFile_);
+    memoTemp_ = tempBeside(memoFile_, true);
     std::error_code ec;
     if (fs::exists(memoFile_, ec)) {
       fs::copy_file(memoFile_, memoTemp_, fs::copy_options::overwrite_existing, ec);
@@ -417,7 +417,7 @@ class XbaseStore : public Store {
     }
     if (def.Fields.empty()) fail(kInvalidArgument, "a table needs at least one field");
     const fs::path target = folder_ / (name + ".dbf");
-    const fs::path temp = tempBeside(target);
+    const fs::path temp = tempBeside(target, true);
     SAHooks h = hooks();
     lastShapeError.clear();
     {

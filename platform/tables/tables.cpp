@@ -25,10 +25,11 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-fs::path tempBeside(const fs::path& file) {
+fs::path tempBeside(const fs::path& file, bool keepExtension) {
   static std::mt19937_64 rng{std::random_device{}()};
   char tag[17];
   snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
+  if (keepExtension) return file.parent_path() / ("." + file.stem().string() + "." + tag + file.extension().string());
   return file.parent_path() / ("." + file.filename().string() + "." + tag + ".tmp");
 }
 
