@@ -211,8 +211,10 @@ frmSelTbl::frmSelTbl(bool existing_, DialogState& state, DialogHost& host)
   swfOk = imageButton(this, "swfOk", existing ? 3600 : 3660, existing ? 240 : 360);
   swfCancel = imageButton(this, "swfCancel", existing ? 3600 : 3660, existing ? 810 : 930);
   swfNew = imageButton(this, "swfNew", existing ? 3600 : 3840, existing ? 1380 : 3990);
-  cmdOk = label(this, "cmdOk", existing ? 3840 : 4050, 630, 525, kTwips, "");
-  cmdCancel = label(this, "cmdCancel", existing ? 3600 : 3810, 2490, 75, kTwips, "");
+  cmdOk = label(this, "cmdOk", existing ? 3840 : 4050, 630, 525, kTwips, "OK");
+  cmdCancel = label(this, "cmdCancel", existing ? 3600 : 3810, 2490, 75, kTwips, "Cancel");
+  cmdOk->lower();
+  cmdCancel->lower();
   cmdNew = label(this, "cmdNew", existing ? 3600 : 3810, existing ? 1920 : 4530, 555, 285, "New");
   lblTableNm = label(this, "lblTableNm", 120, existing ? 2220 : 3180, 2880, 225, "Enter New Table Name");
   txtTableNm = make<QLineEdit>(this, "TextBox", "txtTableNm", existing ? 120 : 150, existing ? 2520 : 1170, 3225, 360);
@@ -423,9 +425,9 @@ frmSelXL::frmSelXL(bool existing_, DialogState& state, DialogHost& host)
   Opt[0] = make<QRadioButton>(this, "OptionButton", "Opt0", existing ? 240 : 630, existing ? 1470 : 1350, 240, 240);
   Opt[1] = make<QRadioButton>(this, "OptionButton", "Opt1", existing ? 240 : 2730, existing ? 1800 : 1350, 240, 240);
   Label1 = label(this, "Label1", existing ? 480 : 870, existing ? 1470 : 1350, 2000, 285,
-                 existing ? "Show &Worksheets" : "&Worksheet");
+                 existing ? "Show Worksheets" : "Worksheet");
   Label2 = label(this, "Label2", existing ? 480 : 2970, existing ? 1800 : 1350, 2000, 285,
-                 existing ? "Show Named &Range" : "Named &Range");
+                 existing ? "Show Named Range" : "Named Range");
   for (int i = 0; i < 2; ++i) {
     lstTable[i] = existing ? make<QListWidget>(this, "ListBox", i ? "lstTable1" : "lstTable0", 2880, 1320, 3075, 1425)
                            : make<QListWidget>(this, "ListBox", i ? "lstTable1" : "lstTable0", 120, 3300, 3075, 1425);
@@ -434,8 +436,8 @@ frmSelXL::frmSelXL(bool existing_, DialogState& state, DialogHost& host)
   swfOk = imageButton(this, "swfOk", existing ? 6270 : 5220, existing ? 360 : 420);
   swfCancel = imageButton(this, "swfCancel", existing ? 6270 : 5220, existing ? 990 : 1020);
   swfNew = imageButton(this, "swfNew", existing ? 6300 : 7050, existing ? 1650 : 1680);
-  cmdOk = label(this, "cmdOk", existing ? 6270 : 5220, 900, 480, kTwips, "");
-  cmdCancel = label(this, "cmdCancel", existing ? 6270 : 5220, 1500, 480, kTwips, "");
+  cmdOk = label(this, "cmdOk", existing ? 6270 : 5220, 900, 480, kTwips, "OK");
+  cmdCancel = label(this, "cmdCancel", existing ? 6270 : 5220, 1500, 480, kTwips, "Cancel");
   cmdOk->lower();
   cmdCancel->lower();
   cmdNew = label(this, "cmdNew", existing ? 6300 : 7050, existing ? 2190 : 2220, 555, 285, "New");
