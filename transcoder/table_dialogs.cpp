@@ -424,10 +424,11 @@ frmSelXL::frmSelXL(bool existing_, DialogState& state, DialogHost& host)
   lblHead->setWordWrap(true);
   Opt[0] = make<QRadioButton>(this, "OptionButton", "Opt0", existing ? 240 : 630, existing ? 1470 : 1350, 240, 240);
   Opt[1] = make<QRadioButton>(this, "OptionButton", "Opt1", existing ? 240 : 2730, existing ? 1800 : 1350, 240, 240);
-  Label1 = label(this, "Label1", existing ? 480 : 870, existing ? 1470 : 1350, 2000, 285,
-                 existing ? "Show Worksheets" : "Worksheet");
-  Label2 = label(this, "Label2", existing ? 480 : 2970, existing ? 1800 : 1350, 2000, 285,
-                 existing ? "Show Named Range" : "Named Range");
+  // Label1 and Label2 are not re-captioned (their names do not begin with "lbl"): they keep their text.
+  Label1 = make<QLabel>(this, "Label", "Label1", existing ? 480 : 870, existing ? 1470 : 1350, 2000, 285);
+  Label1->setText(existing ? "Show Worksheets" : "Worksheet");
+  Label2 = make<QLabel>(this, "Label", "Label2", existing ? 480 : 2970, existing ? 1800 : 1350, 2000, 285);
+  Label2->setText(existing ? "Show Named Range" : "Named Range");
   for (int i = 0; i < 2; ++i) {
     lstTable[i] = existing ? make<QListWidget>(this, "ListBox", i ? "lstTable1" : "lstTable0", 2880, 1320, 3075, 1425)
                            : make<QListWidget>(this, "ListBox", i ? "lstTable1" : "lstTable0", 120, 3300, 3075, 1425);
