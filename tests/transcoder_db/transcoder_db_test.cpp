@@ -493,3 +493,36 @@ TEST_F(DbRoad, AMillionRecordsConvertInFlatMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worksheet read with its header Name, (empty), City: the list shows the converted Name and City, the second
+// list Name, F2, City; choosing Name marks Name and the unnamed column after it.
+TEST_F(DbRoad, TheFieldChoiceOfAWorksheetTakesTheUnnamedColumnsAlong) {
+  const std::string book = (dir / "book.xlsx").string();
+  makeTable(book, "Excel 8.0;", "Sheet1", {{"Name", dbText, 20}, {"", dbText, 20}, {"City", dbText, 20}},
+            {{Value("x"), Value("y"), Value("z")}});
+  setting("Software\\Karvelo\\Input", "ConnectString", "Excel 8.0;");
+  sides("Excel 8.0;", book, kSl30, "", dir / "out.mdb", kSuchi);
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  int visible = 0;
+  std::vector<std::string> second;
+  runner.on("frmSelfields", [&](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelfields&>(d);
+    visible = f.lstSelFields->count();
+    for (int i = 0; i < f.lstSelFieldsDummy->count(); ++i) second.push_back(f.lstSelFieldsDummy->item(i)->text().toStdString());
+    f.lstSelFields->item(0)->setSelected(true);
+    f.okClick();
+  });
+  conv->SelFields(book, "Sheet1$", "Excel 8.0; HDR=NO; IMEX=1;");
+  EXPECT_EQ(visible, 2);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[1], "F2");
+  EXPECT_TRUE(module->fieldSelection[0]);
+  EXPECT_TRUE(module->fieldConvert[0]);
+  EXPECT_TRUE(module->fieldConvert[1]);
+  EXPECT_FALSE(module->fieldConvert[2]);
+}
+
+}  // namespace
