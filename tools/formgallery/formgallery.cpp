@@ -35,6 +35,8 @@
 #include "scriptbutton.h"
 #include "textcodec.h"
 #include "ucselectfont.h"
+#include "table_dialogs.h"
+#include "txtprogress.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -149,6 +151,56 @@ const GalleryForm kForms[] = {
        // "namaskar" as the transliteration proposes it, in ISCII.
        const std::string proposal = "\xC6\xCC\xDA\xD5\xB3\xDA\xCF";
        return std::unique_ptr<QWidget>(std::make_unique<FrmConvMode>(*module, WordChoice{"namaskar", proposal, folder}));
+     }},
+    {"frmTxtProgress", [](const std::string&) {
+       auto f = std::make_unique<karvelo::frmTxtProgress>();
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->ProgressBar1->setMaximum(100);
+       f->setValue(40);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelfields", [](const std::string&) {
+       auto f = std::make_unique<karvelo::tableroad::frmSelfields>();
+       for (const char* n : {"Name", "City", "Pages"}) f->lstSelFields->addItem(n);
+       f->lstSelFields->item(0)->setSelected(true);
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelTbl", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelTbl>(true, d.state, d.host);
+       for (const char* n : {"Books", "Customers", "Orders"}) f->lstTable->addItem(n);
+       d.state.IsInputTable = false;
+       d.state.NewTableEntryShown = true;
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"FrmNewSelTbl", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelTbl>(false, d.state, d.host);
+       d.state.IsInputTable = false;
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelXL", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelXL>(true, d.state, d.host);
+       for (const char* n : {"Sheet1$", "Sheet2$"}) f->lstTable[0]->addItem(n);
+       f->lstTable[1]->addItem("Prices");
+       d.state.IsInputTable = false;
+       ChangeFormWallPaper(f.get(), "submn", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"FrmNewSelXl", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelXL>(false, d.state, d.host);
+       d.state.IsInputTable = false;
+       ChangeFormWallPaper(f.get(), "submn", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
      }},
 };
 
