@@ -1,4 +1,5 @@
 // The about box, the font-code confirmation of the dictionary font, and the help window.
+#include <QEvent>
 #include <QFile>
 #include <QMovie>
 #include <QUrl>

@@ -18,6 +18,7 @@
 #include "registry.h"
 #include "runner.h"
 #include "settings.h"
+#include "skin.h"
 
 namespace karvelo::pathhand {
 namespace fs = std::filesystem;

@@ -142,11 +142,11 @@ bool CreateDirectory(const std::string& folder, const AskMessage& ask, PathStyle
 std::string CheckFileName(const std::string& name, const std::string& pattern, const AskMessage& ask,
                           PathStyle style) {
   const std::string t = trimBlanks(name);
-  if (!IsValidFileName(t, style)) {
+  if (!pathhand::IsValidFileName(t, style)) {
     ask("msg028", 0);
     return {};
   }
-  if (GetFileName(name, style).empty()) return name;
+  if (pathhand::GetFileName(name, style).empty()) return name;
   const char sep = sepOf(style);
   std::string full = withSeps(t, style);
   const std::string cwd = withSeps(currentDirectory(), style);
@@ -162,12 +162,12 @@ std::string CheckFileName(const std::string& name, const std::string& pattern, c
   } else if (full.empty() || full[0] != '/') {
     full = cwd + (cwd.empty() || cwd.back() == '/' ? "" : "/") + full;
   }
-  const std::string folder = GetPathName(full, style);
+  const std::string folder = pathhand::GetPathName(full, style);
   if (!ui::FolderExists(folder, style)) {
     if (ask("msg029", 4) != "Ok") return {};
-    CreateDirectory(folder, ask, style);
+    pathhand::CreateDirectory(folder, ask, style);
   }
-  return FinishFileName(full, pattern);
+  return pathhand::FinishFileName(full, pattern);
 }
 
 std::string GetShortPath(const std::string& path) {

@@ -2,6 +2,7 @@
 // the user's transliteration dictionary), loaded from the settings store and written back by Apply.
 #include "settings.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 
 #include <algorithm>

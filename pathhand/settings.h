@@ -116,8 +116,8 @@ class frmAbout : public QDialog {
  public:
   explicit frmAbout(QWidget* parent = nullptr);
   QLabel *imgMain, *Movie1, *lblVer1, *lblStatic, *cmdNew;
-  QuenButton *swfNew, *swfOk;
-  ScriptButton* ScriptButton1;
+  ui::QuenButton *swfNew, *swfOk;
+  ui::ScriptButton* ScriptButton1;
   std::string version;
   void load();
   void activate();
@@ -133,8 +133,8 @@ class frmConformFont : public QDialog {
   frmConformFont(frmSettings& settings, QWidget* parent = nullptr);
   QLabel *imgMain, *LblFontName, *lblStatic;
   QListWidget* ListFontCode;
-  QuenButton* swfOk;
-  ScriptButton* ScriptButton1;
+  ui::QuenButton* swfOk;
+  ui::ScriptButton* ScriptButton1;
   void activate();
   void listClick(QListWidgetItem* item);
   void okClick();
@@ -161,24 +161,24 @@ class frmSettings : public QDialog {
   QRadioButton *optNonWeb, *optWeb, *OptEngToMarathi, *OptMarathiToEng;
   QLineEdit* txtFolderIp;
   QLabel* cmdBrowseIp;
-  QuenButton* swfBrowIp;
+  ui::QuenButton* swfBrowIp;
   // Output page.
   QLabel *lblFormatOp, *lblCodeOp, *LblFontName, *lblFolderOp, *cmdBrowseOp;
   QComboBox *cmbFormatOp, *cmbCodeOp;
   QLineEdit *txtFontName, *txtFolderOp;
-  QuenButton *swfTypeInstaller, *swfBrowOp;
+  ui::QuenButton *swfTypeInstaller, *swfBrowOp;
   // Dictionary page.
   QLabel *LblEnglishWord, *LblHindiWord, *LblSelWord, *LblApplyFont, *LblSaveDict, *lblDelFromDict;
   QLineEdit *txtNameEN, *txtNameDV;
   QListWidget* OptionList;
   QComboBox* CmbFont;
-  QuenButton *swfSaveDict, *swfDelFromDict;
+  ui::QuenButton *swfSaveDict, *swfDelFromDict;
   QPushButton *CmdCorrectAdd, *CmdSaveChanges;
   // Every page.
   QLabel *imgMain, *cmdOk, *cmdCancel, *cmdHelp, *cmdAbout;
-  QuenButton *swfOk, *swfCancel, *swfHelp, *swfAbout;
+  ui::QuenButton *swfOk, *swfCancel, *swfHelp, *swfAbout;
   QPushButton* cmdApply;
-  ScriptButton* ScriptButton1;
+  ui::ScriptButton* ScriptButton1;
 
   // Which pages the user has seen, or whose lists were filled from their stored values: Apply writes the
   // values of those pages only, so a page never opened keeps what is stored.
