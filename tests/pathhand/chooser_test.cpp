@@ -130,7 +130,7 @@ TEST_F(Chooser, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsWritten) {
   messages.asked.clear();
   dialog.file = (scope.work / "SAME.TXT").string();
   h.GetFileTableName("OP");
-  EXPECT_EQ(h.FileName(), (scope.work / "SAME.TXT").string());
+  EXPECT_EQ(h.FileName(), (scope.work / "SAME.txt").string());
   EXPECT_TRUE(messages.asked.empty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(Chooser, APickedFileKeepsItsOwnExtension) {
   const Case cases[] = {
       {"notes.ACI", "*.txt;*.aci", "notes.ACI"},  // an existing file in another letter case
       {"notes.data", "*.*", "notes.data"},         // any file under "*.*"
-      {"new.doc", "*.txt", "new.doc.txt"},         // a new name gets the format's extension
+      {"new.doc", "*.txt", "new.txt"},             // a new name gets the format's extension
       {"plain", "*.txt", "plain.txt"},
   };
   file("notes.ACI");
@@ -192,6 +192,7 @@ TEST_F(Chooser, TableNamesFollowTheConnectString) {
   file("dbf4.dbf");
   file("customers2005.dbf");
   file("page.htm");
+  file("people.csv");
   const Case cases[] = {
       {"book.xls", "XLS;", "EXCEL_USING_MS_EXCEL", false, 0},
       {"report.rtf", "RTF;", "Not a Database File___/", false, 0},

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "env.h"
+#include "runner.h"
 
 namespace karvelo::pathhand {
 namespace {
