@@ -32,9 +32,6 @@ constexpr const char* kKarvelo = "Software\\Karvelo";
 constexpr const char* kInput = "Software\\Karvelo\\Input";
 constexpr const char* kOutput = "Software\\Karvelo\\Output";
 constexpr const char* kSettingsOutput = "Software\\Karvelo\\Settings\\Output";
-constexpr int32_t kIscii = 1000105;
-constexpr int32_t kEnglish = 1100004;
-constexpr int32_t kFromDictionary = 20;
 
 std::string reg(const char* key, const char* name) { return clsRegistry().ReadValue(kHkeyLocalMachine, key, name); }
 void put(const char* key, const char* name, const std::string& v) {
@@ -70,6 +67,12 @@ std::string twoDigits(int n) {
   std::snprintf(buf, sizeof buf, "%02d", n);
   return buf;
 }
+
+// A check box's stored value: 0 unchecked, 1 checked, 2 greyed.
+Qt::CheckState checkState(int value) {
+  return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+int checkValue(Qt::CheckState state) { return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0; }
 
 QuenButton* imageButton(QWidget* parent, const char* name, int left, int top) {
   auto* b = make<QuenButton>(parent, "QuenButton", name, left, top, 480, 480);
@@ -305,10 +308,19 @@ CodeConverter& frmSettings::converter() {
 
 void frmSettings::plainMessage(const QString& text) { formRunner().plainMessage(QString(), text, BoxIcon::None); }
 
-std::string frmSettings::text(const QLineEdit* box) const { return typedText(box); }
+// A box keeps the bytes it was given while it shows them; text the user typed goes back to the bytes of its font.
+std::string frmSettings::text(const QLineEdit* box) const {
+  const QVariant kept = box->property("karveloBytes");
+  if (kept.isValid() && box->property("karveloShown").toString() == box->text())
+    return kept.toByteArray().toStdString();
+  return LegacyText::typed(box->text(), box->font());
+}
 
 void frmSettings::setText(QLineEdit* box, const std::string& bytes) {
-  box->setText(LegacyText::display(bytes, box->font()));
+  const QString shown = LegacyText::display(bytes, box->font());
+  box->setProperty("karveloBytes", QByteArray::fromStdString(bytes));
+  box->setProperty("karveloShown", shown);
+  box->setText(shown);
 }
 
 void frmSettings::showPage(QGroupBox* frame) {
@@ -488,8 +500,8 @@ void frmSettings::ReadSettingFromReg() {
   auto position = [](QComboBox* box, int p) { box->setCurrentIndex(p < box->count() ? p : -1); };
   position(cmbScript, lenient(reg(kKarvelo, "Script")));
   position(cmbHelpScript, lenient(reg(kKarvelo, "HelpFileLang")));
-  chkQuickStart->setCheckState(Qt::CheckState(std::clamp(lenient(reg(kKarvelo, "QuickStart")), 0, 2)));
-  chkShowFontSelection->setCheckState(Qt::CheckState(std::clamp(lenient(reg(kKarvelo, "ShowFontSelect")), 0, 2)));
+  chkQuickStart->setCheckState(checkState(lenient(reg(kKarvelo, "QuickStart"))));
+  chkShowFontSelection->setCheckState(checkState(lenient(reg(kKarvelo, "ShowFontSelect"))));
   setListIndex(cmbFormatIp, strict(reg(kInput, "Format")));
   readFolder(kInput, txtFolderIp);
   readFolder(kOutput, txtFolderOp);
@@ -504,8 +516,8 @@ void frmSettings::applyClick() {
   const std::string scripts[] = {"EN", "HN", "DV"};
   put(kKarvelo, "Script", std::to_string(cmbScript->currentIndex()));
   put(kKarvelo, "HelpFileLang", std::to_string(cmbHelpScript->currentIndex()));
-  put(kKarvelo, "QuickStart", std::to_string(int(chkQuickStart->checkState())));
-  put(kKarvelo, "ShowFontSelect", std::to_string(int(chkShowFontSelection->checkState())));
+  put(kKarvelo, "QuickStart", std::to_string(checkValue(chkQuickStart->checkState())));
+  put(kKarvelo, "ShowFontSelect", std::to_string(checkValue(chkShowFontSelection->checkState())));
   const int help = cmbHelpScript->currentIndex(), script = cmbScript->currentIndex();
   if (help >= 0 && help < 3) put(kKarvelo, "HelpScriptName", scripts[help]);
   if (script >= 0 && script < 3) put(kKarvelo, "ScriptName", scripts[script]);

@@ -154,7 +154,7 @@ TEST_F(Dictionary, RefusalsStoreNothing) {
   const Case cases[] = {
       {"", "<x>", "msg073"},                // no English word
       {"lane", "", "msg073"},               // no Devanagari word
-      {"two words", "<one>", "msg101"},     // the second word would be stored without its spelling
+      {"a..b", "<x>.<y>.<z>", "msg101"},    // the pairing would store a spelling under an empty word
       {"caf\xe9", "<x>", "msg101"},         // a byte the dictionary cannot hold in an English word
   };
   for (const Case& c : cases) {

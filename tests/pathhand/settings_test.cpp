@@ -47,6 +47,7 @@ class Settings : public ::testing::Test {
   const char* kOutput = "Software\\Karvelo\\Output";
 
   void SetUp() override {
+    moduleState().SettingsApplied = 0;
     settingsNeighbours().codes = [] { return std::make_unique<FakeCodes>(); };
     settingsNeighbours().formats = [] { return std::make_unique<FakeFormats>(); };
     settingsNeighbours().screenFonts = [] { return std::vector<std::string>{}; };
