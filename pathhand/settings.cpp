@@ -14,6 +14,7 @@
 #include "controls.h"
 #include "db.h"
 #include "dialogs.h"
+#include "failure.h"
 #include "files.h"
 #include "legacytext.h"
 #include "pathhand.h"
@@ -234,9 +235,9 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   swfDelFromDict = imageButton(FrmPvtDict, "swfDelFromDict", 3600, 3300);
   lblDelFromDict = label(FrmPvtDict, "lblDelFromDict", 3500, 3840, 900, "Delete");
   CmdCorrectAdd = make<QPushButton>(FrmPvtDict, "CommandButton", "CmdCorrectAdd", 4800, 3360, 1200, 400);
-  CmdCorrectAdd->setText("main dict");
+  setDesignCaption(CmdCorrectAdd, "main dict");
   CmdSaveChanges = make<QPushButton>(FrmPvtDict, "CommandButton", "CmdSaveChanges", 240, 3360, 1900, 400);
-  CmdSaveChanges->setText("Save Changes In Dictionary");
+  setDesignCaption(CmdSaveChanges, "Save Changes In Dictionary");
   CmdSaveChanges->hide();  // it has no behaviour
 
   // Every page.
@@ -280,6 +281,37 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   swfTypeInstaller->Click = [this] { typeInstallerClick(); };
   swfSaveDict->Click = [this] { saveDictClick(); };
   swfDelFromDict->MouseDown = [this](int16_t&, int16_t&, float&, float&) { deleteDictMouseDown(); };
+  for (QLineEdit* field : {txtFolderIp, txtFolderOp}) {
+    // A click on a folder field browses for it, as its button does.
+    struct Filter : QObject {
+      std::function<void()> act;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) act();
+        return false;
+      }
+    };
+    auto* f = new Filter;
+    f->setParent(field);
+    f->act = [this, field] {
+      browseClick(field);
+      cmdApply->setEnabled(true);
+    };
+    field->installEventFilter(f);
+  }
+  {
+    // The English word box taking the focus disables Delete until the word is looked up again.
+    struct Filter : QObject {
+      frmSettings* form;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) form->swfDelFromDict->setEnabled(false);
+        return false;
+      }
+    };
+    auto* f = new Filter;
+    f->setParent(txtNameEN);
+    f->form = this;
+    txtNameEN->installEventFilter(f);
+  }
   for (QComboBox* box : {cmbCodeIp, cmbCodeOp, cmbFormatIp, cmbFormatOp})
     connect(box, &QComboBox::editTextChanged, this, [this] { cmdApply->setEnabled(true); });
 }
@@ -439,9 +471,42 @@ void frmSettings::load() {
     txtNameDV->clear();
     OptionList->clear();
   }
-  ScriptButton1->RefreshForm("");
+  refreshCaptions();
   loading_ = false;
   activate();
+}
+
+// The script switch captions the controls named lbl, chk, cmd, fra and opt; this form also names some of its
+// controls Label1, Lbl..., Opt... and Frm..., which are captioned here from the same table in the same way.
+void frmSettings::refreshCaptions() {
+  ScriptButton1->RefreshForm("");
+  clsRegistry registry;
+  const std::string script = [&] {
+    std::string v = registry.ReadValue(kHkeyLocalMachine, kKarvelo, "ScriptName");
+    for (char& c : v) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return v;
+  }();
+  try {
+    auto database = db::Database::open(findNoCase(moduleState().appPath, "captions.dll"), {.readOnly = true});
+    ScriptFont font;
+    ReadScriptFont(registry, script, font);
+    for (auto rs = database.openQuery("select CAPID, " + db::quoteIdentifier("CAP" + script) + " from " +
+                                      db::quoteIdentifier("frmSettings"));
+         !rs.Eof(); rs.MoveNext()) {
+      const std::string capid = rs.Field(0).text();
+      static const char* const handled[] = {"lbl", "chk", "cmd", "fra", "opt", "swf", "txt"};
+      if (std::any_of(std::begin(handled), std::end(handled), [&](const char* p) { return capid.rfind(p, 0) == 0; }))
+        continue;
+      auto* c = findChild<QWidget*>(QString::fromStdString(capid));
+      if (!c) continue;
+      applyFont(c, font);
+      const std::string text = rs.Field(1).text();
+      setCaption(c, script == "EN" || text.empty() ? text
+                                                   : toolkitConverter().ConvertText(text, font.FontCodeIP, font.FontCodeOP));
+    }
+  } catch (const std::exception&) {
+    // The controls keep their design captions.
+  }
 }
 
 void frmSettings::activate() {
@@ -468,6 +533,7 @@ void frmSettings::AddScriptListItem(QComboBox* hcombo) {
   if (!in) {
     const int number = 53;  // file not found
     if (settingsNeighbours().reportError) settingsNeighbours().reportError("fmsel_fncolst", number);
+    else KarveloReportConsole(("fmsel_fncolst: " + std::to_string(number) + " " + file.string()).c_str());
     return;
   }
   std::string line;
@@ -529,9 +595,9 @@ void frmSettings::applyClick() {
   put(kInput, "Folder", s(txtFolderIp->text()));
   put(kInput, "PrevFormat", std::to_string(cmbFormatIp->currentIndex()));
   put(kInput, "PrevFolder", s(txtFolderIp->text()));
-  put(kOutput, "Format", std::to_string(cmbFormatOp->currentIndex()));
   put(kOutput, "Folder", s(txtFolderOp->text()));
   if (outputPageLoaded) {
+    put(kOutput, "Format", std::to_string(cmbFormatOp->currentIndex()));
     put(kOutput, "PrevCode", std::to_string(cmbCodeOp->currentIndex()));
     put(kOutput, "SettingsFontName", s(txtFontName->text()));
   }

@@ -187,6 +187,8 @@ class frmSettings : public QDialog {
   // Events and behaviours.
   void load();
   void activate();
+  // Captions every control of the form in the interface script.
+  void refreshCaptions();
   void selectOption(QRadioButton* option);
   void setListIndex(QComboBox* box, int index);
   void Initialize();

@@ -2,6 +2,8 @@
 // pages that were shown, msg044 and the flag the wizard restarts on, the help topics, Cancel and OK.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "env.h"
 #include "msgboxdv.h"
 #include "runner.h"
@@ -66,6 +68,7 @@ class Settings : public ::testing::Test {
     scope.set(kOutput, "PreCode", "1");
     scope.set(kOutput, "PrevCode", "1");
     scope.set(kOutput, "SettingsFontName", "Stored Font");
+    scope.set(kOutput, "Format", "1");
   }
   void TearDown() override { settingsNeighbours() = SettingsNeighbours{}; }
 };
@@ -86,6 +89,7 @@ TEST_F(Settings, ApplyWritesOnlyThePagesThatWereShown) {
   EXPECT_EQ(scope.get(kOutput, "PreCode"), "1");
   EXPECT_EQ(scope.get(kOutput, "PrevCode"), "1");
   EXPECT_EQ(scope.get(kOutput, "SettingsFontName"), "Stored Font");
+  EXPECT_EQ(scope.get(kOutput, "Format"), "1");
   // The general page is always on show and written.
   EXPECT_EQ(scope.get(kKarvelo, "ScriptName"), "DV");
   EXPECT_EQ(scope.get(kKarvelo, "HelpScriptName"), "EN");
@@ -106,6 +110,23 @@ TEST_F(Settings, ApplyWritesOnlyThePagesThatWereShown) {
   EXPECT_EQ(scope.get(kOutput, "PreCode"), "2");
   EXPECT_EQ(scope.get(kOutput, "PrevCode"), "2");
   EXPECT_EQ(scope.get(kOutput, "SettingsFontName"), "Font of 01-code2");
+  EXPECT_EQ(scope.get(kOutput, "Format"), "1");
+}
+
+TEST_F(Settings, AMissingScriptListIsReportedAndTheListStaysEmpty) {
+  std::vector<std::pair<std::string, int32_t>> reported;
+  settingsNeighbours().reportError = [&](const std::string& tag, int32_t n) { reported.emplace_back(tag, n); };
+  frmSettings f;
+  f.load();
+  moduleState().appPath = scope.work;
+  f.AddScriptListItem(f.cmbScript);
+  EXPECT_EQ(f.cmbScript->count(), 0);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, "fmsel_fncolst");
+  // A list that ends at an empty line.
+  std::ofstream(scope.work / "script.txt", std::ios::binary) << "English\r\nHindi\r\n\r\nLater\r\n";
+  f.AddScriptListItem(f.cmbScript);
+  EXPECT_EQ(f.cmbScript->count(), 2);
 }
 
 TEST_F(Settings, ImmediateWritesAndTheTransliterationDirection) {

@@ -69,7 +69,7 @@ std::unique_ptr<QWidget> settingsForm(const char* page) {
   if (std::string(page) == "input") f->selectOption(f->optInput);
   if (std::string(page) == "output") f->selectOption(f->optOutput);
   if (std::string(page) == "dictionary") f->selectOption(f->OptChangeDict);
-  f->ScriptButton1->RefreshForm("");
+  f->refreshCaptions();
   return f;
 }
 
@@ -136,15 +136,15 @@ const GalleryForm kForms[] = {
        return std::unique_ptr<QWidget>(std::move(f));
      }},
     {"frmConformFont", [](const std::string&) {
-       // Kept alive with the confirmation it feeds.
-       static std::unique_ptr<QWidget> owner;
-       owner = settingsForm("dictionary");
+       std::unique_ptr<QWidget> owner = settingsForm("dictionary");
        auto& settings = static_cast<pathhand::frmSettings&>(*owner);
        settings.fontCodesOfFont = {"Shree-Lipi SL40 (SHREE-DEV-0708)", "Shree51 (SHREE-DEV-0708)"};
        settings.fontCodesRead = 0;
        auto f = std::make_unique<pathhand::frmConformFont>(settings);
        ChangeWallPaper(f.get());
        f->activate();
+       // The settings dialog lives as long as the confirmation that reads it (a hidden window of its own).
+       owner.release()->setParent(f.get(), Qt::Window);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
 };
