@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "dialogs.h"
 #include "env.h"
+#include "runner.h"
 
 namespace karvelo::pathhand {
 namespace {
@@ -271,6 +273,49 @@ TEST_F(Chooser, FileExistSeesOnlyFiles) {
   EXPECT_TRUE(h.FileExist(file("here.txt").string()));
   for (const std::string& name : {std::string(), std::string("   "), scope.work.string(), std::string("/nodrive/x")})
     EXPECT_FALSE(h.FileExist(name)) << name;
+}
+
+}  // namespace
+}  // namespace karvelo::pathhand
+
+namespace karvelo::pathhand {
+namespace {
+
+class SampleFormats : public ui::FormatLists {
+ public:
+  std::vector<Entry> list(const std::string&) override {
+    return {{"Text file", "TXT;", "*.txt", 2}, {"Access table", "", "*.mdb", 1}};
+  }
+};
+
+// The chooser with the toolkit's own file dialog, its form answered through the form runner.
+TEST(ChooserRun, TheToolkitDialogChoosesANewOutputFile) {
+  test::Scope scope;
+  test::Messages messages;
+  ui::ScriptedRunner runner;
+  ui::RunnerScope runnerScope(runner);
+  ui::setFormatLists(std::make_shared<SampleFormats>());
+  ui::dialogState() = ui::DialogState{};
+  TableScript tables;
+  neighbours().tables = [&tables] { return std::make_unique<FakeTables>(tables); };
+  scope.set("Software\\Karvelo\\Output", "PrevFolder", scope.work.string());
+  scope.set("Software\\Karvelo\\Output", "PrevRefFormatFile", "02");
+  runner.on("frmDialog", [](QDialog& d) {
+    auto& f = static_cast<ui::frmDialog&>(d);
+    f.cmbFormat->setCurrentIndex(0);
+    f.txtFileNm->setText("report");
+    f.okClick();
+  });
+  PathHandler h;
+  h.GetFileTableName("OP");
+  neighbours().tables = nullptr;
+  EXPECT_EQ(runner.shown.front(), "frmDialog");
+  EXPECT_EQ(h.FileName(), (scope.work / "report.txt").string());
+  EXPECT_EQ(h.ConnectString(), "TXT;");
+  EXPECT_EQ(h.FormatSelected(), "Text file");
+  EXPECT_EQ(h.TableName(), "Not a Database File___/");
+  EXPECT_EQ(scope.get("Software\\Karvelo\\Output", "OverWriteFile"), "0");
+  EXPECT_TRUE(messages.asked.empty());
 }
 
 }  // namespace

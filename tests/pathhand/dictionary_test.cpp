@@ -241,3 +241,30 @@ TEST_F(Dictionary, AboutBoxShowsTheVersionAndItsPicture) {
 
 }  // namespace
 }  // namespace karvelo::pathhand
+
+namespace karvelo::pathhand {
+namespace {
+
+// The installed library, loaded by file name as the page loads it: a pair stored in the user's dictionary is
+// found and deleted again, and a reading longer than the library's classic buffer comes back whole.
+TEST(TransliterationLibrary, StoresFindsAndDeletesAPair) {
+  test::Scope scope;
+  const std::string folder = seededStateFolder(KARVELO_APP_DIR, "Data").string() + "/";
+  auto library = makeLibraryTransliterator(KARVELO_APP_DIR);
+  std::string out;
+  EXPECT_EQ(library->get_isc_frm_asc("zorvex", out, folder, 1, "Marathi"), 0);
+  const std::string iscii = "\xcc\xda\xc8";
+  library->add_to_dict("zorvex", iscii, 1, folder);
+  EXPECT_EQ(library->get_isc_frm_asc("zorvex", out, folder, 1, "Marathi"), 20);
+  EXPECT_EQ(out, iscii);
+  EXPECT_EQ(library->delete_from_dict("zorvex", iscii, 1, folder), 0);
+  EXPECT_EQ(library->get_isc_frm_asc("zorvex", out, folder, 1, "Marathi"), 0);
+
+  std::string longReading;
+  library->get_isc_frm_asc("internationalisationmultidisciplinarycharacterisations", longReading, folder, 1,
+                           "Marathi");
+  EXPECT_GT(longReading.size(), 49u);
+}
+
+}  // namespace
+}  // namespace karvelo::pathhand
