@@ -101,8 +101,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setDesignCaption(cmdNew, "What's New");
   swfOk = imageButton(this, "swfOk", 3600, 3600);
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 4800, 4200, 1000, 360);
-  swfNew->Click = [this] { newClick(); };
-  swfOk->Click = [this] { okClick(); };
+  swfNew->Click = guarded([this] { newClick(); });
+  swfOk->Click = guarded([this] { okClick(); });
   struct Filter : QObject {
     frmAbout* f;
     bool eventFilter(QObject*, QEvent* e) override {
@@ -166,8 +166,8 @@ frmConformFont::frmConformFont(frmSettings& settings, QWidget* parent) : QDialog
   ListFontCode->setSelectionMode(QAbstractItemView::MultiSelection);
   swfOk = imageButton(this, "swfOk", 2160, 3300);
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 3600, 3720, 1000, 360);
-  connect(ListFontCode, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { listClick(i); });
-  swfOk->Click = [this] { okClick(); };
+  connect(ListFontCode, &QListWidget::itemClicked, this, guarded([this](QListWidgetItem* i) { listClick(i); }));
+  swfOk->Click = guarded([this] { okClick(); });
   SetToolTip(this);
 }
 

@@ -112,6 +112,8 @@ QString toolkitText(const std::string& bytes) { return QString::fromLatin1(bytes
 
 }  // namespace
 
+void reportHandlerFailure(const std::exception& e) { KarveloReportFailure("Karvelo", e.what()); }
+
 SettingsNeighbours& settingsNeighbours() {
   static SettingsNeighbours n;
   return n;
@@ -176,8 +178,8 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   lblShowFontSelection = label(fraMain, "lblShowFontSelection", 600, 2940, 4000, "Show Font Selection Box");
   chkQuickStart->setTristate(true);
   chkShowFontSelection->setTristate(true);
-  onClick(lblQuickView, [this] { labelToggle(chkQuickStart); });
-  onClick(lblShowFontSelection, [this] { labelToggle(chkShowFontSelection); });
+  onClick(lblQuickView, guarded([this] { labelToggle(chkQuickStart); }));
+  onClick(lblShowFontSelection, guarded([this] { labelToggle(chkShowFontSelection); }));
 
   // Input page.
   lblFormatIp = label(fraInput, "lblFormatIp", 240, 360, 1800, "File Format");
@@ -200,8 +202,8 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   for (auto [opt, lbl] : {std::pair{optNonWeb, lblNonWeb}, {optWeb, lblWeb}, {OptEngToMarathi, lblEngToMarathi},
                           {OptMarathiToEng, lblMarathiToEnglish}}) {
     QRadioButton* o = opt;
-    connect(o, &QRadioButton::clicked, this, [this, o] { selectOption(o); });
-    onClick(lbl, [this, o] { selectOption(o); });
+    connect(o, &QRadioButton::clicked, this, guarded([this, o] { selectOption(o); }));
+    onClick(lbl, guarded([this, o] { selectOption(o); }));
   }
 
   // Output page.
@@ -253,34 +255,34 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   setDesignCaption(cmdApply, "&Apply");
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 6600, 120, 1000, 360);
 
-  connect(optMain, &QRadioButton::clicked, this, [this] { selectOption(optMain); });
-  connect(optInput, &QRadioButton::clicked, this, [this] { selectOption(optInput); });
-  connect(optOutput, &QRadioButton::clicked, this, [this] { selectOption(optOutput); });
-  connect(OptChangeDict, &QRadioButton::clicked, this, [this] { selectOption(OptChangeDict); });
-  connect(cmbFormatIp, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { setListIndex(cmbFormatIp, i); });
-  connect(cmbCodeIp, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { setListIndex(cmbCodeIp, i); });
-  connect(cmbFormatOp, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { setListIndex(cmbFormatOp, i); });
-  connect(cmbCodeOp, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { setListIndex(cmbCodeOp, i); });
-  connect(CmbFont, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { setListIndex(CmbFont, i); });
-  connect(txtNameEN, &QLineEdit::textEdited, this, [this] { englishChange(); });
-  connect(OptionList, &QListWidget::itemClicked, this, [this] { optionListClick(); });
-  connect(CmdCorrectAdd, &QPushButton::clicked, this, [this] { AddInMainDict(text(txtNameEN), text(txtNameDV)); });
-  connect(cmdApply, &QPushButton::clicked, this, [this] { applyClick(); });
-  swfOk->Click = [this] { okClick(); };
-  swfCancel->Click = [this] { cancelClick(); };
-  swfHelp->Click = [this] { helpClick(); };
-  swfAbout->Click = [this] { aboutClick(); };
-  onClick(cmdOk, [this] { okClick(); });
-  onClick(cmdCancel, [this] { cancelClick(); });
-  onClick(cmdHelp, [this] { helpClick(); });
-  onClick(cmdAbout, [this] { aboutClick(); });
-  swfBrowIp->Click = [this] { browseClick(txtFolderIp); };
-  swfBrowOp->Click = [this] { browseClick(txtFolderOp); };
-  onClick(cmdBrowseIp, [this] { browseClick(txtFolderIp); });
-  onClick(cmdBrowseOp, [this] { browseClick(txtFolderOp); });
-  swfTypeInstaller->Click = [this] { typeInstallerClick(); };
-  swfSaveDict->Click = [this] { saveDictClick(); };
-  swfDelFromDict->MouseDown = [this](int16_t&, int16_t&, float&, float&) { deleteDictMouseDown(); };
+  connect(optMain, &QRadioButton::clicked, this, guarded([this] { selectOption(optMain); }));
+  connect(optInput, &QRadioButton::clicked, this, guarded([this] { selectOption(optInput); }));
+  connect(optOutput, &QRadioButton::clicked, this, guarded([this] { selectOption(optOutput); }));
+  connect(OptChangeDict, &QRadioButton::clicked, this, guarded([this] { selectOption(OptChangeDict); }));
+  connect(cmbFormatIp, QOverload<int>::of(&QComboBox::activated), this, guarded([this](int i) { setListIndex(cmbFormatIp, i); }));
+  connect(cmbCodeIp, QOverload<int>::of(&QComboBox::activated), this, guarded([this](int i) { setListIndex(cmbCodeIp, i); }));
+  connect(cmbFormatOp, QOverload<int>::of(&QComboBox::activated), this, guarded([this](int i) { setListIndex(cmbFormatOp, i); }));
+  connect(cmbCodeOp, QOverload<int>::of(&QComboBox::activated), this, guarded([this](int i) { setListIndex(cmbCodeOp, i); }));
+  connect(CmbFont, QOverload<int>::of(&QComboBox::activated), this, guarded([this](int i) { setListIndex(CmbFont, i); }));
+  connect(txtNameEN, &QLineEdit::textEdited, this, guarded([this] { englishChange(); }));
+  connect(OptionList, &QListWidget::itemClicked, this, guarded([this] { optionListClick(); }));
+  connect(CmdCorrectAdd, &QPushButton::clicked, this, guarded([this] { AddInMainDict(text(txtNameEN), text(txtNameDV)); }));
+  connect(cmdApply, &QPushButton::clicked, this, guarded([this] { applyClick(); }));
+  swfOk->Click = guarded([this] { okClick(); });
+  swfCancel->Click = guarded([this] { cancelClick(); });
+  swfHelp->Click = guarded([this] { helpClick(); });
+  swfAbout->Click = guarded([this] { aboutClick(); });
+  onClick(cmdOk, guarded([this] { okClick(); }));
+  onClick(cmdCancel, guarded([this] { cancelClick(); }));
+  onClick(cmdHelp, guarded([this] { helpClick(); }));
+  onClick(cmdAbout, guarded([this] { aboutClick(); }));
+  swfBrowIp->Click = guarded([this] { browseClick(txtFolderIp); });
+  swfBrowOp->Click = guarded([this] { browseClick(txtFolderOp); });
+  onClick(cmdBrowseIp, guarded([this] { browseClick(txtFolderIp); }));
+  onClick(cmdBrowseOp, guarded([this] { browseClick(txtFolderOp); }));
+  swfTypeInstaller->Click = guarded([this] { typeInstallerClick(); });
+  swfSaveDict->Click = guarded([this] { saveDictClick(); });
+  swfDelFromDict->MouseDown = guarded([this](int16_t&, int16_t&, float&, float&) { deleteDictMouseDown(); });
   for (QLineEdit* field : {txtFolderIp, txtFolderOp}) {
     // A click on a folder field browses for it, as its button does.
     struct Filter : QObject {
@@ -292,10 +294,10 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     };
     auto* f = new Filter;
     f->setParent(field);
-    f->act = [this, field] {
+    f->act = guarded([this, field] {
       browseClick(field);
       cmdApply->setEnabled(true);
-    };
+    });
     field->installEventFilter(f);
   }
   {
@@ -313,7 +315,7 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     txtNameEN->installEventFilter(f);
   }
   for (QComboBox* box : {cmbCodeIp, cmbCodeOp, cmbFormatIp, cmbFormatOp})
-    connect(box, &QComboBox::editTextChanged, this, [this] { cmdApply->setEnabled(true); });
+    connect(box, &QComboBox::editTextChanged, this, guarded([this] { cmdApply->setEnabled(true); }));
 }
 
 frmSettings::~frmSettings() = default;

@@ -19,6 +19,8 @@
 #include <QTextBrowser>
 
 #include <cstdint>
+#include <exception>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +98,28 @@ struct SettingsNeighbours {
   std::function<void(const std::string& tag, int32_t number)> reportError;
 };
 SettingsNeighbours& settingsNeighbours();
+
+// A failure inside an event handler is reported through the failure hook (title "Karvelo") and goes no
+// further: the form stays open and nothing it has stored is undone.
+void reportHandlerFailure(const std::exception& e);
+template <class F>
+struct Guarded {
+  F handler;
+  // Callable with exactly the arguments the handler takes, so that a signal connects with the right count.
+  template <class... A>
+  auto operator()(A&&... args) const -> decltype(std::declval<const F&>()(std::forward<A>(args)...), void()) {
+    try {
+      handler(std::forward<A>(args)...);
+    } catch (const std::exception& e) {
+      reportHandlerFailure(e);
+    }
+  }
+};
+template <class F>
+Guarded<F> guarded(F handler) {
+  return {std::move(handler)};
+}
+
 
 // The help window: a script's HTML pages under Help/<script>help/, a context id mapped to its page by the
 // folder's map.txt ("2011=general.html"). Command 15 opens a topic, command 0 the first page (index.html).

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "env.h"
+#include "failure.h"
 #include "msgboxdv.h"
 #include "runner.h"
 #include "settings.h"
@@ -198,6 +199,21 @@ TEST_F(Settings, ShowSettingsReportsWhetherTheSettingsWereApplied) {
   runner.on("frmSettings", [](QDialog& d) { static_cast<frmSettings&>(d).okClick(); });
   EXPECT_EQ(h.ShowSettings(), 1);
   EXPECT_EQ(messages.asked, std::vector<std::string>{"msg044"});
+}
+
+TEST_F(Settings, AFailingHandlerIsReportedAndTheFormStaysOpen) {
+  scope.set(kOutput, "PrevCode", "not a number");
+  frmSettings f;
+  f.load();
+  KarveloClearLastFailure();
+  EXPECT_NO_THROW(f.optOutput->click());
+  char title[64] = {}, text[256] = {};
+  ASSERT_TRUE(KarveloLastFailure(title, sizeof title, text, sizeof text));
+  EXPECT_STREQ(title, "Karvelo");
+  // A failure at load passes to the caller, which reports it.
+  scope.set(kInput, "Format", "1.5");
+  frmSettings g;
+  EXPECT_THROW(g.load(), std::invalid_argument);
 }
 
 TEST_F(Settings, AMissingStoredFolderIsReplacedAtLoad) {
