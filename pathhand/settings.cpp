@@ -511,6 +511,11 @@ void frmSettings::refreshCaptions() {
   }
 }
 
+bool frmSettings::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && !loading_) guarded([this] { activate(); })();
+  return QDialog::event(e);
+}
+
 void frmSettings::activate() {
   put(kKarvelo, "ConvMode", " ");
   swfDelFromDict->setEnabled(false);

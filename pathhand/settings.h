@@ -248,6 +248,10 @@ class frmSettings : public QDialog {
   std::string text(const QLineEdit* box) const;
   void setText(QLineEdit* box, const std::string& bytes);
 
+ protected:
+  // Each time the dialog becomes the active window it runs activate().
+  bool event(QEvent* e) override;
+
  private:
   void showPage(QGroupBox* frame);
   void optionClicked(QRadioButton* option);
