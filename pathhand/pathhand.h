@@ -89,6 +89,10 @@ struct Neighbours {
 };
 Neighbours& neighbours();
 
+// Makes the components of the build the neighbours not yet installed: DocumentTranscoder's format converter,
+// and the code catalog, format catalog and font chooser. The first PathHandler made calls it.
+void installNeighbourComponents();
+
 // The message box of the component: the installed one, else CMsgBoxDv with the interface script.
 std::string askMessage(const std::string& id, int32_t style);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <system_error>
 
 #include "dialogs.h"
@@ -190,7 +191,11 @@ void appendLogBlock(const fs::path& file, const std::string& block) {
 
 // ---- PathHandler -------------------------------------------------------------------------------------------------
 
-PathHandler::PathHandler() { moduleState().appPath = readValue(kKarvelo, "AppPath"); }
+PathHandler::PathHandler() {
+  static std::once_flag installed;
+  std::call_once(installed, installNeighbourComponents);
+  moduleState().appPath = readValue(kKarvelo, "AppPath");
+}
 PathHandler::~PathHandler() = default;
 
 ChooserDialog& PathHandler::dialog() {

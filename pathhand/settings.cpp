@@ -328,7 +328,7 @@ CodeCatalog& frmSettings::codes() {
   return *codes_;
 }
 FormatCatalog& frmSettings::formats() {
-  if (!formats_) formats_ = settingsNeighbours().formats();
+  if (!formats_) formats_ = settingsNeighbours().formats ? settingsNeighbours().formats() : makeToolkitFormatCatalog();
   return *formats_;
 }
 Transliterator& frmSettings::transliterator() {

@@ -81,7 +81,7 @@ std::unique_ptr<CodeConverter> makeConvFront();
 
 struct SettingsNeighbours {
   std::function<std::unique_ptr<CodeCatalog>()> codes;  // the host installs the font catalog's
-  std::function<std::unique_ptr<FormatCatalog>()> formats = makeToolkitFormatCatalog;
+  std::function<std::unique_ptr<FormatCatalog>()> formats;  // empty: the toolkit's format lists
   // FontSelect.SelectFont(display name of a code, DisplayMakePaermenent): the chosen font or "".
   std::function<std::string(const std::string&, bool)> selectFont;
   std::function<std::unique_ptr<Transliterator>(const std::string& appPath)> transliterator = makeLibraryTransliterator;
