@@ -24,6 +24,7 @@
 #include "controls.h"
 #include "db.h"
 #include "dialogs.h"
+#include "fontselect.h"
 #include "msgboxdv.h"
 #include "skin.h"
 #include "registry.h"
@@ -32,6 +33,7 @@
 #include "pathhand.h"
 #include "scriptbutton.h"
 #include "textcodec.h"
+#include "ucselectfont.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -123,6 +125,28 @@ const GalleryForm kForms[] = {
        ScriptButton(f.get()).RefreshForm("");
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"ucSelectFont", [](const std::string&) {
+       auto f = std::make_unique<catalogs::ucSelectFont>();
+       f->setDataBaseName("");  // the host's signal: re-caption and dress the control
+       f->txtFontName->setText("DV");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelectFont", [](const std::string&) {
+       auto f = std::make_unique<catalogs::frmSelectFont>();
+       f->load();
+       for (const char* face : {"DVB-TTSurekh", "DVB-TTMarvikEN"}) f->lstFontName->addItem(face);
+       catalogs::setLabelText(f->lblFontCode, "DVB-TT Surekh");
+       catalogs::setLabelText(f->lblFontName, "DVB-TTSurekh");
+       f->setListText("DVB-TTSurekh");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmConformFont", [](const std::string&) {
+       auto f = std::make_unique<catalogs::frmConformFont>();
+       f->load();
+       catalogs::setLabelText(f->lblFontCode, "DVB-TT Surekh");
+       catalogs::setLabelText(f->lblFontName, "DVB-TTSurekh");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
     {"frmSettings", [](const std::string&) { return settingsForm("main"); }},
     {"frmSettings-input", [](const std::string&) { return settingsForm("input"); }},
     {"frmSettings-output", [](const std::string&) { return settingsForm("output"); }},
@@ -135,7 +159,7 @@ const GalleryForm kForms[] = {
        f->activate();
        return std::unique_ptr<QWidget>(std::move(f));
      }},
-    {"frmConformFont", [](const std::string&) {
+    {"frmConformFont-pathhand", [](const std::string&) {
        std::unique_ptr<QWidget> owner = settingsForm("dictionary");
        auto& settings = static_cast<pathhand::frmSettings&>(*owner);
        settings.fontCodesOfFont = {"Shree-Lipi SL40 (SHREE-DEV-0708)", "Shree51 (SHREE-DEV-0708)"};
@@ -147,14 +171,6 @@ const GalleryForm kForms[] = {
        owner.release()->setParent(f.get(), Qt::Window);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
-};
-
-// A sample output list for the open form (the installed lists belong to the format catalog).
-class SampleFormats : public FormatLists {
- public:
-  std::vector<Entry> list(const std::string&) override {
-    return {{"Text file", "TXT;", "*.txt", 2}, {"Rich text", "RTF;", "*.rtf", 2}, {"Word document", "DOC;", "*.docx", 3}};
-  }
 };
 
 bool drawsAll(const QString& text, const QFont& font) {
@@ -187,7 +203,6 @@ int main(int argc, char** argv) {
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
   seedScriptFonts(reg, appDir / "language.tsv");
 
-  setFormatLists(std::make_shared<SampleFormats>());
   ScriptedRunner runner;
   RunnerScope scope(runner);
   QFile listFile(QString::fromStdString((out / "captions.tsv").string()));
