@@ -425,8 +425,10 @@ void frmSettings::formatIpClick() {
   const std::string d = twoDigits(cmbFormatIp->currentData().toInt());
   if (reg(kSettingsOutput, "RefFormatFile") != d) {
     formats().AddComboList(cmbFormatOp, d);
-    if (cmbFormatOp->count() > 0) setListIndex(cmbFormatOp, 0);
+    // The list type is stored before the first entry is selected: selecting it looks up the entry's connect
+    // string in the list of the stored type, which must be the list just filled.
     put(kSettingsOutput, "RefFormatFile", d);
+    if (cmbFormatOp->count() > 0) setListIndex(cmbFormatOp, 0);
   }
 }
 

@@ -63,6 +63,7 @@ std::unique_ptr<QWidget> settingsForm(const char* page) {
   const std::string home = QCoreApplication::applicationDirPath().toStdString();
   for (const char* side : {"Software\\Karvelo\\Input", "Software\\Karvelo\\Output"}) reg.WriteValue(kHkeyLocalMachine, side, "Folder", home);
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "Format", "0");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "RefFormatFile", "IP");
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "RefCodeFile", "NW");
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "LanguageOption", "Marathi");
   auto f = std::make_unique<pathhand::frmSettings>();
