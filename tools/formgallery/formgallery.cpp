@@ -32,6 +32,8 @@
 #include "skin.h"
 #include "registry.h"
 #include "runner.h"
+#include "settings.h"
+#include "pathhand.h"
 #include "scriptbutton.h"
 #include "textcodec.h"
 #include "ucselectfont.h"
@@ -42,6 +44,42 @@ using namespace karvelo;
 using namespace karvelo::ui;
 
 namespace {
+
+// The settings dialog loaded from a few stored values, with sample code lists (the installed lists belong to
+// the font catalog), on the page named.
+std::unique_ptr<QWidget> settingsForm(const char* page) {
+  struct SampleCodes : pathhand::CodeCatalog {
+    void AddComboList(QComboBox* b, const std::string&) override {
+      b->clear();
+      b->addItem("ISFOC DV-TT Surekh", 1);
+      b->addItem("Shree-Lipi SL40 (SHREE-DEV-0708)", 1);
+    }
+    void AddComboListEng(QComboBox* b, const std::string&) override {
+      b->clear();
+      b->addItem("Ascii (English) Files", 1);
+    }
+    void AddComboListEngOp(QComboBox* b) override { AddComboList(b, "01"); }
+    std::string ReadDefaultFont(const std::string&) override { return "DV-TTSurekh"; }
+  };
+  pathhand::settingsNeighbours().codes = [] { return std::make_unique<SampleCodes>(); };
+  pathhand::settingsNeighbours().screenFonts = [] { return std::vector<std::string>{"DV-TTSurekh"}; };
+  pathhand::moduleState().appPath = QCoreApplication::applicationDirPath().toStdString();
+  clsRegistry reg;
+  const std::string home = QCoreApplication::applicationDirPath().toStdString();
+  for (const char* side : {"Software\\Karvelo\\Input", "Software\\Karvelo\\Output"}) reg.WriteValue(kHkeyLocalMachine, side, "Folder", home);
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "Format", "0");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "RefFormatFile", "IP");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "RefCodeFile", "NW");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "LanguageOption", "Marathi");
+  auto f = std::make_unique<pathhand::frmSettings>();
+  ChangeWallPaper(f.get());
+  f->load();
+  if (std::string(page) == "input") f->selectOption(f->optInput);
+  if (std::string(page) == "output") f->selectOption(f->optOutput);
+  if (std::string(page) == "dictionary") f->selectOption(f->OptChangeDict);
+  f->refreshCaptions();
+  return f;
+}
 
 struct GalleryForm {
   const char* name;
@@ -200,6 +238,28 @@ const GalleryForm kForms[] = {
        d.state.IsInputTable = false;
        ChangeFormWallPaper(f.get(), "submn", "");
        f->activate();
+    {"frmSettings", [](const std::string&) { return settingsForm("main"); }},
+    {"frmSettings-input", [](const std::string&) { return settingsForm("input"); }},
+    {"frmSettings-output", [](const std::string&) { return settingsForm("output"); }},
+    {"frmSettings-dictionary", [](const std::string&) { return settingsForm("dictionary"); }},
+    {"frmAbout", [](const std::string&) {
+       clsRegistry().WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "Version", "2.0");
+       pathhand::moduleState().appPath = QCoreApplication::applicationDirPath().toStdString();
+       auto f = std::make_unique<pathhand::frmAbout>();
+       f->load();
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmConformFont-pathhand", [](const std::string&) {
+       std::unique_ptr<QWidget> owner = settingsForm("dictionary");
+       auto& settings = static_cast<pathhand::frmSettings&>(*owner);
+       settings.fontCodesOfFont = {"Shree-Lipi SL40 (SHREE-DEV-0708)", "Shree51 (SHREE-DEV-0708)"};
+       settings.fontCodesRead = 0;
+       auto f = std::make_unique<pathhand::frmConformFont>(settings);
+       ChangeWallPaper(f.get());
+       f->activate();
+       // The settings dialog lives as long as the confirmation that reads it (a hidden window of its own).
+       owner.release()->setParent(f.get(), Qt::Window);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
 };

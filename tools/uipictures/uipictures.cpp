@@ -131,6 +131,57 @@ using Symbol = std::function<void(QPainter&, QColor)>;
 // The symbols, drawn on a 32 by 32 button with the centre at (16, 16).
 const std::map<std::string, Symbol>& symbols() {
   static const std::map<std::string, Symbol> table = {
+      // The settings dialog and its about box.
+      {"Help", [](QPainter& p, QColor c) {  // a question mark
+         p.setPen(QPen(c, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawArc(QRectF(11.5, 8, 9, 9), -60 * 16, 240 * 16);
+         p.drawLine(QPointF(16, 17), QPointF(16, 19.5));
+         p.setBrush(c);
+         p.drawEllipse(QPointF(16, 23.5), 1.4, 1.4);
+       }},
+      {"About", [](QPainter& p, QColor c) {  // a letter i in a ring
+         p.setPen(QPen(c, 1.8));
+         p.drawEllipse(QPointF(16, 16), 8.5, 8.5);
+         p.setPen(QPen(c, 2.6, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(16, 15), QPointF(16, 21));
+         p.setBrush(c);
+         p.drawEllipse(QPointF(16, 11.5), 1.3, 1.3);
+       }},
+      {"BrowIp", [](QPainter& p, QColor c) {  // an open folder
+         p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolygon(QPolygonF({QPointF(8, 11), QPointF(13, 11), QPointF(15, 13), QPointF(22, 13),
+                                  QPointF(22, 15), QPointF(11, 15), QPointF(8, 22)}));
+         p.drawPolygon(QPolygonF({QPointF(11, 15), QPointF(25, 15), QPointF(22, 22), QPointF(8, 22)}));
+       }},
+      {"BrowOp", [](QPainter& p, QColor c) {  // an open folder
+         p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolygon(QPolygonF({QPointF(8, 11), QPointF(13, 11), QPointF(15, 13), QPointF(22, 13),
+                                  QPointF(22, 15), QPointF(11, 15), QPointF(8, 22)}));
+         p.drawPolygon(QPolygonF({QPointF(11, 15), QPointF(25, 15), QPointF(22, 22), QPointF(8, 22)}));
+       }},
+      {"TypeInstaller", [](QPainter& p, QColor c) {  // a letter T
+         p.setPen(QPen(c, 2.8, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(10, 10), QPointF(22, 10));
+         p.drawLine(QPointF(16, 10), QPointF(16, 23));
+       }},
+      {"SaveDict", [](QPainter& p, QColor c) {  // an arrow into a tray
+         p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawLine(QPointF(16, 8), QPointF(16, 18));
+         p.drawPolyline(QPolygonF({QPointF(12, 14.5), QPointF(16, 18.5), QPointF(20, 14.5)}));
+         p.drawPolyline(QPolygonF({QPointF(9, 19), QPointF(9, 23), QPointF(23, 23), QPointF(23, 19)}));
+       }},
+      {"DelFromDict", [](QPainter& p, QColor c) {  // a bin
+         p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawLine(QPointF(9, 11), QPointF(23, 11));
+         p.drawLine(QPointF(14, 9), QPointF(18, 9));
+         p.drawPolygon(QPolygonF({QPointF(11, 11), QPointF(21, 11), QPointF(20, 24), QPointF(12, 24)}));
+       }},
+      {"New", [](QPainter& p, QColor c) {  // a four-pointed star
+         p.setPen(Qt::NoPen);
+         p.setBrush(c);
+         p.drawPolygon(QPolygonF({QPointF(16, 7), QPointF(18.2, 13.8), QPointF(25, 16), QPointF(18.2, 18.2),
+                                  QPointF(16, 25), QPointF(13.8, 18.2), QPointF(7, 16), QPointF(13.8, 13.8)}));
+       }},
       {"Ok", [](QPainter& p, QColor c) {  // a tick
          p.setPen(QPen(c, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
          p.drawPolyline(QPolygonF({QPointF(9.5, 16.5), QPointF(14, 21), QPointF(22.5, 11)}));
