@@ -238,6 +238,8 @@ const GalleryForm kForms[] = {
        d.state.IsInputTable = false;
        ChangeFormWallPaper(f.get(), "submn", "");
        f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
     {"frmSettings", [](const std::string&) { return settingsForm("main"); }},
     {"frmSettings-input", [](const std::string&) { return settingsForm("input"); }},
     {"frmSettings-output", [](const std::string&) { return settingsForm("output"); }},
