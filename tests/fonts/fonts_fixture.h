@@ -77,7 +77,19 @@ inline const std::vector<Family>& Families() {
       {"isfocdvmar", 1410103, true, {kIsfocRakarAfterConjunct}},
       {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
       {"sl40", 1170103, true},
-      {"Shree51", 1680103, true}};
+      {"Shree51", 1680103, true},
+      {"Dvonil", 1720103},
+      {"naidunia", 1460103},
+      // The tamvo writer draws फ्र as 200, which its reader takes for a nukta typed after the letter: फ्र written
+      // into tamvo does not come back. "<" and "=" are its spacing glyphs, which its reader drops.
+      {"tamvo", 1440103, false, {"\u092b\u094d\u0930", "[<=]"}},
+      {"sahara", 1450103},
+      {"sulipi", 1200103},
+      {"kautilya", 1330103},
+      {"itr", 1240103},
+      {"webdunia", 1420103},
+      {"xdevng", 1310103},
+      {"macamruta", 1610103}};
   return families;
 }
 
@@ -93,7 +105,8 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted"}) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted",
+                          "Dvonil", "sahara", "webdunia"}) {
     if (std::string(f.key) == key) return true;
   }
   return false;
