@@ -89,7 +89,8 @@ inline const std::vector<Family>& Families() {
       {"itr", 1240103},
       {"webdunia", 1420103},
       {"xdevng", 1310103},
-      {"macamruta", 1610103}};
+      {"macamruta", 1610103},
+      {"isfocsd", 1600103}};
   return families;
 }
 
@@ -106,7 +107,7 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
   for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted",
-                          "Dvonil", "sahara", "webdunia"}) {
+                          "Dvonil", "sahara", "webdunia", "isfocsd"}) {
     if (std::string(f.key) == key) return true;
   }
   return false;

@@ -608,6 +608,7 @@ SL30_FAMILIES = (
     ("shreepireted", "slpdev01.prv", "slpdev03.prv", frozenset()),
     ("Dvonil", "dvodev01.prv", "dvodev03.prv", frozenset()),
     ("macamruta", "amrdev01.prv", "amrdev03.prv", frozenset()),
+    ("isfocsd", "ismdev19.prv", "ismdev20.prv", frozenset({77, 98, 100, 139, 142, 144, 169, 171, 172, 179, 181})),
 )
 # The writers that look the nukta up like any glyph (they have no rule that writes it after its letter).
 NUKTA_BY_ROW = frozenset({"MarathiSharada", "macamruta"})
