@@ -480,13 +480,13 @@ SL30_FONTS: dict[str, dict] = {
     "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
                "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
     # (the readers below complete no half form from their row, except webdunia's three and xdevng's lead glyphs;
-    # kautilya and xdevng have no rule for the nukta: their writers write it where sl30 has it, before its letter)
+    # kautilya, itr and xdevng have no rule for the nukta: their writers write it where sl30 has it, before its letter)
     "sulipi": {"files": ("suldev01.prv", "suldev02.prv", "suldev03.prv"), "kind": "search",
                "full_after": frozenset(), "rules": {36, 164, 172}},
     "kautilya": {"files": ("kaudev01.prv", "kaudev02.prv", "kaudev03.prv"), "kind": "search",
                  "full_after": frozenset(), "rules": {226}, "nukta_before": True},
     "itr": {"files": ("itrdev01.prv", "itrdev02.prv", "itrdev03.prv"), "kind": "search",
-            "full_after": frozenset(), "rules": {255}},
+            "full_after": frozenset(), "rules": {255}, "nukta_before": True},
     "webdunia": {"files": ("dundev04.prv", "dundev05.prv", "dundev06.prv"), "kind": "search",
                  "full_after": frozenset({139, 180, 210}), "rules": {85}},
     "xdevng": {"files": ("xdvdev01.prv", "xdvdev02.prv", "xdvdev03.prv"), "kind": "search",
