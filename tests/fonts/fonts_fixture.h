@@ -96,7 +96,11 @@ inline const std::vector<Family>& Families() {
       {"webdunia", 1420103, false, {"\u091e\u094d", "\u0960"}},
       {"xdevng", 1310103},
       {"macamruta", 1610103},
-      {"isfocsd", 1600203}};
+      // The isfocsd tail rule sets a blank after the glyphs 64-67 and 92-95, where its writer rules put ल with the
+      // vocalic R signs, च्न and छ्ल: a word break comes back after them. (1600103 is SD-ISCII, so isfocsd takes
+      // 1600203.)
+      {"isfocsd", 1600203, false,
+       {"\u0932\u0943", "\u0932\u0944", "\u091a\u094d\u0928", "\u091b\u094d\u0932"}}};
   return families;
 }
 
