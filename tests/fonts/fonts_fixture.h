@@ -45,6 +45,12 @@ inline const std::string kIsfocRakarAfterConjunct =
     "(\u0938\u094d\u0930|\u092a\u094d\u0930|\u0928\u094d\u0928|\u0926\u094d\u092f|\u0936\u094d\u0935|"
     "\u091c\u094d\u091e)\u094d\u0930";
 
+// ज्ञ श्व ख्र झ्र न्न प्र ह्र with a rakar after them (MARmith0 has half forms of them whose second-file rows its writer
+// takes for the rakar glyph of the conjunct's first letter).
+inline const std::string kMithiRakarAfterConjunct =
+    "(\u091c\u094d\u091e|\u0936\u094d\u0935|\u0916\u094d\u0930|\u091d\u094d\u0930|\u0928\u094d\u0928|"
+    "\u092a\u094d\u0930|\u0939\u094d\u0930)\u094d\u0930";
+
 // क़ ग़ ज़ with the i and an anusvara.
 inline const std::string kIWithAnusvaraOnJoinedNukta = "(\u0915|\u0917|\u091c)\u093c\u093f\u0902";
 
@@ -81,6 +87,18 @@ inline const std::vector<Family>& Families() {
       {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
       {"sl40", 1170103, true},
       {"Shree51", 1680103, true},
+      // MARmith0, ManjushaMedium and Shivaji01 have no rule that writes the nukta (their writers leave the hub's
+      // nukta out) and no glyph for ॠ. MARmith0's writer sets 194 for फ्र, which its reader takes as one hub
+      // glyph, sl30 has none for फ्र; and it finds a letter's half-rakar glyph among the second-file rows of its
+      // half forms, as DV-TT's does. Shivaji01 has no glyph of the i with anusvara, and its writer has no rule that
+      // puts the anusvara after the letter. Krishna, like Kruti Dev, has no glyph for ञ्. LokWeb's writer sets
+      // द्र, a spacer and ्य (112 249 172) for द्य्र, which its reader takes glyph by glyph as द्र्य; its reader has
+      // no rule for the nukta that its writer types after the letter (LosesNuktaPlace).
+      {"mithi", 1270103, false, {"\u093c", "\u0960", "\u092b\u094d\u0930", kMithiRakarAfterConjunct}},
+      {"lok", 1400103, false, {"\u0926\u094d\u092f\u094d\u0930"}},
+      {"kesari", 1350103, false, {"\u093c", "\u0960"}},
+      {"dunia", 1230103, false, {"\u091e\u094d"}},
+      {"shivaji", 1250103, false, {"\u093c", "\u093f\u0902", "\u0960"}},
       {"Dvonil", 1720103},
       {"naidunia", 1460103},
       // The tamvo writer draws फ्र as 200, which its reader takes for a nukta typed after the letter: फ्र written
@@ -116,7 +134,7 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted",
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
                           "Dvonil", "sahara", "webdunia", "isfocsd"}) {
     if (std::string(f.key) == key) return true;
   }

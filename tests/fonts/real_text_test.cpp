@@ -115,3 +115,79 @@ TEST(RealText, DvTtTypingReadsAndIsWrittenAsTyped) {
 
 }  // namespace
 }  // namespace fonts_test
+
+namespace fonts_test {
+namespace {
+
+void CheckFamily(const char* key, const std::vector<Typed>& cases) {
+  for (const Family& f : Families()) {
+    if (std::string(f.key) == key) CheckTyped(f, cases);
+  }
+}
+
+// Krishna (dunia): Kruti Dev 010 typing with Krishna's own upper range (® ैं, Â ख); the nukta "+" right after its
+// letter glyph, so ख़ is Krishna's own ख and "+".
+TEST(RealText, KrishnaTypingReadsAndIsWrittenAsTyped) {
+  CheckFamily("dunia", {
+      {"Hkkjr", "भारत", true},          {"dk", "का", true},               {"fd", "कि", true},
+      {"Øe", "क्रम", true},              {"esa", "में", true},              {"g®", "हैं", true},
+      {"gSa", "हैं", false},             {"fganh", "हिंदी", true},          {"xzke", "ग्राम", true},
+      {"dk;Z", "कार्य", true},          {"egkjk\"Vª", "महाराष्ट्र", true}, {"iz/kkuea=h", "प्रधानमंत्री", true},
+      {"'kekZ", "शर्मा", true},          {"fQYe", "फिल्म", true},           {"fo|k", "विद्या", true},
+      {"iqLrd", "पुस्तक", true},         {"d+ye", "क़लम", true},            {"Â+cj", "ख़बर", true},
+  });
+}
+
+// LokWeb (lok): DV-TT typing with LokWeb's spacer ñ (241) after क and फ, after the signs above them and before the
+// AA. Its writer sets a second spacer after क्र (its rule writes 71 241 and the hub's trail mark adds one) and
+// writes ग्र as ग and the rakar sign (it has no rows for the half-rakar glyphs): those are read, not written, as typed.
+TEST(RealText, LokWebTypingReadsAndIsWrittenAsTyped) {
+  CheckFamily("lok", {
+      {"¦ÉÉ®iÉ", "भारत", true},         {"EñÉ", "का", true},              {"ÊEñ", "कि", true},
+      {"Gñ¨É", "क्रम", false},          {"¨Éå", "में", true},              {"½é", "हैं", true},
+      {"Ê½ÆnÒ", "हिंदी", true},         {"OÉÉ¨É", "ग्राम", false},         {"EñÉªÉÇ", "कार्य", true},
+      {"¨É½É®É¹]Å", "महाराष्ट्र", true}, {"|ÉvÉÉxÉ¨ÉÆjÉÒ", "प्रधानमंत्री", true},
+      {"Ê¡ñ±¨É", "फिल्म", true},        {"Ê´ÉtÉ", "विद्या", true},         {"{ÉÖºiÉEñ", "पुस्तक", true},
+  });
+}
+
+// MARmith0 (mithi): the stem "t" after a half form (भ = ct), the single glyphs of क र द ...; the spacer ò (242) after
+// क, फ and क्र; the pre-base i "u" and the reph ã after the syllable; the half-rakar glyphs with the stem (ग्र = Àt).
+TEST(RealText, MithiTypingReadsAndIsWrittenAsTyped) {
+  CheckFamily("mithi", {
+      {"cttfTt", "भारत", true},         {"Gòt", "का", true},              {"uGò", "कि", true},
+      {"nòdt", "क्रम", true},           {"dt|", "में", true},              {"mèâ", "हैं", true},
+      {"umâVv", "हिंदी", true},         {"Àttdt", "ग्राम", true},          {"Gòtetã", "कार्य", true},
+      {"dtmtftkOà", "महाराष्ट्र", true}, {"qtWttXtdtâotv", "प्रधानमंत्री", true},
+      {"jtdttã", "शर्मा", true},         {"uaògdt", "फिल्म", true},        {"uitÍt", "विद्या", true},
+      {"Yt©lTtGò", "पुस्तक", true},
+  });
+}
+
+// ManjushaMedium (kesari): most letters in one glyph, the others half form and "r"; the pre-base i "p", the reph ´
+// after the syllable, क्र ä, the rakar ©.
+TEST(RealText, ManjushaTypingReadsAndIsWrittenAsTyped) {
+  CheckFamily("kesari", {
+      {"5ryu", "भारत", true},           {"er", "का", true},               {"pe", "कि", true},
+      {"äh", "क्रम", true},             {"hð", "में", true},               {"z§", "हैं", true},
+      {"pz,d;", "हिंदी", true},         {"j©rh", "ग्राम", true},           {"eri´", "कार्य", true},
+      {"hzryr³©", "महाराष्ट्र", true},   {"è3rfh,c;", "प्रधानमंत्री", true}, {"qhr´", "शर्मा", true},
+      {"ptDr", "विद्या", true},          {"n[Sue", "पुस्तक", true},
+  });
+}
+
+// Shivaji01 (shivaji): phonetic typing: the full letters k p t f and the half forms with the stem "a" (भ = Ba), the
+// pre-base i "i", the reph "-" after the syllable, क्र Ë, the rakar "`" and under ट "/".
+TEST(RealText, ShivajiTypingReadsAndIsWrittenAsTyped) {
+  CheckFamily("shivaji", {
+      {"Baart", "भारत", true},          {"ka", "का", true},               {"ik", "कि", true},
+      {"Ëma", "क्रम", true},            {"maoM", "में", true},             {"hOM", "हैं", true},
+      {"ihMdI", "हिंदी", true},         {"ga`ama", "ग्राम", true},         {"kaya-", "कार्य", true},
+      {"maharaYT/", "महाराष्ट्र", true}, {"p`QaanamaM~I", "प्रधानमंत्री", true},
+      {"Samaa-", "शर्मा", true},         {"iflma", "फिल्म", true},          {"ivaVa", "विद्या", true},
+      {"pustk", "पुस्तक", true},         {"@aama", "काम", false},
+  });
+}
+
+}  // namespace
+}  // namespace fonts_test

@@ -89,7 +89,9 @@ bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D"
 // composing pass does not join into श्र (108); Kruti Dev has no half श्र् and writes it as श्र and the halant, so
 // that its stem then reads as a sign AA: श्र्ा. kautilya and webdunia take the Kruti Dev rows and do the same.
 bool SplitsShraBeforeTheBar(const std::string& key, const std::string& sl30) {
-  return (key == "krutien" || key == "kautilya" || key == "webdunia") && sl30.find("\xFB\x6D") != std::string::npos;
+  // (Krishna and Manjusha have no half श्र् either)
+  return (key == "krutien" || key == "dunia" || key == "kesari" || key == "kautilya" || key == "webdunia") &&
+         sl30.find("\xFB\x6D") != std::string::npos;
 }
 
 // akrutimono reads its pre-base i as the sl30 i before र (110, suchi 249). The suchi-to-akrutifreebi and

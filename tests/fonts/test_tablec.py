@@ -179,6 +179,9 @@ class CompiledTables(unittest.TestCase):
         expected |= {"inddev01.prv", "inddev02.prv", "inddev03.prv", "jagdev01.prv", "jagdev02.prv", "jagdev03.prv"}
         expected |= {"ismdev01.prv", "ismdev02.prv", "ismdev03.prv", "ismdev13.prv", "ismdev14.prv", "ismdev15.prv",
                      "ismdev10.prv", "ismdev11.prv", "ismdev12.prv", "shrdev03.prv", "shrdev07.prv"}
+        expected |= {"mthdev01.prv", "mthdev02.prv", "mthdev03.prv", "lokdev01.prv", "lokdev02.prv", "lokdev03.prv",
+                     "ksrdev01.prv", "ksrdev02.prv", "ksrdev03.prv", "dundev01.prv", "dundev02.prv", "dundev03.prv",
+                     "shvdev01.prv", "shvdev02.prv", "shvdev03.prv"}
         for _, *names in tablec.SL30_FORWARD_WITH_SECOND:
             expected |= set(names)
         expected |= {"suldev01.prv", "suldev02.prv", "suldev03.prv", "kaudev01.prv", "kaudev02.prv", "kaudev03.prv",
@@ -314,6 +317,31 @@ class CompiledTables(unittest.TestCase):
         self.assertIn(self.row("jagdev01.prv", 0), ([124], [164], [239]))
         # the newspaper faces' pair set: a half form's row gives the full letter beside it (घ् 131 -> घ)
         self.assertEqual(self.row("inddev02.prv", 191), [75])
+
+    def test_small_sl30_font_rows(self):
+        # MARmith0: the pre-base i "u" at sl30's i; the half-rakar glyph ग्र् (192) reads ग and the rakar from the
+        # second file, and the writer finds it at the same row of its own file (mirrored from row 256 on)
+        self.assertEqual(self.row("mthdev01.prv", 111), [117])
+        first, rows = self.files["mthdev01.prv"]
+        r = next(k for k, row in enumerate(rows) if list(row) == [192])
+        self.assertGreaterEqual(r, 256)
+        self.assertEqual(self.row("mthdev02.prv", r), [74, 171])
+        self.assertEqual(self.row("mthdev03.prv", r), [192])
+        # Krishna writes ख़ as its own ख and the nukta right after it (what its reader takes as the nukta)
+        self.assertEqual(self.row("dundev03.prv", 152), [194, 43])
+        # LokWeb: DV-TT's spacer 242 reads as nothing (row 0); 241 and the opening bytes have no row (the rules
+        # drop or read them)
+        self.assertEqual(self.row("lokdev01.prv", 0), [242])
+        first, rows = self.files["lokdev01.prv"]
+        for b in (241, 204, 207):
+            self.assertNotIn(bytes([b]), rows)
+        # Shivaji01: the full क "k" is sl30's क; its half form @ reads the full letter with the stem
+        self.assertEqual(self.row("shvdev01.prv", 72), [107])
+        first, rows = self.files["shvdev01.prv"]
+        r = rows.index(bytes([64]))
+        self.assertEqual(self.row("shvdev02.prv", r), [72])
+        # Manjusha: क is "e" (its rakar form 228 is the writer's own rule)
+        self.assertEqual(self.row("ksrdev03.prv", 72), [101])
 
 
 if __name__ == "__main__":

@@ -16,14 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SampleFormats : public FormatLists {
- public:
-  std::vector<Entry> list(const std::string& type) override {
-    if (type == "IP") return {{"Text file", "TXT;", "*.txt", 2}, {"Word document", "DOC;", "*.docx", 3}};
-    return {{"Text file", "TXT;", "*.txt", 2}, {"Access table", "", "*.mdb", 1}};
-  }
-};
-
 class Dialogs : public ::testing::Test {
  protected:
   test::RegistryScope registry{KARVELO_APP_DIR, "EN"};
@@ -34,7 +26,6 @@ class Dialogs : public ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(work);
-    setFormatLists(std::make_shared<SampleFormats>());
     dialogState() = DialogState{};
     registry.set("Software\\Karvelo\\Output", "PrevFolder", work.string());
     registry.set("Software\\Karvelo\\Input", "PrevFolder", work.string());
@@ -147,6 +138,7 @@ TEST_F(Dialogs, TheNameBoxRefusesBadNames) {
     bool staysOpenInInner;
   };
   const Case cases[] = {{"bad?name", {"msg028"}, false}, {".", {"msg070"}, false}, {"inner", {}, true}};
+  registry.set("Software\\Karvelo\\Output", "PrevRefFormatFile", "01");  // the installed list of tables
   for (const Case& c : cases) {
     asked.clear();
     answer("Ok");
@@ -173,6 +165,7 @@ TEST_F(Dialogs, TheNameBoxRefusesBadNames) {
 }
 
 TEST_F(Dialogs, ACancelledOrClosedDialogGivesNoFile) {
+  registry.set("Software\\Karvelo\\Output", "PrevRefFormatFile", "01");
   for (bool closeBox : {false, true}) {
     runner.on("frmDialog", [closeBox](QDialog& d) {
       auto& f = static_cast<frmDialog&>(d);
@@ -186,8 +179,8 @@ TEST_F(Dialogs, ACancelledOrClosedDialogGivesNoFile) {
     EXPECT_TRUE(dialog.IsCancelClick);
     EXPECT_EQ(dialog.FileName, "");
     EXPECT_EQ(dialog.Path, "");
-    EXPECT_EQ(dialog.ConnectStr(), "");  // the Access table format, as last selected
-    EXPECT_EQ(dialog.FormateSelected(), "Access table");
+    EXPECT_EQ(dialog.ConnectStr(), "dBASE IV;");  // the dBASE table format, as last selected
+    EXPECT_EQ(dialog.FormateSelected(), "dBASE table");
     EXPECT_EQ(reg("Software\\Karvelo\\Output", "PrevFormat"), "1");
   }
 }
@@ -198,7 +191,7 @@ TEST_F(Dialogs, TheInputSideRecordsTheOutputListType) {
   runner.on("frmDialog", [](QDialog& d) {
     auto& f = static_cast<frmDialog&>(d);
     EXPECT_FALSE(f.txtFileNm->isEnabled());
-    f.cmbFormat->setCurrentIndex(1);
+    f.cmbFormat->setCurrentIndex(2);  // the installed input list's Word documents
     f.File1->setCurrentRow(0);
     f.fileDoubleClick();
   });
@@ -209,7 +202,7 @@ TEST_F(Dialogs, TheInputSideRecordsTheOutputListType) {
   EXPECT_EQ(reg("Software\\Karvelo\\Output", "IpFormatChanged"), "1");
   EXPECT_EQ(dialog.FileName, (work / "in.docx").string());
   EXPECT_EQ(dialog.ConnectStr(), "DOC;");
-  EXPECT_EQ(reg("Software\\Karvelo\\Input", "PrevFormat"), "1");
+  EXPECT_EQ(reg("Software\\Karvelo\\Input", "PrevFormat"), "2");
 }
 
 TEST_F(Dialogs, NewFolderIsMadeInsideTheCurrentFolderOnly) {
@@ -333,6 +326,41 @@ TEST(FormatInfo, AddStringSplitsAtTheFirstCommaWithinTheHundredAndOneEntries) {
   }
   EXPECT_EQ(info.ConnectStr(100), "FoxPro 2.6;");
   EXPECT_EQ(info.ConnectStr(0), "TXT;");
+}
+
+}  // namespace
+}  // namespace karvelo::ui
+
+namespace karvelo::ui {
+namespace {
+
+class SampleFormats : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string&) override { return {{"Sample text", "TXT;", "*.smp", 2}}; }
+};
+
+// The lists the dialogs offer are the installed ones, read through the format catalog, unless a tool has put
+// lists of its own in their place.
+TEST_F(Dialogs, FormatListsAreTheInstalledOnesUnlessReplaced) {
+  const auto inputs = formatLists().list("IP");
+  ASSERT_GE(inputs.size(), 3u);
+  EXPECT_EQ(inputs[0].name, "Text file");
+  EXPECT_EQ(inputs[0].connect, "TXT;");
+  EXPECT_EQ(inputs[0].pattern, "*.txt");
+  EXPECT_EQ(inputs[0].itemData, 2);
+  EXPECT_EQ(formatLists().list("1").front().connect, "");  // an Access table
+  setFormatLists(std::make_shared<SampleFormats>());
+  runner.on("frmDialog", [](QDialog& d) {
+    auto& f = static_cast<frmDialog&>(d);
+    EXPECT_EQ(f.cmbFormat->count(), 1);
+    EXPECT_EQ(f.cmbPatt->currentText(), "*.smp");
+    f.cancelClick();
+  });
+  CDialog dialog;
+  dialog.ShowOpen();
+  setFormatLists(nullptr);
+  EXPECT_EQ(dialog.FormateSelected(), "Sample text");
+  EXPECT_EQ(dialog.ConnectStr(), "TXT;");
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ KNOWN_LIST_TYPES = ("IP", "NW", "WB", "ETH", "NA", "01", "02", "03", "04")
 # FileType values given whole (a cell starting with "="): the three that keep a code out of the output list
 # for English input.
 WHOLE_FILE_TYPES = ("03", "IP02", "NA")
+# The list types each whole value stands for: "IP02" is a code that can only be converted from (list IP); list
+# "02" is not an output list of ours, and no code may offer it.
+WHOLE_FILE_TAGS = {"03": ("03",), "IP02": ("IP",), "NA": ()}
 
 # Windows-1252: the bytes 0x80-0x9F; the five undefined ones stand for the C1 controls of the same value.
 CP1252_HIGH = [0x20AC, 0x81, 0x201A, 0x192, 0x201E, 0x2026, 0x2020, 0x2021, 0x2C6, 0x2030, 0x160, 0x2039,
@@ -107,6 +110,23 @@ def load(source):
                            default_font or None))
         ids.add(int(code_id))
         names.add(name.casefold())
+
+    # The lists that callers ask for: the fixed ones and every output list that an input code offers. Each must
+    # find exactly the codes that name it; a whole FileType that holds one by accident ("IP02" holds "02")
+    # would put a code into a list it does not belong to.
+    asked = {"IP", "NW", "WB", "ETH"} | {row[3] for row in font_codes if row[3]}
+    for number, (code_id, name, lists, op_type, default_font) in codes:
+        if op_type and op_type not in KNOWN_LIST_TYPES:
+            raise SourceError(f"fontcode.tsv:{number}: OPType {op_type!r} is not a list type")
+        if lists.startswith("="):
+            for known in asked:
+                if known in lists[1:] and known not in WHOLE_FILE_TAGS[lists[1:]]:
+                    raise SourceError(f"fontcode.tsv:{number}: whole FileType {lists[1:]!r} would read as the "
+                                      f"list type {known!r}, which callers ask for")
+    # An output list is made of codes that can be written; the whole values only keep codes out of lists.
+    for number, (code_id, name, lists, op_type, default_font) in codes:
+        if op_type and not any(op_type in row[2] for row in font_codes if row[2] not in ("IP02", "NA")):
+            raise SourceError(f"fontcode.tsv:{number}: OPType {op_type!r} names a list that no code is in")
 
     vender_names = {c[0].casefold() for _, c in venders}
     for number, (product, vender) in products:

@@ -24,12 +24,14 @@
 #include "controls.h"
 #include "db.h"
 #include "dialogs.h"
+#include "fontselect.h"
 #include "msgboxdv.h"
 #include "skin.h"
 #include "registry.h"
 #include "runner.h"
 #include "scriptbutton.h"
 #include "textcodec.h"
+#include "ucselectfont.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -86,14 +88,28 @@ const GalleryForm kForms[] = {
        ScriptButton(f.get()).RefreshForm("");
        return std::unique_ptr<QWidget>(std::move(f));
      }},
-};
-
-// A sample output list for the open form (the installed lists belong to the format catalog).
-class SampleFormats : public FormatLists {
- public:
-  std::vector<Entry> list(const std::string&) override {
-    return {{"Text file", "TXT;", "*.txt", 2}, {"Rich text", "RTF;", "*.rtf", 2}, {"Word document", "DOC;", "*.docx", 3}};
-  }
+    {"ucSelectFont", [](const std::string&) {
+       auto f = std::make_unique<catalogs::ucSelectFont>();
+       f->setDataBaseName("");  // the host's signal: re-caption and dress the control
+       f->txtFontName->setText("DV");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelectFont", [](const std::string&) {
+       auto f = std::make_unique<catalogs::frmSelectFont>();
+       f->load();
+       for (const char* face : {"DVB-TTSurekh", "DVB-TTMarvikEN"}) f->lstFontName->addItem(face);
+       catalogs::setLabelText(f->lblFontCode, "DVB-TT Surekh");
+       catalogs::setLabelText(f->lblFontName, "DVB-TTSurekh");
+       f->setListText("DVB-TTSurekh");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmConformFont", [](const std::string&) {
+       auto f = std::make_unique<catalogs::frmConformFont>();
+       f->load();
+       catalogs::setLabelText(f->lblFontCode, "DVB-TT Surekh");
+       catalogs::setLabelText(f->lblFontName, "DVB-TTSurekh");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
 };
 
 bool drawsAll(const QString& text, const QFont& font) {
@@ -126,7 +142,6 @@ int main(int argc, char** argv) {
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
   seedScriptFonts(reg, appDir / "language.tsv");
 
-  setFormatLists(std::make_shared<SampleFormats>());
   ScriptedRunner runner;
   RunnerScope scope(runner);
   QFile listFile(QString::fromStdString((out / "captions.tsv").string()));

@@ -299,7 +299,7 @@ def sl30_forward(sl30: GlyphMap, font: GlyphMap, skip_roles: frozenset[str] = fr
 
 def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targets: frozenset[int] = frozenset(),
                 full_after: frozenset[int] | None = None, index_only: bool = False,
-                index_reader: bool = False) -> tuple[list[bytes], list[bytes]]:
+                index_reader: bool = False, spacer_marks: bool = False) -> tuple[list[bytes], list[bytes]]:
     """The font-to-sl30 files of a row-search engine. Row j holds the font byte that reads as sl30 byte j; a font
     byte whose reading is longer than one byte, or whose sl30 byte another glyph took first, gets a row from 256 on
     with its sl30 text in the row-aligned second file (a second glyph of sl30 byte j goes to row 256 + j, whose low
@@ -359,9 +359,17 @@ def sl30_search(font: GlyphMap, sl30: GlyphMap, rule_bytes: frozenset[int], targ
         second[r] = _b(back)
     # A spacing glyph without text that no engine rule drops reads as nothing: the first at row 0 (whose index
     # appends nothing), the others at free rows from 256 on with an empty second-file row.
+    # (with `spacer_marks`, for an engine that reads a row past 255 by its low eight bits: row 256 reads as nothing
+    # too, and rows 292 and 318 as the trail marks 36 and 62, which carry no text either)
+    mark_rows = [r for r in (256, 292, 318) if r not in rows and r not in duplicates] if spacer_marks else []
     for n, b in enumerate(spacers):
         if n == 0:
             rows[0] = bytes([b])
+            continue
+        if mark_rows:
+            r = mark_rows.pop(0)
+            rows[r] = bytes([b])
+            second[r] = prvrows.NO_TARGET
             continue
         r = next(spare, None)
         if r is None or index_only:
@@ -428,7 +436,8 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
                 frozenset(spec.get("targets", ()))
         first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
                                     full_after, index_only=f02 is None,
-                                    index_reader=spec.get("index_reader", False))
+                                    index_reader=spec.get("index_reader", False),
+                                    spacer_marks=spec.get("spacer_marks", False))
         if f02 is not None:
             out.append((f01, 0, first, {"reverse": True, "leads_with": f02}))
             out.append((f02, 0, second, {}))
@@ -454,6 +463,12 @@ KRUTI_PAIRS = frozenset({34, 46, 47, 63, 70, 91, 123})
 ISFOC_RULES = frozenset({35, 204, 205, 207, 208, 209} | set(range(240, 256)))
 ISFOC_TARGETS = frozenset({68, 70, 71, 99, 103, 126, 132, 133, 162, 163, 237})
 NEWSPAPER_PAIRS = frozenset({114, 131, 135, 147, 152, 153, 159, 219, 224, 243, 255})
+MITHI_RULES = frozenset({35, 120, 162, 163, 164, 165} | set(range(240, 256)))
+MITHI_TARGETS = frozenset({36, 38, 60, 62, 64, *range(91, 97), 110, 123, 125, 126, 132, 134, 136, 155, 161, 217, 218, 219,
+                           223, 239})
+LOK_RULES = frozenset({45, 241, 204, 205, 207, 208, 209})
+LOK_TARGETS = frozenset({35, 68, 70, 71, 78, 87, 99, 103, 126, 162, 163, 215, 219, 237, 238, 239})
+SHIVAJI_TARGETS = frozenset({34, 59, 88, 130, 147, 148, 149, 154, 159, *range(202, 211), 212, 220, 221})
 # the glyphs that the xdevng reader always reads through their second-file row
 XDEVNG_DIRECT = frozenset(set(range(35, 41)) | set(range(58, 63)) | {70, 73} | set(range(93, 97)) |
                           {102, 111, 113, 122, 126, 166, 167} | set(range(169, 172)) | set(range(174, 178)) |
@@ -479,6 +494,20 @@ SL30_FONTS: dict[str, dict] = {
     "Shree51": {"files": ("shrdev07.prv", None, "shrdev07.prv"), "kind": "search", "nukta_before": True},
     "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
                "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
+    # MARmith0 and LokWeb: the held-sign readers (a row past 255 by its low eight bits, the target set through the
+    # second file, a lead glyph with the pair byte as the full letter); mithi's writer finds the half-rakar glyphs
+    # of its letters through the rows from 256 on, which its file mirrors
+    "mithi": {"files": ("mthdev01.prv", "mthdev02.prv", "mthdev03.prv"), "kind": "search", "index_reader": True,
+              "mirror": True, "rules": MITHI_RULES, "targets": MITHI_TARGETS, "spacer_marks": True},
+    "lok": {"files": ("lokdev01.prv", "lokdev02.prv", "lokdev03.prv"), "kind": "search", "index_reader": True,
+            "rules": LOK_RULES, "targets": LOK_TARGETS, "spacer_marks": True},
+    # Manjusha and Krishna: a row up to 255 reads as its index, a later row as its second-file text; no stem rule
+    "kesari": {"files": ("ksrdev01.prv", "ksrdev02.prv", "ksrdev03.prv"), "kind": "search", "full_after": frozenset()},
+    "dunia": {"files": ("dundev01.prv", "dundev02.prv", "dundev03.prv"), "kind": "search", "full_after": frozenset(),
+              "rules": {43}},
+    # Shivaji01: the target set through the second file, a lead glyph with the stem "a" as the full letter
+    "shivaji": {"files": ("shvdev01.prv", "shvdev02.prv", "shvdev03.prv"), "kind": "search",
+                "targets": SHIVAJI_TARGETS},
     # (the readers below complete no half form from their row, except webdunia's three and xdevng's lead glyphs;
     # kautilya, itr and xdevng have no rule for the nukta: their writers write it where sl30 has it, before its letter)
     "sulipi": {"files": ("suldev01.prv", "suldev02.prv", "suldev03.prv"), "kind": "search",

@@ -165,6 +165,18 @@ const std::map<std::string, Symbol>& symbols() {
          p.setBrush(c);
          for (QPointF pt : {QPointF(16, 10), QPointF(10, 21), QPointF(22, 21)}) p.drawEllipse(pt, 2.8, 2.8);
        }},
+      {"Refresh", [](QPainter& p, QColor c) {  // a circling arrow
+         p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+         p.drawArc(QRectF(9, 9, 14, 14), 60 * 16, 280 * 16);
+         p.setBrush(c);
+         p.drawPolygon(QPolygonF({QPointF(20.5, 7.5), QPointF(24.5, 12.5), QPointF(18.5, 13)}));
+       }},
+      {"ApplyFont", [](QPainter& p, QColor c) {  // a letter A over a rule
+         p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolyline(QPolygonF({QPointF(10.5, 21), QPointF(16, 9), QPointF(21.5, 21)}));
+         p.drawLine(QPointF(12.8, 16.5), QPointF(19.2, 16.5));
+         p.drawLine(QPointF(9, 24), QPointF(23, 24));
+       }},
   };
   return table;
 }

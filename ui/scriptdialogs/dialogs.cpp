@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "controls.h"
+#include "listcontrol.h"
 #include "paths.h"
 #include "registry.h"
 #include "runner.h"
@@ -32,10 +33,50 @@ constexpr const char* kKarvelo = "Software\\Karvelo";
 constexpr const char* kInput = "Software\\Karvelo\\Input";
 constexpr const char* kOutput = "Software\\Karvelo\\Output";
 
-std::shared_ptr<FormatLists>& lists() {
+std::shared_ptr<FormatLists>& installedLists() {
   static std::shared_ptr<FormatLists> l;
   return l;
 }
+
+// The lists a test or tool installed in place of the format catalog's, or none.
+FormatLists* replacedLists() { return installedLists().get(); }
+
+// A list box that only collects what it is given.
+class Collector : public ListControl {
+ public:
+  std::vector<std::string> items;
+  std::vector<int32_t> data;
+  int ListCount() const override { return int(items.size()); }
+  void RemoveItem(int i) override {
+    items.erase(items.begin() + i);
+    data.erase(data.begin() + i);
+  }
+  void AddItem(const std::string& text) override {
+    items.push_back(text);
+    data.push_back(0);
+  }
+  void setItemData(int i, int32_t d) override { data.at(size_t(i)) = d; }
+  void Clear() override {
+    items.clear();
+    data.clear();
+  }
+};
+
+// The installed format lists, read through the format catalog.
+class CatalogFormatLists : public FormatLists {
+ public:
+  std::vector<Entry> list(const std::string& type) override {
+    catalogs::CFormatString formats;
+    Collector names, patterns;
+    formats.AddComboList(names, type);
+    formats.AddPattrenList(patterns, type);
+    std::vector<Entry> out;
+    for (size_t i = 0; i < names.items.size(); ++i)
+      out.push_back({names.items[i], formats.GetConnectString(type, int(i) + 1),
+                     i < patterns.items.size() ? patterns.items[i] : std::string(), names.data[i]});
+    return out;
+  }
+};
 
 std::string read(const char* key, const char* name) { return clsRegistry().ReadValue(kHkeyLocalMachine, key, name); }
 void write(const char* key, const char* name, const std::string& v) {
@@ -73,6 +114,7 @@ bool fileFormat(const std::string& connect) {
 }
 bool foxPro(const std::string& connect) { return connect.rfind("FoxPro ", 0) == 0; }
 
+// The list type of a format list as installed lists are named: a number has at least two digits.
 std::string listType(std::string t) {
   if (!t.empty() && std::all_of(t.begin(), t.end(), ::isdigit) && t.size() < 2) t = "0" + t;
   return t;
@@ -88,10 +130,10 @@ void dress(QDialog* form) {
 
 }  // namespace
 
-void setFormatLists(std::shared_ptr<FormatLists> l) { lists() = std::move(l); }
+void setFormatLists(std::shared_ptr<FormatLists> l) { installedLists() = std::move(l); }
 FormatLists& formatLists() {
-  if (!lists()) throw std::runtime_error("no format lists are installed");
-  return *lists();
+  static CatalogFormatLists catalog;
+  return replacedLists() ? *replacedLists() : catalog;
 }
 
 DialogState& dialogState() {
@@ -503,11 +545,13 @@ void frmDialog::formatChange() {
     std::snprintf(t, sizeof t, "%02d", data);
     write(kOutput, "IpFormatChanged", t == read(kOutput, "PrevRefFormatFile") ? "0" : "1");
     write(kOutput, "PrevRefFormatFile", t);
-    const auto list = formatLists().list(listType(read(kInput, "PrevRefFormatFile")));
-    if (at >= 0 && size_t(at) < list.size()) connect = list[at].connect;
+  }
+  const std::string type = read(inputSide() ? kInput : kOutput, "PrevRefFormatFile");
+  if (FormatLists* lists = replacedLists()) {
+    const auto list = lists->list(listType(type));
+    if (at >= 0 && size_t(at) < list.size()) connect = list[size_t(at)].connect;
   } else {
-    const auto list = formatLists().list(listType(read(kOutput, "PrevRefFormatFile")));
-    if (at >= 0 && size_t(at) < list.size()) connect = list[at].connect;
+    connect = formats().GetConnectString(type, at + 1);
   }
   DialogState& st = dialogState();
   st.connectString = connect;
@@ -682,17 +726,30 @@ void frmDialog::viewClick() {
   }
 }
 
+catalogs::CFormatString& frmDialog::formats() {
+  if (!formats_) formats_ = std::make_unique<catalogs::CFormatString>();
+  return *formats_;
+}
+
 void FillFormatCombos(const std::string& type, QComboBox* combo, QComboBox* patterns) {
+  static thread_local std::unique_ptr<catalogs::CFormatString> formats;
   const QSignalBlocker b1(combo), b2(patterns);
   for (int i = combo->count() - 1; i >= 0; --i) {
     combo->removeItem(i);
     if (i < patterns->count()) patterns->removeItem(i);
   }
   try {
-    for (const FormatLists::Entry& e : formatLists().list(listType(type))) {
-      combo->addItem(q(e.name), e.itemData);
-      patterns->addItem(q(e.pattern));
+    if (FormatLists* lists = replacedLists()) {
+      for (const FormatLists::Entry& e : lists->list(listType(type))) {
+        combo->addItem(q(e.name), e.itemData);
+        patterns->addItem(q(e.pattern));
+      }
+      return;
     }
+    if (!formats) formats = std::make_unique<catalogs::CFormatString>();
+    ComboBoxControl names(combo), patternList(patterns);
+    formats->AddComboList(names, type);
+    formats->AddPattrenList(patternList, type);
   } catch (const std::exception& e) {
     formRunner().plainMessage("Karvelo", QString::fromStdString(e.what()), BoxIcon::None);
   }

@@ -20,14 +20,17 @@
 #include <memory>
 #include <string>
 
+#include "cformatstring.h"
 #include "msgboxdv.h"
 #include "quenbutton.h"
 #include "scriptbutton.h"
 
 namespace karvelo::ui {
 
-// The formats a side offers (the document-format list): display names with their item data, patterns, and
-// connect strings by list type and 1-based index.
+// The formats a side offers, as entries: display names with their item data, patterns and connect strings by
+// list type. formatLists() reads the installed format lists through CFormatString; tests and tools may install
+// lists of their own with setFormatLists (nullptr puts the installed ones back), which the open and save form
+// then shows in their place.
 class FormatLists {
  public:
   virtual ~FormatLists() = default;
@@ -37,7 +40,6 @@ class FormatLists {
   };
   virtual std::vector<Entry> list(const std::string& type) = 0;
 };
-// Where the dialogs take their format lists from (the format catalog installs its own).
 void setFormatLists(std::shared_ptr<FormatLists> lists);
 FormatLists& formatLists();
 
@@ -191,6 +193,8 @@ class frmDialog : public QDialog {
 
  private:
   std::string folder() const { return Dir1->path(); }
+  catalogs::CFormatString& formats();
+  std::unique_ptr<catalogs::CFormatString> formats_;  // the form's format list, made on first use
   std::string saved_;
   bool restoring_ = false;
   bool unloaded_ = false;

@@ -144,7 +144,12 @@ void ScriptButton::choose(int index) {
   }
 }
 
-QWidget* ScriptButton::host() const { return window(); }
+QWidget* ScriptButton::host() const {
+  // A user control (the font search control) is captioned from its own table, whichever form hosts it.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->property("karveloUserControl").toBool()) return w;
+  return window();
+}
 
 TextCodeConverter& ScriptButton::converter() { return toolkitConverter(); }
 
