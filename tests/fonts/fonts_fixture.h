@@ -51,6 +51,9 @@ inline const std::string kMithiRakarAfterConjunct =
     "(\u091c\u094d\u091e|\u0936\u094d\u0935|\u0916\u094d\u0930|\u091d\u094d\u0930|\u0928\u094d\u0928|"
     "\u092a\u094d\u0930|\u0939\u094d\u0930)\u094d\u0930";
 
+// क़ ग़ ज़ with the i and an anusvara.
+inline const std::string kIWithAnusvaraOnJoinedNukta = "(\u0915|\u0917|\u091c)\u093c\u093f\u0902";
+
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
@@ -95,7 +98,27 @@ inline const std::vector<Family>& Families() {
       {"lok", 1400103, false, {"\u0926\u094d\u092f\u094d\u0930"}},
       {"kesari", 1350103, false, {"\u093c", "\u0960"}},
       {"dunia", 1230103, false, {"\u091e\u094d"}},
-      {"shivaji", 1250103, false, {"\u093c", "\u093f\u0902", "\u0960"}}};
+      {"shivaji", 1250103, false, {"\u093c", "\u093f\u0902", "\u0960"}},
+      {"Dvonil", 1720103},
+      {"naidunia", 1460103},
+      // The tamvo writer draws फ्र as 200, which its reader takes for a nukta typed after the letter: फ्र written
+      // into tamvo does not come back. "<" and "=" are its spacing glyphs, which its reader drops.
+      {"tamvo", 1440103, false, {"\u092b\u094d\u0930", "[<=]"}},
+      {"sahara", 1450103},
+      // The sulipi writer joins the nukta with क ग ज into one glyph before it looks at the letter that takes the
+      // held anusvara of an i with anusvara: on those letters the anusvara comes back after the next letter.
+      {"sulipi", 1200103, false, {kIWithAnusvaraOnJoinedNukta}},
+      // kautilya and webdunia are Kruti Dev faces: no glyph for ञ् or ॠ.
+      {"kautilya", 1330103, false, {"\u091e\u094d", "\u0960"}},
+      {"itr", 1240103},
+      {"webdunia", 1420103, false, {"\u091e\u094d", "\u0960"}},
+      {"xdevng", 1310103},
+      {"macamruta", 1610103},
+      // The isfocsd tail rule sets a blank after the glyphs 64-67 and 92-95, where its writer rules put ल with the
+      // vocalic R signs, च्न and छ्ल: a word break comes back after them. (1600103 is SD-ISCII, so isfocsd takes
+      // 1600203.)
+      {"isfocsd", 1600203, false,
+       {"\u0932\u0943", "\u0932\u0944", "\u091a\u094d\u0928", "\u091b\u094d\u0932"}}};
   return families;
 }
 
@@ -111,7 +134,8 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok"}) {
+  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
+                          "Dvonil", "sahara", "webdunia", "isfocsd"}) {
     if (std::string(f.key) == key) return true;
   }
   return false;
@@ -123,11 +147,18 @@ inline bool LosesRephPlace(const Family& f) {
   return false;
 }
 
+// The families whose writer holds the anusvara of an i with anusvara until a letter of its own set (not every
+// conjunct glyph is in it) and whose reader does not fold it back into the i: sahara writes its i "g" and anusvara
+// "i", while its reader folds only the i 212/213 and the anusvara 207 of the other newspaper faces.
+inline bool LosesIAnusvaraPlace(const Family& f) { return std::string(f.key) == "sahara"; }
+
 // Whether a word written into the family reads back as it was.
 inline bool ReadsBack(const Family& f, const std::string& word) {
   const bool nukta = word.find("\u093c") != std::string::npos;
   const bool iWithReph = word.find("\u0930\u094d") != std::string::npos && word.find("\u093f") != std::string::npos;
-  return !(nukta && LosesNuktaPlace(f)) && !(iWithReph && LosesRephPlace(f));
+  const bool iWithAnusvara = word.find("\u093f\u0902") != std::string::npos;
+  return !(nukta && LosesNuktaPlace(f)) && !(iWithReph && LosesRephPlace(f)) &&
+         !(iWithAnusvara && LosesIAnusvaraPlace(f));
 }
 
 // The same for an sl30 text: the nukta (181, 182) and the reph (169, 170) behind a pre-base i (110-113).
@@ -136,6 +167,7 @@ inline bool Sl30ReadsBack(const Family& f, const std::string& sl30) {
   for (unsigned char c : sl30) {
     if ((c == 181 || c == 182) && LosesNuktaPlace(f)) return false;
     if (i && (c == 169 || c == 170) && LosesRephPlace(f)) return false;
+    if (c == 113 && LosesIAnusvaraPlace(f)) return false;
     if (c >= 110 && c <= 113) i = true;
   }
   return true;

@@ -87,10 +87,11 @@ bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D"
 
 // uni reads its श्र (the half श्र् and the stem) as sl30's half श्र् and the AA bar (251 109), which the hub's
 // composing pass does not join into श्र (108); Kruti Dev has no half श्र् and writes it as श्र and the halant, so
-// that its stem then reads as a sign AA: श्र्ा.
+// that its stem then reads as a sign AA: श्र्ा. kautilya and webdunia take the Kruti Dev rows and do the same.
 bool SplitsShraBeforeTheBar(const std::string& key, const std::string& sl30) {
   // (Krishna and Manjusha have no half श्र् either)
-  return (key == "krutien" || key == "dunia" || key == "kesari") && sl30.find("\xFB\x6D") != std::string::npos;
+  return (key == "krutien" || key == "dunia" || key == "kesari" || key == "kautilya" || key == "webdunia") &&
+         sl30.find("\xFB\x6D") != std::string::npos;
 }
 
 // akrutimono reads its pre-base i as the sl30 i before र (110, suchi 249). The suchi-to-akrutifreebi and
@@ -439,6 +440,44 @@ TEST(FontTables, WritingFollowsTheNewspaperLayout) {
   };
   for (const Written& c : cases) {
     EXPECT_EQ(Show(t.Must(utf8ToIscii(c.word), kIscii, c.code)), Show(c.bytes)) << c.family << " " << c.word;
+  }
+}
+
+// Words written into the faces whose maps follow their engine rules carry the glyphs those rules give them: the
+// spacing glyphs without text after the letters that take one (naidunia and webdunia "U", tamvo "<", kautilya 226,
+// itr 255, sulipi 164 after its क्र, the isfocsd tails), the letter pairs in one glyph, the i with anusvara as the
+// pre-base i and an anusvara after the letter, the i with reph of isfocsd in one glyph.
+TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  struct Written {
+    const char* family;
+    int32_t code;
+    const char* word;
+    std::string bytes;
+  };
+  const Written cases[] = {
+      {"naidunia", 1460103, "कम", Bytes({72, 85, 95})},
+      {"naidunia", 1460103, "किंग", Bytes({212, 72, 85, 207, 74})},
+      {"tamvo", 1440103, "क्रम", Bytes({199, 60, 95})},
+      {"sulipi", 1200103, "क्रम", Bytes({88, 164, 95})},
+      {"sulipi", 1200103, "ज़रा", Bytes({156, 97, 109})},
+      {"kautilya", 1330103, "कम", Bytes({100, 226, 101})},
+      {"kautilya", 1330103, "किंतु", Bytes({102, 100, 226, 97, 114, 113})},
+      {"itr", 1240103, "कम", Bytes({72, 255, 95})},
+      {"webdunia", 1420103, "कम", Bytes({100, 85, 101})},
+      {"webdunia", 1420103, "क्रम", Bytes({216, 85, 101})},
+      {"isfocsd", 1600203, "कम", Bytes({70, 242, 108, 246})},
+      {"isfocsd", 1600203, "र्कि", Bytes({207, 70, 242})},
+      {"sahara", 1450103, "क्रम", Bytes({225, 95})},
+      {"sahara", 1450103, "ग्रम", Bytes({238, 212, 95})},
+      {"Dvonil", 1720103, "क्रम", Bytes({199, 95})},
+      {"macamruta", 1610103, "क्रम", Bytes({207, 95})},
+  };
+  for (const Written& c : cases) {
+    const std::string font = t.Must(utf8ToIscii(c.word), kIscii, c.code);
+    EXPECT_EQ(Show(font), Show(c.bytes)) << c.family << " " << c.word;
+    EXPECT_EQ(isciiToUtf8(t.Must(font, c.code, kIscii)), c.word) << c.family << " " << c.word;
   }
 }
 

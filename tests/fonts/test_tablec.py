@@ -182,7 +182,50 @@ class CompiledTables(unittest.TestCase):
         expected |= {"mthdev01.prv", "mthdev02.prv", "mthdev03.prv", "lokdev01.prv", "lokdev02.prv", "lokdev03.prv",
                      "ksrdev01.prv", "ksrdev02.prv", "ksrdev03.prv", "dundev01.prv", "dundev02.prv", "dundev03.prv",
                      "shvdev01.prv", "shvdev02.prv", "shvdev03.prv"}
+        for _, *names in tablec.SL30_FORWARD_WITH_SECOND:
+            expected |= set(names)
+        expected |= {"suldev01.prv", "suldev02.prv", "suldev03.prv", "kaudev01.prv", "kaudev02.prv", "kaudev03.prv",
+                     "itrdev01.prv", "itrdev02.prv", "itrdev03.prv", "dundev04.prv", "dundev05.prv", "dundev06.prv",
+                     "xdvdev01.prv", "xdvdev02.prv", "xdvdev03.prv"}
         self.assertEqual(set(self.files), expected)
+
+    def test_rows_of_the_faces_derived_from_their_rules(self):
+        # (file, row, bytes): the codes that the engine rules of these faces pin, where the tables must put them
+        cases = [
+            # Dvonil: the eyelash र् "o" reads as sl30's half र्, and क्र as क and the rakar
+            ("dvodev01.prv", 111, [232]), ("dvodev01.prv", 199, [72, 173]), ("dvodev03.prv", 96, [216]),
+            # naidunia: the pre-base i 212 and the anusvara 207 that the reader folds into the i with anusvara; "U"
+            # reads as nothing; every row of the second file is "/"
+            ("dundev09.prv", 111, [212]), ("dundev09.prv", 167, [207]), ("dundev07.prv", 85, []),
+            ("dundev07.prv", 201, [181]), ("dundev08.prv", 72, list(b"/")),
+            # sahara: the rakar forms and the rakar 212 read as the letter and the rakar; its i is "g", its anusvara "i"
+            ("sahdev01.prv", 183, [73]), ("sahdev01.prv", 212, [171]), ("sahdev01.prv", 244, [204]),
+            ("sahdev03.prv", 111, [103]), ("sahdev03.prv", 167, [105]),
+            # sulipi: no glyph of the i with anusvara (the writer sets the anusvara 162 after the letter)
+            ("suldev03.prv", 113, [111]), ("suldev03.prv", 167, [162]),
+            # kautilya writes the nukta where sl30 has it (its writer has no rule for it)
+            ("kaudev03.prv", 181, [43]),
+            # itr: न्न is 215
+            ("itrdev03.prv", 222, [215]), ("itrdev01.prv", 222, [215]),
+            # webdunia: the half forms that "t" completes give their full letter beside them (भ् 210 -> भ)
+            ("dundev06.prv", 109, [116]),
+            # macamruta: ो and ौ in one glyph, and the rakar moved off 171
+            ("amrdev01.prv", 58, [109, 123]), ("amrdev01.prv", 171, [109, 161]), ("amrdev03.prv", 171, [145]),
+            # isfocsd: a half form of the reader's list reads as its full letter (the reader adds the halant when no
+            # stem 204 follows), and the writer spells that letter as the half form and the stem
+            ("ismdev19.prv", 77, [74]), ("ismdev19.prv", 204, [109]), ("ismdev20.prv", 74, [77, 204]),
+            ("ismdev19.prv", 240, []),
+        ]
+        for name, r, expected in cases:
+            with self.subTest(file=name, row=r):
+                self.assertEqual(self.row(name, r), expected)
+        first, rows = self.files["dundev04.prv"]
+        r = next(k for k, row in enumerate(rows) if list(row) == [210])
+        self.assertEqual(self.row("dundev05.prv", r), [94])
+        # xdevng: a half form outside the direct set reads as its full letter beside ":" (क् -> क)
+        first, rows = self.files["xdvdev01.prv"]
+        r = next(k for k, row in enumerate(rows) if list(row) == [183])
+        self.assertEqual(self.row("xdvdev02.prv", r), [72])
 
     def test_akruti_glyphs_read_through_the_second_file(self):
         first, rows = self.files["akrdev01.prv"]

@@ -65,6 +65,9 @@ DECOMPOSE = {
     DOTTED + "्ल": [DOTTED + "्", "ल#m"],
     # the vowel ऌ is written as the Marathi ल with the sign vocalic R
     "ऌ": ["ल#m", DOTTED + "ृ"],
+    # the II sign with candrabindu (with or without the reph) in one glyph
+    DOTTED + "ीँ": [DOTTED + "ी", DOTTED + "ँ"],
+    "र्" + DOTTED + "ीँ": ["र्" + DOTTED + "ी", DOTTED + "ँ"],
     # the hubs write the nukta before its letter
     "ख़": [DOTTED + "़", "ख"],
     "ख़्": [DOTTED + "़", "ख्"],

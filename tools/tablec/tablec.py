@@ -429,8 +429,13 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
         if f02:
             out.append((f02, 0, [prvrows.NO_TARGET] * len(rows), {}))
     else:
+        full_after = spec.get("full_after")
+        if spec.get("halves_outside_targets"):
+            # every half form completes with the stem, except those that the reader always reads whole
+            full_after = frozenset(b for b, g in font.singles().items() if g.role == "half form") - \
+                frozenset(spec.get("targets", ()))
         first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
-                                    spec.get("full_after"), index_only=f02 is None,
+                                    full_after, index_only=f02 is None,
                                     index_reader=spec.get("index_reader", False),
                                     spacer_marks=spec.get("spacer_marks", False))
         if f02 is not None:
@@ -464,6 +469,12 @@ MITHI_TARGETS = frozenset({36, 38, 60, 62, 64, *range(91, 97), 110, 123, 125, 12
 LOK_RULES = frozenset({45, 241, 204, 205, 207, 208, 209})
 LOK_TARGETS = frozenset({35, 68, 70, 71, 78, 87, 99, 103, 126, 162, 163, 215, 219, 237, 238, 239})
 SHIVAJI_TARGETS = frozenset({34, 59, 88, 130, 147, 148, 149, 154, 159, *range(202, 211), 212, 220, 221})
+# the glyphs that the xdevng reader always reads through their second-file row
+XDEVNG_DIRECT = frozenset(set(range(35, 41)) | set(range(58, 63)) | {70, 73} | set(range(93, 97)) |
+                          {102, 111, 113, 122, 126, 166, 167} | set(range(169, 172)) | set(range(174, 178)) |
+                          set(range(179, 182)) | {191} | set(range(207, 210)) | set(range(213, 216)) |
+                          {218, 219, 222, 223} | set(range(225, 228)) | set(range(229, 240)) |
+                          {241, 243, 245, 247, 248, 251, 253, 255})
 SL30_FONTS: dict[str, dict] = {
     "krutien": {"files": ("krudev04.prv", "krudev05.prv", "krudev06.prv"), "kind": "search",
                 "full_after": KRUTI_PAIRS},
@@ -497,6 +508,18 @@ SL30_FONTS: dict[str, dict] = {
     # Shivaji01: the target set through the second file, a lead glyph with the stem "a" as the full letter
     "shivaji": {"files": ("shvdev01.prv", "shvdev02.prv", "shvdev03.prv"), "kind": "search",
                 "targets": SHIVAJI_TARGETS},
+    # (the readers below complete no half form from their row, except webdunia's three and xdevng's lead glyphs;
+    # kautilya, itr and xdevng have no rule for the nukta: their writers write it where sl30 has it, before its letter)
+    "sulipi": {"files": ("suldev01.prv", "suldev02.prv", "suldev03.prv"), "kind": "search",
+               "full_after": frozenset(), "rules": {36, 164, 172}},
+    "kautilya": {"files": ("kaudev01.prv", "kaudev02.prv", "kaudev03.prv"), "kind": "search",
+                 "full_after": frozenset(), "rules": {226}, "nukta_before": True},
+    "itr": {"files": ("itrdev01.prv", "itrdev02.prv", "itrdev03.prv"), "kind": "search",
+            "full_after": frozenset(), "rules": {255}, "nukta_before": True},
+    "webdunia": {"files": ("dundev04.prv", "dundev05.prv", "dundev06.prv"), "kind": "search",
+                 "full_after": frozenset({139, 180, 210}), "rules": {85}},
+    "xdevng": {"files": ("xdvdev01.prv", "xdvdev02.prv", "xdvdev03.prv"), "kind": "search",
+               "targets": XDEVNG_DIRECT, "halves_outside_targets": True, "nukta_before": True},
 }
 
 
@@ -573,14 +596,22 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
     for key, f01, f03, full in SL30_FAMILIES:
         font = m(key)
         out.append((f01, 0, forward(font, sl30, 0, 32, full_rows=full), {}))
-        rows = forward(sl30, font, 0, 32, frozenset() if key == "MarathiSharada" else nukta)
+        rows = forward(sl30, font, 0, 32, frozenset() if key in NUKTA_BY_ROW else nukta)
         # sl30's ख़ and ख़् in one glyph: the letter, then the nukta that these readers take after its letter (the
         # hubs' order, nukta first, would put the nukta on the letter before)
         typed_nukta = font.role_of("nukta")
-        if key != "MarathiSharada" and typed_nukta is not None:
+        if key not in NUKTA_BY_ROW and typed_nukta is not None:
             for b, letter in ((152, "ख"), (153, "ख्")):
                 rows[b] = _b(_spell(font, letter, f"sl30 byte {b}") + typed_nukta.codes)
         out.append((f03, 0, rows, {}))
+    # the newspaper faces whose readers are forward lookups too but load a second file beside the first (it holds
+    # no targets: every row is "/")
+    for key, f01, f02, f03 in SL30_FORWARD_WITH_SECOND:
+        font = m(key)
+        rows = forward(font, sl30, 0, 32)
+        out.append((f01, 0, rows, {"leads_with": f02}))
+        out.append((f02, 0, [prvrows.NO_TARGET] * len(rows), {}))
+        out.append((f03, 0, forward(sl30, font, 0, 32, nukta), {}))
 
     out += sl30fonts.build(maps_dir)
     # the sl30-group fonts of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708 layouts
@@ -604,6 +635,19 @@ SL30_FAMILIES = (
     ("winkeymono", "wnkdev04.prv", "wnkdev06.prv", frozenset()),
     ("shashwati", "shsdev01.prv", "shsdev06.prv", frozenset()),
     ("shreepireted", "slpdev01.prv", "slpdev03.prv", frozenset()),
+    ("Dvonil", "dvodev01.prv", "dvodev03.prv", frozenset()),
+    ("macamruta", "amrdev01.prv", "amrdev03.prv", frozenset()),
+    ("isfocsd", "ismdev19.prv", "ismdev20.prv", frozenset({77, 98, 100, 139, 142, 144, 169, 171, 172, 179, 181})),
+)
+# The writers that look the nukta up like any glyph (they have no rule that writes it after its letter).
+NUKTA_BY_ROW = frozenset({"MarathiSharada", "macamruta"})
+
+
+# (family, font-to-sl30 file, its second file, sl30-to-font file)
+SL30_FORWARD_WITH_SECOND = (
+    ("naidunia", "dundev07.prv", "dundev08.prv", "dundev09.prv"),
+    ("tamvo", "tamvodev01.prv", "tamvodev02.prv", "tamvodev03.prv"),
+    ("sahara", "sahdev01.prv", "sahdev02.prv", "sahdev03.prv"),
 )
 
 
