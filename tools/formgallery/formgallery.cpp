@@ -31,6 +31,8 @@
 #include "runner.h"
 #include "scriptbutton.h"
 #include "textcodec.h"
+#include "table_dialogs.h"
+#include "txtprogress.h"
 #include "ucselectfont.h"
 
 using namespace karvelo;
@@ -108,6 +110,56 @@ const GalleryForm kForms[] = {
        f->load();
        catalogs::setLabelText(f->lblFontCode, "DVB-TT Surekh");
        catalogs::setLabelText(f->lblFontName, "DVB-TTSurekh");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmTxtProgress", [](const std::string&) {
+       auto f = std::make_unique<karvelo::frmTxtProgress>();
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->ProgressBar1->setMaximum(100);
+       f->setValue(40);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelfields", [](const std::string&) {
+       auto f = std::make_unique<karvelo::tableroad::frmSelfields>();
+       for (const char* n : {"Name", "City", "Pages"}) f->lstSelFields->addItem(n);
+       f->lstSelFields->item(0)->setSelected(true);
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelTbl", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelTbl>(true, d.state, d.host);
+       for (const char* n : {"Books", "Customers", "Orders"}) f->lstTable->addItem(n);
+       d.state.IsInputTable = false;
+       d.state.NewTableEntryShown = true;
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"FrmNewSelTbl", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelTbl>(false, d.state, d.host);
+       d.state.IsInputTable = false;
+       ChangeFormWallPaper(f.get(), "msgbx", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelXL", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelXL>(true, d.state, d.host);
+       for (const char* n : {"Sheet1$", "Sheet2$"}) f->lstTable[0]->addItem(n);
+       f->lstTable[1]->addItem("Prices");
+       d.state.IsInputTable = false;
+       ChangeFormWallPaper(f.get(), "submn", "");
+       f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"FrmNewSelXl", [](const std::string&) {
+       auto& d = karvelo::tableroad::TableDialogs::instance();
+       auto f = std::make_unique<karvelo::tableroad::frmSelXL>(false, d.state, d.host);
+       d.state.IsInputTable = false;
+       ChangeFormWallPaper(f.get(), "submn", "");
+       f->activate();
        return std::unique_ptr<QWidget>(std::move(f));
      }},
 };

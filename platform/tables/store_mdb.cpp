@@ -1,0 +1,152 @@
+// Genuine Access (Jet) databases, read through mdbtools. They are never written: a converted table goes to an
+// Access database of ours (an SQLite file). mdbtools hands text over as UTF-8, which the Windows-1252 bridge
+// turns back into the legacy bytes the text was typed in.
+#include "store.h"
+
+#ifdef KARVELO_HAVE_MDBTOOLS
+#include <mdbtools.h>
+
+#include "cp1252.h"
+#include "files.h"
+
+namespace karvelo::tables {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MdbCloser {
+  void operator()(MdbHandle* h) const {
+    if (h) mdb_close(h);
+  }
+};
+
+struct TableCloser {
+  void operator()(MdbTableDef* t) const {
+    if (t) mdb_free_tabledef(t);
+  }
+};
+
+int32_t typeOf(int mdbType) {
+  switch (mdbType) {
+    case MDB_BOOL: return dbBoolean;
+    case MDB_BYTE: return dbByte;
+    case MDB_INT: return dbInteger;
+    case MDB_LONGINT: return dbLong;
+    case MDB_MONEY: return dbCurrency;
+    case MDB_FLOAT: return dbSingle;
+    case MDB_DOUBLE: return dbDouble;
+    case MDB_DATETIME: return dbDate;
+    case MDB_MEMO: return dbMemo;
+    case MDB_TEXT: return dbText;
+    default: return dbText;
+  }
+}
+
+class MdbCursor : public Cursor {
+ public:
+  MdbCursor(std::shared_ptr<MdbHandle> mdb, MdbCatalogEntry* entry) : mdb_(std::move(mdb)), table_(mdb_read_table(entry)) {
+    if (!table_) fail(kUnrecognisedFormat, "the table cannot be read");
+    mdb_read_columns(table_.get());
+    mdb_rewind_table(table_.get());
+    const int n = table_->num_cols;
+    buffers_.assign(n, std::string(MDB_BIND_SIZE, '\0'));
+    lengths_.assign(n, 0);
+    types_.resize(n);
+    for (int i = 0; i < n; ++i) {
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
+      types_[i] = typeOf(col->col_type);
+      mdb_bind_column(table_.get(), i + 1, buffers_[i].data(), &lengths_[i]);
+    }
+  }
+  bool next(std::vector<Value>& row) override {
+    if (!mdb_fetch_row(table_.get())) return false;
+    row.assign(buffers_.size(), Value{});
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+      if (lengths_[i] <= 0) continue;
+      std::string text(buffers_[i].data(), static_cast<size_t>(lengths_[i]));
+      if (types_[i] == dbText || types_[i] == dbMemo || types_[i] == dbDate) {
+        row[i] = Value(cp1252::fromUtf8(text));
+      } else if (types_[i] == dbDouble || types_[i] == dbSingle || types_[i] == dbCurrency) {
+        row[i] = Value(std::strtod(text.c_str(), nullptr));
+      } else {
+        row[i] = Value(static_cast<long long>(std::strtoll(text.c_str(), nullptr, 10)));
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::shared_ptr<MdbHandle> mdb_;
+  std::unique_ptr<MdbTableDef, TableCloser> table_;
+  std::vector<std::string> buffers_;
+  std::vector<int> lengths_;
+  std::vector<int32_t> types_;
+};
+
+class MdbStore : public Store {
+ public:
+  explicit MdbStore(const fs::path& file) : file_(file) {
+    MdbHandle* h = mdb_open(file.c_str(), MDB_NOFLAGS);
+    if (!h) fail(kUnrecognisedFormat, "'" + file.string() + "' cannot be read as an Access database");
+    mdb_.reset(h, MdbCloser{});
+    if (!mdb_read_catalog(h, MDB_TABLE)) fail(kUnrecognisedFormat, "'" + file.string() + "' has no readable catalog");
+  }
+  std::vector<std::string> tableNames() override {
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
+      auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
+      if (e->object_type == MDB_TABLE && !mdb_is_system_table(e)) names.push_back(cp1252::fromUtf8(e->object_name));
+    }
+    return names;
+  }
+  std::vector<Field> fields(const std::string& table) override {
+    std::unique_ptr<MdbTableDef, TableCloser> t(mdb_read_table(entry(table)));
+    if (!t) fail(kUnrecognisedFormat, "the table cannot be read");
+    mdb_read_columns(t.get());
+    std::vector<Field> out;
+    for (unsigned i = 0; i < t->num_cols; ++i) {
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+      const int32_t type = typeOf(col->col_type);
+      out.push_back(Field{cp1252::fromUtf8(col->name), type, type == dbText ? col->col_size / 2 : type == dbMemo ? 0 : col->col_size});
+      if (type == dbText && out.back().Size <= 0) out.back().Size = 255;
+    }
+    return out;
+  }
+  std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<MdbCursor>(mdb_, entry(table)); }
+  std::unique_ptr<Writer> write(const std::string&, const std::vector<Field>&) override { readOnly(); }
+  void create(const TableDef&) override { readOnly(); }
+  void drop(const std::string&) override { readOnly(); }
+  fs::path file(const std::string&) override { return file_; }
+  bool writable() const override { return false; }
+
+ private:
+  [[noreturn]] void readOnly() { fail(kReadOnly, "an Access (Jet) database is read, never written"); }
+  MdbCatalogEntry* entry(const std::string& table) {
+    for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
+      auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
+      if (e->object_type == MDB_TABLE && cp1252::fromUtf8(e->object_name) == table) return e;
+    }
+    fail(kTableNotFound, "cannot find the table '" + table + "'");
+  }
+  fs::path file_;
+  std::shared_ptr<MdbHandle> mdb_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openMdbStore(const fs::path& file) { return std::make_unique<MdbStore>(file); }
+
+}  // namespace karvelo::tables
+
+#else
+
+namespace karvelo::tables {
+
+std::unique_ptr<Store> openMdbStore(const std::filesystem::path& file) {
+  fail(kUnrecognisedFormat, "'" + file.string() + "' is an Access (Jet) database; reading one needs mdbtools");
+}
+
+}  // namespace karvelo::tables
+
+#endif

@@ -1,0 +1,405 @@
+#include "tables.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <random>
+
+#include "files.h"
+#include "store.h"
+
+namespace karvelo::tables {
+
+namespace fs = std::filesystem;
+
+// ---- helpers shared by the stores ------------------------------------------------------------------------
+
+void fail(int32_t number, const std::string& text) { throw TableError(number, text); }
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+fs::path tempBeside(const fs::path& file, bool keepExtension) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  char tag[17];
+  snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
+  if (keepExtension) return file.parent_path() / ("." + file.stem().string() + "." + tag + file.extension().string());
+  return file.parent_path() / ("." + file.filename().string() + "." + tag + ".tmp");
+}
+
+void putInPlace(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) {
+    fs::remove(from, ec);
+    fail(kDiskFull, "cannot put " + to.string() + " in place");
+  }
+}
+
+fs::path entryNoCase(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  if (fs::exists(folder / std::string(name), ec)) return folder / std::string(name);
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (sameNoCase(e.path().filename().string(), name)) return e.path();
+  }
+  return {};
+}
+
+std::optional<std::string> Store::resolve(std::string_view name) {
+  for (auto& t : tableNames()) {
+    if (sameNoCase(t, name)) return t;
+  }
+  return std::nullopt;
+}
+
+// ---- definitions and connect strings ---------------------------------------------------------------------
+
+Field& TableDef::CreateField(std::string name, int32_t type, int32_t size) {
+  Fields.push_back(Field{std::move(name), type, size});
+  return Fields.back();
+}
+
+namespace {
+
+std::string trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+Connect Connect::parse(std::string_view connect) {
+  Connect c;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= connect.size()) {
+    size_t semi = connect.find(';', start);
+    if (semi == std::string_view::npos) semi = connect.size();
+    parts.push_back(trim(connect.substr(start, semi - start)));
+    start = semi + 1;
+  }
+  const std::string kind = upper(parts.empty() ? "" : parts[0]);
+  for (size_t i = 1; i < parts.size(); ++i) {
+    std::string p = upper(parts[i]);
+    if (p == "HDR=NO") c.hdr = false;
+    if (p == "HDR=YES") c.hdr = true;
+    if (p == "IMEX=1") c.imex = true;
+    if (p == "IMEX=0") c.imex = false;
+  }
+  if (kind.empty() || kind == "ACCESS 2000" || kind == "ACCESS") {
+    c.kind = Access;
+  } else if (kind.rfind("DBASE", 0) == 0) {
+    c.kind = Xbase;
+  } else if (kind.rfind("FOXPRO", 0) == 0) {
+    c.kind = Xbase;
+    c.foxPro = true;
+  } else if (kind == "TEXT") {
+    c.kind = Text;
+  } else if (kind.rfind("EXCEL", 0) == 0) {
+    c.kind = Workbook;
+  } else if (kind == "HTML IMPORT") {
+    c.kind = HtmlImport;
+  } else if (kind == "HTML EXPORT") {
+    c.kind = HtmlExport;
+  } else {
+    c.kind = Refused;  // Lotus, the document tags and anything unknown
+  }
+  return c;
+}
+
+bool IsTableConnect(std::string_view connect) { return Connect::parse(connect).kind != Connect::Refused; }
+
+struct EndCursor : Cursor {
+  bool next(std::vector<Value>&) override { return false; }
+};
+
+// ---- Recordset -------------------------------------------------------------------------------------------
+
+struct Recordset::Impl {
+  std::shared_ptr<Store> store;
+  std::string table;
+  std::vector<Field> fields;
+  bool readOnly = false;
+
+  std::unique_ptr<Cursor> cursor;
+  std::vector<Value> current;
+  bool eof = true;
+
+  std::unique_ptr<Writer> writer;
+  std::vector<Value> pending;
+  bool adding = false;
+  bool closed = false;
+
+  void openCursor() {
+    cursor = store->read(table);
+    current.assign(fields.size(), Value{});
+    eof = !cursor->next(current);
+  }
+  void checkIndex(int i) const {
+    if (i < 0 || i >= static_cast<int>(fields.size())) fail(kItemNotFound, "item not found in this collection");
+  }
+  const Value& value(int i) const {
+    checkIndex(i);
+    if (adding) return pending[i];
+    if (eof) fail(kNoCurrentRecord, "no current record");
+    return current[i];
+  }
+};
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; Close is where callers learn of a failed write.
+  }
+}
+
+bool Recordset::Eof() const { return impl_->eof; }
+
+void Recordset::MoveNext() {
+  if (impl_->eof) fail(kNoCurrentRecord, "no current record");
+  impl_->eof = !impl_->cursor->next(impl_->current);
+}
+
+void Recordset::MoveFirst() { impl_->openCursor(); }
+
+void Recordset::MoveLast() {
+  if (impl_->eof) fail(kNoCurrentRecord, "no current record");
+  std::vector<Value> next(impl_->fields.size());
+  while (impl_->cursor->next(next)) impl_->current.swap(next);
+  // The cursor is spent; the last record stays current until the caller moves on.
+  impl_->cursor = std::make_unique<EndCursor>();
+}
+
+int64_t Recordset::RecordCount() {
+  auto c = impl_->store->read(impl_->table);
+  std::vector<Value> row(impl_->fields.size());
+  int64_t n = 0;
+  while (c->next(row)) ++n;
+  return n;
+}
+
+int Recordset::FieldCount() const { return static_cast<int>(impl_->fields.size()); }
+
+const Field& Recordset::FieldInfo(int index) const {
+  impl_->checkIndex(index);
+  return impl_->fields[index];
+}
+
+int Recordset::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < impl_->fields.size(); ++i) {
+    if (sameNoCase(impl_->fields[i].Name, name)) return static_cast<int>(i);
+  }
+  fail(kItemNotFound, "item not found in this collection");
+}
+
+const Value& Recordset::FieldValue(int index) const { return impl_->value(index); }
+
+int64_t Recordset::FieldSize(int index) const {
+  const Value& v = impl_->value(index);
+  return v.isNull() ? 0 : static_cast<int64_t>(v.text().size());
+}
+
+std::string Recordset::GetChunk(int index, int64_t offset, int64_t length) const {
+  const Value& v = impl_->value(index);
+  if (v.isNull() || offset < 0 || length <= 0) return {};
+  std::string t = v.text();
+  if (offset >= static_cast<int64_t>(t.size())) return {};
+  return t.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+}
+
+bool Recordset::Updatable() const { return !impl_->readOnly && impl_->store->writable(); }
+
+void Recordset::AddNew() {
+  if (!Updatable()) fail(kReadOnly, "the table is read-only");
+  impl_->pending.assign(impl_->fields.size(), Value{});
+  impl_->adding = true;
+}
+
+void Recordset::SetField(int index, Value value) {
+  impl_->checkIndex(index);
+  if (!impl_->adding) fail(kUpdateWithoutAddNew, "update or cancel update without add new or edit");
+  const Field& f = impl_->fields[index];
+  if (f.Type == dbText && f.Size > 0 && value.isText() && value.text().size() > static_cast<size_t>(f.Size)) {
+    fail(kFieldTooSmall, "the field is too small to accept the amount of data");
+  }
+  impl_->pending[index] = std::move(value);
+}
+
+void Recordset::AppendChunk(int index, std::string_view bytes) {
+  impl_->checkIndex(index);
+  if (!impl_->adding) fail(kUpdateWithoutAddNew, "update or cancel update without add new or edit");
+  Value& v = impl_->pending[index];
+  v = Value(v.text() + std::string(bytes));
+}
+
+void Recordset::Update() {
+  if (!impl_->adding) fail(kUpdateWithoutAddNew, "update or cancel update without add new or edit");
+  if (!impl_->writer) impl_->writer = impl_->store->write(impl_->table, impl_->fields);
+  impl_->adding = false;
+  impl_->writer->append(impl_->pending);
+}
+
+void Recordset::Close() {
+  if (!impl_ || impl_->closed) return;
+  impl_->closed = true;
+  impl_->cursor.reset();
+  if (impl_->writer) {
+    auto w = std::move(impl_->writer);
+    w->commit();
+  }
+}
+
+// ---- Database --------------------------------------------------------------------------------------------
+
+struct Database::Impl {
+  std::shared_ptr<Store> store;
+  std::string name;
+  std::string connect;
+  bool readOnly = false;
+
+  std::string resolve(std::string_view table) {
+    auto r = store->resolve(table);
+    if (!r) fail(store->missingTable(), "cannot find the table '" + std::string(table) + "'");
+    return *r;
+  }
+  void checkWritable() {
+    if (readOnly || !store->writable()) fail(kReadOnly, "the database is read-only");
+  }
+};
+
+Database::Database(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+const std::string& Database::Name() const { return impl_->name; }
+const std::string& Database::Connect() const { return impl_->connect; }
+bool Database::ReadOnly() const { return impl_->readOnly || !impl_->store->writable(); }
+
+std::vector<std::string> Database::TableNames() { return impl_->store->tableNames(); }
+
+std::vector<TableDef> Database::TableDefs() {
+  std::vector<TableDef> defs;
+  for (auto& n : impl_->store->tableNames()) defs.push_back(TableDef{n, impl_->store->fields(n)});
+  return defs;
+}
+
+TableDef Database::GetTableDef(std::string_view name) {
+  std::string t = impl_->resolve(name);
+  return TableDef{t, impl_->store->fields(t)};
+}
+
+void Database::AppendTableDef(const TableDef& def) {
+  impl_->checkWritable();
+  if (impl_->store->resolve(def.Name)) fail(kTableExists, "table '" + def.Name + "' already exists");
+  if (def.Name.empty()) fail(kInvalidArgument, "a table needs a name");
+  impl_->store->create(def);
+}
+
+void Database::DeleteTableDef(std::string_view name) {
+  impl_->checkWritable();
+  auto t = impl_->store->resolve(name);
+  if (!t) fail(kItemNotFound, "item not found in this collection");
+  impl_->store->drop(*t);
+}
+
+Recordset Database::OpenRecordset(std::string_view table) {
+  auto impl = std::make_unique<Recordset::Impl>();
+  impl->store = impl_->store;
+  impl->table = impl_->resolve(table);
+  impl->fields = impl_->store->fields(impl->table);
+  impl->readOnly = ReadOnly();
+  impl->openCursor();
+  return Recordset(std::move(impl));
+}
+
+fs::path Database::TableFile(std::string_view table) {
+  auto t = impl_->store->resolve(table);
+  return impl_->store->file(t ? *t : std::string(table));
+}
+
+void Database::Close() { impl_->store.reset(); }
+
+// ---- Workspace -------------------------------------------------------------------------------------------
+
+namespace {
+
+bool isJetFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[20] = {};
+  in.read(head, sizeof head);
+  std::string_view magic(head + 4, 15);
+  return magic == "Standard Jet DB" || magic == "Standard ACE DB";
+}
+
+}  // namespace
+
+Database Workspace::OpenDatabase(const std::string& name, bool, bool readOnly, const std::string& connect) {
+  const Connect c = Connect::parse(connect);
+  auto impl = std::make_unique<Database::Impl>();
+  impl->name = name;
+  impl->connect = connect;
+  impl->readOnly = readOnly;
+  std::error_code ec;
+  switch (c.kind) {
+    case Connect::Refused:
+      fail(kNoIsam, "could not find installable ISAM for '" + connect + "'");
+    case Connect::Access: {
+      fs::path file = resolveNoCase(name);
+      if (!fs::is_regular_file(file, ec)) fail(kFileNotFound, "could not find file '" + name + "'");
+      if (isJetFile(file)) {
+        impl->store = openMdbStore(file);
+        impl->readOnly = true;
+      } else {
+        impl->store = openSqliteStore(file, readOnly, false);
+      }
+      break;
+    }
+    case Connect::Xbase:
+    case Connect::Text:
+    case Connect::HtmlExport: {
+      fs::path folder = resolveNoCase(name.empty() ? "." : name);
+      if (!fs::is_directory(folder, ec)) fail(kPathNotFound, "'" + name + "' is not a valid path");
+      if (c.kind == Connect::Xbase) impl->store = openXbaseStore(folder, c.foxPro);
+      if (c.kind == Connect::Text) impl->store = openTextStore(folder);
+      if (c.kind == Connect::HtmlExport) impl->store = openHtmlExportStore(folder);
+      break;
+    }
+    case Connect::Workbook: {
+      fs::path file = resolveNoCase(name);
+      impl->store = openWorkbookStore(file, c.hdr, c.imex, readOnly);
+      break;
+    }
+    case Connect::HtmlImport: {
+      fs::path file = resolveNoCase(name);
+      if (!fs::is_regular_file(file, ec)) fail(kFileNotFound, "could not find file '" + name + "'");
+      impl->store = openHtmlImportStore(file);
+      impl->readOnly = true;
+      break;
+    }
+  }
+  return Database(std::move(impl));
+}
+
+Database Workspace::CreateDatabase(const std::string& name, const std::string&) {
+  std::error_code ec;
+  if (fs::exists(name, ec)) fail(3204, "database '" + name + "' already exists");
+  auto impl = std::make_unique<Database::Impl>();
+  impl->name = name;
+  impl->store = openSqliteStore(name, false, true);
+  return Database(std::move(impl));
+}
+
+}  // namespace karvelo::tables

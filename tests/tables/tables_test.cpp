@@ -1,0 +1,463 @@
+// The table layer: every store made, written and read back through the same interface; the Jet error numbers
+// the callers branch on; the faults of real files (a lying dBASE header, ragged and multi-line CSV, a page with
+// no table); and real programs reading what the layer writes (sqlite3, LibreOffice) and the layer reading what
+// LibreOffice writes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace karvelo::tables;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// Legacy-font bytes of a Marathi word (DVB-TT Surekh layout), every byte above 127, and a byte that Windows-1252
+// leaves undefined.
+const std::string kLegacy = "\xc7\xd5\xc2\xd3\xdf\xc5\x81\xf0";
+
+bool haveProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string upperName(const std::string& s);
+
+class Tables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tables_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+struct StoreCase {
+  const char* label;
+  const char* connect;
+  const char* database;  // relative to the test folder; "" is the folder itself
+  const char* table;     // the name the table is made under
+  bool keepsTypes;       // numbers come back as numbers and sizes as made
+};
+
+const StoreCase kStores[] = {
+    {"access", "", "book.mdb", "Books", true},
+    {"access2000", "Access 2000;", "book.mdb", "Books", true},
+    {"dbase", "dBASE IV;", "", "books", true},
+    {"foxpro", "FoxPro 2.6;", "", "books", true},
+    {"csv", "Text;", "", "books#csv", false},
+    {"html", "HTML Export;", "", "books.htm", false},
+    {"xlsx", "Excel 8.0;", "book.xlsx", "Books", false},
+};
+
+class EveryStore : public Tables, public ::testing::WithParamInterface<StoreCase> {};
+
+// A table made with a text, a memo and a number field takes records with legacy bytes, a long memo and Nulls,
+// and gives them back in order.
+TEST_P(EveryStore, MakesWritesAndReadsBack) {
+  const StoreCase& c = GetParam();
+  const std::string db = (dir / c.database).string();
+  if (std::string(c.connect).empty() || std::string(c.connect) == "Access 2000;") {
+    Workspace::CreateDatabase(db, ";LANGID=0x0409;CP=1252;COUNTRY=0").Close();
+  }
+  const std::string memo = std::string(70000, 'x') + kLegacy;
+  {
+    Database out = Workspace::OpenDatabase(db, false, false, c.connect);
+    TableDef def = Database::CreateTableDef(c.table);
+    def.CreateField("Name", dbText, 20);
+    def.CreateField("Note", dbMemo);
+    def.CreateField("Pages", dbLong, 4);
+    out.AppendTableDef(def);
+    Recordset rs = out.OpenRecordset(c.table);
+    ASSERT_TRUE(rs.Eof());
+    rs.AddNew();
+    rs.SetField(0, Value(kLegacy));
+    rs.AppendChunk(1, memo.substr(0, 32768));
+    rs.AppendChunk(1, memo.substr(32768));
+    rs.SetField(2, Value(412));
+    rs.Update();
+    rs.AddNew();
+    rs.SetField(0, Value("a, \"quoted\" one"));
+    rs.Update();
+    rs.Close();
+  }
+  Database in = Workspace::OpenDatabase(db, false, true, c.connect);
+  TableDef def = in.GetTableDef(c.table);
+  ASSERT_EQ(def.Fields.size(), 3u);
+  EXPECT_EQ(def.Fields[0].Name, "Name");
+  EXPECT_EQ(def.Fields[1].Type, dbMemo);
+  if (c.keepsTypes) {
+    EXPECT_EQ(def.Fields[0].Size, 20);
+    EXPECT_EQ(def.Fields[2].Type, dbLong);
+  }
+  Recordset rs = in.OpenRecordset(c.table);
+  EXPECT_EQ(rs.RecordCount(), 2);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.FieldValue(0).text(), kLegacy);
+  EXPECT_EQ(rs.FieldSize(1), static_cast<int64_t>(memo.size()));
+  EXPECT_EQ(rs.GetChunk(1, 65536, 32768), memo.substr(65536, 32768));
+  EXPECT_EQ(rs.FieldValue(2).text(), "412");
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), "a, \"quoted\" one");
+  EXPECT_TRUE(rs.FieldValue(1).isNull() || rs.FieldValue(1).text().empty());
+  EXPECT_TRUE(rs.FieldValue(2).isNull());
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_THROW(rs.MoveNext(), TableError);
+  // The names are found without regard to case, and a read-only database refuses changes.
+  EXPECT_NO_THROW(in.OpenRecordset(upperName(c.table)));
+  EXPECT_THROW(in.DeleteTableDef(c.table), TableError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, EveryStore, ::testing::ValuesIn(kStores),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct ErrorCase {
+  const char* label;
+  const char* connect;
+  const char* database;
+  const char* table;  // "" opens the database only
+  int32_t number;
+};
+
+const ErrorCase kErrors[] = {
+    {"missing_access_file", "", "none.mdb", "", kFileNotFound},
+    {"missing_folder", "dBASE IV;", "no/such/folder", "", kPathNotFound},
+    {"missing_dbf", "FoxPro 2.6;", "", "nothere", kObjectNotFound},
+    {"missing_text", "Text;", "", "nothere#txt", kObjectNotFound},
+    {"missing_access_table", "", "book.mdb", "nothere", kTableNotFound},
+    {"lotus", "Lotus WK1;", "book.wk1", "", kNoIsam},
+    {"document_tag", "TXT;", "book.txt", "", kNoIsam},
+    {"not_a_database", "", "not.mdb", "", kUnrecognisedFormat},
+    {"not_a_workbook", "Excel 8.0;", "not.xlsx", "", kUnrecognisedFormat},
+    {"page_without_table", "HTML Import;", "plain.htm", "plain", kTableNotFound},
+};
+
+class Errors : public Tables, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(Errors, CarryTheJetNumber) {
+  const ErrorCase& c = GetParam();
+  Workspace::CreateDatabase((dir / "book.mdb").string(), "").Close();
+  writeFile(dir / "not.mdb", "just some text, not a database at all....................................");
+  writeFile(dir / "not.xlsx", "neither a zip nor a compound file");
+  writeFile(dir / "plain.htm", "<html><body><p>No table here.</p></body></html>");
+  writeFile(dir / "book.wk1", std::string(64, '\0'));
+  try {
+    Database db = Workspace::OpenDatabase((dir / c.database).string(), false, true, c.connect);
+    if (*c.table) db.OpenRecordset(c.table);
+    db.TableNames();
+    FAIL() << "no error";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.number(), c.number) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jet, Errors, ::testing::ValuesIn(kErrors), [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Tables, ATableNameIsANameNeverAStatement) {
+  const std::string db = (dir / "a.mdb").string();
+  Workspace::CreateDatabase(db, "").Close();
+  Database d = Workspace::OpenDatabase(db);
+  const std::string evil = "x\"]; DROP TABLE keep; --";
+  TableDef keep = Database::CreateTableDef("keep");
+  keep.CreateField("a", dbText, 10);
+  d.AppendTableDef(keep);
+  TableDef t = Database::CreateTableDef(evil);
+  t.CreateField("it's \"odd\"", dbText, 40);
+  d.AppendTableDef(t);
+  Recordset rs = d.OpenRecordset(evil);
+  rs.AddNew();
+  rs.SetField(0, Value("'); DELETE FROM keep; --"));
+  rs.Update();
+  rs.Close();
+  EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"keep", evil}));
+  Recordset back = d.OpenRecordset(evil);
+  EXPECT_EQ(back.FieldInfo(0).Name, "it's \"odd\"");
+  EXPECT_EQ(back.FieldValue(0).text(), "'); DELETE FROM keep; --");
+  EXPECT_THROW(d.AppendTableDef(t), TableError);
+}
+
+TEST_F(Tables, TextLongerThanItsFieldIsRefused) {
+  Workspace::CreateDatabase((dir / "a.mdb").string(), "").Close();
+  Database d = Workspace::OpenDatabase((dir / "a.mdb").string());
+  TableDef t = Database::CreateTableDef("t");
+  t.CreateField("s", dbText, 3);
+  d.AppendTableDef(t);
+  Recordset rs = d.OpenRecordset("t");
+  rs.AddNew();
+  try {
+    rs.SetField(0, Value("four"));
+    FAIL();
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.number(), kFieldTooSmall);
+  }
+  EXPECT_THROW(rs.SetField(7, Value("x")), TableError);
+}
+
+// Quoted values hold delimiters, doubled quotes and line breaks; a longer row gets columns of its own; a shorter
+// one leaves Nulls; Schema.ini chooses the delimiter and whether there is a header.
+TEST_F(Tables, DelimitedTextAsPeopleWriteIt) {
+  writeFile(dir / "people.csv",
+            "Name,City\r\n\"Rao, A\",\"Pune\nWest\"\r\nB \"\"x\"\",Nagpur,extra\r\n\r\nC\r\n" + kLegacy + ",\r\n");
+  writeFile(dir / "tabbed.txt", "1\t" + kLegacy + "\n2\tb\n");
+  writeFile(dir / "Schema.ini", "[tabbed.txt]\nColNameHeader=False\nFormat=TabDelimited\n");
+  Database d = Workspace::OpenDatabase(dir.string(), false, true, "Text;");
+  EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"people#csv", "tabbed#txt"}));
+  Recordset rs = d.OpenRecordset("PEOPLE#CSV");
+  ASSERT_EQ(rs.FieldCount(), 3);
+  EXPECT_EQ(rs.FieldInfo(2).Name, "F3");
+  EXPECT_EQ(rs.FieldValue(0).text(), "Rao, A");
+  EXPECT_EQ(rs.FieldValue(1).text(), "Pune\nWest");
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), "B \"\"x\"\"");  // quotes inside an unquoted value are text
+  EXPECT_EQ(rs.FieldValue(2).text(), "extra");
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), "C");
+  EXPECT_TRUE(rs.FieldValue(1).isNull());
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), kLegacy);
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  Recordset tab = d.OpenRecordset("tabbed#txt");
+  EXPECT_EQ(tab.FieldInfo(0).Name, "F1");
+  EXPECT_EQ(tab.RecordCount(), 2);
+  EXPECT_EQ(tab.FieldValue(1).text(), kLegacy);
+}
+
+TEST_F(Tables, AQuoteLeftOpenIsRefusedNotGuessed) {
+  writeFile(dir / "bad.csv", "a,b\n\"never closed,1\n2,3\n");
+  Database d = Workspace::OpenDatabase(dir.string(), false, true, "Text;");
+  try {
+    d.OpenRecordset("bad#csv");
+    FAIL();
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.number(), kUnrecognisedFormat);
+  }
+}
+
+// A header that promises more records than the file holds is read as far as the file goes; one whose lengths
+// cannot be true is refused.
+TEST_F(Tables, ADbaseHeaderThatLies) {
+  {
+    Database d = Workspace::OpenDatabase(dir.string(), false, false, "dBASE III;");
+    TableDef t = Database::CreateTableDef("people");
+    t.CreateField("NAME", dbText, 10);
+    d.AppendTableDef(t);
+    Recordset rs = d.OpenRecordset("people");
+    for (const char* n : {"one", "two"}) {
+      rs.AddNew();
+      rs.SetField(0, Value(n));
+      rs.Update();
+    }
+  }
+  std::string bytes = readFile(dir / "people.dbf");
+  EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0x03);  // Windows ANSI
+  std::string lying = bytes;
+  lying[4] = 100;  // 100 records promised
+  writeFile(dir / "lying.dbf", lying);
+  std::string broken = bytes;
+  broken[8] = static_cast<char>(0xff), broken[9] = static_cast<char>(0x7f);  // a header longer than the file
+  writeFile(dir / "broken.dbf", broken);
+  Database d = Workspace::OpenDatabase(dir.string(), false, true, "dBASE III;");
+  EXPECT_EQ(d.OpenRecordset("lying").RecordCount(), 2);
+  try {
+    d.OpenRecordset("broken");
+    FAIL();
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.number(), kUnrecognisedFormat);
+  }
+  EXPECT_EQ(readFile(dir / "lying.dbf"), lying);  // an input is never written
+}
+
+TEST_F(Tables, ADbaseTableIsFoundByItsShortName) {
+  Database d = Workspace::OpenDatabase(dir.string(), false, false, "FoxPro 2.6;");
+  TableDef t = Database::CreateTableDef("customers2005");
+  t.CreateField("A", dbText, 4);
+  d.AppendTableDef(t);
+  EXPECT_NO_THROW(d.OpenRecordset("customer"));
+  EXPECT_NO_THROW(d.OpenRecordset("customers2005.dbf"));
+  TableDef longName = Database::CreateTableDef("x");
+  longName.CreateField("CustomerName", dbText, 4);
+  EXPECT_THROW(d.AppendTableDef(longName), TableError);
+}
+
+TEST_F(Tables, HtmlPagesAsTables) {
+  writeFile(dir / "page.htm",
+            "<html><head><meta charset=\"utf-8\"></head><body><table><caption>People</caption>"
+            "<tr><th>Name</th><th>City</th></tr><tr><td> Asha\n  Rao </td><td>Pune</td></tr>"
+            "<tr><td>&#x201A;&#xC7;</td></tr></table><table><tr><td>1</td><td>2</td></tr></table></body></html>");
+  Database d = Workspace::OpenDatabase((dir / "page.htm").string(), false, true, "HTML Import;");
+  EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"People", "Table2"}));
+  Recordset rs = d.OpenRecordset("page");  // the page's own name stands for its first table
+  EXPECT_EQ(rs.FieldInfo(1).Name, "City");
+  EXPECT_EQ(rs.FieldValue(0).text(), "Asha Rao");
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), "\x82\xc7");
+  EXPECT_TRUE(rs.FieldValue(1).isNull());
+  Recordset second = d.OpenRecordset("Table2");
+  EXPECT_EQ(second.FieldInfo(0).Name, "F1");
+  EXPECT_EQ(second.FieldValue(1).text(), "2");
+}
+
+TEST_F(Tables, AWorkbookKeepsItsOtherSheetsAndLosesOnlyTheDroppedOne) {
+  const std::string book = (dir / "book.xlsx").string();
+  {
+    Database d = Workspace::OpenDatabase(book, false, false, "Excel 8.0;");
+    for (const char* name : {"First", "Second"}) {
+      TableDef t = Database::CreateTableDef(name);
+      t.CreateField("Word", dbText, 50);
+      d.AppendTableDef(t);
+      Recordset rs = d.OpenRecordset(name);
+      rs.AddNew();
+      rs.SetField(0, Value(std::string(name) + "_" + kLegacy));
+      rs.Update();
+    }
+    d.DeleteTableDef("First$");
+  }
+  Database d = Workspace::OpenDatabase(book, false, true, "Excel 8.0; HDR=NO; IMEX=1;");
+  EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"Second$"}));
+  Recordset rs = d.OpenRecordset("Second");
+  EXPECT_EQ(rs.FieldInfo(0).Name, "F1");  // HDR=NO: the header row is a record
+  EXPECT_EQ(rs.FieldValue(0).text(), "Word");
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), "Second_" + kLegacy);
+}
+
+// ---- real programs ---------------------------------------------------------------------------------------
+
+TEST_F(Tables, Sqlite3ReadsAnAccessDatabaseOfOurs) {
+  if (!haveProgram("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  const std::string db = (dir / "a.mdb").string();
+  Workspace::CreateDatabase(db, "").Close();
+  {
+    Database d = Workspace::OpenDatabase(db);
+    TableDef t = Database::CreateTableDef("Words");
+    t.CreateField("W", dbText, 20);
+    t.CreateField("N", dbLong, 4);
+    d.AppendTableDef(t);
+    Recordset rs = d.OpenRecordset("Words");
+    rs.AddNew();
+    rs.SetField(0, Value("\xc7\xd5"));
+    rs.SetField(1, Value(7));
+    rs.Update();
+  }
+  EXPECT_EQ(run("sqlite3 -separator '|' '" + db + "' 'SELECT W, N FROM Words'"), "\u00c7\u00d5|7\n");
+}
+
+class LibreOffice : public Tables {
+ protected:
+  void SetUp() override {
+    if (!haveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    Tables::SetUp();
+    profile = dir / "profile";
+  }
+  // Converts a file with LibreOffice into `format` in the test folder's "lo" subfolder.
+  fs::path convert(const fs::path& file, const std::string& format, const std::string& filter = "",
+                   const std::string& infilter = "") {
+    fs::create_directories(dir / "lo");
+    const std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' soffice -env:UserInstallation=file://" +
+                            profile.string() + " --headless " +
+                            (infilter.empty() ? "" : "--infilter='" + infilter + "' ") + "--convert-to '" + format + (filter.empty() ? "" : ":" + filter) +
+                            "' --outdir '" + (dir / "lo").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    std::system(cmd.c_str());
+    fs::path out = dir / "lo" / (file.stem().string() + "." + format.substr(0, format.find(':')));
+    return out;
+  }
+  fs::path profile;
+};
+
+TEST_F(LibreOffice, ReadsOurDbaseAndWorkbookTables) {
+  {
+    Database d = Workspace::OpenDatabase(dir.string(), false, false, "dBASE IV;");
+    TableDef t = Database::CreateTableDef("words");
+    t.CreateField("WORD", dbText, 20);
+    t.CreateField("PAGES", dbLong, 4);
+    d.AppendTableDef(t);
+    Recordset rs = d.OpenRecordset("words");
+    rs.AddNew();
+    rs.SetField(0, Value("Pune \xc7\xd5"));
+    rs.SetField(1, Value(12));
+    rs.Update();
+  }
+  {
+    Database d = Workspace::OpenDatabase((dir / "book.xlsx").string(), false, false, "Excel 8.0;");
+    TableDef t = Database::CreateTableDef("Words");
+    t.CreateField("Word", dbText, 20);
+    d.AppendTableDef(t);
+    Recordset rs = d.OpenRecordset("Words");
+    rs.AddNew();
+    rs.SetField(0, Value("Pune \xc7\xd5"));
+    rs.Update();
+  }
+  // LibreOffice's dBase import takes its character set from the filter, not from the language byte: the
+  // Windows ANSI set (1) is what the table says it holds.
+  const fs::path dbfCsv = convert(dir / "words.dbf", "csv", "Text - txt - csv (StarCalc):44,34,76", "dBase:1");
+  const std::string dbf = readFile(dbfCsv);
+  EXPECT_NE(dbf.find("Pune \u00c7\u00d5"), std::string::npos) << dbf;
+  EXPECT_NE(dbf.find("12"), std::string::npos) << dbf;
+  const fs::path xlsxCsv = convert(dir / "book.xlsx", "csv", "Text - txt - csv (StarCalc):44,34,76");
+  const std::string xlsx = readFile(xlsxCsv);
+  EXPECT_NE(xlsx.find("Word"), std::string::npos) << xlsx;
+  EXPECT_NE(xlsx.find("Pune \u00c7\u00d5"), std::string::npos) << xlsx;
+}
+
+TEST_F(LibreOffice, WeReadTablesLibreOfficeWrote) {
+  writeFile(dir / "made.csv", "NAME,PAGES\nAsha,12\nRavi,7\n");
+  const fs::path dbf = convert(dir / "made.csv", "dbf", "dBase:44,34,76");
+  const fs::path xlsx = convert(dir / "made.csv", "xlsx", "Calc MS Excel 2007 XML");
+  const fs::path xls = convert(dir / "made.csv", "xls", "MS Excel 97");
+  if (!fs::exists(dbf) || !fs::exists(xlsx) || !fs::exists(xls)) GTEST_SKIP() << "LibreOffice could not convert here";
+  Database d = Workspace::OpenDatabase(dbf.parent_path().string(), false, true, "dBASE IV;");
+  Recordset rs = d.OpenRecordset("made");
+  ASSERT_EQ(rs.FieldCount(), 2);
+  EXPECT_EQ(rs.FieldInfo(0).Name, "NAME");
+  EXPECT_EQ(rs.FieldValue(0).text(), "Asha");
+  EXPECT_EQ(rs.RecordCount(), 2);
+  Database w = Workspace::OpenDatabase(xlsx.string(), false, true, "Excel 8.0;");
+  Recordset ws = w.OpenRecordset(w.TableNames().front());
+  EXPECT_EQ(ws.FieldInfo(0).Name, "NAME");
+  EXPECT_EQ(ws.FieldValue(0).text(), "Asha");
+  EXPECT_EQ(ws.FieldValue(1).text(), "12");
+  Database legacy = Workspace::OpenDatabase(xls.string(), false, true, "Excel 8.0;");
+  Recordset ls = legacy.OpenRecordset(legacy.TableNames().front());
+  EXPECT_EQ(ls.FieldInfo(1).Name, "PAGES");
+  ls.MoveNext();
+  EXPECT_EQ(ls.FieldValue(0).text(), "Ravi");
+  EXPECT_EQ(ls.FieldValue(1).text(), "7");
+  EXPECT_THROW(legacy.DeleteTableDef(legacy.TableNames().front()), TableError);
+}
+
+std::string upperName(const std::string& s) {
+  std::string out = s;
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Marathi documents end to end: a text file, an RTF document and a Scribus publication typed in DVBW-TT Surekh
+// (tests/transcoder/data, made by make_fixtures.py from marathi.utf8.txt) convert through the real engine, the
+// RTF reader and the publication application, and read back as the same Marathi text.
+#include <sys/wait.h>
+
+#include <regex>
+
+#include "cp1252.h"
+#include "db.h"
+#include "dde.h"
+#include "fixture.h"
+#include "iscii_unicode.h"
+#include "rtfplain.h"
+#include "sla_document.h"
+
+namespace {
+
+using namespace transcoder_test;
+using karvelo::ConvertResult;
+
+constexpr int32_t kDvbw = 1500104, kDvb = 1140104, kIscii = 1000105;
+const fs::path kData = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
+
+// The words of a text, one blank between them (line breaks change with the cut of the pieces).
+std::string words(const std::string& text) {
+  return std::regex_replace(std::regex_replace(text, std::regex("[\\s]+"), " "), std::regex("^ | $"), "");
+}
+
+std::string marathi() { return words(readFile(kData / "marathi.utf8.txt")); }
+
+// The body of a converted text file: what follows its heading's rule line and the line after it.
+std::string body(const std::string& out) {
+  const std::string rule = " ----------------------------------------------------";
+  const size_t at = out.find(rule);
+  EXPECT_NE(at, std::string::npos);
+  std::string rest = out.substr(at + rule.size());
+  for (const char* sep : {"\r\n\n\r\r\n", "\r\n\r\n"})
+    if (rest.rfind(sep, 0) == 0) return rest.substr(std::string(sep).size());
+  ADD_FAILURE() << "no line after the rule";
+  return rest;
+}
+
+std::string gathered;
+void gather(const uint16_t* chunk) {
+  gathered += karvelo::cp1252::narrow(std::u16string_view(reinterpret_cast<const char16_t*>(chunk),
+                                                          RtfChunkLength(chunk)));
+}
+
+class Marathi : public TranscoderTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kApp / "libGlyphRecoder.so") || !fs::exists(kApp / "libRtfPlain.so"))
+      GTEST_SKIP() << "the engine or the RTF reader is not built";
+    setUpWith(kApp / "libGlyphRecoder.so", true);
+    setting("Software\\Karvelo\\Output", "CodeSelected", "ISCII");
+  }
+};
+
+TEST_F(Marathi, TextFileToIscii) {
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  sides("TXT;", dir / "in.txt", kDvbw, "TXT;", dir / "out.txt", kIscii);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+  const std::string out = readFile(dir / "out.txt");
+  EXPECT_EQ(out.rfind(std::string(karvelo::kHeadingA) + "ISCII\r\n", 0), 0u);
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(body(out))), marathi());
+  EXPECT_EQ(readFile(dir / "in.txt"), readFile(kData / "marathi.dvbw.txt"));
+  EXPECT_EQ(notified.front(), 0);
+  EXPECT_EQ(notified.back(), static_cast<int64_t>(fs::file_size(dir / "in.txt")));
+}
+
+TEST_F(Marathi, TextFileToAnotherFontAndBack) {
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  sides("TXT;", dir / "in.txt", kDvbw, "TXT;", dir / "dvb.txt", kDvb);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  const std::string dvb = body(readFile(dir / "dvb.txt"));
+  EXPECT_NE(words(dvb), words(readFile(kData / "marathi.dvbw.txt")));
+  writeFile(dir / "dvb-only.txt", dvb);
+  sides("TXT;", dir / "dvb-only.txt", kDvb, "TXT;", dir / "back.txt", kIscii);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(body(readFile(dir / "back.txt")))), marathi());
+}
+
+TEST_F(Marathi, RtfDocumentToTextAndToRtf) {
+  fs::copy_file(kData / "marathi.dvbw.rtf", dir / "in.rtf");
+  sides("RTF;", dir / "in.rtf", kDvbw, "TXT;", dir / "out.txt", kIscii);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(body(readFile(dir / "out.txt")))), marathi());
+
+  setting("Software\\Karvelo\\Output", "FontName", "DVB-TTSurekh");
+  sides("RTF;", dir / "in.rtf", kDvbw, "RTF;", dir / "out.rtf", kDvb);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  const std::string rtf = readFile(dir / "out.rtf");
+  EXPECT_NE(rtf.find("DVB-TTSurekh;}"), std::string::npos);
+  // Read back by the RTF reader: the heading, then the text in DVB-TT Surekh, which reads as the same Marathi.
+  gathered.clear();
+  ASSERT_EQ(module->readRtfFile(&gather, (dir / "out.rtf").string()), 0);
+  const std::string rule = " ----------------------------------------------------";
+  const size_t start = gathered.find(rule);
+  ASSERT_NE(start, std::string::npos);
+  const std::string iscii = module->front().ConvertCode(gathered.substr(start + rule.size()), kDvb, kIscii);
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(iscii)), marathi());
+}
+
+TEST_F(Marathi, PublicationThroughThePublicationApplication) {
+  if (!fs::exists(kApp / "karvelo-pubserver") || !fs::exists(kApp / "libPubConv.so"))
+    GTEST_SKIP() << "the publication application is not built";
+  // A conversation folder of the test's own (socket paths must stay short).
+  char tmpl[] = "/tmp/kvdde-XXXXXX";
+  const fs::path dde = mkdtemp(tmpl);
+  setenv("KARVELO_DDE_DIR", (dde / "d").c_str(), 1);
+  // The publication converter finds each run's font code in the font database through its data source.
+  karvelo::db::registerDataSource(*reg, "dsn_main", kApp / "Main.dll");
+  karvelo::db::registerDataSource(*reg, "dsn_user", kApp / "User.dll");
+  fs::copy_file(kData / "marathi.dvbw.sla", dir / "in.sla");
+  const std::string before = readFile(dir / "in.sla");
+  sides("P65;", dir / "in.sla", kDvbw, "P65;", dir / "out.sla", kDvb);
+  EXPECT_EQ(conv->Convert(), ConvertResult(true)) << messages.size();
+  unsetenv("KARVELO_DDE_DIR");
+  fs::remove_all(dde);
+  EXPECT_EQ(readFile(dir / "in.sla"), before);
+  EXPECT_EQ(module->publicationPid, -1);
+  auto doc = karvelo::pub::SlaDocument::load(dir / "out.sla");
+  ASSERT_EQ(doc->stories().size(), 1u);
+  // The English heading (the first paragraph) keeps its letters; the Marathi paragraphs leave DVBW-TT Surekh.
+  std::string heading, text;
+  bool first = true;
+  for (const auto& g : doc->stories()[0].glyphs) {
+    if (g.kind != karvelo::pub::GlyphKind::Letter) {
+      if (!first) text += ' ';
+      first = false;
+      continue;
+    }
+    const char b = static_cast<char>(karvelo::cp1252::fromUnicode(g.ch).value_or('?'));
+    if (first) {
+      heading += b;
+    } else {
+      EXPECT_NE(g.style.font, "DVBW-TTSurekh");
+      text += b;
+    }
+  }
+  EXPECT_EQ(heading, "Marathi sample");
+  text = text.substr(text.find_first_not_of(' '));
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(module->front().ConvertCode(text, kDvb, kIscii))), marathi());
+}
+
+TEST_F(Marathi, PublicationWithoutItsApplication) {
+  // An install folder without the publication application: msg071 and "NoPageMaker".
+  setting("Software\\Karvelo", "AppPath", (dir / "app").string());
+  module->appPath = (dir / "app").string();
+  fs::copy_file(kData / "marathi.dvbw.sla", dir / "in.sla");
+  sides("P65;", dir / "in.sla", kDvbw, "P65;", dir / "out.sla", kDvb);
+  EXPECT_EQ(conv->Convert(), ConvertResult(std::string("NoPageMaker")));
+  EXPECT_EQ(messages, std::vector<std::string>{"msg071"});
+  EXPECT_FALSE(fs::exists(dir / "out.sla"));
+}
+
+}  // namespace

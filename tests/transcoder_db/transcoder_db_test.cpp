@@ -1,0 +1,439 @@
+// The database road of the format converter and its table, worksheet and field dialogs, over the table layer:
+// with the stand-in engine (which marks every conversion "{S>D:text}") for what is converted and what is copied,
+// and with the real engine for Marathi text typed in a legacy font, read back by sqlite3.
+#include <cstdlib>
+#include <regex>
+
+#include "fakes.h"
+#include "fixture.h"
+#include "iscii_unicode.h"
+#include "runner.h"
+#include "table_dialogs.h"
+#include "tables.h"
+
+namespace {
+
+using namespace transcoder_test;
+using karvelo::ConvertResult;
+using namespace karvelo::tables;
+using karvelo::tableroad::TableDialogs;
+
+constexpr int32_t kSl30 = 1160101, kSuchi = 1180102;
+std::string mark(const std::string& t) { return "{1160101>1180102:" + t + "}"; }
+
+bool haveProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (p) pclose(p);
+  return out;
+}
+
+// A table of rows of (maybe Null) values, made through the layer.
+void makeTable(const std::string& db, const std::string& connect, const std::string& table,
+               const std::vector<Field>& fields, const std::vector<std::vector<Value>>& rows) {
+  if (connect.empty() && !fs::exists(db)) Workspace::CreateDatabase(db, "").Close();
+  Database d = Workspace::OpenDatabase(db, false, false, connect);
+  TableDef def = Database::CreateTableDef(table);
+  def.Fields = fields;
+  d.AppendTableDef(def);
+  Recordset rs = d.OpenRecordset(table);
+  for (auto& row : rows) {
+    rs.AddNew();
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (fields[i].Type == dbMemo && !row[i].isNull()) rs.AppendChunk(static_cast<int>(i), row[i].text());
+      else rs.SetField(static_cast<int>(i), row[i]);
+    }
+    rs.Update();
+  }
+  rs.Close();
+}
+
+std::vector<std::vector<Value>> readTable(const std::string& db, const std::string& connect, const std::string& table) {
+  Database d = Workspace::OpenDatabase(db, false, true, connect);
+  Recordset rs = d.OpenRecordset(table);
+  std::vector<std::vector<Value>> rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::vector<Value> row;
+    for (int i = 0; i < rs.FieldCount(); ++i) row.push_back(rs.FieldValue(i));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class DbRoad : public TranscoderTest {
+ protected:
+  void SetUp() override {
+    engine.reset();
+    setUpWith(fakes::Engine::path(), false);
+    module->fieldConvert.fill(false);
+  }
+  void TearDown() override {
+    TableDialogs::instance().unload();
+    TranscoderTest::TearDown();
+  }
+  // Fills the descriptors of a table conversion.
+  void tableSides(const std::string& inConnect, const fs::path& in, const std::string& inTable,
+                  const std::string& outConnect, const fs::path& out, const std::string& outTable) {
+    sides(inConnect, in, kSl30, outConnect, out, kSuchi);
+    if (!inTable.empty()) conv->FileIp().setTableName(inTable);
+    if (!outTable.empty()) conv->FileOp().setTableName(outTable);
+  }
+  std::vector<std::string> engineTexts() const {
+    std::vector<std::string> t;
+    for (int i = 0; i < engine.calls(); ++i) t.push_back(engine.text(i));
+    return t;
+  }
+  fakes::Engine engine;
+};
+
+// Marked text and memo fields go through the front (the memo in chunks of 32768, each by itself, the text cut
+// to the output field), every other field is copied; a marked Null text field becomes one blank.
+TEST_F(DbRoad, AccessTableConvertsMarkedFieldsAndCopiesTheRest) {
+  const std::string memo(70000, 'm');
+  makeTable((dir / "in.mdb").string(), "", "Books",
+            {{"Name", dbText, 12}, {"Note", dbMemo, 0}, {"Pages", dbLong, 4}, {"City", dbText, 10}},
+            {{Value("ka"), Value(memo), Value(12), Value("Pune")},
+             {Value("kha kha kha"), Value(), Value(), Value()}});
+  const std::string before = readFile(dir / "in.mdb");
+  module->fieldConvert[0] = module->fieldConvert[1] = true;
+  tableSides("", dir / "in.mdb", "books", "", dir / "out.mdb", "Converted");
+
+  ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+  EXPECT_EQ(conv->TypeOfRecord(), "Record");
+  EXPECT_EQ(conv->Max(), 2);
+  EXPECT_EQ(notified, (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(readFile(dir / "in.mdb"), before);
+
+  Database out = Workspace::OpenDatabase((dir / "out.mdb").string(), false, true, "");
+  TableDef def = out.GetTableDef("Converted");
+  EXPECT_EQ(def.Fields[0].Size, 24);  // twice the input's text size
+  EXPECT_EQ(def.Fields[1].Type, dbMemo);
+  EXPECT_EQ(def.Fields[2].Type, dbLong);
+  auto rows = readTable((dir / "out.mdb").string(), "", "Converted");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].text(), mark("ka"));
+  // Each chunk of 32768 goes through the front by itself.
+  std::string expected;
+  for (size_t at = 0; at < memo.size(); at += 32768) {
+    expected += module->front().RemoveEngMark(module->front().ConvertCode(memo.substr(at, 32768), kSl30, kSuchi));
+  }
+  EXPECT_TRUE(rows[0][1].text() == expected) << "the memo differs";
+  EXPECT_EQ(rows[0][2].text(), "12");
+  EXPECT_EQ(rows[0][3].text(), "Pune");
+  EXPECT_EQ(rows[1][0].text(), mark("kha kha kha").substr(0, 24));
+  EXPECT_TRUE(rows[1][1].isNull());
+  EXPECT_TRUE(rows[1][3].isNull());
+  for (const std::string& t : engineTexts()) EXPECT_TRUE(t.find("Pune") == std::string::npos) << "an unmarked field was converted";
+  if (haveProgram("sqlite3")) {
+    EXPECT_EQ(run("sqlite3 -separator '|' '" + (dir / "out.mdb").string() + "' 'SELECT Name, Pages, City FROM Converted'"),
+              mark("ka") + "|12|Pune\n" + mark("kha kha kha").substr(0, 24) + "||\n");
+  }
+}
+
+TEST_F(DbRoad, AnEmptyTableIsNoRecordAndMakesNoOutput) {
+  makeTable((dir / "in.mdb").string(), "", "Empty", {{"A", dbText, 5}}, {});
+  tableSides("", dir / "in.mdb", "Empty", "", dir / "out.mdb", "Out");
+  EXPECT_EQ(conv->Convert(), ConvertResult(std::string("NoRecord")));
+  EXPECT_EQ(messages, (std::vector<std::string>{"msg036"}));
+  EXPECT_FALSE(fs::exists(dir / "out.mdb"));
+}
+
+// The output table named like the input table (in another case) would be deleted before it was read.
+TEST_F(DbRoad, AnOutputThatIsTheInputTableIsRefused) {
+  makeTable((dir / "in.mdb").string(), "", "Books", {{"A", dbText, 5}}, {{Value("x")}});
+  makeTable((dir / "people.csv").parent_path().string(), "Text;", "people#csv", {{"A", dbText, 5}}, {{Value("y")}});
+  struct Case {
+    std::string connect, file, table;
+  } cases[] = {{"", (dir / "in.mdb").string(), "BOOKS"}, {"Text;", (dir / "people.csv").string(), "people#csv"}};
+  for (const Case& c : cases) {
+    messages.clear();
+    const std::string before = readFile(c.connect.empty() ? dir / "in.mdb" : dir / "people.csv");
+    tableSides(c.connect, c.file, c.table, c.connect, c.file, c.table);
+    EXPECT_EQ(conv->Convert(), ConvertResult(false)) << c.table;
+    EXPECT_EQ(messages, (std::vector<std::string>{"msg035"}));
+    EXPECT_EQ(readFile(c.connect.empty() ? dir / "in.mdb" : dir / "people.csv"), before);
+  }
+}
+
+// A stop during the message-loop turn of record 2 of 4 keeps records 1 and 2 and answers false.
+TEST_F(DbRoad, AStopKeepsTheRecordsSavedSoFar) {
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 5}},
+            {{Value("a")}, {Value("b")}, {Value("c")}, {Value("d")}});
+  module->fieldConvert[0] = true;
+  onPump = [this] {
+    if (pumps == 2) conv->setStopProcess(true);
+  };
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "T");
+  EXPECT_EQ(conv->Convert(), ConvertResult(false));
+  EXPECT_EQ(readTable((dir / "out.mdb").string(), "", "T").size(), 2u);
+}
+
+// A value the converters refuse is never written as converted: "Unable to Convert", an empty result, and the
+// records before it kept.
+TEST_F(DbRoad, AValueThatCannotBeConvertedEndsTheRunEmpty) {
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("fine")}, {Value("FAIL here")}, {Value("x")}});
+  module->fieldConvert[0] = true;
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "T");
+  EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+  ASSERT_EQ(runner.messages.size(), 1u);
+  EXPECT_EQ(runner.messages[0].title.toStdString(), "Karvelo");
+  EXPECT_EQ(runner.messages[0].text.toStdString(), "Unable to Convert");
+  auto rows = readTable((dir / "out.mdb").string(), "", "T");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].text(), mark("fine"));
+}
+
+// A CSV described by Schema.ini into a FoxPro table: names fitted to FoxPro, the language byte of the output set,
+// the input and its folder's description left as they were.
+TEST_F(DbRoad, DelimitedTextIntoFoxPro) {
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out");
+  writeFile(dir / "in" / "people.txt", "CustomerName;2005Sales;City\r\n\xc7\xd5;12;\"Pune; West\"\r\n");
+  writeFile(dir / "in" / "Schema.ini", "[people.txt]\r\nFormat=Delimited(;)\r\n");
+  const std::string ini = readFile(dir / "in" / "Schema.ini");
+  module->fieldConvert[0] = true;
+  tableSides("Text;", dir / "in" / "people.txt", "", "FoxPro 2.6;", dir / "out" / "people.dbf", "");
+  conv->FileIp().setDilimiter("COM");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+  EXPECT_EQ(readFile(dir / "in" / "Schema.ini"), ini);
+  const std::string dbf = readFile(dir / "out" / "people.dbf");
+  EXPECT_EQ(static_cast<unsigned char>(dbf[29]), 0x03);
+  Database out = Workspace::OpenDatabase((dir / "out").string(), false, true, "FoxPro 2.6;");
+  Recordset rs = out.OpenRecordset("people");
+  EXPECT_EQ(rs.FieldInfo(0).Name, "CustomerNa");
+  EXPECT_EQ(rs.FieldInfo(1).Name, "f2005Sales");
+  EXPECT_EQ(rs.FieldValue(0).text(), mark("\xc7\xd5"));
+  EXPECT_EQ(rs.FieldValue(2).text(), "Pune; West");
+}
+
+// A text output gets one Schema.ini section for its file, replaced (not repeated) by a second run.
+TEST_F(DbRoad, TextOutputDescribesItselfOnce) {
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 5}, {"B", dbText, 5}}, {{Value("a"), Value("b c")}});
+  module->fieldConvert[0] = true;
+  for (const char* delimiter : {"COM", "TAB"}) {
+    tableSides("", dir / "in.mdb", "T", "Text;", dir / "out.txt", "");
+    conv->FileOp().setDilimiter(delimiter);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  }
+  const std::string ini = readFile(dir / "Schema.ini");
+  EXPECT_EQ(ini.find("[out.txt]"), ini.rfind("[out.txt]")) << ini;
+  EXPECT_NE(ini.find("FORMAT=TabDelimited"), std::string::npos);
+  EXPECT_EQ(ini.find("CSVDelimited"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "out.txt"), "A\tB\r\n" + mark("a") + "\tb c\r\n");
+}
+
+// A worksheet read with "Excel 8.0;" is read without a header row: its first row is a record.
+TEST_F(DbRoad, AWorksheetIsReadWithoutItsHeader) {
+  makeTable((dir / "book.xlsx").string(), "Excel 8.0;", "Sheet1", {{"Word", dbText, 20}}, {{Value("ka")}});
+  module->fieldConvert[0] = true;
+  tableSides("Excel 8.0;", dir / "book.xlsx", "Sheet1$", "", dir / "out.mdb", "Words");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(conv->FileIp().ConnectStr(), "Excel 8.0; HDR=NO; IMEX=1;");
+  auto rows = readTable((dir / "out.mdb").string(), "", "Words");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].text(), mark("Word"));
+  EXPECT_EQ(rows[1][0].text(), mark("ka"));
+}
+
+TEST_F(DbRoad, AnHtmlTableIntoAnHtmlPage) {
+  writeFile(dir / "page.htm", "<table><tr><th>W</th></tr><tr><td>ka</td></tr></table>");
+  module->fieldConvert[0] = true;
+  fs::create_directories(dir / "web");
+  tableSides("HTML Import;", dir / "page.htm", "", "HTML Export;", dir / "web" / "out.htm", "");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+  auto rows = readTable((dir / "web").string(), "HTML Export;", "out.htm");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].text(), mark("ka"));
+}
+
+TEST_F(DbRoad, AnHtmlFileWithoutATableFailsCleanly) {
+  writeFile(dir / "page.htm", "<p>nothing</p>");
+  tableSides("HTML Import;", dir / "page.htm", "", "", dir / "out.mdb", "Out");
+  EXPECT_EQ(conv->Convert(), ConvertResult(false));
+  ASSERT_FALSE(reporter->errors.empty());
+  EXPECT_EQ(reporter->errors[0].first, "convfor_lumbo");
+}
+
+// ---- the table, worksheet and field choice ---------------------------------------------------------------
+
+TEST_F(DbRoad, TableNamesByKindOfFile) {
+  struct Case {
+    const char* file;
+    const char* name;
+    bool multi;
+  } cases[] = {{"/d/report.txt", "Not a Database File___/", false}, {"/d/x.aci", "Not a Database File___/", false},
+               {"/d/a.rtf", "Not a Database File___/", false},      {"/d/page.htm", "page.htm", false},
+               {"/d/old.dir/data", "", false},                        {"/d/book.xlsx", "", true},
+               {"/d/a.wk1", "", true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(conv->DisplayTable(c.file), c.multi) << c.file;
+    if (!c.multi) EXPECT_EQ(conv->GetTableName(c.file, "TXT;", true), c.name) << c.file;
+  }
+  makeTable(dir.string(), "FoxPro 2.6;", "customers2005", {{"A", dbText, 5}}, {{Value("x")}});
+  module->fieldConvert[0] = true;
+  EXPECT_EQ(conv->GetTableName((dir / "customers2005.dbf").string(), "FoxPro 2.6;", true), "customer");
+  EXPECT_FALSE(module->fieldConvert[0]);  // the input's field choice starts again
+}
+
+TEST_F(DbRoad, TheTableDialogListsTablesAndReturnsTheChoice) {
+  makeTable((dir / "a.mdb").string(), "", "Books", {{"A", dbText, 5}}, {});
+  makeTable((dir / "a.mdb").string(), "", "MSysHidden", {{"A", dbText, 5}}, {});
+  setting("Software\\Karvelo", "CurrentForm", "2");
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  std::vector<std::string> listed;
+  runner.on("frmSelTbl", [&](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelTbl&>(d);
+    for (int i = 0; i < f.lstTable->count(); ++i) listed.push_back(f.lstTable->item(i)->text().toStdString());
+    EXPECT_TRUE(f.cmdNew->isHidden());
+    f.lstTable->setCurrentRow(0);
+    f.listClick();
+    f.okClick();
+  });
+  std::string connect = "Access 2000;";
+  bool display = false;
+  EXPECT_EQ(conv->GetTableNameDialog((dir / "a.mdb").string(), connect, &display), "Books");
+  EXPECT_EQ(connect, "");
+  EXPECT_EQ(listed, (std::vector<std::string>{"Books"}));
+  // Cancel gives no name; a connect string without a dialog never hands back the earlier one.
+  runner.on("frmSelTbl", [](QDialog& d) { static_cast<karvelo::tableroad::frmSelTbl&>(d).cancelClick(); });
+  EXPECT_EQ(conv->GetTableNameDialog((dir / "a.mdb").string(), connect, &display), "");
+  runner.on("frmSelTbl", [](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelTbl&>(d);
+    f.lstTable->setCurrentRow(0);
+    f.listClick();
+    f.okClick();
+  });
+  EXPECT_EQ(conv->GetTableNameDialog((dir / "a.mdb").string(), connect, &display), "Books");
+  std::string text = "Text;";
+  EXPECT_EQ(conv->GetTableNameDialog((dir / "a.mdb").string(), text, &display), "");
+}
+
+TEST_F(DbRoad, AnOutputNameMatchingATableMarksTheOverwrite) {
+  makeTable((dir / "a.mdb").string(), "", "Customer", {{"A", dbText, 5}}, {});
+  setting("Software\\Karvelo", "CurrentForm", "3");
+  module->registryFile = dir / "registry.ini";
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  runner.on("frmSelTbl", [](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelTbl&>(d);
+    EXPECT_FALSE(f.cmdNew->isHidden());
+    f.newClick();
+    f.txtTableNm->setText("CUSTOMER");
+    f.okClick();
+  });
+  std::string connect;
+  bool display = false;
+  EXPECT_EQ(conv->GetTableNameDialog((dir / "a.mdb").string(), connect, &display), "CUSTOMER");
+  EXPECT_EQ(reg->ReadValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo\\Output", "OverWriteFile"), "2");
+}
+
+TEST_F(DbRoad, TheWorksheetDialogSeparatesSheetsFromRanges) {
+  makeTable((dir / "book.xlsx").string(), "Excel 8.0;", "Names", {{"A", dbText, 5}}, {{Value("x")}});
+  setting("Software\\Karvelo", "CurrentForm", "2");
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  runner.on("frmSelXL", [](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelXL&>(d);
+    ASSERT_EQ(f.lstTable[0]->count(), 1);
+    EXPECT_EQ(f.lstTable[0]->item(0)->text().toStdString(), "Names$");
+    EXPECT_EQ(f.lstTable[1]->count(), 0);
+    f.lstTable[0]->setCurrentRow(0);
+    f.listClick(0);
+    f.okClick();
+  });
+  std::string connect = "Excel 8.0;";
+  bool display = false;
+  EXPECT_EQ(conv->GetTableNameDialog((dir / "book.xlsx").string(), connect, &display), "Names$");
+}
+
+// Choosing B of A, B, C sets conversion flag 1 only; Cancel keeps the flags; AllFields clears them unseen.
+TEST_F(DbRoad, TheFieldChoiceSetsTheConversionFlags) {
+  makeTable((dir / "a.mdb").string(), "", "T", {{"A", dbText, 5}, {"B", dbText, 5}, {"C", dbText, 5}}, {});
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  runner.on("frmSelfields", [](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelfields&>(d);
+    ASSERT_EQ(f.lstSelFields->count(), 3);
+    f.lstSelFields->item(1)->setSelected(true);
+    f.listClick();
+    EXPECT_FALSE(f.optSelAllFields->isChecked());
+    f.okClick();
+  });
+  conv->SelFields((dir / "a.mdb").string(), "T", "");
+  EXPECT_FALSE(module->fieldConvert[0]);
+  EXPECT_TRUE(module->fieldConvert[1]);
+  EXPECT_FALSE(module->fieldConvert[2]);
+  EXPECT_FALSE(conv->AllFieldOption);
+  runner.on("frmSelfields", [](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelfields&>(d);
+    EXPECT_TRUE(f.lstSelFields->item(1)->isSelected());  // the earlier choice is shown again
+    f.lstSelFields->item(0)->setSelected(true);
+    f.cancelClick();
+  });
+  conv->SelFields((dir / "a.mdb").string(), "T", "");
+  EXPECT_FALSE(module->fieldConvert[0]);
+  EXPECT_TRUE(module->fieldConvert[1]);
+  const size_t shown = runner.shown.size();
+  bool all = true;
+  conv->SelFields((dir / "a.mdb").string(), "T", "", &all);
+  EXPECT_EQ(runner.shown.size(), shown);
+  EXPECT_FALSE(module->fieldConvert[1]);
+}
+
+// ---- Marathi through the real engine ---------------------------------------------------------------------
+
+class MarathiTable : public TranscoderTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kApp / "libGlyphRecoder.so")) GTEST_SKIP() << "the engine is not built";
+    setUpWith(kApp / "libGlyphRecoder.so", true);
+  }
+};
+
+TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
+  const fs::path data = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
+  std::vector<std::string> dvbw, utf8;
+  {
+    std::ifstream a(data / "marathi.dvbw.txt", std::ios::binary), b(data / "marathi.utf8.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(a, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) dvbw.push_back(line);
+    }
+    while (std::getline(b, line)) {
+      if (!line.empty()) utf8.push_back(line);
+    }
+  }
+  ASSERT_FALSE(dvbw.empty());
+  ASSERT_EQ(dvbw.size(), utf8.size());
+  std::vector<std::vector<Value>> rows;
+  for (size_t i = 0; i < dvbw.size(); ++i) rows.push_back({Value(dvbw[i]), Value(static_cast<int>(i + 1))});
+  makeTable((dir / "in.mdb").string(), "", "Lines", {{"Line", dbMemo, 0}, {"No", dbLong, 4}}, rows);
+  module->fieldConvert[0] = true;
+  sides("", dir / "in.mdb", 1500104, "", dir / "out.mdb", 1000105);
+  conv->FileIp().setTableName("Lines");
+  conv->FileOp().setTableName("Lines");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  auto out = readTable((dir / "out.mdb").string(), "", "Lines");
+  ASSERT_EQ(out.size(), utf8.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(karvelo::testsupport::isciiToUtf8(out[i][0].text()), utf8[i]);
+    EXPECT_EQ(out[i][1].text(), std::to_string(i + 1));
+  }
+  if (haveProgram("sqlite3")) {
+    EXPECT_EQ(run("sqlite3 '" + (dir / "out.mdb").string() + "' 'SELECT count(*), sum(No) FROM Lines'"),
+              std::to_string(out.size()) + "|" + std::to_string(out.size() * (out.size() + 1) / 2) + "\n");
+  }
+}
+
+}  // namespace

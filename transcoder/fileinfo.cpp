@@ -1,0 +1,168 @@
+// CFileInfo: one side of a conversion, and the path routines it splits names with.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "documenttranscoder.h"
+#include "registry.h"
+
+namespace karvelo {
+
+namespace {
+
+bool isSep(char c) { return c == '\\' || c == '/'; }
+
+// The separator a path is written with: "/" unless the path uses "\" alone (a Windows-style name).
+char sepOf(std::string_view path) {
+  return path.find('/') == std::string_view::npos && path.find('\\') != std::string_view::npos ? '\\' : '/';
+}
+
+// Where the folder part of a path ends (characters before the name), as the descriptor's routines count it.
+size_t folderLength(std::string_view s) {
+  const size_t n = s.size();
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (isSep(s[i])) {
+      if (!first) first = i + 1;
+      last = i + 1;
+    }
+  if (first != n) return last;
+  return n > 1 ? n - 1 : n;
+}
+
+std::string currentFolder() {
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  if (cwd.size() > 1 && isSep(cwd.back())) cwd.pop_back();
+  return cwd;
+}
+
+}  // namespace
+
+std::string GetPathName(std::string_view path) {
+  const size_t n = folderLength(path);
+  if (n == 0) return currentFolder();
+  std::string r(path.substr(0, n));
+  if (r.back() == ':') r += '\\';
+  // The root stays itself, as a bare drive keeps its backslash.
+  if (r.size() > 1 && isSep(r.back())) r.pop_back();
+  if (r.size() == 3 && r[1] == ':' && isSep(r[2])) r.pop_back();
+  return r;
+}
+
+std::string GetFileName(std::string_view path) {
+  const size_t n = folderLength(path);
+  std::string r(path.substr(n));
+  if (r.size() == 1 && isSep(r[0])) return {};
+  return r;
+}
+
+std::string StripExtension(std::string_view name) {
+  size_t b = name.find_first_not_of(' '), e = name.find_last_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::string_view t = name.substr(b, e - b + 1);
+  const size_t dot = t.rfind('.');
+  return std::string(dot == std::string_view::npos ? t : t.substr(0, dot));
+}
+
+std::string GetExtension(std::string_view name) {
+  for (size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '.') return std::string(name.substr(i + 1));
+    if (isSep(name[i])) break;
+  }
+  return {};
+}
+
+std::shared_ptr<objFont> CFileInfo::Font() {
+  if (!font_) font_ = std::make_shared<objFont>();
+  return font_;
+}
+
+int32_t CFileInfo::Code() const {
+  size_t used = 0;
+  long long v = 0;
+  try {
+    v = std::stoll(code_, &used);
+  } catch (const std::exception&) {
+    throw RunTimeError(13, "Type mismatch: the font code \"" + code_ + "\" is not a number");
+  }
+  if (used != code_.size() || v < INT32_MIN || v > INT32_MAX)
+    throw RunTimeError(13, "Type mismatch: the font code \"" + code_ + "\" is not a number");
+  return static_cast<int32_t>(v);
+}
+
+void CFileInfo::setFileName(std::string_view v) {
+  fileName_ = v;
+  DeriveFileParts();
+}
+
+namespace {
+
+bool oneOf(const std::string& s, std::initializer_list<const char*> list) {
+  for (const char* x : list)
+    if (s == x) return true;
+  return false;
+}
+
+bool isXbase(const std::string& c) {
+  return oneOf(c, {"dBASE III;", "dBASE IV;", "dBASE 5.0;", "FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;",
+                   "FoxPro 3.0;"});
+}
+
+// The Jet dBASE driver was told to read the files as ANSI text. The file itself is not touched: the table layer
+// reads every .dbf as Windows-1252 whatever its header says, and an input is never written.
+void SetXbaseAnsi() {
+  try {
+    clsRegistry().WriteValue(kHkeyLocalMachine, "Software\\Microsoft\\Jet\\3.5\\Engines\\Xbase", "DataCodePage",
+                             "ANSI");
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void CFileInfo::DeriveFileParts() {
+  filePath_ = GetPathName(fileName_);
+  nameOnly_ = GetFileName(fileName_);
+  const char sep = sepOf(fileName_);
+  std::string folder = filePath_;
+  if (folder.size() > 1 && isSep(folder.back())) folder.pop_back();
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  std::string full = filePath_;
+  if (full.empty() || !isSep(full.back())) full += sep;
+  full += nameOnly_;
+
+  const std::string& c = connect_;
+  if (oneOf(c, {"", "Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;", "Lotus WK1;", "Lotus WK3;",
+                "Lotus WK4;", "Excel 8.0; HDR=NO; IMEX=1;", "Excel 8.0; HDR=YES; IMEX=1;",
+                "Excel 8.0; HDR=YES; IMEX=0;", "Excel 8.0; HDR=NO; IMEX=0;", "Excel 8.0; HDR=NO;"})) {
+    database_ = full;
+  } else if (c == "HTML Export;") {
+    database_ = folder;
+    table_ = nameOnly_;
+  } else if (c == "HTML Import;") {
+    database_ = full;
+    table_ = StripExtension(nameOnly_);
+  } else if (c == "Text;") {
+    database_ = folder;
+    table_ = StripExtension(nameOnly_) + "#" + GetExtension(nameOnly_);
+  } else if (isXbase(c)) {
+    SetXbaseAnsi();
+    database_ = folder;
+    table_ = StripExtension(nameOnly_);
+  } else {
+    database_ = folder;
+    table_ = nameOnly_;
+  }
+}
+
+std::string CFileInfo::FormatType() const {
+  const std::string& c = connect_;
+  if (oneOf(c, {"", "Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;", "Lotus WK1;", "Lotus WK3;",
+                "Lotus WK4;", "Excel 8.0; HDR=YES; IMEX=1;", "Excel 8.0; HDR=YES; IMEX=0;"}))
+    return "MDB";
+  if (c == "TXT;" || c == "RTF;") return "TXT";
+  return "DBF";
+}
+
+}  // namespace karvelo

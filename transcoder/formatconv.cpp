@@ -1,0 +1,466 @@
+// CFormatConv: Convert and its dispatch by format, the progress of the office roads, the publication road, the
+// component-wide state and the format queries.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <cerrno>
+#include <chrono>
+#include <ios>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "convfront.h"
+#include "dde.h"
+#include "documenttranscoder.h"
+#include "failure.h"
+#include "files.h"
+#include "msgboxdv.h"
+#include "registry.h"
+#include "textcodec.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace karvelo {
+
+bool isEmpty(const ConvertResult& r) { return std::holds_alternative<std::monostate>(r); }
+
+std::string describe(const ConvertResult& r) {
+  if (isEmpty(r)) return "Empty";
+  if (const bool* b = std::get_if<bool>(&r)) return *b ? "True" : "False";
+  return "\"" + std::get<std::string>(r) + "\"";
+}
+
+int32_t errorNumber(const std::exception& e) {
+  if (auto* r = dynamic_cast<const RunTimeError*>(&e)) return r->number();
+  if (dynamic_cast<const std::ios_base::failure*>(&e) || dynamic_cast<const fs::filesystem_error*>(&e) ||
+      dynamic_cast<const FileError*>(&e))
+    return 75;
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return 7;
+  return 5;
+}
+
+namespace {
+
+// The default ErrorReporter: one line per error through the failure hook's console report.
+class ConsoleErrorReporter : public ErrorReporter {
+ public:
+  void ReportError(const std::string& tag, int32_t number) override {
+    reportConsole("DocumentTranscoder: error " + std::to_string(number) + " in " + tag);
+  }
+};
+
+std::mutex gRoadMutex;
+std::function<std::shared_ptr<DatabaseRoad>()>& roadFactory() {
+  static std::function<std::shared_ptr<DatabaseRoad>()> f;
+  return f;
+}
+
+fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(&componentFolder)); }
+
+// Starts the publication application with the publication and waits until it answers: 31 (no application)
+// when it cannot be started, has ended at once (another publication is open in a running one) or does not answer.
+int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
+  const fs::path program = resolveNoCase(fs::path(m.appPath.empty() ? componentFolder() : fs::path(m.appPath)) /
+                                         "karvelo-pubserver");
+  if (::access(program.c_str(), X_OK) != 0) return 31;
+  const std::string prog = program.string();
+  char* argv[] = {const_cast<char*>(prog.c_str()), const_cast<char*>(file.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) return 31;
+  m.publicationPid = pid;
+  // A server already answering for another publication would be converted in place of this one: our own
+  // server refuses to start then, so it must still be running once somebody answers.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      m.publicationPid = -1;
+      return 31;
+    }
+    if (dde::waitForServer("PageMaker", "Test", 200)) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        m.publicationPid = -1;
+        return 31;
+      }
+      return 42;
+    }
+  }
+  return 42;  // started but silent: Pm2Pm finds nobody and says so
+}
+
+void stopPublicationServer(TranscoderModule& m) {
+  if (m.publicationPid <= 0) return;
+  const pid_t pid = m.publicationPid;
+  m.publicationPid = -1;
+  int status = 0;
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+void registerDatabaseRoad(std::function<std::shared_ptr<DatabaseRoad>()> factory) {
+  std::lock_guard lock(gRoadMutex);
+  roadFactory() = std::move(factory);
+}
+
+TranscoderModule::TranscoderModule() {
+  {
+    std::lock_guard lock(gRoadMutex);
+    if (roadFactory()) databaseRoad = roadFactory()();
+  }
+  messageBox = [](const std::string& id) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      ui::CMsgBoxDv().MsgBoxDv(id, "", ui::mbOkOnly);
+    } else {
+      reportConsole("DocumentTranscoder: message " + id);
+    }
+  };
+  pump = [] {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  };
+  openPublication = [this](const std::string& file) { return startPublicationServer(*this, file); };
+  pm2pm = [this](const std::string& in, const std::string& out, int32_t src, int32_t trg) -> int32_t {
+    auto fn = reinterpret_cast<int32_t (*)(const char*, const char*, int32_t, int32_t)>(
+        dlsym(pubLibrary(), "Pm2Pm"));
+    if (!fn) throw RunTimeError(453, "libPubConv.so has no entry Pm2Pm");
+    return fn(in.c_str(), out.c_str(), src, trg);
+  };
+  closePublication = [this] { stopPublicationServer(*this); };
+}
+
+TranscoderModule::~TranscoderModule() {
+  stopPublicationServer(*this);
+  if (rtfLib_) dlclose(rtfLib_);
+  if (pubLib_) dlclose(pubLib_);
+}
+
+std::shared_ptr<TranscoderModule> TranscoderModule::process() {
+  static std::shared_ptr<TranscoderModule> m = std::make_shared<TranscoderModule>();
+  return m;
+}
+
+ClsNewModara& TranscoderModule::front() {
+  if (!front_) front_ = std::make_shared<ClsNewModara>();
+  return *front_;
+}
+
+ErrorReporter& TranscoderModule::errors() {
+  if (!errors_) errors_ = std::make_shared<ConsoleErrorReporter>();
+  return *errors_;
+}
+
+std::string TranscoderModule::readSetting(std::string_view subkey, std::string_view name) const {
+  const clsRegistry reg = registryFile.empty() ? clsRegistry() : clsRegistry(registryFile);
+  return reg.ReadValue(kHkeyLocalMachine, subkey, name);
+}
+
+namespace {
+
+void* openLibrary(const TranscoderModule& m, const char* name) {
+  fs::path folder = componentFolder();
+  fs::path file = resolveNoCase(folder / name);
+  if (!fs::exists(file) && !m.appPath.empty()) file = resolveNoCase(fs::path(m.appPath) / name);
+  void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) throw RunTimeError(48, std::string("Error in loading DLL ") + name + ": " + dlerror());
+  return h;
+}
+
+}  // namespace
+
+int32_t TranscoderModule::readRtfFile(RtfSink sink, const std::string& path) {
+  if (!rtfLib_) rtfLib_ = openLibrary(*this, "libRtfPlain.so");
+  auto fn = reinterpret_cast<int32_t (*)(RtfSink, const char*)>(dlsym(rtfLib_, "ReadRtfFile"));
+  if (!fn) throw RunTimeError(453, "libRtfPlain.so has no entry ReadRtfFile");
+  return fn(sink, path.c_str());
+}
+
+void* TranscoderModule::pubLibrary() {
+  if (!pubLib_) pubLib_ = openLibrary(*this, "libPubConv.so");
+  return pubLib_;
+}
+
+CFormatConv::CFormatConv() : CFormatConv(TranscoderModule::process()) {}
+
+CFormatConv::CFormatConv(std::shared_ptr<TranscoderModule> module) : module_(std::move(module)) {
+  module_->appPath = module_->readSetting("Software\\Karvelo", "AppPath");
+}
+
+CFormatConv::~CFormatConv() = default;
+
+CFileInfo& CFormatConv::FileIp() {
+  if (!fileIp_) fileIp_ = std::make_shared<CFileInfo>();
+  return *fileIp_;
+}
+
+CFileInfo& CFormatConv::FileOp() {
+  if (!fileOp_) fileOp_ = std::make_shared<CFileInfo>();
+  return *fileOp_;
+}
+
+void CFormatConv::report(const std::string& tag, const std::exception& e) {
+  try {
+    module_->errors().ReportError(tag, errorNumber(e));
+  } catch (...) {
+  }
+}
+
+void CFormatConv::yieldOnce() {
+  if (module_->pump) module_->pump();
+}
+
+void CFormatConv::RaiseCurValue(int64_t value) {
+  if (NotifyCurValue) NotifyCurValue(value);
+}
+
+std::string CFormatConv::ReadOutputFontName(const std::string&) const {
+  return module_->readSetting("Software\\Karvelo\\Output", "FontName");
+}
+
+namespace {
+
+// Makes a folder current; the callers go on whatever happens, as SetCurrentDirectory's result was never read.
+void setCurrentFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::current_path(folder, ec);
+}
+
+fs::path convDll(const TranscoderModule& m) {
+  const std::string app = m.readSetting("Software\\Karvelo", "AppPath");
+  return findNoCase(app.empty() ? componentFolder() : fs::path(app), "Convdll");
+}
+
+bool isDocumentTag(const std::string& c) {
+  return c == "TXT;" || c == "RTF;" || c == "DOC;" || c == "XLS;" || c == "P65;";
+}
+
+}  // namespace
+
+// An output that is the input itself (the same file under any name) would be emptied before it is read.
+bool CFormatConv::sameDocument() {
+  if (!isDocumentTag(FileIp().ConnectStr())) return false;
+  std::error_code ec;
+  const bool same = fs::equivalent(FileIp().FileName(), FileOp().FileName(), ec);
+  return same && !ec;
+}
+
+ConvertResult CFormatConv::Convert() {
+  ConvertResult result;
+  try {
+    doc_.reset();
+    xls_.reset();
+    if (module_->wordFactory) {
+      doc_ = module_->wordFactory();
+      if (doc_) doc_->ConvertStatus = [this](int32_t& Count) { DocConvert_ConvertStatus(Count); };
+    }
+    if (module_->sheetFactory) {
+      xls_ = module_->sheetFactory();
+      if (xls_) xls_->ConvertStatusForExcel = [this](int32_t& Count) { XlsConvert_ConvertStatusForExcel(Count); };
+    }
+
+    auto font = FileOp().Font();
+    font->Name = ReadOutputFontName(std::to_string(FileOp().Code()));
+    font->Bold = false;
+    font->Italic = false;
+    font->Size = 14;
+    font->UnderLine = false;
+
+    module_->stopFlag = false;
+    setCurrentFolder(componentFolder());
+
+    if (sameDocument()) {
+      module_->messageBox("msg020");
+      return result;
+    }
+
+    const std::string& connect = FileIp().ConnectStr();
+    if (connect == "TXT;" || connect == "RTF;") {
+      result = KarveloTXT();
+    } else if (connect == "DOC;") {
+      running_ = 0;
+      typeOfRecord_ = "Word";
+      if (!doc_) throw RunTimeError(429, "The Word converter cannot be created");
+      result = doc_->WordConv(FileIp().FileName(), FileIp().Code(), FileOp().FileName(), FileOp().Code());
+    } else if (connect == "XLS;") {
+      running_ = 0;
+      typeOfRecord_ = "Record";
+      setCurrentFolder(convDll(*module_));
+      if (!xls_) throw RunTimeError(429, "The workbook converter cannot be created");
+      result = xls_->xl2xl(FileIp().FileName(), FileOp().FileName(), std::to_string(FileIp().Code()),
+                           std::to_string(FileOp().Code()));
+    } else if (connect == "P65;") {
+      const int32_t shell = module_->openPublication(FileIp().FileName());
+      yieldOnce();
+      if (shell == 31) {
+        module_->messageBox("msg071");
+        return std::string("NoPageMaker");
+      }
+      result = PublicationRoad();
+    } else {
+      if (!module_->databaseRoad) throw RunTimeError(429, "The table layer is not available");
+      result = module_->databaseRoad->convert(*this);
+    }
+    module_->fieldSelection[0] = false;
+  } catch (const std::exception& e) {
+    report("Convert", e);
+  }
+  return result;
+}
+
+ConvertResult CFormatConv::PublicationRoad() {
+  ConvertResult result;
+  struct Close {
+    TranscoderModule& m;
+    ~Close() {
+      if (m.closePublication) m.closePublication();
+    }
+  } close{*module_};
+  const fs::path start = fs::current_path();
+  setCurrentFolder(convDll(*module_));
+  const int32_t r = module_->pm2pm(FileIp().FileName(), FileOp().FileName(), FileIp().Code(), FileOp().Code());
+  if (r == 150) {
+    module_->messageBox("msg071");
+    result = std::string("NoPageMaker");
+  } else if (r == 1) {
+    result = true;
+  }
+  return result;
+}
+
+ConvertResult CFormatConv::KarveloTXT() {
+  auto& out = *module_->OutputFont;
+  auto font = FileOp().Font();
+  out.Name = font->Name;
+  out.Bold = font->Bold;
+  out.Italic = font->Italic;
+  out.Size = font->Size;
+  out.UnderLine = font->UnderLine;
+  try {
+    typeOfRecord_ = "Word";
+    const std::string in = FileIp().FileName(), op = FileOp().FileName();
+    const std::string& ic = FileIp().ConnectStr();
+    const std::string& oc = FileOp().ConnectStr();
+    if (ic == "TXT;") {
+      if (oc == "TXT;") return ConvertTxtToTxt(in, op, FileIp().Code(), FileOp().Code());
+      if (oc == "RTF;") return ConvertTxtToRtf(in, op, FileIp().Code(), FileOp().Code());
+    } else {
+      if (oc == "TXT;") return ConvertRtfToTxt(in, op, FileIp().Code(), FileOp().Code(), oc);
+      if (oc == "RTF;") return ConvertRtfToRtf(in, op, FileIp().Code(), FileOp().Code(), oc);
+    }
+    return {};
+  } catch (const std::exception& e) {
+    if (errorNumber(e) == 75) {
+      module_->messageBox("msg034");
+    } else {
+      report("convfor_lumbotxt", e);
+    }
+    return false;
+  }
+}
+
+void CFormatConv::DocConvert_ConvertStatus(int32_t& Count) {
+  if (module_->stopFlag) doc_->setFlgConvert(false);
+  module_->progressTotal = doc_->CharacterCount();
+  running_ += Count;
+  RaiseCurValue(running_);
+}
+
+void CFormatConv::XlsConvert_ConvertStatusForExcel(int32_t& Count) {
+  if (module_->stopFlag) xls_->setFlgConvert(false);
+  module_->progressTotal = xls_->MaxValueForProBar();
+  running_ += Count;
+  RaiseCurValue(running_);
+}
+
+// ---- Format queries -------------------------------------------------------------------------------------------
+
+std::string CFormatConv::GetConnectStr(std::string_view strFileName) const {
+  std::string ext = GetExtension(strFileName).substr(0, 3);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == "MDB") return "";
+  if (ext == "DBF") return "FoxPro 2.6;";
+  if (ext == "XLS") return "Excel 8.0;";
+  if (ext == "WKS" || ext == "WK1") return "Lotus WK1;";
+  if (ext == "WK3") return "Lotus WK3;";
+  if (ext == "WK4") return "Lotus WK4;";
+  if (ext == "RTF") return "RTF;";
+  if (ext == "TXT" || ext == "ACI") return "TXT;";
+  if (ext == "DOC") return "DOC;";
+  return "";
+}
+
+bool CFormatConv::IsValidFormat(const std::string& strFileName, const std::string& strConnectstr) {
+  try {
+    struct stat st {};
+    if (::stat(strFileName.c_str(), &st) != 0) return false;
+    // The open options follow this file's own attribute (they used to stick for every later database).
+    const bool readOnly = ::access(strFileName.c_str(), W_OK) != 0;
+    module_->dbExclusive = readOnly;
+    module_->dbReadOnly = readOnly;
+    const std::string& c = strConnectstr;
+    if (c == "dBASE III;" || c == "dBASE IV;" || c == "dBASE 5.0;" || c == "FoxPro 2.0;" || c == "FoxPro 2.5;" ||
+        c == "FoxPro 2.6;" || c == "FoxPro 3.0;") {
+      if (!module_->databaseRoad) return false;
+      std::string folder = strFileName.substr(0, strFileName.find_last_of("/\\") == std::string::npos
+                                                     ? 0
+                                                     : strFileName.find_last_of("/\\"));
+      if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+      if (folder.empty()) folder = strFileName.find_first_of("/\\") == 0 ? strFileName.substr(0, 1) : ".";
+      module_->databaseRoad->probe(folder, c, module_->dbExclusive, module_->dbReadOnly);
+      return true;
+    }
+    if (isDocumentTag(c)) return true;
+    if (!module_->databaseRoad) return false;
+    module_->databaseRoad->probe(strFileName, c == "Access 2000;" ? "" : c, module_->dbExclusive,
+                                 module_->dbReadOnly);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string CFormatConv::FilterString() const {
+  return "All Supported File Format |*.mdb;*.dbf;*.xls;*.wk*;*.txt;*.rtf;*.aci|"
+         "Access-97 files (*.mdb)|*.mdb|"
+         "ALP File (*.ACI)|*.ACI|"
+         "dBASE files (*.dbf)|*.dbf|"
+         "Execl files (*.xls)|*.xls|"
+         "FoxPro files (*.dbf)|*.dbf|"
+         "Lotus files (*.wk*)|*.wk*|"
+         "Rich Text File (*.RTF)|*.rtf|"
+         "Plain Text File (*.txt)|*.txt";
+}
+
+// The scratch name lies in the user's own private temporary folder, so nobody else can put a file or a link
+// there under that fixed name.
+std::string CFormatConv::TempFileName() const {
+  const fs::path folder = fs::temp_directory_path() / ("karvelo-" + std::to_string(::getuid()));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw RunTimeError(75, "cannot make the temporary folder " + folder.string());
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    throw RunTimeError(75, "the temporary folder " + folder.string() + " is not the user's own private folder");
+  return (folder / "~D903F.tmp").string();
+}
+
+bool CFormatConv::CheckForFNumeric(const std::string& FieldName) const {
+  if (FieldName.empty() || FieldName[0] != 'F') return false;
+  return isNumericText(std::string_view(FieldName).substr(1));
+}
+
+}  // namespace karvelo

@@ -1,0 +1,297 @@
+#include "record_conversion.h"
+
+#include <QApplication>
+#include <sys/stat.h>
+
+#include <iostream>
+
+#include "convfront.h"
+#include "field_choice.h"
+#include "output_table.h"
+#include "runner.h"
+#include "table_choice.h"
+
+namespace karvelo::tableroad {
+
+namespace fs = std::filesystem;
+using namespace karvelo::tables;
+
+namespace {
+
+std::string upperAscii(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+constexpr int64_t kChunk = 32768;
+const char* const kSentinel = "~~!FALSE!~~";
+
+bool isXbase(const std::string& c) {
+  for (const char* x : {"dBASE III;", "dBASE IV;", "dBASE 5.0;", "FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"}) {
+    if (c == x) return true;
+  }
+  return false;
+}
+
+std::string accessBlank(const std::string& c) { return c == "Access 2000;" ? std::string() : c; }
+
+// The "Unable to Convert" box: a plain message box titled "Karvelo".
+void plainMessage(const std::string& text) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    ui::formRunner().plainMessage("Karvelo", QString::fromStdString(text), ui::BoxIcon::None);
+  } else {
+    std::cerr << "Karvelo: " << text << "\n";
+  }
+}
+
+std::string trimBlanks(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The record check: none, or a single record of nothing but Nulls from a file ending "xls".
+bool noRecords(Recordset& rs, int64_t count, const std::string& fileName) {
+  if (count == 0) return true;
+  if (count == 1) {
+    std::string t = trimBlanks(fileName);
+    if (t.size() >= 3 && t.compare(t.size() - 3, 3, "xls") == 0 && !rs.Eof()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        if (!rs.FieldValue(i).isNull()) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// Counts records up to `limit` without reading the rest.
+int64_t countUpTo(Database& db, const std::string& table, int64_t limit) {
+  Recordset rs = db.OpenRecordset(table);
+  int64_t n = 0;
+  while (!rs.Eof() && n < limit) {
+    ++n;
+    rs.MoveNext();
+  }
+  return n;
+}
+
+// An error that ends the road: reported, or handed to the caller's trap.
+struct RoadEnd {
+  ConvertResult result;
+};
+
+}  // namespace
+
+void CopyLongValue(const Recordset& source, int sourceField, Recordset& target, int targetField) {
+  const int64_t n = source.FieldSize(sourceField);
+  for (int64_t offset = 0; offset < n; offset += kChunk) {
+    target.AppendChunk(targetField, source.GetChunk(sourceField, offset, kChunk));
+  }
+}
+
+void ConvertLongValue(const Recordset& source, int sourceField, Recordset& target, int targetField,
+                      int32_t inputCode, int32_t outputCode, ClsNewModara& front) {
+  const int64_t n = source.FieldSize(sourceField);
+  for (int64_t offset = 0; offset < n; offset += kChunk) {
+    std::string text = front.ConvertCode(source.GetChunk(sourceField, offset, kChunk), inputCode, outputCode);
+    target.AppendChunk(targetField, front.RemoveEngMark(text));
+  }
+}
+
+ConvertResult ConvertDatabase(CFormatConv& conv) {
+  TranscoderModule& m = conv.module();
+  CFileInfo& ip = conv.FileIp();
+  CFileInfo& op = conv.FileOp();
+  auto report = [&](const std::string& tag, int32_t number) { m.errors().ReportError(tag, number); };
+  auto numberOf = [](const std::exception& e) {
+    if (auto* t = dynamic_cast<const TableError*>(&e)) return t->number();
+    return errorNumber(e);
+  };
+
+  conv.setTypeOfRecord("Record");
+  int stage = 0;  // 0 general, 10 input open, 11 output open, 12 output recordset
+  try {
+    if (ip.ConnectStr() == "Excel 8.0;") ip.setConnectStr("Excel 8.0; HDR=NO; IMEX=1;");
+
+    // First record check, on a connection of its own.
+    {
+      Database first = Workspace::OpenDatabase(ip.FileDatabase(), false, true, accessBlank(ip.ConnectStr()));
+      const int64_t some = countUpTo(first, ip.TableName(), 2);
+      Recordset rs = first.OpenRecordset(ip.TableName());
+      if (noRecords(rs, some, ip.FileName())) {
+        m.messageBox("msg036");
+        return std::string("NoRecord");
+      }
+    }
+
+    m.stopFlag = false;
+    m.inputDelimiter = ip.Dilimiter();
+    m.outputDelimiter = op.Dilimiter();
+
+    OutputTableContext ctx{m.appPath, m.inputDelimiter, m.outputDelimiter, m.messageBox};
+    if (!CreateOutputTable(ctx, ip.FileDatabase(), ip.TableName(), ip.ConnectStr(), op.FileDatabase(), op.TableName(),
+                           op.ConnectStr())) {
+      m.messageBox("msg035");
+      return false;
+    }
+    if (ip.ConnectStr() == "Access 2000;") ip.setConnectStr("");
+    if (op.ConnectStr() == "Access 2000;") op.setConnectStr("");
+    // dBASE and FoxPro outputs get the Windows ANSI language byte from the table layer when they are made; the
+    // input file is never touched.
+
+    stage = 10;
+    Database in = Workspace::OpenDatabase(ip.FileDatabase(), false, true, ip.ConnectStr());
+    Recordset src = in.OpenRecordset(ip.TableName());
+    const int64_t count = src.RecordCount();
+
+    stage = 11;
+    Database out = Workspace::OpenDatabase(op.FileDatabase(), false, false, op.ConnectStr());
+    stage = 12;
+    std::string outTable = op.TableName();
+    if (upperAscii(GetExtension(op.FileNameOnly())) == "DBF") outTable += ".dbf";
+    Recordset dst = out.OpenRecordset(outTable);
+    stage = 0;
+
+    if (noRecords(src, count, ip.FileName())) {
+      m.messageBox("msg036");
+      return std::string("NoRecord");
+    }
+    m.progressTotal = count;
+
+    const int fields = src.FieldCount();
+    ClsNewModara& front = m.front();
+    const int32_t inCode = ip.Code(), outCode = op.Code();
+    int64_t skipped = 0;
+    int32_t firstSkipped = 0;
+    auto skip = [&](const std::exception& e) {
+      if (skipped++ == 0) firstSkipped = numberOf(e);
+    };
+
+    for (int64_t i = 1; i <= count; ++i) {
+      if (m.stopFlag) {
+        src.Close();
+        dst.Close();
+        return false;
+      }
+      dst.AddNew();
+      for (int j = 0; j < fields; ++j) {
+        const int32_t type = src.FieldInfo(j).Type;
+        const bool mark = j < static_cast<int>(m.fieldConvert.size()) && m.fieldConvert[j];
+        if (type == dbText) {
+          const Value& v = src.FieldValue(j);
+          std::string s;
+          if (!v.isNull()) {
+            if (mark) {
+              try {
+                s = front.RemoveEngMark(front.ConvertCode(v.text(), inCode, outCode));
+              } catch (const ConversionError&) {
+                // A value the converters could not convert is never written as if it were converted.
+                s = kSentinel;
+              }
+            } else {
+              s = v.text();
+            }
+          }
+          if (s == kSentinel) {
+            plainMessage("Unable to Convert");
+            return {};
+          }
+          if (s.empty()) s = " ";
+          try {
+            if (mark) {
+              const int32_t size = j < dst.FieldCount() ? dst.FieldInfo(j).Size : 0;
+              dst.SetField(j, Value(size > 0 && static_cast<int32_t>(s.size()) > size ? s.substr(0, size) : s));
+            } else {
+              dst.SetField(j, v);
+            }
+          } catch (const std::exception& e) {
+            skip(e);
+          }
+        } else if (type == dbMemo) {
+          try {
+            if (mark) ConvertLongValue(src, j, dst, j, inCode, outCode, front);
+            else CopyLongValue(src, j, dst, j);
+          } catch (const ConversionError&) {
+            plainMessage("Unable to Convert");
+            return {};
+          } catch (const std::exception& e) {
+            skip(e);
+          }
+        } else {
+          try {
+            const Value& v = src.FieldValue(j);
+            dst.SetField(j, v.isText() ? Value(trimBlanks(v.text())) : v);
+          } catch (const std::exception& e) {
+            skip(e);
+          }
+        }
+      }
+      if (m.pump) m.pump();
+      conv.RaiseCurValue(i);
+      try {
+        dst.Update();
+        src.MoveNext();
+      } catch (const std::exception& e) {
+        // A record that cannot be saved ends the run as a failure; the records saved before it are kept.
+        report("convfor_lumbo", numberOf(e));
+        try {
+          dst.Close();
+        } catch (...) {
+        }
+        return false;
+      }
+    }
+    src.Close();
+    dst.Close();
+    // Values that could not be stored are not lost in silence: the run says so once.
+    if (skipped) report("convfor_lumbo", firstSkipped);
+    return true;
+  } catch (const std::exception& e) {
+    if (stage == 12) {
+      report("Karvelo", numberOf(e));
+      report("convfor_lumbo", numberOf(e));
+      return false;
+    }
+    if (stage == 10 || stage == 11) return {};
+    report("convfor_lumbo", numberOf(e));
+    return false;
+  }
+}
+
+namespace {
+
+class TableRoad : public DatabaseRoad {
+ public:
+  ConvertResult convert(CFormatConv& conv) override { return ConvertDatabase(conv); }
+  void probe(const std::string& database, const std::string& connect, bool exclusive, bool readOnly) override {
+    Workspace::OpenDatabase(database, exclusive, readOnly, connect).TableNames();
+  }
+  std::string GetTableName(CFormatConv& conv, const std::string& strFileName, const std::string& ConnectStr,
+                           bool IsIpTbl) override {
+    return tableroad::GetTableName(conv, strFileName, ConnectStr, IsIpTbl);
+  }
+  ConvertResult SelFields(CFormatConv& conv, const std::string& strFileName, const std::string& strTblName,
+                          const std::string& ConnectStr, bool* AllFields) override {
+    return tableroad::SelFields(conv, strFileName, strTblName, ConnectStr, AllFields);
+  }
+  bool DisplayTable(CFormatConv&, const std::string& strFileName) override {
+    return tableroad::DisplayTable(strFileName);
+  }
+  std::string GetTableNameDialog(CFormatConv& conv, const std::string& strDatabadse, std::string& strConnect,
+                                 bool* DisplayTbl) override {
+    return tableroad::GetTableNameDialog(conv, strDatabadse, strConnect, DisplayTbl);
+  }
+};
+
+// Every module made after the library has loaded gets the table road.
+const bool registered = [] {
+  registerDatabaseRoad([] { return makeTableRoad(); });
+  return true;
+}();
+
+}  // namespace
+
+std::shared_ptr<DatabaseRoad> makeTableRoad() { return std::make_shared<TableRoad>(); }
+
+}  // namespace karvelo::tableroad

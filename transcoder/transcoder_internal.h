@@ -1,0 +1,103 @@
+// What the text and RTF roads share inside the component: the output written under a temporary name, the
+// input read as bytes, the RTF builder that stands for the hidden rich-text box, and the English runs of a
+// converted text.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documenttranscoder.h"
+
+namespace karvelo::detail {
+
+// An output file written under a temporary name in its own folder and renamed over the target by commit().
+// Destroying it uncommitted removes the temporary file and leaves the target as it was. Write failures (a full
+// disk) throw RunTimeError 75.
+class AtomicOutput {
+ public:
+  explicit AtomicOutput(const std::filesystem::path& target);
+  ~AtomicOutput();
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+  void write(std::string_view bytes);
+  void commit();
+  const std::filesystem::path& target() const { return target_; }
+
+ private:
+  std::filesystem::path target_, temp_;
+  FILE* file_ = nullptr;
+};
+
+// A file read as bytes, with the text stream's AtEndOfStream. Read failures throw RunTimeError 75.
+class ByteReader {
+ public:
+  explicit ByteReader(const std::filesystem::path& file);
+  ~ByteReader();
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+  bool atEnd();
+  // Appends up to n bytes to out; gives how many.
+  size_t read(size_t n, std::string& out);
+  int get();  // one byte, or -1 at the end
+
+ private:
+  bool fill();
+  FILE* file_ = nullptr;
+  std::vector<char> buf_;
+  size_t pos_ = 0, len_ = 0;
+};
+
+// The next piece of the text road: 80 bytes, extended by at most 50 up to and including the first blank.
+std::string readPiece(ByteReader& in);
+
+// The rich-text box as an RTF writer: a character format for what is inserted next, text inserted at the end,
+// saved as RTF (Windows-1252 with \'hh for bytes above 127; every line end a paragraph). The document streams
+// to its output, so memory does not grow with the text.
+class RtfOutput {
+ public:
+  // The font table holds the box's own face, Arial and the output font.
+  RtfOutput(const std::filesystem::path& target, const std::string& outputFont);
+  void setFormat(const std::string& name, int halfPoints, bool bold, bool italic, bool underline, bool strike);
+  void setBold(bool bold);
+  int halfPoints() const { return size_; }
+  void insert(std::string_view bytes);
+  void commit();
+
+ private:
+  int fontIndex(const std::string& name) const;
+  void emitFormat();
+  AtomicOutput out_;
+  std::vector<std::string> fonts_;
+  std::string name_;
+  int size_ = 17;  // the box starts in MS Sans Serif at 8.5 points
+  bool bold_ = false, italic_ = false, underline_ = false, strike_ = false;
+  bool lastWasCr_ = false;
+};
+
+// Splits a converted text into its parts outside and inside the English marks "(((" ... ")))", without the
+// marks. An English run left open at the end of one text goes on into the next text given to the same
+// splitter, so a run cut by a piece boundary is still found whole.
+class EnglishRuns {
+ public:
+  struct Part {
+    bool english;
+    std::string_view text;
+  };
+  std::vector<Part> split(std::string_view text);
+  // The text without its marks.
+  std::string strip(std::string_view text);
+
+ private:
+  bool open_ = false;
+};
+
+// Sets a converted text into the box: English runs in Arial at 10 points, the rest in the output font; bold,
+// italic and underline from the output font.
+void setConvertedText(RtfOutput& box, EnglishRuns& runs, const objFont& font, std::string_view text,
+                      bool englishInOutputFont = false);
+
+}  // namespace karvelo::detail
