@@ -118,7 +118,7 @@ void SourceViewer::ViewFile(const std::string& FileName, const std::string& File
       if (ref != "EtoM" && ref != "MtoE") fillCodes(f.cmbCodeIp, ref);
       mAddUIofForm(f);
       f.setListIndex(index);
-      if (!code.empty()) f.cmbCodeIp->setCurrentText(fromBytes(code));
+      f.setCodeText(code);
       f.setWindowTitle(fromBytes(ShortenFileName(in->FileName, 35)));
       f.loadPane(FileName);
       formRunner().runModal(f);
@@ -129,7 +129,7 @@ void SourceViewer::ViewFile(const std::string& FileName, const std::string& File
     mAddUIofForm(f);
     f.selectByRefCode(state_.readSetting(kInput, "RefCodeFile"));
     f.setListIndex(index);
-    if (!code.empty()) f.cmbCodeIp->setCurrentText(fromBytes(code));
+    f.setCodeText(code);
     f.Connect = Connectstr;
     f.setWindowTitle(fromBytes(ShortenFileName(in->FileName, 35) + ":TABLE-" + in->TableName));
     f.database = FileDatabase;
@@ -232,6 +232,14 @@ void PreviewForm::setListIndex(int index) {
   }
   cmbCodeIp->setCurrentIndex(index);
   codeClick();
+}
+
+void PreviewForm::setCodeText(const std::string& code) {
+  if (code.empty()) return;
+  const int before = cmbCodeIp->currentIndex();
+  cmbCodeIp->setCurrentText(fromBytes(code));
+  // The shared choice follows what the box shows.
+  if (cmbCodeIp->currentIndex() != before) codeClick();
 }
 
 std::string PreviewForm::codeText() const { return toBytes(cmbCodeIp->currentText()); }

@@ -213,6 +213,8 @@ class PreviewForm : public QDialog {
   void selectByRefCode(const std::string& ref);
   // Selects an entry of the code box from code (runs the box's handler, as the user's choice does).
   void setListIndex(int index);
+  // Puts the code's display name in the box (selecting its entry when the list has it).
+  void setCodeText(const std::string& code);
   std::string codeText() const;
   void activate();
   void viewClick();
