@@ -452,6 +452,8 @@ void TableGrid::setFace(QTableWidget* grid, const QString& face) {
         item->setText(LegacyText::display(std::string_view(b.constData(), b.size()), font));
         item->setFont(shown);
       }
+  grid->resizeColumnsToContents();
+  grid->resizeRowsToContents();
 }
 
 void TableGrid::setSize(QTableWidget* grid, int size) {

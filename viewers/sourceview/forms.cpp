@@ -1,5 +1,6 @@
 // SourceViewer and the preview forms ViewRTF (text and RTF in a rich-text pane) and ViewData (a table in a grid).
 #include <QCloseEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -280,9 +281,14 @@ void PreviewForm::optionChosen(QRadioButton* o) {
 void PreviewForm::activate() {
   ScriptButton1->RefreshForm(state.readSetting(kKarvelo, "ScriptName"));
   if (!isText) selectByRefCode(state.readSetting(kInput, "RefCodeFile"));
-  const bool hindi = state.readSetting(kKarvelo, "LanguageOption") == "Hindi";
-  setDesignCaption(lblEngToMarathi, hindi ? "&Eng to Hindi" : "&Eng to Marathi");
-  setDesignCaption(lblMarathiToEnglish, hindi ? "&Hindi to Eng" : "&Marathi to Eng");
+  // The English captions name the language of the installation; the Marathi and Hindi captions name the script,
+  // which is right for either language.
+  const std::string script = state.readSetting(kKarvelo, "ScriptName");
+  if (script != "DV" && script != "HN") {
+    const bool hindi = state.readSetting(kKarvelo, "LanguageOption") == "Hindi";
+    setDesignCaption(lblEngToMarathi, hindi ? "&Eng to Hindi" : "&Eng to Marathi");
+    setDesignCaption(lblMarathiToEnglish, hindi ? "&Hindi to Eng" : "&Marathi to Eng");
+  }
 }
 
 void PreviewForm::viewClick() {
@@ -356,7 +362,8 @@ bool ViewRTF::eventFilter(QObject* o, QEvent* e) {
 
 void ViewRTF::load() {
   ScriptButton1->RefreshForm(state.readSetting(kKarvelo, "ScriptName"));
-  if (state.SharedInputInfo) setDesignCaption(lblFileName, fromBytes(state.SharedInputInfo->FileName));
+  // A path, shown as the file system names it (not a caption of the script).
+  if (state.SharedInputInfo) lblFileName->setText(QFile::decodeName(QByteArray::fromStdString(state.SharedInputInfo->FileName)));
   Combo1->clear();
   Combo1->addItems(viewers::screenFaces());
   Combo1->setCurrentText(RichTextBox1->font().family());
@@ -434,7 +441,8 @@ ViewData::ViewData(SourceViewState& s) : PreviewForm(s, "ViewData", false) {
 
 void ViewData::load() {
   ScriptButton1->RefreshForm(state.readSetting(kKarvelo, "ScriptName"));
-  if (state.SharedInputInfo) setDesignCaption(lblFileName, fromBytes(state.SharedInputInfo->FileName));
+  // A path, shown as the file system names it (not a caption of the script).
+  if (state.SharedInputInfo) lblFileName->setText(QFile::decodeName(QByteArray::fromStdString(state.SharedInputInfo->FileName)));
   Combo1->clear();
   Combo1->addItems(viewers::screenFaces());
   Combo1->setCurrentText("DVW-TTMarvikEN");
