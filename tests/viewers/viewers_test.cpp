@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "convfront.h"
@@ -491,6 +492,49 @@ TEST_F(Viewers, EnglishTableIsCopiedAndReportedAsEnglish) {
   EXPECT_EQ(s->OutputInfo()->Font()->Name, "Times New Roman");
   tables::Database d = tables::Workspace::OpenDatabase(s->OutputInfo()->FileDatabase, false, true, "");
   EXPECT_EQ(d.OpenRecordset("temp").FieldValue(0).text(), "book0");
+}
+
+TEST_F(Viewers, MemoIsConvertedInPiecesOf32768) {
+  const fs::path db = dir / "memo.mdb";
+  {
+    tables::Database d = tables::Workspace::CreateDatabase(db.string(), "");
+    tables::TableDef def = tables::Database::CreateTableDef("Books");
+    def.CreateField("Notes", tables::dbMemo);
+    d.AppendTableDef(def);
+    tables::Recordset rs = d.OpenRecordset("Books");
+    rs.AddNew();
+    rs.SetField(0, tables::Value(std::string(70000, 'm')));
+    rs.Update();
+    rs.Close();
+    d.Close();
+  }
+  fakes::Engine engine;
+  engine.reset();
+  auto s = tablePreview(db);
+  s->Convert();
+  // The front hands the engine smaller pieces of its own; none of them crosses the memo's piece boundaries.
+  std::set<size_t> ends;
+  size_t at = 0;
+  for (int i = 0; i < engine.calls(); ++i) ends.insert(at += engine.text(i).size());
+  EXPECT_EQ(at, 70000u);
+  EXPECT_TRUE(ends.count(32768) && ends.count(65536));
+  tables::Database d = tables::Workspace::OpenDatabase(s->OutputInfo()->FileDatabase, false, true, "");
+  tables::Recordset rs = d.OpenRecordset("temp");
+  const std::string memo = std::regex_replace(rs.FieldValue(0).text(), std::regex("\\{1160101>1260104:|\\}"), "");
+  EXPECT_EQ(memo, std::string(70000, 'm'));
+}
+
+TEST_F(Viewers, WorkbookInputIsReadWithItsFirstRowAsData) {
+  MyDataSrc s(*state);
+  s.InputInfo()->FileName = (dir / "book.xlsx").string();
+  s.InputInfo()->FileDatabase = (dir / "book.xlsx").string();
+  s.InputInfo()->TableName = "Sheet1$";
+  s.InputInfo()->ConnectString = "Excel 8.0;";
+  s.InputInfo()->FontCode = std::to_string(kSl30);
+  s.setSetDefaultOutput(true);
+  s.Convert();  // the workbook is missing: the sample fails quietly
+  EXPECT_EQ(s.InputInfo()->ConnectString, "Excel 8.0; HDR=NO; IMEX=1;");
+  EXPECT_TRUE(runner.messages.empty());
 }
 
 // ---- the input preview --------------------------------------------------------------------------------------
