@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls.h"
+#include "legacytext.h"
 #include "msgboxdv.h"
 #include "documenttranscoder.h"
 #include "registry.h"
@@ -72,7 +73,13 @@ const char* const kOutput = "Software\\Karvelo\\Output";
 // Adds a list entry that keeps its 8-bit text (shown through the Windows-1252 bridge).
 void addEntry(QListWidget* list, const std::string& bytes);
 void addEntry(QListWidget* list, const std::string& bytes) {
-  auto* item = new QListWidgetItem(QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())));
+  // Names in a legacy face (the field dialog's converted headers) are shown as that face shows them.
+  QFont shown = list->font();
+  const QString text = list->font().family() == "MS Sans Serif"
+                           ? QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()))
+                           : LegacyText::display(bytes, list->font(), &shown);
+  auto* item = new QListWidgetItem(text);
+  item->setFont(shown);
   item->setData(Qt::UserRole + 1, QByteArray(bytes.data(), static_cast<int>(bytes.size())));
   list->addItem(item);
 }

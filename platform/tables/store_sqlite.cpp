@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -233,6 +234,16 @@ class SqliteStore : public Store {
  public:
   SqliteStore(const fs::path& file, bool readOnly, bool create) : file_(file) {
     std::error_code ec;
+    // SQLite takes a file shorter than its header for an empty database; a file that holds anything must begin
+    // with the SQLite header, so a short text file is never mistaken for a database (and later written).
+    if (!create && fs::file_size(file, ec) > 0 && !ec) {
+      std::ifstream in(file, std::ios::binary);
+      char head[16] = {};
+      in.read(head, 16);
+      if (std::string_view(head, 16) != std::string_view("SQLite format 3\0", 16)) {
+        fail(kUnrecognisedFormat, "'" + file.string() + "' is not a database");
+      }
+    }
     fs::path key = fs::weakly_canonical(file, ec);
     std::lock_guard lock(connectionsMutex);
     if (!create) conn_ = connections[key.string()].lock();

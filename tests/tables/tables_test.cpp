@@ -156,6 +156,7 @@ const ErrorCase kErrors[] = {
     {"lotus", "Lotus WK1;", "book.wk1", "", kNoIsam},
     {"document_tag", "TXT;", "book.txt", "", kNoIsam},
     {"not_a_database", "", "not.mdb", "", kUnrecognisedFormat},
+    {"shorter_than_a_header", "", "short.mdb", "", kUnrecognisedFormat},
     {"not_a_workbook", "Excel 8.0;", "not.xlsx", "", kUnrecognisedFormat},
     {"page_without_table", "HTML Import;", "plain.htm", "plain", kTableNotFound},
 };
@@ -166,6 +167,7 @@ TEST_P(Errors, CarryTheJetNumber) {
   const ErrorCase& c = GetParam();
   Workspace::CreateDatabase((dir / "book.mdb").string(), "").Close();
   writeFile(dir / "not.mdb", "just some text, not a database at all....................................");
+  writeFile(dir / "short.mdb", "x");
   writeFile(dir / "not.xlsx", "neither a zip nor a compound file");
   writeFile(dir / "plain.htm", "<html><body><p>No table here.</p></body></html>");
   writeFile(dir / "book.wk1", std::string(64, '\0'));

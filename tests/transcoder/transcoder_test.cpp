@@ -181,8 +181,9 @@ TEST_F(Roads, IsValidFormatDecidesOpenOptionsPerFile) {
   EXPECT_TRUE(conv->IsValidFormat(text.string(), "TXT;"));
   EXPECT_FALSE(module->dbReadOnly);
   EXPECT_FALSE(module->dbExclusive);
-  // Without the table layer no database can be read.
-  EXPECT_FALSE(conv->IsValidFormat(text.string(), "FoxPro 2.6;"));
+  // A dBASE table is opened by its folder, which the table layer reads; a text file is no Access database.
+  EXPECT_TRUE(conv->IsValidFormat(text.string(), "FoxPro 2.6;"));
+  EXPECT_FALSE(conv->IsValidFormat(text.string(), ""));
 }
 
 // ---- Cleaning and cutting of pieces --------------------------------------------------------------------------------
@@ -387,13 +388,13 @@ TEST_F(Roads, ConvertTrapsErrorsAndRoutesByConnectString) {
   EXPECT_TRUE(reporter->errors.empty());
   EXPECT_EQ(engine.calls(), 0);
 
-  // Table formats go to the database road; without the table layer that is a reported failure.
-  for (const char* c : {"Text;", "Excel 8.0;", ""}) {
+  // Table formats go to the database road; a file that is no table of that kind is a reported failure.
+  for (const char* c : {"Excel 8.0;", ""}) {
     reporter->errors.clear();
     sides(c, dir / "in.txt", kSl30, c, dir / "out.txt", kSuchi);
-    EXPECT_TRUE(karvelo::isEmpty(conv->Convert())) << c;
+    EXPECT_EQ(conv->Convert(), ConvertResult(false)) << c;
     ASSERT_EQ(reporter->errors.size(), 1u) << c;
-    EXPECT_EQ(reporter->errors[0], std::make_pair(std::string("Convert"), 429));
+    EXPECT_EQ(reporter->errors[0], std::make_pair(std::string("convfor_lumbo"), 3343));
   }
 }
 

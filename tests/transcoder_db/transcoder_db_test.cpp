@@ -2,6 +2,7 @@
 // with the stand-in engine (which marks every conversion "{S>D:text}") for what is converted and what is copied,
 // and with the real engine for Marathi text typed in a legacy font, read back by sqlite3.
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "fakes.h"
@@ -434,6 +435,94 @@ TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
     EXPECT_EQ(run("sqlite3 '" + (dir / "out.mdb").string() + "' 'SELECT count(*), sum(No) FROM Lines'"),
               std::to_string(out.size()) + "|" + std::to_string(out.size() * (out.size() + 1) / 2) + "\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The peak resident memory since the last reset, in kB.
+long peakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A million records stream through the road: the memory a run needs does not grow with the table.
+TEST_F(DbRoad, AMillionRecordsConvertInFlatMemory) {
+  constexpr int kRecords = 1000000;
+  {
+    Workspace::CreateDatabase((dir / "big.mdb").string(), "").Close();
+    Database d = Workspace::OpenDatabase((dir / "big.mdb").string());
+    TableDef def = Database::CreateTableDef("Big");
+    def.CreateField("Word", dbText, 20);
+    def.CreateField("Note", dbText, 100);
+    def.CreateField("No", dbLong, 4);
+    d.AppendTableDef(def);
+    Recordset rs = d.OpenRecordset("Big");
+    const std::string note(90, 'n');
+    for (int i = 0; i < kRecords; ++i) {
+      rs.AddNew();
+      rs.SetField(0, Value("ka"));
+      rs.SetField(1, Value(note));
+      rs.SetField(2, Value(i));
+      rs.Update();
+    }
+  }
+  module->fieldConvert[0] = true;
+  tableSides("", dir / "big.mdb", "Big", "", dir / "out.mdb", "Big");
+  conv->NotifyCurValue = nullptr;
+  // The stand-in engine keeps a record of every call; it is emptied as the run goes, so only the road is measured.
+  onPump = [this] {
+    if (pumps % 10000 == 0) engine.reset();
+  };
+  resetPeak();
+  const long before = peakKb();
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  const long grown = peakKb() - before;
+  EXPECT_EQ(conv->Max(), kRecords);
+  // The table holds some 100 MB of values; the run holds one record at a time.
+  EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " kB";
+  Database out = Workspace::OpenDatabase((dir / "out.mdb").string(), false, true, "");
+  EXPECT_EQ(out.OpenRecordset("Big").RecordCount(), kRecords);
+}
+
+}  // namespace
+
+namespace {
+
+// A worksheet read with its header Name, (empty), City: the list shows the converted Name and City, the second
+// list Name, F2, City; choosing Name marks Name and the unnamed column after it.
+TEST_F(DbRoad, TheFieldChoiceOfAWorksheetTakesTheUnnamedColumnsAlong) {
+  const std::string book = (dir / "book.xlsx").string();
+  makeTable(book, "Excel 8.0;", "Sheet1", {{"Name", dbText, 20}, {"", dbText, 20}, {"City", dbText, 20}},
+            {{Value("x"), Value("y"), Value("z")}});
+  setting("Software\\Karvelo\\Input", "ConnectString", "Excel 8.0;");
+  sides("Excel 8.0;", book, kSl30, "", dir / "out.mdb", kSuchi);
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  int visible = 0;
+  std::vector<std::string> second;
+  runner.on("frmSelfields", [&](QDialog& d) {
+    auto& f = static_cast<karvelo::tableroad::frmSelfields&>(d);
+    visible = f.lstSelFields->count();
+    for (int i = 0; i < f.lstSelFieldsDummy->count(); ++i) second.push_back(f.lstSelFieldsDummy->item(i)->text().toStdString());
+    f.lstSelFields->item(0)->setSelected(true);
+    f.okClick();
+  });
+  conv->SelFields(book, "Sheet1$", "Excel 8.0; HDR=NO; IMEX=1;");
+  EXPECT_EQ(visible, 2);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[1], "F2");
+  EXPECT_TRUE(module->fieldSelection[0]);
+  EXPECT_TRUE(module->fieldConvert[0]);
+  EXPECT_TRUE(module->fieldConvert[1]);
+  EXPECT_FALSE(module->fieldConvert[2]);
 }
 
 }  // namespace
