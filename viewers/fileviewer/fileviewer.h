@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace karvelo {
+class clsRegistry;
+}
+
 namespace karvelo::fileviewer {
 
 class ViewRTF : public QDialog {
@@ -62,6 +66,9 @@ class Viewer {
   // How the progress page shows a conversion result: every failure shows msg091.
   void ViewFileWithLock(const std::string& FileName, const std::string& FileDatabase, const std::string& Connectstr,
                         const std::string& Code, std::string TableName = {});
+
+  // A registry object a host may hand over; the viewer reads no setting.
+  std::shared_ptr<karvelo::clsRegistry> clsRegistry;
 
   // The forms, one per process, loaded on first use.
   static ViewRTF& viewRtf();

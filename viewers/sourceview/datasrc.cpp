@@ -108,8 +108,7 @@ fs::path libraryFolder() {
 
 MyDataSrc::MyDataSrc(SourceViewState& state) : state_(state) {
   if (!state_.readRtfFile) {
-    state_.readRtfFile = [&s = state_, this](SourceViewState::RtfSink sink, const std::string& path) -> int32_t {
-      (void)this;
+    state_.readRtfFile = [&s = state_](SourceViewState::RtfSink sink, const std::string& path) -> int32_t {
       static void* lib = nullptr;
       if (!lib) {
         fs::path file = resolveNoCase(libraryFolder() / "libRtfPlain.so");

@@ -34,6 +34,9 @@
 namespace karvelo {
 class ClsNewModara;
 }
+namespace karvelo::ui {
+class CMsgBoxDv;
+}
 
 namespace karvelo::sourceview {
 
@@ -174,6 +177,8 @@ class SourceViewer {
   explicit SourceViewer(SourceViewState& state = SourceViewState::process());
   void ViewFile(const std::string& FileName, const std::string& FileDatabase, const std::string& Connectstr,
                 const std::string& Code, std::string TableName = {});
+  // A message box a host may hand over; the viewer makes its own for each message.
+  std::shared_ptr<ui::CMsgBoxDv> devmsgbox;
 
  private:
   SourceViewState& state_;
