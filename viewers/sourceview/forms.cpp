@@ -186,6 +186,9 @@ PreviewForm::PreviewForm(SourceViewState& s, const char* name, bool text) : stat
       if (on) guarded([&] { optionChosen(o); });
     });
   for (QLabel* l : {lblNonWeb, lblWeb, lblEngToMarathi, lblMarathiToEnglish}) l->installEventFilter(this);
+  // "&Eng to Marathi": the letter after "&" is the option's access key, as a label's caption always marked it.
+  lblEngToMarathi->setBuddy(OptEngToMarathi);
+  lblMarathiToEnglish->setBuddy(OptMarathiToEng);
   connect(cmbCodeIp, qOverload<int>(&QComboBox::activated), this, [this] { guarded([&] { codeClick(); }); });
   swfView->Click = [this] { guarded([&] { viewClick(); }); };
   swfOk->Click = [this] {
