@@ -481,6 +481,12 @@ TEST_F(Viewers, TableSampleFillsThePreviewTable) {
   // The input is as it was.
   tables::Database in = tables::Workspace::OpenDatabase(db.string(), false, true, "");
   EXPECT_EQ(in.OpenRecordset("Books").RecordCount(), 260);
+  // sqlite3 reads the preview database as it is.
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  const std::string command = "sqlite3 '" + out->FileDatabase + "' 'select count(*), min(Pages) from temp' > '" +
+                              (dir / "count.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(readFile(dir / "count.txt"), "25|100\n");
 }
 
 TEST_F(Viewers, EnglishTableIsCopiedAndReportedAsEnglish) {
@@ -738,6 +744,21 @@ TEST_F(Viewers, FileViewerShowsTextAndTables) {
   v.ViewFile(db.string(), db.string(), "", "", "Books");
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(v.TempFileName(), (fs::temp_directory_path() / "~D903F.tmp").string());
+}
+
+TEST_F(Viewers, FileViewerPanesFollowTheFormsSize) {
+  auto& text = fileviewer::Viewer::viewRtf();
+  text.show();
+  text.resize(700, 500);
+  QApplication::processEvents();
+  text.hide();
+  EXPECT_EQ(text.RichTextBox1->size(), QSize(700 - 200 / 15, 500 - 1000 / 15));
+  auto& table = fileviewer::Viewer::viewData();
+  table.show();
+  table.resize(640, 420);
+  QApplication::processEvents();
+  table.hide();
+  EXPECT_EQ(table.MSFlexGrid1->size(), QSize(640 - 200 / 15, 420 - 1000 / 15));
 }
 
 TEST_F(Viewers, FileViewerMessages) {
