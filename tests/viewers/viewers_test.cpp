@@ -833,6 +833,22 @@ TEST_F(Viewers, RichPaneStylesAndFaces) {
   EXPECT_TRUE(viewers::RichPane::selectionHas(&pane, 2));
 }
 
+TEST_F(Viewers, RichPaneTakesDamagedRtfWithoutHarm) {
+  const std::string cases[] = {
+      "{\\rtf1", "{\\rtf1 abc\\", "{\\rtf1 abc\\'", "{\\rtf1 abc\\'4", "{\\rtf1}}}}} tail",
+      "{\\rtf1 " + std::string(20000, '{') + "deep", "{\\rtf1 \\uc9999 \\u-1 x\\u99999999999999999999 y}",
+      "{\\rtf1{\\fonttbl{\\f0 A;}{\\f1{\\*\\panose 0}B;}}\\f7 no such font\\f1 b}",
+      "{\\rtf1 \\fs-4 \\fs999999999999 big}",
+  };
+  QTextEdit pane;
+  for (const std::string& c : cases) {
+    writeFile(dir / "bad.rtf", c);
+    viewers::RichPane::loadFile(&pane, (dir / "bad.rtf").string());
+  }
+  EXPECT_EQ(pane.toPlainText(), "big");
+  EXPECT_THROW(viewers::RichPane::loadFile(&pane, (dir / "none.rtf").string()), viewers::ViewError);
+}
+
 // ---- a real Marathi sample through the real engine and the display layer ----------------------------------
 
 class Marathi : public Viewers {
