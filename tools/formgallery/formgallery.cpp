@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QRawFont>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QWidget>
 
@@ -39,6 +42,11 @@
 #include "ucselectfont.h"
 #include "table_dialogs.h"
 #include "txtprogress.h"
+#include "fileviewer.h"
+#include "legacytext.h"
+#include "panes.h"
+#include "sourceview.h"
+#include "tables.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -79,6 +87,96 @@ std::unique_ptr<QWidget> settingsForm(const char* page) {
   if (std::string(page) == "dictionary") f->selectOption(f->OptChangeDict);
   f->refreshCaptions();
   return f;
+}
+
+// The previews of the viewers hold a real Marathi sample, converted by SourceView itself through the engine of
+// the install folder, as a user would see it.
+std::filesystem::path gOut;
+const char* const kMarathiSample =
+    "\u092e\u0939\u093e\u0930\u093e\u0937\u094d\u091f\u094d\u0930 \u0930\u093e\u091c\u094d\u092f\u093e\u091a\u0940 "
+    "\u0930\u093e\u091c\u0927\u093e\u0928\u0940 \u092e\u0941\u0902\u092c\u0908 \u0906\u0939\u0947. "
+    "\u092a\u0941\u0923\u0947 \u0939\u0947 \u0935\u093f\u0926\u094d\u092f\u0947\u091a\u0947 "
+    "\u092e\u093e\u0939\u0947\u0930\u0918\u0930 \u092e\u094d\u0939\u0923\u0942\u0928 "
+    "\u0913\u0933\u0916\u0932\u0947 \u091c\u093e\u0924\u0947.";
+
+std::string isciiSample() { return karvelo::ui::unicodeToIscii(QString::fromUtf8(kMarathiSample)); }
+
+// One preview state per sample: a new sample clears the earlier previews of its folder.
+karvelo::sourceview::SourceViewState& previewState(const char* folder) {
+  auto* s = new karvelo::sourceview::SourceViewState;
+  s->previewFolder = gOut / folder;
+  return *s;
+}
+
+karvelo::sourceview::SourceViewState& textState() {
+  static auto& s = previewState("text-preview");
+  return s;
+}
+
+karvelo::sourceview::SourceViewState& tableState() {
+  static auto& s = previewState("table-preview");
+  return s;
+}
+
+// The RTF preview of the sample as a text input in ISCII.
+const std::string& textPreviewFile() {
+  static const std::string file = [] {
+    const auto input = gOut / "marathi-sample.txt";
+    karvelo::replaceFile(input, isciiSample(), karvelo::Durability::Scratch);
+    karvelo::sourceview::MyDataSrc s(textState());
+    s.InputInfo()->FileName = input.string();
+    s.InputInfo()->ConnectString = "TXT;";
+    s.InputInfo()->FontCode = "1000105";
+    s.setSetDefaultOutput(true);
+    s.Convert();
+    return s.OutputInfo()->FileName;
+  }();
+  return file;
+}
+
+// The preview database of a small table of Marathi titles in ISCII.
+const std::string& tablePreviewDatabase() {
+  static const std::string file = [] {
+    namespace tb = karvelo::tables;
+    const auto db = gOut / "marathi-sample.mdb";
+    std::filesystem::remove(db);
+    {
+      tb::Database d = tb::Workspace::CreateDatabase(db.string(), ";LANGID=0x0409;CP=1252;COUNTRY=0");
+      tb::TableDef def = tb::Database::CreateTableDef("Books");
+      def.CreateField("Title", tb::dbText, 120);
+      def.CreateField("Pages", tb::dbLong, 4);
+      d.AppendTableDef(def);
+      tb::Recordset rs = d.OpenRecordset("Books");
+      const QStringList sentences = QString::fromUtf8(kMarathiSample).split('.', Qt::SkipEmptyParts);
+      int pages = 120;
+      for (const QString& t : sentences) {
+        rs.AddNew();
+        rs.SetField(0, tb::Value(karvelo::ui::unicodeToIscii(t.trimmed())));
+        rs.SetField(1, tb::Value(pages += 40));
+        rs.Update();
+      }
+      rs.Close();
+      d.Close();
+    }
+    karvelo::sourceview::MyDataSrc s(tableState());
+    s.InputInfo()->FileName = db.string();
+    s.InputInfo()->FileDatabase = db.string();
+    s.InputInfo()->TableName = "Books";
+    s.InputInfo()->ConnectString = "";
+    s.InputInfo()->FontCode = "1000105";
+    s.setSetDefaultOutput(true);
+    s.Convert();
+    return s.OutputInfo()->FileDatabase;
+  }();
+  return file;
+}
+
+template <class Form>
+void preparePreview(Form& f) {
+  f.load();
+  f.selectByRefCode("NW");
+  f.setListIndex(0);
+  AddMoviesToswfButts(&f);
 }
 
 struct GalleryForm {
@@ -264,6 +362,38 @@ const GalleryForm kForms[] = {
        owner.release()->setParent(f.get(), Qt::Window);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"ViewRTF", [](const std::string&) {
+       textPreviewFile();
+       auto f = std::make_unique<karvelo::sourceview::ViewRTF>(textState());
+       preparePreview(*f);
+       f->setWindowTitle(QString::fromStdString(textState().SharedInputInfo->FileName));
+       f->loadPane(textPreviewFile());
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"ViewData", [](const std::string&) {
+       const std::string db = tablePreviewDatabase();
+       auto f = std::make_unique<karvelo::sourceview::ViewData>(tableState());
+       preparePreview(*f);
+       f->database = db;
+       f->recordSource = "temp";
+       f->refresh();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"FileViewRTF", [](const std::string&) {
+       auto f = std::make_unique<karvelo::fileviewer::ViewRTF>();
+       karvelo::viewers::RichPane::loadFile(f->RichTextBox1, textPreviewFile());
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"FileViewData", [](const std::string&) {
+       const std::string db = tablePreviewDatabase();
+       auto f = std::make_unique<karvelo::fileviewer::ViewData>();
+       f->database = db;
+       f->recordSource = "temp";
+       f->refresh();
+       f->Combo1->setCurrentText("DVB-TTMarvik");
+       f->faceClick();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
 };
 
 bool drawsAll(const QString& text, const QFont& font) {
@@ -287,6 +417,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = std::filesystem::absolute(argv[1]);
   std::filesystem::create_directories(out);
+  gOut = out;
   const std::filesystem::path registryFile = out / "gallery-registry.ini";
   std::filesystem::remove(registryFile);
   setenv("KARVELO_REGISTRY", registryFile.c_str(), 1);
@@ -320,6 +451,31 @@ int main(int argc, char** argv) {
           const QString text = shownText(c);
           list << g.name << '\t' << script << '\t' << c->objectName() << '\t' << text << '\t' << c->font().family()
                << '\t' << (drawsAll(text, c->font()) ? "yes" : "no") << '\n';
+        }
+        // The content of the viewers' panes and grids: a real Marathi sample, which must read as Devanagari too.
+        for (QTextEdit* pane : form->findChildren<QTextEdit*>("RichTextBox1")) {
+          const QString text = pane->toPlainText().trimmed();
+          if (!pane->isVisible() || text.isEmpty()) continue;
+          QTextCursor at(pane->document());
+          at.movePosition(QTextCursor::NextCharacter);
+          const QStringList families = at.charFormat().fontFamilies().toStringList();
+          const QFont drawn(families.isEmpty() ? pane->font().family() : families.first());
+          list << g.name << '\t' << script << '\t' << pane->objectName() << '\t' << text << '\t' << drawn.family()
+               << '\t' << (drawsAll(text, drawn) ? "yes" : "no") << '\n';
+        }
+        for (QTableWidget* grid : form->findChildren<QTableWidget*>("MSFlexGrid1")) {
+          QStringList cells;
+          QFont drawn = grid->font();
+          for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+              if (const QTableWidgetItem* item = grid->item(r, c)) {
+                cells << item->text();
+                drawn = item->font();
+              }
+          const QString text = cells.join(' ');
+          if (!grid->isVisible() || text.trimmed().isEmpty()) continue;
+          list << g.name << '\t' << script << '\t' << grid->objectName() << '\t' << text << '\t' << drawn.family()
+               << '\t' << (drawsAll(text, drawn) ? "yes" : "no") << '\n';
         }
         for (const auto& m : runner.messages) {
           std::fprintf(stderr, "formgallery: %s in %s: %s\n", g.name, script, m.text.toStdString().c_str());
