@@ -41,6 +41,8 @@ zip_t* openArchive(const std::string& bytes, int flags, zip_source_t** sourceOut
   if (archive == nullptr) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
+    // A failed open leaves the source to us, held twice: once by its making and once by our keep.
+    zip_source_free(source);
     zip_source_free(source);
     throw OoxmlError(name + " is not a readable Office Open XML package (" + text + ")");
   }

@@ -43,8 +43,9 @@ bool devanagari(QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F
 TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
   char tmpl[] = "/tmp/karvelo-gallery-XXXXXX";
   const std::filesystem::path out = mkdtemp(tmpl);
-  const std::string command = "QT_QPA_PLATFORM=offscreen " + std::string(KARVELO_APP_DIR) + "/formgallery " +
-                              out.string() + " 2>&1";
+  // A state folder of its own: the forms write settings, and other tests run beside this one.
+  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_STATE_HOME=" + (out / "state").string() + " " +
+                              std::string(KARVELO_APP_DIR) + "/formgallery " + out.string() + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
   QFile file(QString::fromStdString((out / "captions.tsv").string()));
