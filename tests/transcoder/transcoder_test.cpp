@@ -539,7 +539,7 @@ struct FakeWord : karvelo::WordConverter {
     log->push_back(in + "|" + std::to_string(s) + "|" + out + "|" + std::to_string(t));
     for (int i = 0; i < 5; ++i) {
       if (!flg) return false;
-      int32_t n = 10;
+      int64_t n = 10;
       ConvertStatus(n);
     }
     return std::string("True");
@@ -554,7 +554,7 @@ struct FakeSheet : karvelo::SheetConverter {
   ConvertResult xl2xl(const std::string& in, const std::string& out, const std::string& s,
                       const std::string& t) override {
     log->push_back(in + "|" + out + "|" + s + "|" + t + "|" + std::filesystem::current_path().filename().string());
-    int32_t n = 7;
+    int64_t n = 7;
     ConvertStatusForExcel(n);
     return std::string("EmptyExcel");
   }
