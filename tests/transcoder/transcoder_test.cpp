@@ -182,6 +182,7 @@ TEST_F(Roads, IsValidFormatDecidesOpenOptionsPerFile) {
   EXPECT_FALSE(module->dbReadOnly);
   EXPECT_FALSE(module->dbExclusive);
   // Without the table layer no database can be read.
+  module->databaseRoad = nullptr;
   EXPECT_FALSE(conv->IsValidFormat(text.string(), "FoxPro 2.6;"));
 }
 
@@ -388,6 +389,7 @@ TEST_F(Roads, ConvertTrapsErrorsAndRoutesByConnectString) {
   EXPECT_EQ(engine.calls(), 0);
 
   // Table formats go to the database road; without the table layer that is a reported failure.
+  module->databaseRoad = nullptr;
   for (const char* c : {"Text;", "Excel 8.0;", ""}) {
     reporter->errors.clear();
     sides(c, dir / "in.txt", kSl30, c, dir / "out.txt", kSuchi);
