@@ -161,6 +161,29 @@ TEST_F(Marathi, PublicationThroughThePublicationApplication) {
   EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(module->front().ConvertCode(text, kDvb, kIscii))), marathi());
 }
 
+// The command-line front: the result word on stdout and as the exit status.
+TEST_F(Marathi, CommandLineFront) {
+  if (!fs::exists(kApp / "karvelo-convert")) GTEST_SKIP() << "karvelo-convert is not built";
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd " + dir.string() + " && KARVELO_REGISTRY=" + (dir / "registry.ini").string() +
+                                " " + (kApp / "karvelo-convert").string() + " " + args + " > result.txt 2> /dev/null";
+    const int status = std::system(command.c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "result.txt"));
+  };
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  EXPECT_EQ(run("--in in.txt --in-code 1500104 --out out.txt --out-code 1000105"), std::make_pair(0, std::string("True\n")));
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(body(readFile(dir / "out.txt")))), marathi());
+  writeFile(dir / "empty.txt", "");
+  EXPECT_EQ(run("--in empty.txt --in-code 1500104 --out e.txt --out-code 1000105"),
+            std::make_pair(3, std::string("NoData\n")));
+  EXPECT_EQ(run("--in none.txt --in-code 1500104 --out n.txt --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
+  EXPECT_EQ(run("--in in.txt --in-code 1500104 --out in.txt --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
+  EXPECT_EQ(readFile(dir / "in.txt"), readFile(kData / "marathi.dvbw.txt"));
+  EXPECT_EQ(run("--in in.txt --out out.txt").first, 64);
+}
+
 TEST_F(Marathi, PublicationWithoutItsApplication) {
   // An install folder without the publication application: msg071 and "NoPageMaker".
   setting("Software\\Karvelo", "AppPath", (dir / "app").string());
