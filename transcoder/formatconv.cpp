@@ -346,7 +346,6 @@ ConvertResult CFormatConv::PublicationRoad() {
       if (m.closePublication) m.closePublication();
     }
   } close{*module_};
-  const fs::path start = fs::current_path();
   setCurrentFolder(convDll(*module_));
   const int32_t r = module_->pm2pm(FileIp().FileName(), FileOp().FileName(), FileIp().Code(), FileOp().Code());
   if (r == 150) {

@@ -553,7 +553,9 @@ TEST_F(Roads, ProgressWindowShowsTheReadingAndItsStopButtonStopsIt) {
   EXPECT_NE(out.find(mark(engine.text(0))), std::string::npos);
   EXPECT_EQ(out.find(std::string(30, 't')), std::string::npos);
   for (QWidget* t : QApplication::topLevelWidgets())
-    if (t->objectName() == "frmTxtProgress") EXPECT_FALSE(t->isVisible());
+    if (t->objectName() == "frmTxtProgress") {
+      EXPECT_FALSE(t->isVisible());
+    }
 }
 
 TEST_F(Roads, ReadRtfStringRaisesTheRunningCount) {
