@@ -1,6 +1,7 @@
 // Joins the office library's Word and workbook converters to the format converter: built when the office
 // converters are part of the build.
 #include "documenttranscoder.h"
+#include "failure.h"
 #include "sheetconv.h"
 #include "wordconv.h"
 
@@ -15,7 +16,10 @@ class WordAdapter : public WordConverter {
     conv_.ConvertStatus = [this](int64_t& Count) {
       if (ConvertStatus) ConvertStatus(Count);
     };
-    return conv_.WordConv(strInput, srcId, strOutput, trgId);
+    ConvertResult r = conv_.WordConv(strInput, srcId, strOutput, trgId);
+    // An empty result says nothing by itself: the converter's own account goes to the failure report.
+    if (isEmpty(r) && !conv_.lastError().empty()) reportConsole("WordConv: " + conv_.lastError());
+    return r;
   }
   void setFlgConvert(bool value) override { conv_.flgConvert = value; }
   int64_t CharacterCount() const override { return conv_.CharacterCount; }
@@ -31,7 +35,9 @@ class SheetAdapter : public SheetConverter {
     conv_.ConvertStatusForExcel = [this](int64_t& Count) {
       if (ConvertStatusForExcel) ConvertStatusForExcel(Count);
     };
-    return conv_.xl2xl(strInputFile, strOutputFile, input_fcode, output_fcode);
+    ConvertResult r = conv_.xl2xl(strInputFile, strOutputFile, input_fcode, output_fcode);
+    if (isEmpty(r) && !conv_.lastError().empty()) reportConsole("xl2xl: " + conv_.lastError());
+    return r;
   }
   void setFlgConvert(bool value) override { conv_.flgConvert = value; }
   int64_t MaxValueForProBar() const override { return conv_.MaxValueForProBar; }
