@@ -9,6 +9,10 @@
 //   0 True (finished)   1 False (stopped)   2 Empty (failed)   3 NoData   4 NoRecord   5 EmptyDoc
 //   6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments
 // A tool for tests and scripts, not part of the product.
+//
+// It runs without anyone to answer: on a first run (no AppPath in the settings) it takes its own folder as the
+// install folder, as the set-up would; a Word document or workbook whose font needs an answer (a font that no
+// list knows, or that several codes share) stops the run with a message and the failure word, no form is shown.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,9 +21,16 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
+#include <QApplication>
+#include <QLabel>
+
 #include "documenttranscoder.h"
+#include "registry.h"
+#include "runner.h"
 
 namespace {
 
@@ -79,6 +90,72 @@ const std::map<std::string, const char*> kMessages = {
     {"msg036", "There is no text to convert."},
     {"msg071", "The publication program is not available."}};
 
+// The forms of the office converters, answered from the command line: a message box is printed, a question
+// about a font cannot be answered, so the run stops (the converter reports an empty result, nothing is saved).
+class CommandLineRunner : public karvelo::ui::FormRunner {
+ public:
+  void runModal(QDialog& form) override {
+    const std::string name = form.objectName().toStdString();
+    if (name == "frmMsgBoxDv") {
+      std::cerr << "karvelo-convert: " << labels(form) << "\n";
+      form.hide();
+      return;
+    }
+    form.hide();
+    if (name == "frmAddToFontList") {
+      const QLabel* font = form.findChild<QLabel*>("lblEngFontName");
+      std::cerr << "karvelo-convert: the font \"" << (font ? font->text().simplified().toStdString() : "")
+                << "\" of the document is in no font list, and which code it is typed in cannot be asked here."
+                   " Add it to the font list in the wizard, then run again.\n";
+    } else if (name == "frmMultipleFonts") {
+      std::cerr << "karvelo-convert: a font of the document stands for several codes (" << labels(form)
+                << "), and which one cannot be asked here. Convert the document in the wizard.\n";
+    } else {
+      std::cerr << "karvelo-convert: the conversion needs an answer in the form \"" << form.windowTitle().toStdString()
+                << "\" (" << labels(form) << "), which cannot be asked here.\n";
+    }
+    throw std::runtime_error("a question about the document's fonts cannot be answered from the command line");
+  }
+  void showModeless(QDialog&) override {}
+  void plainMessage(const QString& title, const QString& text, karvelo::ui::BoxIcon) override {
+    std::cerr << "karvelo-convert: " << title.toStdString() << ": " << text.toStdString() << "\n";
+  }
+  bool plainQuestion(const QString& title, const QString& text) override {
+    std::cerr << "karvelo-convert: " << title.toStdString() << ": " << text.toStdString() << " (answered No)\n";
+    return false;
+  }
+
+ private:
+  static std::string labels(QDialog& form) {
+    std::string out;
+    for (QLabel* l : form.findChildren<QLabel*>()) {
+      const std::string t = l->text().simplified().toStdString();
+      if (t.empty() || !l->isVisibleTo(&form)) continue;
+      if (!out.empty()) out += " / ";
+      out += t;
+    }
+    return out;
+  }
+};
+
+// A first run: the install folder is the folder this program stands in, and the forms' script English, as the
+// set-up would record them.
+void firstRunSettings() {
+  karvelo::clsRegistry reg;
+  const auto settle = [&reg](const char* name, const std::string& value) {
+    if (value.empty() || !reg.ReadValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", name).empty()) return;
+    try {
+      reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", name, value);
+    } catch (const std::exception& e) {
+      std::cerr << "karvelo-convert: the setting " << name << " cannot be recorded: " << e.what() << "\n";
+    }
+  };
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  settle("AppPath", ec ? std::string() : self.parent_path().string());
+  settle("ScriptName", "EN");
+}
+
 int usage() {
   std::cerr << "usage: karvelo-convert --in FILE[:TABLE] --in-code CODE --out FILE[:TABLE] --out-code CODE\n";
   return 64;
@@ -117,6 +194,20 @@ int main(int argc, char** argv) {
     return usage();
   }
 
+  firstRunSettings();
+  // The office converters build their forms as widgets: they need an application, never a screen.
+  std::unique_ptr<QApplication> app;
+  CommandLineRunner runner;
+  const bool office = inConnect == "DOC;" || inConnect == "XLS;" || outConnect == "DOC;" || outConnect == "XLS;";
+  if (office) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qtArgc = 1;
+    static char qtName[] = "karvelo-convert";
+    static char* qtArgv[] = {qtName, nullptr};
+    app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    karvelo::ui::setFormRunner(&runner);
+  }
+
   karvelo::CFormatConv conv;
   auto& m = conv.module();
   m.messageBox = [](const std::string& id) {
@@ -152,6 +243,7 @@ int main(int argc, char** argv) {
 
   const karvelo::ConvertResult r = conv.Convert();
   if (terminal) std::fputc('\n', stderr);
+  if (office) karvelo::ui::setFormRunner(nullptr);
   int status = 2;
   std::string word = "Empty";
   if (const bool* b = std::get_if<bool>(&r)) {
