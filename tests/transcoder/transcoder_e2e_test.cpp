@@ -184,6 +184,48 @@ TEST_F(Marathi, CommandLineFront) {
   EXPECT_EQ(run("--in in.txt --out out.txt").first, 64);
 }
 
+// karvelo-convert on Word documents, with a fresh settings store: the first run records the install folder,
+// the sample converts and reads back (through the demo's own reader) as the Marathi text; a face no font list
+// knows stops the run with a message and the failure word, no form waits, and an earlier output stays.
+TEST_F(Marathi, CommandLineWordDocuments) {
+  if (!fs::exists(kApp / "karvelo-convert") || !fs::exists(kApp / "libWordConv.so"))
+    GTEST_SKIP() << "karvelo-convert or the Word converter is not built";
+  const fs::path source = KARVELO_SOURCE_DIR;
+  const fs::path registry = dir / "fresh.ini";
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd " + dir.string() + " && env -u QT_QPA_PLATFORM KARVELO_REGISTRY=" +
+                                registry.string() + " XDG_STATE_HOME=" + (dir / "state").string() + " timeout 120 " +
+                                (kApp / "karvelo-convert").string() + " " + args + " > result.txt 2> error.txt";
+    const int status = std::system(command.c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "result.txt"));
+  };
+  const auto shown = [&](const std::string& code, const fs::path& file) {
+    const std::string command = (source / "scripts" / "show-marathi").string() + " " + kApp.string() + " " + code +
+                                " " + file.string() + " > shown.txt";
+    EXPECT_EQ(std::system(("cd " + dir.string() + " && " + command).c_str()), 0);
+    return words(readFile(dir / "shown.txt"));
+  };
+
+  const fs::path sample = source / "data" / "samples" / "marathi.dvbw.docx";
+  EXPECT_EQ(shown("1500104", sample), "Marathi sample " + marathi());
+  EXPECT_EQ(run("--in " + sample.string() + " --in-code 1500104 --out isc.docx --out-code 1000105"),
+            std::make_pair(0, std::string("True\n")));
+  EXPECT_NE(readFile(registry).find("AppPath=" + kApp.string()), std::string::npos);
+  EXPECT_EQ(shown("1000105", dir / "isc.docx"), "Marathi sample " + marathi());
+
+  // The same document in a face no list knows: the question cannot be asked, so nothing is written.
+  const std::string good = readFile(dir / "isc.docx");
+  const fs::path unlisted = kData / "marathi.unlisted.docx";
+  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out isc.docx --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
+  EXPECT_NE(readFile(dir / "error.txt").find("\"Sahyadri Old Dev\" of the document is in no font list"),
+            std::string::npos)
+      << readFile(dir / "error.txt");
+  EXPECT_EQ(readFile(dir / "isc.docx"), good);
+  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out new.docx --out-code 1000105").first, 2);
+  EXPECT_FALSE(fs::exists(dir / "new.docx"));
+}
+
 TEST_F(Marathi, PublicationWithoutItsApplication) {
   // An install folder without the publication application: msg071 and "NoPageMaker".
   setting("Software\\Karvelo", "AppPath", (dir / "app").string());
