@@ -114,6 +114,10 @@ QString toolkitText(const std::string& bytes) { return QString::fromLatin1(bytes
 
 void reportHandlerFailure(const std::exception& e) { KarveloReportFailure("Karvelo", e.what()); }
 
+void reportToFailureHook(const std::string& tag, int32_t number) {
+  KarveloReportConsole(("PathHand: error " + std::to_string(number) + " in " + tag).c_str());
+}
+
 SettingsNeighbours& settingsNeighbours() {
   static SettingsNeighbours n;
   return n;

@@ -79,6 +79,10 @@ class CodeConverter {
 };
 std::unique_ptr<CodeConverter> makeConvFront();
 
+// The reporter a host without one of its own gets: one console report through the failure hook
+// ("PathHand: error NUMBER in TAG"), as the format converter reports its errors.
+void reportToFailureHook(const std::string& tag, int32_t number);
+
 struct SettingsNeighbours {
   std::function<std::unique_ptr<CodeCatalog>()> codes;  // the host installs the font catalog's
   std::function<std::unique_ptr<FormatCatalog>()> formats;  // empty: the toolkit's format lists
@@ -94,8 +98,9 @@ struct SettingsNeighbours {
   std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&)>
       viewFile;
-  // ErrorReporter.ReportError(tag, number).
-  std::function<void(const std::string& tag, int32_t number)> reportError;
+  // ErrorReporter.ReportError(tag, number); unless the host puts its own reporter here, the failure hook's
+  // console report (reportToFailureHook).
+  std::function<void(const std::string& tag, int32_t number)> reportError = reportToFailureHook;
 };
 SettingsNeighbours& settingsNeighbours();
 

@@ -128,7 +128,7 @@ class WordConverter {
                                  int32_t trgId) = 0;
   virtual void setFlgConvert(bool value) = 0;
   virtual int64_t CharacterCount() const = 0;
-  std::function<void(int32_t& Count)> ConvertStatus;
+  std::function<void(int64_t& Count)> ConvertStatus;
 };
 
 // The workbook converter of the office library (font codes as decimal text, as it always took them).
@@ -139,7 +139,7 @@ class SheetConverter {
                               const std::string& input_fcode, const std::string& output_fcode) = 0;
   virtual void setFlgConvert(bool value) = 0;
   virtual int64_t MaxValueForProBar() const = 0;
-  std::function<void(int32_t& Count)> ConvertStatusForExcel;
+  std::function<void(int64_t& Count)> ConvertStatusForExcel;
 };
 
 class CFormatConv;
@@ -234,8 +234,11 @@ class TranscoderModule {
   void* pubLibrary();
 };
 
-// Installs the database road for every module made after it (the table layer's code calls it at load).
+// Install the database road and the office converters for every module made after them (the code that joins
+// the table layer and the office converters to the component calls them when the library loads).
 void registerDatabaseRoad(std::function<std::shared_ptr<DatabaseRoad>()> factory);
+void registerOfficeConverters(std::function<std::unique_ptr<WordConverter>()> word,
+                              std::function<std::unique_ptr<SheetConverter>()> sheet);
 
 class CFormatConv {
  public:
@@ -283,7 +286,7 @@ class CFormatConv {
   // Creates the text file with the heading of converted files (replacing it when flag is "True").
   void Create_File(const std::string& FileName, const std::string& flag);
   std::string GetTableNameDialog(const std::string& strDatabadse, std::string& strConnect, bool* DisplayTbl = nullptr);
-  void XlsConvert_ConvertStatusForExcel(int32_t& Count);
+  void XlsConvert_ConvertStatusForExcel(int64_t& Count);
   bool MakeCancelTrue() const { return IsCancelTableName == "True"; }
   bool CheckForFNumeric(const std::string& FieldName) const;
 
@@ -300,7 +303,7 @@ class CFormatConv {
   SheetConverter* XlsConvert() { return xls_.get(); }
 
  private:
-  void DocConvert_ConvertStatus(int32_t& Count);
+  void DocConvert_ConvertStatus(int64_t& Count);
   std::string ReadOutputFontName(const std::string& code) const;
   ConvertResult PublicationRoad();
   void report(const std::string& tag, const std::exception& e);

@@ -65,6 +65,15 @@ std::function<std::shared_ptr<DatabaseRoad>()>& roadFactory() {
   return f;
 }
 
+struct OfficeFactories {
+  std::function<std::unique_ptr<WordConverter>()> word;
+  std::function<std::unique_ptr<SheetConverter>()> sheet;
+};
+OfficeFactories& officeFactories() {
+  static OfficeFactories f;
+  return f;
+}
+
 fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(&componentFolder)); }
 
 // Starts the publication application with the publication and waits until it answers: 31 (no application)
@@ -118,10 +127,18 @@ void registerDatabaseRoad(std::function<std::shared_ptr<DatabaseRoad>()> factory
   roadFactory() = std::move(factory);
 }
 
+void registerOfficeConverters(std::function<std::unique_ptr<WordConverter>()> word,
+                              std::function<std::unique_ptr<SheetConverter>()> sheet) {
+  std::lock_guard lock(gRoadMutex);
+  officeFactories() = {std::move(word), std::move(sheet)};
+}
+
 TranscoderModule::TranscoderModule() {
   {
     std::lock_guard lock(gRoadMutex);
     if (roadFactory()) databaseRoad = roadFactory()();
+    wordFactory = officeFactories().word;
+    sheetFactory = officeFactories().sheet;
   }
   messageBox = [](const std::string& id) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -265,11 +282,11 @@ ConvertResult CFormatConv::Convert() {
     xls_.reset();
     if (module_->wordFactory) {
       doc_ = module_->wordFactory();
-      if (doc_) doc_->ConvertStatus = [this](int32_t& Count) { DocConvert_ConvertStatus(Count); };
+      if (doc_) doc_->ConvertStatus = [this](int64_t& Count) { DocConvert_ConvertStatus(Count); };
     }
     if (module_->sheetFactory) {
       xls_ = module_->sheetFactory();
-      if (xls_) xls_->ConvertStatusForExcel = [this](int32_t& Count) { XlsConvert_ConvertStatusForExcel(Count); };
+      if (xls_) xls_->ConvertStatusForExcel = [this](int64_t& Count) { XlsConvert_ConvertStatusForExcel(Count); };
     }
 
     auto font = FileOp().Font();
@@ -329,7 +346,6 @@ ConvertResult CFormatConv::PublicationRoad() {
       if (m.closePublication) m.closePublication();
     }
   } close{*module_};
-  const fs::path start = fs::current_path();
   setCurrentFolder(convDll(*module_));
   const int32_t r = module_->pm2pm(FileIp().FileName(), FileOp().FileName(), FileIp().Code(), FileOp().Code());
   if (r == 150) {
@@ -372,14 +388,14 @@ ConvertResult CFormatConv::KarveloTXT() {
   }
 }
 
-void CFormatConv::DocConvert_ConvertStatus(int32_t& Count) {
+void CFormatConv::DocConvert_ConvertStatus(int64_t& Count) {
   if (module_->stopFlag) doc_->setFlgConvert(false);
   module_->progressTotal = doc_->CharacterCount();
   running_ += Count;
   RaiseCurValue(running_);
 }
 
-void CFormatConv::XlsConvert_ConvertStatusForExcel(int32_t& Count) {
+void CFormatConv::XlsConvert_ConvertStatusForExcel(int64_t& Count) {
   if (module_->stopFlag) xls_->setFlgConvert(false);
   module_->progressTotal = xls_->MaxValueForProBar();
   running_ += Count;

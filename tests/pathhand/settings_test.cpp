@@ -117,6 +117,9 @@ TEST_F(Settings, ApplyWritesOnlyThePagesThatWereShown) {
 TEST_F(Settings, AMissingScriptListIsReportedAndTheListStaysEmpty) {
   std::vector<std::pair<std::string, int32_t>> reported;
   settingsNeighbours().reportError = [&](const std::string& tag, int32_t n) { reported.emplace_back(tag, n); };
+  struct Restore {
+    ~Restore() { settingsNeighbours().reportError = reportToFailureHook; }
+  } restore;
   frmSettings f;
   f.load();
   moduleState().appPath = scope.work;
@@ -128,6 +131,21 @@ TEST_F(Settings, AMissingScriptListIsReportedAndTheListStaysEmpty) {
   std::ofstream(scope.work / "script.txt", std::ios::binary) << "English\r\nHindi\r\n\r\nLater\r\n";
   f.AddScriptListItem(f.cmbScript);
   EXPECT_EQ(f.cmbScript->count(), 2);
+}
+
+// A host that installs no reporter of its own: the error goes to the failure hook as a console report.
+TEST_F(Settings, WithoutAHostReporterErrorsGoToTheFailureHook) {
+  ASSERT_TRUE(settingsNeighbours().reportError);
+  frmSettings f;
+  f.load();
+  moduleState().appPath = scope.work / "no-such-folder";
+  KarveloClearLastFailure();
+  f.AddScriptListItem(f.cmbScript);
+  EXPECT_EQ(f.cmbScript->count(), 0);
+  const std::optional<karvelo::Failure> failure = karvelo::lastFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, KARVELO_FAILURE_CONSOLE);
+  EXPECT_EQ(failure->text, "PathHand: error 53 in fmsel_fncolst");
 }
 
 TEST_F(Settings, ImmediateWritesAndTheTransliterationDirection) {

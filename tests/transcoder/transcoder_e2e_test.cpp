@@ -1,6 +1,7 @@
 // Marathi documents end to end: a text file, an RTF document and a Scribus publication typed in DVBW-TT Surekh
 // (tests/transcoder/data, made by make_fixtures.py from marathi.utf8.txt) convert through the real engine, the
 // RTF reader and the publication application, and read back as the same Marathi text.
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <regex>
@@ -66,6 +67,23 @@ TEST_F(Marathi, TextFileToIscii) {
   EXPECT_EQ(readFile(dir / "in.txt"), readFile(kData / "marathi.dvbw.txt"));
   EXPECT_EQ(notified.front(), 0);
   EXPECT_EQ(notified.back(), static_cast<int64_t>(fs::file_size(dir / "in.txt")));
+}
+
+// A large document streams: the peak memory of the process grows by far less than the document's size.
+TEST_F(Marathi, LargeTextFileStreams) {
+  const std::string sample = readFile(kData / "marathi.dvbw.txt");
+  {
+    std::ofstream f(dir / "big.txt", std::ios::binary);
+    for (size_t n = 0; n < (24u << 20); n += sample.size()) f << sample;
+  }
+  struct rusage before {}, after {};
+  getrusage(RUSAGE_SELF, &before);
+  sides("TXT;", dir / "big.txt", kDvbw, "TXT;", dir / "big-out.txt", kIscii);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kB";
+  EXPECT_EQ(notified.back(), static_cast<int64_t>(fs::file_size(dir / "big.txt")));
+  EXPECT_GT(fs::file_size(dir / "big-out.txt"), fs::file_size(dir / "big.txt") / 2);
 }
 
 TEST_F(Marathi, TextFileToAnotherFontAndBack) {
@@ -141,6 +159,71 @@ TEST_F(Marathi, PublicationThroughThePublicationApplication) {
   EXPECT_EQ(heading, "Marathi sample");
   text = text.substr(text.find_first_not_of(' '));
   EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(module->front().ConvertCode(text, kDvb, kIscii))), marathi());
+}
+
+// The command-line front: the result word on stdout and as the exit status.
+TEST_F(Marathi, CommandLineFront) {
+  if (!fs::exists(kApp / "karvelo-convert")) GTEST_SKIP() << "karvelo-convert is not built";
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd " + dir.string() + " && KARVELO_REGISTRY=" + (dir / "registry.ini").string() +
+                                " " + (kApp / "karvelo-convert").string() + " " + args + " > result.txt 2> /dev/null";
+    const int status = std::system(command.c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "result.txt"));
+  };
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  EXPECT_EQ(run("--in in.txt --in-code 1500104 --out out.txt --out-code 1000105"), std::make_pair(0, std::string("True\n")));
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(body(readFile(dir / "out.txt")))), marathi());
+  writeFile(dir / "empty.txt", "");
+  EXPECT_EQ(run("--in empty.txt --in-code 1500104 --out e.txt --out-code 1000105"),
+            std::make_pair(3, std::string("NoData\n")));
+  EXPECT_EQ(run("--in none.txt --in-code 1500104 --out n.txt --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
+  EXPECT_EQ(run("--in in.txt --in-code 1500104 --out in.txt --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
+  EXPECT_EQ(readFile(dir / "in.txt"), readFile(kData / "marathi.dvbw.txt"));
+  EXPECT_EQ(run("--in in.txt --out out.txt").first, 64);
+}
+
+// karvelo-convert on Word documents, with a fresh settings store: the first run records the install folder,
+// the sample converts and reads back (through the demo's own reader) as the Marathi text; a face no font list
+// knows stops the run with a message and the failure word, no form waits, and an earlier output stays.
+TEST_F(Marathi, CommandLineWordDocuments) {
+  if (!fs::exists(kApp / "karvelo-convert") || !fs::exists(kApp / "libWordConv.so"))
+    GTEST_SKIP() << "karvelo-convert or the Word converter is not built";
+  const fs::path source = KARVELO_SOURCE_DIR;
+  const fs::path registry = dir / "fresh.ini";
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd " + dir.string() + " && env -u QT_QPA_PLATFORM KARVELO_REGISTRY=" +
+                                registry.string() + " XDG_STATE_HOME=" + (dir / "state").string() + " timeout 120 " +
+                                (kApp / "karvelo-convert").string() + " " + args + " > result.txt 2> error.txt";
+    const int status = std::system(command.c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "result.txt"));
+  };
+  const auto shown = [&](const std::string& code, const fs::path& file) {
+    const std::string command = (source / "scripts" / "show-marathi").string() + " " + kApp.string() + " " + code +
+                                " " + file.string() + " > shown.txt";
+    EXPECT_EQ(std::system(("cd " + dir.string() + " && " + command).c_str()), 0);
+    return words(readFile(dir / "shown.txt"));
+  };
+
+  const fs::path sample = source / "data" / "samples" / "marathi.dvbw.docx";
+  EXPECT_EQ(shown("1500104", sample), "Marathi sample " + marathi());
+  EXPECT_EQ(run("--in " + sample.string() + " --in-code 1500104 --out isc.docx --out-code 1000105"),
+            std::make_pair(0, std::string("True\n")));
+  EXPECT_NE(readFile(registry).find("AppPath=" + kApp.string()), std::string::npos);
+  EXPECT_EQ(shown("1000105", dir / "isc.docx"), "Marathi sample " + marathi());
+
+  // The same document in a face no list knows: the question cannot be asked, so nothing is written.
+  const std::string good = readFile(dir / "isc.docx");
+  const fs::path unlisted = kData / "marathi.unlisted.docx";
+  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out isc.docx --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
+  EXPECT_NE(readFile(dir / "error.txt").find("\"Sahyadri Old Dev\" of the document is in no font list"),
+            std::string::npos)
+      << readFile(dir / "error.txt");
+  EXPECT_EQ(readFile(dir / "isc.docx"), good);
+  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out new.docx --out-code 1000105").first, 2);
+  EXPECT_FALSE(fs::exists(dir / "new.docx"));
 }
 
 TEST_F(Marathi, PublicationWithoutItsApplication) {

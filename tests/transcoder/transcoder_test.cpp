@@ -1,6 +1,8 @@
 // The format converter with the stand-in engine, which marks every call: "{S>D:T}" for the text T from code S to
 // code D, and refuses a text holding "FAIL". The descriptors, the format queries, the text and RTF roads, the
 // dispatch by format with the office and publication hooks.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -321,6 +323,35 @@ TEST_F(Roads, AFailedPieceFailsTheRunAndKeepsTheEarlierOutput) {
     EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
 }
 
+// A disk that fills up during the run (a file size limit stands in for it): a failure, the earlier output kept,
+// no temporary file left behind.
+TEST_F(Roads, AFullDiskIsAFailureAndKeepsTheEarlierOutput) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "kaka kha ga gha ";
+  writeFile(dir / "in.txt", text);
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* previous = signal(SIGXFSZ, SIG_IGN);
+  for (const char* out : {"TXT;", "RTF;"}) {
+    const auto file = dir / (std::string("out.") + (out[0] == 'T' ? "txt" : "rtf"));
+    writeFile(file, "an earlier good output");
+    reporter->errors.clear();
+    sides("TXT;", dir / "in.txt", kSl30, out, file, kSuchi);
+    struct rlimit small = old;
+    small.rlim_cur = 2048;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ConvertResult r = conv->Convert();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(karvelo::isEmpty(r)) << out << " " << karvelo::describe(r);
+    ASSERT_EQ(reporter->errors.size(), 1u) << out;
+    EXPECT_EQ(reporter->errors[0].second, 75);
+    EXPECT_EQ(readFile(file), "an earlier good output");
+  }
+  signal(SIGXFSZ, previous);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
+}
+
 TEST_F(Roads, AMissingInputOrAnUnwritableOutputIsAFailure) {
   sides("TXT;", dir / "none.txt", kSl30, "TXT;", dir / "out.txt", kSuchi);
   EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
@@ -521,7 +552,9 @@ TEST_F(Roads, ProgressWindowShowsTheReadingAndItsStopButtonStopsIt) {
   EXPECT_NE(out.find(mark(engine.text(0))), std::string::npos);
   EXPECT_EQ(out.find(std::string(30, 't')), std::string::npos);
   for (QWidget* t : QApplication::topLevelWidgets())
-    if (t->objectName() == "frmTxtProgress") EXPECT_FALSE(t->isVisible());
+    if (t->objectName() == "frmTxtProgress") {
+      EXPECT_FALSE(t->isVisible());
+    }
 }
 
 TEST_F(Roads, ReadRtfStringRaisesTheRunningCount) {
@@ -540,7 +573,7 @@ struct FakeWord : karvelo::WordConverter {
     log->push_back(in + "|" + std::to_string(s) + "|" + out + "|" + std::to_string(t));
     for (int i = 0; i < 5; ++i) {
       if (!flg) return false;
-      int32_t n = 10;
+      int64_t n = 10;
       ConvertStatus(n);
     }
     return std::string("True");
@@ -555,7 +588,7 @@ struct FakeSheet : karvelo::SheetConverter {
   ConvertResult xl2xl(const std::string& in, const std::string& out, const std::string& s,
                       const std::string& t) override {
     log->push_back(in + "|" + out + "|" + s + "|" + t + "|" + std::filesystem::current_path().filename().string());
-    int32_t n = 7;
+    int64_t n = 7;
     ConvertStatusForExcel(n);
     return std::string("EmptyExcel");
   }

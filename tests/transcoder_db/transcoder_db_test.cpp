@@ -1,7 +1,13 @@
 // The database road of the format converter and its table, worksheet and field dialogs, over the table layer:
 // with the stand-in engine (which marks every conversion "{S>D:text}") for what is converted and what is copied,
 // and with the real engine for Marathi text typed in a legacy font, read back by sqlite3.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <set>
 #include <fstream>
 #include <regex>
 
@@ -523,6 +529,68 @@ TEST_F(DbRoad, TheFieldChoiceOfAWorksheetTakesTheUnnamedColumnsAlong) {
   EXPECT_TRUE(module->fieldConvert[0]);
   EXPECT_TRUE(module->fieldConvert[1]);
   EXPECT_FALSE(module->fieldConvert[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk while each kind of table output is written (a file-size limit set in a child process, the
+// "disk" then refusing every write past it): nothing crashes, the run ends false with the disk's error (3026)
+// reported, and no temporary file is left beside the output.
+TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
+  makeTable((dir / "small.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}},
+            {{Value("ka kha"), Value(1)}});
+  {
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 20000; ++i) rows.push_back({Value("ka kha ga gha nga cha chha ja"), Value(i)});
+    makeTable((dir / "big.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}}, rows);
+  }
+  module->fieldConvert[0] = true;
+  struct Case {
+    const char* connect;
+    const char* folder;  // the output's own folder under dir
+    const char* file;
+    const char* table;
+  } cases[] = {
+      {"", "sqlite", "out.mdb", "Out"},
+      {"FoxPro 2.6;", "dbf", "out.dbf", ""},
+      {"Text;", "text", "out.txt", ""},
+      {"Excel 8.0;", "xlsx", "out.xlsx", "Out"},
+      {"HTML Export;", "web", "out.htm", ""},
+  };
+  const auto names = [](const fs::path& folder) {
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
+    return files;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = dir / c.folder;
+    fs::create_directories(folder);
+    tableSides("", dir / "small.mdb", "T", c.connect, folder / c.file, c.table);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+    const auto before = names(folder);
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {64 * 1024, 64 * 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      reporter->errors.clear();
+      tableSides("", dir / "big.mdb", "T", c.connect, folder / c.file, c.table);
+      const ConvertResult r = conv->Convert();
+      const bool disk = !reporter->errors.empty() && reporter->errors.back() == std::make_pair(std::string("convfor_lumbo"), 3026);
+      _exit(r == ConvertResult(false) ? (disk ? 0 : 3) : r == ConvertResult(true) ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported True, 2: empty, 3: false without the disk's error";
+    EXPECT_EQ(names(folder), before) << "a file was left beside the output";
+  }
 }
 
 }  // namespace

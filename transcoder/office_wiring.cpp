@@ -1,0 +1,57 @@
+// Joins the office library's Word and workbook converters to the format converter: built when the office
+// converters are part of the build.
+#include "documenttranscoder.h"
+#include "failure.h"
+#include "sheetconv.h"
+#include "wordconv.h"
+
+namespace karvelo {
+
+namespace {
+
+class WordAdapter : public WordConverter {
+ public:
+  ConvertResult WordConv(const std::string& strInput, int32_t srcId, const std::string& strOutput,
+                         int32_t trgId) override {
+    conv_.ConvertStatus = [this](int64_t& Count) {
+      if (ConvertStatus) ConvertStatus(Count);
+    };
+    ConvertResult r = conv_.WordConv(strInput, srcId, strOutput, trgId);
+    // An empty result says nothing by itself: the converter's own account goes to the failure report.
+    if (isEmpty(r) && !conv_.lastError().empty()) reportConsole("WordConv: " + conv_.lastError());
+    return r;
+  }
+  void setFlgConvert(bool value) override { conv_.flgConvert = value; }
+  int64_t CharacterCount() const override { return conv_.CharacterCount; }
+
+ private:
+  clsWordConv conv_;
+};
+
+class SheetAdapter : public SheetConverter {
+ public:
+  ConvertResult xl2xl(const std::string& strInputFile, const std::string& strOutputFile,
+                      const std::string& input_fcode, const std::string& output_fcode) override {
+    conv_.ConvertStatusForExcel = [this](int64_t& Count) {
+      if (ConvertStatusForExcel) ConvertStatusForExcel(Count);
+    };
+    ConvertResult r = conv_.xl2xl(strInputFile, strOutputFile, input_fcode, output_fcode);
+    if (isEmpty(r) && !conv_.lastError().empty()) reportConsole("xl2xl: " + conv_.lastError());
+    return r;
+  }
+  void setFlgConvert(bool value) override { conv_.flgConvert = value; }
+  int64_t MaxValueForProBar() const override { return conv_.MaxValueForProBar; }
+
+ private:
+  clsSheetConv conv_;
+};
+
+const bool kRegistered = [] {
+  registerOfficeConverters([] { return std::make_unique<WordAdapter>(); },
+                           [] { return std::make_unique<SheetAdapter>(); });
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace karvelo
