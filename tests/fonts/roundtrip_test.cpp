@@ -63,7 +63,7 @@ bool ComesBackInOtherSl30Glyphs(const std::string& key) { return key == "akruti"
 // same text comes back through them, not always the same sl30 glyphs.
 bool TextNotGlyphs(const std::string& key) {
   return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium" || key == "akrutipub" ||
-         key == "akrutimono" || key == "akrutifree" || key == "shreelipi10_bhiwandi";
+         key == "akrutimono" || key == "akrutifree" || key == "shreelipi10_bhiwandi" || key == "akshar";
 }
 
 // au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
