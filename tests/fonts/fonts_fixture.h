@@ -69,7 +69,7 @@ inline const std::vector<Family>& Families() {
       {"jmjteleprinter", 1580103},
       {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
       {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103},
-      {"shreelipi10_bhiwandi", 1590103},
+      {"shreelipi10_bhiwandi", 1590103}, {"akshar", 1320103},
       // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
       {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},
       {"kruti", 1280103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},

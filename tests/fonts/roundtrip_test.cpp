@@ -63,7 +63,7 @@ bool ComesBackInOtherSl30Glyphs(const std::string& key) { return key == "akruti"
 // same text comes back through them, not always the same sl30 glyphs.
 bool TextNotGlyphs(const std::string& key) {
   return key.starts_with("dvb") || key == "au" || key == "apsmono" || key == "millenium" || key == "akrutipub" ||
-         key == "akrutimono" || key == "akrutifree" || key == "shreelipi10_bhiwandi";
+         key == "akrutimono" || key == "akrutifree" || key == "shreelipi10_bhiwandi" || key == "akshar";
 }
 
 // au writes ॠ with the vocalic R sign as its ॠ: its rules read that pair of sl30 as ॠ.
@@ -445,7 +445,7 @@ TEST(FontTables, WritingFollowsTheNewspaperLayout) {
 
 // Words written into the faces whose maps follow their engine rules carry the glyphs those rules give them: the
 // spacing glyphs without text after the letters that take one (naidunia and webdunia "U", tamvo "<", kautilya 226,
-// itr 255, sulipi 164 after its क्र, the isfocsd tails), the letter pairs in one glyph, the i with anusvara as the
+// itr 255, sulipi 164 after its क्र, the isfocsd tails, akshar's join and end), the letter pairs in one glyph, the i with anusvara as the
 // pre-base i and an anusvara after the letter, the i with reph of isfocsd in one glyph.
 TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
   TableCopy t;
@@ -473,6 +473,15 @@ TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
       {"sahara", 1450103, "ग्रम", Bytes({238, 212, 95})},
       {"Dvonil", 1720103, "क्रम", Bytes({199, 95})},
       {"macamruta", 1610103, "क्रम", Bytes({207, 95})},
+      // akshar: क फ क्र फ्र as the head, the join 201 and the end 69; a full letter as its half form and 201; the
+      // i forms after 201; a letter before a rakar as its rakar half form and 201.
+      {"akshar", 1320103, "कम", Bytes({66, 201, 69, 168, 201})},
+      {"akshar", 1320103, "क्रम", Bytes({181, 201, 69, 168, 201})},
+      {"akshar", 1320103, "फल", Bytes({123, 201, 69, 177, 201})},
+      {"akshar", 1320103, "किंग", Bytes({201, 202, 66, 201, 69, 198, 77, 201})},
+      {"akshar", 1320103, "ग्रह", Bytes({79, 201, 189})},
+      {"akshar", 1320103, "कृपा", Bytes({66, 201, 69, 222, 141, 201, 201})},
+      {"akshar", 1320103, "ह्रद", Bytes({191, 110})},
   };
   for (const Written& c : cases) {
     const std::string font = t.Must(utf8ToIscii(c.word), kIscii, c.code);

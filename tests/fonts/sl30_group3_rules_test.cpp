@@ -44,7 +44,8 @@ std::string Rows(const std::map<int, std::string>& rows, bool identity, int last
 
 // The lead bytes of the akruti fonts' tables here: 131 and 140 have target rows (200 201 and 203); 134 is a plain
 // row. akrutipub keeps byte 200 only in row 300, whose hub text is 65 66; akshar's half-form rows put the hub
-// letter 95 at row 300 with the font byte 150.
+// letter 95 with the rakar 172 at row 300 with the font byte 150, and the letter 97 alone (a row of the reader's
+// target-row set, no half form) at row 301 with the font byte 151.
 class RuleFolder : public engine_test::TempFolder {
  public:
   RuleFolder() {
@@ -58,8 +59,8 @@ class RuleFolder : public engine_test::TempFolder {
     }
     Write("akrdev07.prv", Rows({{200, ""}, {300, Bytes({200})}}, true, 300));
     Write("akrdev08.prv", Rows({{131, Bytes({200, 201})}, {300, Bytes({65, 66})}}, false, 300));
-    Write("aksdev02.prv", Rows({{300, Bytes({95})}}, false, 300));
-    Write("aksdev03.prv", Rows({{300, Bytes({150})}}, true, 300));
+    Write("aksdev02.prv", Rows({{300, Bytes({95, 172})}, {301, Bytes({97})}}, false, 301));
+    Write("aksdev03.prv", Rows({{300, Bytes({150})}, {301, Bytes({151})}}, true, 301));
     for (const char* f : {"apsdev06.prv", "akrdev06.prv", "akrdev12.prv", "akrdev09.prv", "akrdev21.prv",
                           "auldev01.prv", "auldev03.prv", "mildev01.prv", "mildev03.prv", "shrdev04.prv",
                           "shrdev06.prv"}) {
@@ -218,6 +219,10 @@ TEST(AkrutiRules, HubToFontStepsOnIdentityTables) {
       {"akshar KA+RA", "Sl30ToAkshar", "sl30", "akshar", Bytes({72, 171}), Bytes({181, 201, 69}), kPlain},
       {"akshar half form", "Sl30ToAkshar", "sl30", "akshar", Bytes({95, 172}), Bytes({150, 201}), kPlain},
       {"akshar no half form", "Sl30ToAkshar", "sl30", "akshar", Bytes({96, 171}), Bytes({96, 171}), kPlain},
+      {"akshar half form of the other rakar", "Sl30ToAkshar", "sl30", "akshar", Bytes({95, 171}), Bytes({95, 171}),
+       kPlain},
+      {"akshar letter alone keeps its rakar", "Sl30ToAkshar", "sl30", "akshar", Bytes({97, 171}), Bytes({97, 171}),
+       kPlain},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(RunEngine(c.engine, c.from, c.to, c.input, data)), Show(c.expected)) << c.name;

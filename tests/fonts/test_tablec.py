@@ -169,7 +169,8 @@ class CompiledTables(unittest.TestCase):
                     "auldev01.prv", "auldev03.prv", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv",
                     "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", "akrdev04.prv", "akrdev05.prv",
                     "akrdev06.prv", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", "akrdev10.prv",
-                    "akrdev11.prv", "akrdev12.prv", "shrdev04.prv", "shrdev06.prv"}
+                    "akrdev11.prv", "akrdev12.prv", "shrdev04.prv", "shrdev06.prv",
+                    "aksdev01.prv", "aksdev02.prv", "aksdev03.prv"}
         expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
         expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:
@@ -294,6 +295,26 @@ class CompiledTables(unittest.TestCase):
                          (62, [])):
             with self.subTest(sl30=sl30):
                 self.assertEqual(self.row("auldev03.prv", sl30), au)
+
+    def test_akshar_rows_keep_the_engine_pins(self):
+        # sl30 -> akshar (positional): KA and PHA as head, join and end, the i and II forms after 201, the bar
+        for sl30, akshar in ((72, [66, 201, 69]), (92, [123, 201, 69]), (111, [201, 202]), (113, [201, 203]),
+                             (114, [201, 210]), (110, [246, 202]), (109, [201]), (167, [198])):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("aksdev03.prv", sl30), akshar)
+        # akshar -> sl30 (row r: the font byte that reads as sl30 r): the target-row bytes and the rakar half forms
+        # from row 256 on, with their reading in the shared second file; the hub-to-font file holds the same font
+        # bytes there, for the writer's half-form rule (ग्र is 79 201)
+        first, rows = self.files["aksdev01.prv"]
+        _, targets = self.files["aksdev02.prv"]
+        _, back = self.files["aksdev03.prv"]
+        high = {rows[r - first][0]: (r, list(targets[r])) for r in range(256, len(rows)) if rows[r - first]}
+        for akshar, sl30 in ((66, [148]), (189, [104]), (79, [74, 171])):
+            with self.subTest(akshar=akshar):
+                self.assertEqual(high[akshar][1], sl30)
+                self.assertEqual(list(back[high[akshar][0]]), [akshar])
+        self.assertEqual(list(rows[0 - first]), [69])  # the end glyph carries no text
+
     def test_sl30_font_rows(self):
         # Kruti Dev: row j of the font-to-sl30 file is the font byte that reads as sl30 byte j (क d, the pre-base i
         # f, the reph Z, क्र by its own glyph), the sl30-to-font file writes them back, and the half forms that the

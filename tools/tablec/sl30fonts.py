@@ -186,13 +186,13 @@ AKRUTIPUB_TARGET_ROWS = set(range(135, 148)) | {34, 61, 94, 155, 179, 181, 186, 
                                                 253, 255}
 AKRUTIFREE_TARGET_ROWS = set(range(136, 143)) | {103, 119, 130, 254}
 AKRUTIMONO_TARGET_ROWS = set(range(135, 148)) | {94, 155, 186, 196, 209, 213, 217, 245, 246, 247, 253}
+AKSHAR_TARGET_ROWS = {66, 130, 136, 189}
 MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209, 213, 217, 227, 242, 243, 245,
                                                 246, 255}
 
 
 def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
-    """The files of this group's families whose glyph maps exist in the folder (the akshar and milan fonts have
-    none yet)."""
+    """The files of this group's families whose glyph maps exist in the folder (the milan font has none yet)."""
     def has(key: str) -> bool:
         return os.path.exists(os.path.join(maps_dir, key + ".tsv"))
 
@@ -217,6 +217,14 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
             out.append((f04, 0, first, {"reverse": True, "leads_with": f05}))
             out.append((f05, 0, second, {}))
             out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))
+        # akshar's hub-to-font file shares the second file: its rows from 256 on hold the font bytes of the
+        # half forms that the writer's half-form rule finds by their full letter there.
+        if has("akshar"):
+            font = m("akshar")
+            first, second = akruti_to_sl30(font, sl30, 201, AKSHAR_TARGET_ROWS)
+            out.append(("aksdev01.prv", 0, first, {"reverse": True, "leads_with": "aksdev02.prv"}))
+            out.append(("aksdev02.prv", 0, second, {}))
+            out.append(("aksdev03.prv", 0, sl30_to_font(sl30, font, frozenset()) + first[256:], {}))
         # (the au reader writes a halant after 159 itself unless the stem 230 follows)
         for key, f01, f03, full in (("au", "auldev01.prv", "auldev03.prv", frozenset({159})),
                                     ("shreelipi10_bhiwandi", "shrdev04.prv", "shrdev06.prv", frozenset())):

@@ -204,14 +204,24 @@ void AkrutiToSl30Walk(FontConverter& fc, const AkrutiFont& font) { AkrutiReader(
 namespace {
 
 // Akshar's half-form rule: a hub letter before a rakar sign whose half form the font keeps in a TargetTokens row
-// of 256 or more is written as that row's font byte and 201; without one the letter goes alone.
-size_t HalfForm(FontConverter& fc, uint8_t b) {
-  const int row = FindTargetRow(fc, b, 256, fc.TargetRows);
-  fc.CheckOverflow(kSISf);
+// of 256 or more is written as that row's font byte and 201; without one the letter goes alone, as the font
+// writes it (its own row: the hub byte itself is no glyph of the font).
+// Only a row whose text is the letter with that rakar is its half form: a row of the letter alone (a byte of the
+// reader's target-row set, ह 189) would write the letter and 201 and lose the rakar.
+size_t HalfForm(FontConverter& fc, uint8_t b, uint8_t rakar) {
+  int row = -1;
+  for (int r = 256; r <= std::min(fc.TargetRows, kTableRows - 1); ++r) {
+    const std::string_view t = fc.TargetRow(r);
+    if (t.size() >= 2 && static_cast<uint8_t>(t[0]) == b && static_cast<uint8_t>(t[1]) == rakar) {
+      row = r;
+      break;
+    }
+  }
   if (row < 0) {
-    Append(fc, {b});
+    ForwardLookupChecked(fc, kSISf, b);
     return 1;
   }
+  fc.CheckOverflow(kSISf);
   const std::string_view s = fc.SourceRow(row);
   if (!s.empty()) fc.OutputBuffer.push_back(static_cast<uint8_t>(s[0]));
   Append(fc, {201});
@@ -263,7 +273,7 @@ void Sl30ToAkrutiWalk(FontConverter& fc, std::span<const AkrutiPair> pairs, bool
       break;
     }
     if (consumed == 0 && halfForms && (b1 == 171 || b1 == 172) && i + 1 < fc.InputText.size()) {
-      consumed = HalfForm(fc, b);
+      consumed = HalfForm(fc, b, b1);
     }
     if (consumed == 0) {
       ForwardLookupChecked(fc, kSISf, b);
