@@ -461,6 +461,10 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A million records stream through the road: the memory a run needs does not grow with the table.
 TEST_F(DbRoad, AMillionRecordsConvertInFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer keeps freed memory in quarantine, so the peak says nothing about what the road holds.
+  GTEST_SKIP() << "memory is measured in the normal build";
+#endif
   constexpr int kRecords = 1000000;
   {
     Workspace::CreateDatabase((dir / "big.mdb").string(), "").Close();
