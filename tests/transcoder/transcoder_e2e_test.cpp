@@ -71,6 +71,10 @@ TEST_F(Marathi, TextFileToIscii) {
 
 // A large document streams: the peak memory of the process grows by far less than the document's size.
 TEST_F(Marathi, LargeTextFileStreams) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer keeps freed memory in quarantine, so the peak says nothing about what the road holds.
+  GTEST_SKIP() << "memory is measured in the normal build";
+#endif
   const std::string sample = readFile(kData / "marathi.dvbw.txt");
   {
     std::ofstream f(dir / "big.txt", std::ios::binary);
