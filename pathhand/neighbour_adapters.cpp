@@ -1,5 +1,5 @@
-// The components PathHand asks, behind its own interfaces: the format converter of DocumentTranscoder, and the
-// code catalog, format catalog and font chooser of the catalogs. Each part is built when its component is part
+// The components PathHand asks, behind its own interfaces: the format converter of DocumentTranscoder, the
+// code catalog, format catalog and font chooser of the catalogs, and the file viewer. Each part is built when its component is part
 // of the build (the CMake definitions below), and installNeighbourComponents() makes them the defaults.
 #include "pathhand.h"
 #include "settings.h"
@@ -12,6 +12,9 @@
 #include "cformatstring.h"
 #include "fontselect.h"
 #include "listcontrol.h"
+#endif
+#if KARVELO_PATHHAND_FILEVIEWER
+#include "fileviewer.h"
 #endif
 
 namespace karvelo::pathhand {
@@ -80,6 +83,15 @@ void installNeighbourComponents() {
   if (!n.formats) n.formats = [] { return std::make_unique<CatalogFormats>(); };
   if (!n.selectFont)
     n.selectFont = [](const std::string& code, bool permanent) { return catalogs::FontSelect().SelectFont(code, permanent); };
+#endif
+#if KARVELO_PATHHAND_FILEVIEWER
+  SettingsNeighbours& shown = settingsNeighbours();
+  if (!shown.viewFile) {
+    shown.viewFile = [](const std::string& file, const std::string& database, const std::string& connect,
+                        const std::string& code, const std::string& table) {
+      fileviewer::Viewer().ViewFile(file, database, connect, code, table);
+    };
+  }
 #endif
 }
 
