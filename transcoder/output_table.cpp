@@ -169,7 +169,7 @@ bool SameTable(const std::string& inDatabase, const std::string& inTable, const 
 
 bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatabase, const std::string& inTable,
                        const std::string& inConnect, const std::string& outDatabase, const std::string& outTable,
-                       const std::string& outConnect) {
+                       const std::string& outConnect, TableAside* earlier) {
   try {
     // The input is opened read-only whatever its attributes: it is never written.
     Database in = Workspace::OpenDatabase(inDatabase, false, true, accessBlank(inConnect));
@@ -184,6 +184,14 @@ bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatab
     out.QueryTimeout = 5;
     for (const std::string& name : out.TableNames()) {
       if (sameNoCase(name, outTable) || (Connect::parse(oc).kind == Connect::Workbook && sameNoCase(name, outTable + "$"))) {
+        if (earlier) {
+          try {
+            *earlier = out.SetTableAside(name);
+            break;
+          } catch (const TableError&) {
+            // Nowhere to keep it (a full disk): it goes, as it always did.
+          }
+        }
         out.DeleteTableDef(name);
         break;
       }

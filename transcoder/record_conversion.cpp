@@ -26,13 +26,6 @@ std::string upperAscii(std::string s) {
 constexpr int64_t kChunk = 32768;
 const char* const kSentinel = "~~!FALSE!~~";
 
-bool isXbase(const std::string& c) {
-  for (const char* x : {"dBASE III;", "dBASE IV;", "dBASE 5.0;", "FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"}) {
-    if (c == x) return true;
-  }
-  return false;
-}
-
 std::string accessBlank(const std::string& c) { return c == "Access 2000;" ? std::string() : c; }
 
 // The "Unable to Convert" box: a plain message box titled "Karvelo".
@@ -99,7 +92,9 @@ void ConvertLongValue(const Recordset& source, int sourceField, Recordset& targe
   }
 }
 
-ConvertResult ConvertDatabase(CFormatConv& conv) {
+namespace {
+
+ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
   TranscoderModule& m = conv.module();
   CFileInfo& ip = conv.FileIp();
   CFileInfo& op = conv.FileOp();
@@ -131,7 +126,7 @@ ConvertResult ConvertDatabase(CFormatConv& conv) {
 
     OutputTableContext ctx{m.appPath, m.inputDelimiter, m.outputDelimiter, m.messageBox};
     if (!CreateOutputTable(ctx, ip.FileDatabase(), ip.TableName(), ip.ConnectStr(), op.FileDatabase(), op.TableName(),
-                           op.ConnectStr())) {
+                           op.ConnectStr(), &earlier)) {
       m.messageBox("msg035");
       return false;
     }
@@ -257,6 +252,29 @@ ConvertResult ConvertDatabase(CFormatConv& conv) {
     report("convfor_lumbo", numberOf(e));
     return false;
   }
+}
+
+}  // namespace
+
+ConvertResult ConvertDatabase(CFormatConv& conv) {
+  // An earlier output table of the same name is kept aside while the new one is written. A run that ends in
+  // anything but success (a record that cannot be saved, a full disk, a value that cannot be converted, Stop)
+  // puts it back, so a partial table never takes the place of a whole one; a run with no earlier table keeps
+  // the records it saved.
+  TableAside earlier;
+  const ConvertResult result = convertRecords(conv, earlier);
+  if (earlier.empty()) return result;
+  const bool succeeded = std::holds_alternative<bool>(result) && std::get<bool>(result);
+  try {
+    Database out = Workspace::OpenDatabase(conv.FileOp().FileDatabase(), false, false,
+                                           accessBlank(conv.FileOp().ConnectStr()));
+    if (succeeded) out.ForgetTableAside(earlier);
+    else out.PutTableBack(earlier);
+  } catch (const TableError& e) {
+    // The earlier table stays kept under its hidden name; the report says the output is not as it was.
+    conv.module().errors().ReportError("convfor_lumbo", e.number());
+  }
+  return result;
 }
 
 namespace {

@@ -41,6 +41,16 @@ class Store {
   virtual void create(const TableDef& def) = 0;
   virtual void drop(const std::string& table) = 0;
   virtual std::filesystem::path file(const std::string& table) = 0;
+  // Every file that holds the table (a dBASE table has its memo file, a delimited text table its folder's
+  // Schema.ini); the files that exist are kept when the table is set aside.
+  virtual std::vector<std::filesystem::path> files(const std::string& table) { return {file(table)}; }
+  // Setting a table aside: by default its files are kept under hidden names (linked, else copied) and the table
+  // is dropped; putting it back drops the table that stands in its place and renames the kept files back.
+  // The stores write every file under a temporary name and rename it into place, so a link keeps the old
+  // content whatever is written later. A store that writes in place overrides all three.
+  virtual TableAside setAside(const std::string& table);
+  virtual void putBack(const TableAside& aside);
+  virtual void forget(const TableAside& aside);
   // The error of a missing table: 3078 in a database file, 3011 in a folder of table files.
   virtual int32_t missingTable() const { return kTableNotFound; }
   virtual bool writable() const { return true; }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "cp1252.h"
 #include "files.h"
@@ -308,6 +309,32 @@ class SqliteStore : public Store {
   void drop(const std::string& table) override {
     exec(conn_->db, "DROP TABLE " + quoteIdentifier(cp1252::toUtf8(table)));
   }
+  // SQLite writes its file in place, so a table is set aside inside the database under another name.
+  TableAside setAside(const std::string& table) override {
+    static std::mt19937_64 rng{std::random_device{}()};
+    char tag[17];
+    snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
+    TableAside aside;
+    aside.table = table;
+    aside.keptAs = std::string("karvelo_kept_") + tag;
+    exec(conn_->db, "ALTER TABLE " + quoteIdentifier(cp1252::toUtf8(table)) + " RENAME TO " +
+                        quoteIdentifier(aside.keptAs));
+    return aside;
+  }
+  void putBack(const TableAside& aside) override {
+    exec(conn_->db, "SAVEPOINT karvelo_put_back");
+    try {
+      if (auto now = resolve(aside.table)) exec(conn_->db, "DROP TABLE " + quoteIdentifier(cp1252::toUtf8(*now)));
+      exec(conn_->db, "ALTER TABLE " + quoteIdentifier(aside.keptAs) + " RENAME TO " +
+                          quoteIdentifier(cp1252::toUtf8(aside.table)));
+      exec(conn_->db, "RELEASE karvelo_put_back");
+    } catch (...) {
+      exec(conn_->db, "ROLLBACK TO karvelo_put_back");
+      exec(conn_->db, "RELEASE karvelo_put_back");
+      throw;
+    }
+  }
+  void forget(const TableAside& aside) override { exec(conn_->db, "DROP TABLE IF EXISTS " + quoteIdentifier(aside.keptAs)); }
   fs::path file(const std::string&) override { return file_; }
   bool writable() const override { return writable_; }
 

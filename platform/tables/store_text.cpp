@@ -285,6 +285,12 @@ class TextStore : public Store {
     std::error_code ec;
     if (!fs::remove(file(table), ec) || ec) fail(kAccessError, "cannot delete '" + file(table).string() + "'");
   }
+  // The folder's Schema.ini describes the table's layout, so it goes aside and comes back with it.
+  std::vector<fs::path> files(const std::string& table) override {
+    const fs::path ini = entryNoCase(folder_, "Schema.ini");
+    if (ini.empty()) return {file(table)};
+    return {file(table), ini};
+  }
   fs::path file(const std::string& table) override {
     fs::path f = entryNoCase(folder_, fileOf(table));
     return f.empty() ? folder_ / fileOf(table) : f;

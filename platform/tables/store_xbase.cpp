@@ -465,6 +465,12 @@ class XbaseStore : public Store {
     if (!fs::remove(f, ec) || ec) fail(kAccessError, "cannot delete '" + f.string() + "'");
     if (!memo.empty()) fs::remove(memo, ec);
   }
+  std::vector<fs::path> files(const std::string& table) override {
+    const fs::path f = file(table);
+    const fs::path memo = memoFileOf(f, false, foxPro_);
+    if (memo.empty()) return {f};
+    return {f, memo};
+  }
   fs::path file(const std::string& table) override {
     auto f = entryNoCase(folder_, table + ".dbf");
     return f.empty() ? folder_ / (table + ".dbf") : f;

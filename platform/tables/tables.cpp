@@ -51,6 +51,59 @@ fs::path entryNoCase(const fs::path& folder, std::string_view name) {
   return {};
 }
 
+TableAside Store::setAside(const std::string& table) {
+  TableAside aside;
+  aside.table = table;
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::error_code ec;
+  for (const fs::path& f : files(table)) {
+    if (!fs::is_regular_file(f, ec)) continue;
+    char tag[17];
+    snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
+    const fs::path kept = f.parent_path() / ("." + f.filename().string() + "." + tag + ".kept");
+    fs::create_hard_link(f, kept, ec);
+    if (ec) {
+      // A file system without links (a FAT memory stick) gets a copy.
+      ec.clear();
+      fs::copy_file(f, kept, ec);
+    }
+    if (ec) {
+      forget(aside);
+      fs::remove(kept, ec);
+      fail(kDiskFull, "cannot keep '" + f.string() + "' aside");
+    }
+    aside.files.emplace_back(f, kept);
+  }
+  drop(table);
+  return aside;
+}
+
+void Store::putBack(const TableAside& aside) {
+  // The table that stands in its place goes first, unless the kept files replace every file of it (a
+  // workbook: the whole file comes back at once, with nothing to rebuild).
+  if (auto now = resolve(aside.table)) {
+    std::error_code ec;
+    bool replaced = true;
+    for (const fs::path& f : files(*now)) {
+      const bool kept = std::any_of(aside.files.begin(), aside.files.end(), [&](const auto& k) { return k.first == f; });
+      if (!kept && fs::exists(f, ec)) replaced = false;
+    }
+    if (!replaced) drop(*now);
+  }
+  for (const auto& [was, kept] : aside.files) {
+    std::error_code ec;
+    fs::rename(kept, was, ec);
+    if (ec) fail(kAccessError, "cannot put '" + was.string() + "' back; it is kept as '" + kept.string() + "'");
+  }
+}
+
+void Store::forget(const TableAside& aside) {
+  for (const auto& f : aside.files) {
+    std::error_code ec;
+    fs::remove(f.second, ec);
+  }
+}
+
 std::optional<std::string> Store::resolve(std::string_view name) {
   for (auto& t : tableNames()) {
     if (sameNoCase(t, name)) return t;
@@ -313,6 +366,22 @@ void Database::DeleteTableDef(std::string_view name) {
   auto t = impl_->store->resolve(name);
   if (!t) fail(kItemNotFound, "item not found in this collection");
   impl_->store->drop(*t);
+}
+
+TableAside Database::SetTableAside(std::string_view name) {
+  impl_->checkWritable();
+  auto t = impl_->store->resolve(name);
+  if (!t) fail(kItemNotFound, "item not found in this collection");
+  return impl_->store->setAside(*t);
+}
+
+void Database::PutTableBack(const TableAside& aside) {
+  impl_->checkWritable();
+  if (!aside.empty()) impl_->store->putBack(aside);
+}
+
+void Database::ForgetTableAside(const TableAside& aside) {
+  if (!aside.empty()) impl_->store->forget(aside);
 }
 
 Recordset Database::OpenRecordset(std::string_view table) {

@@ -99,6 +99,16 @@ struct Connect {
   static Connect parse(std::string_view connect);
 };
 
+// A table taken out of its store by SetTableAside and kept until PutTableBack or ForgetTableAside: the files
+// that held it, kept under hidden names beside them ("." + name + "." + random + ".kept"), or for a store that
+// keeps its tables inside one database file the name it now goes by there.
+struct TableAside {
+  std::string table;                                                    // the name as the store spells it
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> files;  // (where it was, where it is kept)
+  std::string keptAs;                                                   // the name inside a database file
+  bool empty() const { return table.empty(); }
+};
+
 class Store;     // one kind of store, opened on one database
 class Cursor;    // reading side of a recordset
 class Writer;    // writing side of a recordset
@@ -159,6 +169,12 @@ class Database {
   static TableDef CreateTableDef(std::string name) { return TableDef{std::move(name), {}}; }
   void AppendTableDef(const TableDef& def);         // 3010 when a table of that name exists
   void DeleteTableDef(std::string_view name);       // 3265 when there is none
+  // Removes a table as DeleteTableDef does, but keeps it aside, so that a table made in its place can be given
+  // up for it: PutTableBack puts it back under its name (whatever table of that name stands there then is
+  // removed), ForgetTableAside lets it go. Kept files cost no space where the file system links them.
+  TableAside SetTableAside(std::string_view name);  // 3265 when there is none
+  void PutTableBack(const TableAside& aside);
+  void ForgetTableAside(const TableAside& aside);
   // Opens a table by name (never a statement): 3078/3011 when there is none.
   Recordset OpenRecordset(std::string_view table);
   // The file that holds a table (for a store of one file: the file itself). Used to tell whether an output

@@ -539,9 +539,38 @@ TEST_F(DbRoad, TheFieldChoiceOfAWorksheetTakesTheUnnamedColumnsAlong) {
 
 namespace {
 
+// Where each kind of table output is read back: the database (a file, or the folder of table files) and the
+// table's name there.
+struct OutputKind {
+  const char* connect;
+  const char* folder;  // the output's own folder under dir
+  const char* file;
+  const char* table;   // the name given to the conversion
+  const char* readAs;  // the name the layer reads it by
+  bool folderStore;
+};
+const OutputKind kOutputKinds[] = {
+    {"", "sqlite", "out.mdb", "Out", "Out", false},
+    {"FoxPro 2.6;", "dbf", "out.dbf", "", "out", true},
+    {"Text;", "text", "out.txt", "", "out#txt", true},
+    {"Excel 8.0;", "xlsx", "out.xlsx", "Out", "Out$", false},
+    {"HTML Export;", "web", "out.htm", "", "out.htm", true},
+};
+
+std::vector<std::vector<Value>> readOutput(const fs::path& folder, const OutputKind& k) {
+  const fs::path db = k.folderStore ? folder : folder / k.file;
+  return readTable(db.string(), k.connect, k.readAs);
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
+  return files;
+}
+
 // A full disk while each kind of table output is written (a file-size limit set in a child process, the
 // "disk" then refusing every write past it): nothing crashes, the run ends false with the disk's error (3026)
-// reported, and no temporary file is left beside the output.
+// reported, the earlier output of the same name is there as it was, and no temporary file is left beside it.
 TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
   makeTable((dir / "small.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}},
             {{Value("ka kha"), Value(1)}});
@@ -551,30 +580,15 @@ TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
     makeTable((dir / "big.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}}, rows);
   }
   module->fieldConvert[0] = true;
-  struct Case {
-    const char* connect;
-    const char* folder;  // the output's own folder under dir
-    const char* file;
-    const char* table;
-  } cases[] = {
-      {"", "sqlite", "out.mdb", "Out"},
-      {"FoxPro 2.6;", "dbf", "out.dbf", ""},
-      {"Text;", "text", "out.txt", ""},
-      {"Excel 8.0;", "xlsx", "out.xlsx", "Out"},
-      {"HTML Export;", "web", "out.htm", ""},
-  };
-  const auto names = [](const fs::path& folder) {
-    std::set<std::string> files;
-    for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
-    return files;
-  };
-  for (const Case& c : cases) {
+  for (const OutputKind& c : kOutputKinds) {
     SCOPED_TRACE(c.folder);
     const fs::path folder = dir / c.folder;
     fs::create_directories(folder);
     tableSides("", dir / "small.mdb", "T", c.connect, folder / c.file, c.table);
     ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
-    const auto before = names(folder);
+    const auto before = namesIn(folder);
+    const auto earlier = readOutput(folder, c);
+    ASSERT_EQ(earlier.size(), 1u);
 
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -593,7 +607,46 @@ TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the run crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported True, 2: empty, 3: false without the disk's error";
-    EXPECT_EQ(names(folder), before) << "a file was left beside the output";
+    EXPECT_EQ(namesIn(folder), before) << "a file was left beside the output";
+    EXPECT_EQ(readOutput(folder, c), earlier) << "the earlier output was not kept";
+  }
+}
+
+// An earlier output table of the same name: a run that does not finish (here a stop after record 2 of 4)
+// leaves it as it was; a run that finishes replaces it and leaves nothing else behind (no kept file, no kept
+// table in the database).
+TEST_F(DbRoad, AnEarlierOutputStaysUntilANewOneIsWhole) {
+  makeTable((dir / "one.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("earlier")}});
+  makeTable((dir / "four.mdb").string(), "", "T", {{"A", dbText, 20}},
+            {{Value("a")}, {Value("b")}, {Value("c")}, {Value("d")}});
+  module->fieldConvert[0] = true;
+  for (const OutputKind& c : kOutputKinds) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = dir / c.folder;
+    fs::create_directories(folder);
+    tableSides("", dir / "one.mdb", "T", c.connect, folder / c.file, c.table);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    const auto names = namesIn(folder);
+    const auto earlier = readOutput(folder, c);
+
+    onPump = [this] {
+      if (pumps == 2) conv->setStopProcess(true);
+    };
+    pumps = 0;
+    tableSides("", dir / "four.mdb", "T", c.connect, folder / c.file, c.table);
+    EXPECT_EQ(conv->Convert(), ConvertResult(false));
+    EXPECT_EQ(readOutput(folder, c), earlier);
+    EXPECT_EQ(namesIn(folder), names);
+
+    onPump = nullptr;
+    tableSides("", dir / "four.mdb", "T", c.connect, folder / c.file, c.table);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    EXPECT_EQ(readOutput(folder, c).size(), 4u);
+    EXPECT_EQ(namesIn(folder), names);
+    if (!c.folderStore) {
+      Database out = Workspace::OpenDatabase((folder / c.file).string(), false, true, c.connect);
+      EXPECT_EQ(out.TableNames().size(), 1u) << out.TableNames().back();
+    }
   }
 }
 
