@@ -74,6 +74,24 @@ std::vector<std::vector<Value>> readTable(const std::string& db, const std::stri
   return rows;
 }
 
+// Where each kind of table output is read back: the database (a file, or the folder of table files) and the
+// table's name there.
+struct OutputKind {
+  const char* connect;
+  const char* folder;  // the output's own folder under dir
+  const char* file;
+  const char* table;   // the name given to the conversion
+  const char* readAs;  // the name the layer reads it by
+  bool folderStore;
+};
+const OutputKind kOutputKinds[] = {
+    {"", "sqlite", "out.mdb", "Out", "Out", false},
+    {"FoxPro 2.6;", "dbf", "out.dbf", "", "out", true},
+    {"Text;", "text", "out.txt", "", "out#txt", true},
+    {"Excel 8.0;", "xlsx", "out.xlsx", "Out", "Out$", false},
+    {"HTML Export;", "web", "out.htm", "", "out.htm", true},
+};
+
 class DbRoad : public TranscoderTest {
  protected:
   void SetUp() override {
@@ -91,6 +109,12 @@ class DbRoad : public TranscoderTest {
     sides(inConnect, in, kSl30, outConnect, out, kSuchi);
     if (!inTable.empty()) conv->FileIp().setTableName(inTable);
     if (!outTable.empty()) conv->FileOp().setTableName(outTable);
+  }
+  // Converts table T of `input` into the output of kind `k`, in the kind's own folder under dir.
+  ConvertResult convertInto(const fs::path& input, const OutputKind& k) {
+    fs::create_directories(dir / k.folder);
+    tableSides("", input, "T", k.connect, dir / k.folder / k.file, k.table);
+    return conv->Convert();
   }
   std::vector<std::string> engineTexts() const {
     std::vector<std::string> t;
@@ -539,24 +563,6 @@ TEST_F(DbRoad, TheFieldChoiceOfAWorksheetTakesTheUnnamedColumnsAlong) {
 
 namespace {
 
-// Where each kind of table output is read back: the database (a file, or the folder of table files) and the
-// table's name there.
-struct OutputKind {
-  const char* connect;
-  const char* folder;  // the output's own folder under dir
-  const char* file;
-  const char* table;   // the name given to the conversion
-  const char* readAs;  // the name the layer reads it by
-  bool folderStore;
-};
-const OutputKind kOutputKinds[] = {
-    {"", "sqlite", "out.mdb", "Out", "Out", false},
-    {"FoxPro 2.6;", "dbf", "out.dbf", "", "out", true},
-    {"Text;", "text", "out.txt", "", "out#txt", true},
-    {"Excel 8.0;", "xlsx", "out.xlsx", "Out", "Out$", false},
-    {"HTML Export;", "web", "out.htm", "", "out.htm", true},
-};
-
 std::vector<std::vector<Value>> readOutput(const fs::path& folder, const OutputKind& k) {
   const fs::path db = k.folderStore ? folder : folder / k.file;
   return readTable(db.string(), k.connect, k.readAs);
@@ -583,9 +589,8 @@ TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
   for (const OutputKind& c : kOutputKinds) {
     SCOPED_TRACE(c.folder);
     const fs::path folder = dir / c.folder;
-    fs::create_directories(folder);
-    tableSides("", dir / "small.mdb", "T", c.connect, folder / c.file, c.table);
-    ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+    ASSERT_EQ(convertInto(dir / "small.mdb", c), ConvertResult(true))
+        << (reporter->errors.empty() ? "" : reporter->errors[0].first);
     const auto before = namesIn(folder);
     const auto earlier = readOutput(folder, c);
     ASSERT_EQ(earlier.size(), 1u);
@@ -623,9 +628,7 @@ TEST_F(DbRoad, AnEarlierOutputStaysUntilANewOneIsWhole) {
   for (const OutputKind& c : kOutputKinds) {
     SCOPED_TRACE(c.folder);
     const fs::path folder = dir / c.folder;
-    fs::create_directories(folder);
-    tableSides("", dir / "one.mdb", "T", c.connect, folder / c.file, c.table);
-    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    ASSERT_EQ(convertInto(dir / "one.mdb", c), ConvertResult(true));
     const auto names = namesIn(folder);
     const auto earlier = readOutput(folder, c);
 
@@ -633,14 +636,12 @@ TEST_F(DbRoad, AnEarlierOutputStaysUntilANewOneIsWhole) {
       if (pumps == 2) conv->setStopProcess(true);
     };
     pumps = 0;
-    tableSides("", dir / "four.mdb", "T", c.connect, folder / c.file, c.table);
-    EXPECT_EQ(conv->Convert(), ConvertResult(false));
+    EXPECT_EQ(convertInto(dir / "four.mdb", c), ConvertResult(false));
     EXPECT_EQ(readOutput(folder, c), earlier);
     EXPECT_EQ(namesIn(folder), names);
 
     onPump = nullptr;
-    tableSides("", dir / "four.mdb", "T", c.connect, folder / c.file, c.table);
-    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    ASSERT_EQ(convertInto(dir / "four.mdb", c), ConvertResult(true));
     EXPECT_EQ(readOutput(folder, c).size(), 4u);
     EXPECT_EQ(namesIn(folder), names);
     if (!c.folderStore) {
