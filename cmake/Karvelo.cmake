@@ -16,6 +16,31 @@ function(karvelo_test name)
                        PROPERTIES ENVIRONMENT "KARVELO_APP_DIR=${KARVELO_APP_DIR}")
 endfunction()
 
+# karvelo_fuzz_test(<name> SECONDS <s> MAX_LEN <bytes> [WHAT <text>]): the libFuzzer target <name> of the
+# current folder's fuzz/ project (fuzz/CMakeLists.txt builds it with clang, fuzz/corpus is its seed corpus),
+# built and run for a bounded time by cmake/run_fuzz.cmake. The time is the cache value <NAME>_SECONDS. The
+# sanitizer tree skips it: the fuzzer carries AddressSanitizer itself.
+function(karvelo_fuzz_test name)
+  cmake_parse_arguments(F "" "SECONDS;MAX_LEN;WHAT" "" ${ARGN})
+  find_program(KARVELO_CLANGXX NAMES clang++ clang++-14)
+  if(NOT KARVELO_CLANGXX OR KARVELO_SANITIZE)
+    return()
+  endif()
+  string(TOUPPER ${name} upper)
+  set(${upper}_SECONDS ${F_SECONDS} CACHE STRING "How long ${F_WHAT} fuzz test runs")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND}
+                   -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                   -DFUZZ_DIR=${CMAKE_CURRENT_SOURCE_DIR}/fuzz
+                   -DBINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}/fuzz-build
+                   -DTARGET=${name}
+                   -DMAX_LEN=${F_MAX_LEN}
+                   -DCLANGXX=${KARVELO_CLANGXX}
+                   -DSECONDS=${${upper}_SECONDS}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/run_fuzz.cmake)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "fuzz")
+endfunction()
+
 # karvelo_bench(<name> SOURCES ... LIBS ...): one Google Benchmark executable (not a test).
 function(karvelo_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})

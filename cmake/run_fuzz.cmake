@@ -1,6 +1,7 @@
-# cmake -P run_fuzz.cmake: builds the fuzz target with clang and runs it for SECONDS seconds over the seed
-# corpus. Any crash, leak or sanitizer report fails the test.
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/tables/fuzz -B ${BINARY_DIR}
+# cmake -P run_fuzz.cmake: builds the fuzz target TARGET of the project in FUZZ_DIR with clang and runs it for
+# SECONDS seconds over the project's seed corpus, on inputs up to MAX_LEN bytes. Any crash, leak or sanitizer
+# report fails the test.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${FUZZ_DIR} -B ${BINARY_DIR}
                         -DCMAKE_CXX_COMPILER=${CLANGXX} -DKARVELO_SOURCE_DIR=${SOURCE_DIR}
                         -DCMAKE_BUILD_TYPE=RelWithDebInfo
                 RESULT_VARIABLE rc)
@@ -12,8 +13,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "building the fuzz target failed")
 endif()
 file(REMOVE_RECURSE ${BINARY_DIR}/corpus)
-file(COPY ${SOURCE_DIR}/tests/tables/fuzz/corpus DESTINATION ${BINARY_DIR})
-execute_process(COMMAND ${BINARY_DIR}/tables_fuzz -max_total_time=${SECONDS} -max_len=8192
+file(COPY ${FUZZ_DIR}/corpus DESTINATION ${BINARY_DIR})
+execute_process(COMMAND ${BINARY_DIR}/${TARGET} -max_total_time=${SECONDS} -max_len=${MAX_LEN}
                         -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 ${BINARY_DIR}/corpus
                 WORKING_DIRECTORY ${BINARY_DIR}
                 RESULT_VARIABLE rc)
