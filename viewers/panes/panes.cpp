@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -363,6 +364,25 @@ bool RichPane::selectionHas(const QTextEdit* pane, int style) {
     all = all && has;
   });
   return all;
+}
+
+void RichPane::showSelectionStyles(const QTextEdit* pane, QCheckBox* bold, QCheckBox* italic, QCheckBox* underline) {
+  const QSignalBlocker a(bold), b(italic), c(underline);
+  bold->setChecked(selectionHas(pane, 0));
+  italic->setChecked(selectionHas(pane, 1));
+  underline->setChecked(selectionHas(pane, 2));
+}
+
+void RichPane::showSelectionFont(const QTextEdit* pane, QComboBox* face, QComboBox* size) {
+  const QString name = selectionFace(pane);
+  if (name.isEmpty()) {
+    face->setCurrentText("");
+    size->setCurrentText("");
+    return;
+  }
+  face->setCurrentText(name);
+  const int points = selectionSize(pane);
+  if (points > 0) size->setCurrentText(QString::number(points));
 }
 
 void RichPane::setSelectionStyle(QTextEdit* pane, int style, bool on) {

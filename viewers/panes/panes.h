@@ -10,6 +10,8 @@
 //                 an argument list and never a command line); replaceable for tests.
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -52,6 +54,11 @@ class RichPane {
   // Sets the selection's face and size; a legacy face that is not installed is drawn as the display layer
   // draws it. A size that is not a number leaves the size alone.
   static void setSelectionFont(QTextEdit* pane, const QString& face, const QString& size);
+  // What a viewer form's boxes show of the selection: the three style boxes (set without firing their clicks),
+  // and the face and size boxes (both emptied when the selection spans several faces; a mixed size leaves the
+  // size box as it was).
+  static void showSelectionStyles(const QTextEdit* pane, QCheckBox* bold, QCheckBox* italic, QCheckBox* underline);
+  static void showSelectionFont(const QTextEdit* pane, QComboBox* face, QComboBox* size);
   // The pane's whole text as its file holds it (bytes of the faces, each run through the display layer back).
   static std::string plainBytes(const QTextEdit* pane);
 };

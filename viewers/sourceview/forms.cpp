@@ -387,23 +387,12 @@ void ViewRTF::sizeClick() {
 }
 
 void ViewRTF::selectionChanged() {
-  const QSignalBlocker a(Check1), b(Check2), c(Check3);
-  Check1->setChecked(RichPane::selectionHas(RichTextBox1, 0));
-  Check3->setChecked(RichPane::selectionHas(RichTextBox1, 1));
-  Check2->setChecked(RichPane::selectionHas(RichTextBox1, 2));
+  RichPane::showSelectionStyles(RichTextBox1, Check1, Check3, Check2);
 }
 
 void ViewRTF::paneClick() {
   try {
-    const QString face = RichPane::selectionFace(RichTextBox1);
-    if (face.isEmpty()) {
-      Combo1->setCurrentText("");
-      Combo2->setCurrentText("");
-      return;
-    }
-    Combo1->setCurrentText(face);
-    const int size = RichPane::selectionSize(RichTextBox1);
-    if (size > 0) Combo2->setCurrentText(QString::number(size));
+    RichPane::showSelectionFont(RichTextBox1, Combo1, Combo2);
   } catch (...) {
   }
 }
