@@ -176,7 +176,8 @@ PreviewForm::PreviewForm(SourceViewState& s, const char* name, bool text) : stat
   cmdGo = label(this, "cmdGo", 5520, 7140, 480, kTwips, "View");
   cmdOk = label(this, "cmdOk", 6720, 7140, 480, kTwips, "Ok");
   cmdCancel = label(this, "cmdCancel", 7920, 7140, 480, kTwips, "Cancel");
-  for (QLabel* l : {cmdGo, cmdOk, cmdCancel}) l->lower();
+  // Hidden: they only carry the captions of the round buttons above them.
+  for (QLabel* l : {cmdGo, cmdOk, cmdCancel}) l->hide();
   ScriptButton1 = new ScriptButton(this);
   ScriptButton1->setObjectName("ScriptButton1");
   ScriptButton1->move(px(120), px(6780));
