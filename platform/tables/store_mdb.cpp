@@ -6,6 +6,8 @@
 #ifdef KARVELO_HAVE_MDBTOOLS
 #include <mdbtools.h>
 
+#include <algorithm>
+
 #include "cp1252.h"
 #include "files.h"
 
@@ -43,20 +45,42 @@ int32_t typeOf(int mdbType) {
   }
 }
 
+// Dates as the other stores give them: ISO 8601, the time left out when there is none (as Access shows such a
+// date). mdbtools would otherwise write them by the locale, two-digit years and all.
+constexpr const char* kDateFormat = "%Y-%m-%d %H:%M:%S";
+constexpr const char* kShortDateFormat = "%Y-%m-%d";
+constexpr std::string_view kMidnight = " 00:00:00";
+
+// mdbtools cuts every value at its bind size, and by default that is 16 KiB of UTF-8: a memo of some 6,000
+// characters in a legacy font. A memo's UTF-8 is at most twice the bytes it takes in the file, so twice the
+// file's size is a size nothing is cut at; it is kept between mdbtools' default and a bound for huge files.
+// The buffers are allocated and never cleared, so only what a value fills takes memory.
+constexpr size_t kMaxBindSize = size_t{64} << 20;
+
+size_t bindSizeFor(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec) return kMaxBindSize;
+  return std::clamp<size_t>(2 * static_cast<size_t>(size) + 64, MDB_BIND_SIZE, kMaxBindSize);
+}
+
 class MdbCursor : public Cursor {
  public:
-  MdbCursor(std::shared_ptr<MdbHandle> mdb, MdbCatalogEntry* entry) : mdb_(std::move(mdb)), table_(mdb_read_table(entry)) {
+  MdbCursor(std::shared_ptr<MdbHandle> mdb, MdbCatalogEntry* entry, std::string name)
+      : mdb_(std::move(mdb)), table_(mdb_read_table(entry)), name_(std::move(name)) {
     if (!table_) fail(kUnrecognisedFormat, "the table cannot be read");
     mdb_read_columns(table_.get());
     mdb_rewind_table(table_.get());
     const int n = table_->num_cols;
-    buffers_.assign(n, std::string(MDB_BIND_SIZE, '\0'));
+    bindSize_ = mdb_->bind_size;
+    buffers_.resize(n);
     lengths_.assign(n, 0);
     types_.resize(n);
     for (int i = 0; i < n; ++i) {
       auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
       types_[i] = typeOf(col->col_type);
-      mdb_bind_column(table_.get(), i + 1, buffers_[i].data(), &lengths_[i]);
+      buffers_[i].reset(new char[bindSize_]);
+      mdb_bind_column(table_.get(), i + 1, buffers_[i].get(), &lengths_[i]);
     }
   }
   bool next(std::vector<Value>& row) override {
@@ -64,8 +88,16 @@ class MdbCursor : public Cursor {
     row.assign(buffers_.size(), Value{});
     for (size_t i = 0; i < buffers_.size(); ++i) {
       if (lengths_[i] <= 0) continue;
-      std::string text(buffers_[i].data(), static_cast<size_t>(lengths_[i]));
-      if (types_[i] == dbText || types_[i] == dbMemo || types_[i] == dbDate) {
+      // A value that fills its buffer to the last character may have been cut: refuse it rather than pass on a
+      // shortened memo as if it were whole.
+      if (static_cast<size_t>(lengths_[i]) + 4 >= bindSize_) {
+        fail(kUnrecognisedFormat, "a value in the table '" + name_ + "' is too long to be read whole");
+      }
+      std::string text(buffers_[i].get(), static_cast<size_t>(lengths_[i]));
+      if (types_[i] == dbDate) {
+        if (text.size() > kMidnight.size() && text.ends_with(kMidnight)) text.resize(text.size() - kMidnight.size());
+        row[i] = Value(text);
+      } else if (types_[i] == dbText || types_[i] == dbMemo) {
         row[i] = Value(cp1252::fromUtf8(text));
       } else if (types_[i] == dbDouble || types_[i] == dbSingle || types_[i] == dbCurrency) {
         row[i] = Value(std::strtod(text.c_str(), nullptr));
@@ -79,7 +111,9 @@ class MdbCursor : public Cursor {
  private:
   std::shared_ptr<MdbHandle> mdb_;
   std::unique_ptr<MdbTableDef, TableCloser> table_;
-  std::vector<std::string> buffers_;
+  std::string name_;
+  size_t bindSize_ = 0;
+  std::vector<std::unique_ptr<char[]>> buffers_;
   std::vector<int> lengths_;
   std::vector<int32_t> types_;
 };
@@ -90,6 +124,9 @@ class MdbStore : public Store {
     MdbHandle* h = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!h) fail(kUnrecognisedFormat, "'" + file.string() + "' cannot be read as an Access database");
     mdb_.reset(h, MdbCloser{});
+    mdb_set_date_fmt(h, kDateFormat);
+    mdb_set_shortdate_fmt(h, kShortDateFormat);
+    mdb_set_bind_size(h, bindSizeFor(file));
     if (!mdb_read_catalog(h, MDB_TABLE)) fail(kUnrecognisedFormat, "'" + file.string() + "' has no readable catalog");
   }
   std::vector<std::string> tableNames() override {
@@ -113,7 +150,7 @@ class MdbStore : public Store {
     }
     return out;
   }
-  std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<MdbCursor>(mdb_, entry(table)); }
+  std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<MdbCursor>(mdb_, entry(table), table); }
   std::unique_ptr<Writer> write(const std::string&, const std::vector<Field>&) override { readOnly(); }
   void create(const TableDef&) override { readOnly(); }
   void drop(const std::string&) override { readOnly(); }
