@@ -467,6 +467,53 @@ TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
   }
 }
 
+// A publisher's genuine Access 2000 database (books.mdb of the table layer's tests, read through mdbtools): the
+// legacy-font title and memo fields become ISCII in a new SQLite database, every other field is copied as it was,
+// and the Jet file is left untouched.
+TEST_F(MarathiTable, AGenuineJetTableToIsciiReadBySqlite3) {
+#ifndef KARVELO_HAVE_MDBTOOLS
+  GTEST_SKIP() << "the table layer is built without mdbtools";
+#endif
+  const fs::path source = fs::path(KARVELO_SOURCE_DIR) / "tests";
+  fs::copy_file(source / "tables" / "data" / "books.mdb", dir / "books.mdb");
+  const std::string before = readFile(dir / "books.mdb");
+  module->fieldConvert[1] = module->fieldConvert[3] = true;  // Title and Notes
+  sides("", dir / "books.mdb", 1500104, "", dir / "out.mdb", 1000105);
+  conv->FileIp().setTableName("Books");
+  conv->FileOp().setTableName("Books");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true)) << (reporter->errors.empty() ? "" : reporter->errors[0].first);
+  EXPECT_EQ(readFile(dir / "books.mdb"), before);
+
+  // The long memo is the legacy text of the transcoder's Marathi sample thirty times over.
+  std::string lines, line;
+  std::ifstream utf8(source / "transcoder" / "data" / "marathi.utf8.txt", std::ios::binary);
+  while (std::getline(utf8, line)) {
+    if (!line.empty()) lines += line + "\r\n";
+  }
+  std::string longMemo;
+  for (int i = 0; i < 30; ++i) longMemo += lines;
+
+  auto rows = readTable((dir / "out.mdb").string(), "", "Books");
+  ASSERT_EQ(rows.size(), 5u);
+  const auto unicode = [](const Value& v) { return v.isNull() ? std::string("<Null>") : karvelo::testsupport::isciiToUtf8(v.text()); };
+  EXPECT_EQ(unicode(rows[0][1]), "महाराष्ट्र");
+  EXPECT_EQ(unicode(rows[0][3]), "पुणे हे विद्येचे माहेरघर");
+  EXPECT_EQ(unicode(rows[1][1]), "ज्ञानेश्वरी");
+  EXPECT_EQ(rows[1][3].text(), "Second edition, revised by the author.");
+  EXPECT_TRUE(rows[2][1].isNull() || rows[2][1].text() == " ");  // a Null text field marked for conversion
+  EXPECT_TRUE(rows[2][3].isNull());
+  EXPECT_EQ(unicode(rows[3][1]), "ओळखले");
+  EXPECT_EQ(unicode(rows[3][3]), "मराठी");
+  EXPECT_EQ(rows[4][1].text(), "Sahyadri");
+  EXPECT_TRUE(unicode(rows[4][3]) == longMemo) << "the long memo differs";
+  if (haveProgram("sqlite3")) {
+    EXPECT_EQ(run("sqlite3 -separator '|' '" + (dir / "out.mdb").string() +
+                  "' 'SELECT BookId, Price, Published FROM Books'"),
+              "1|249.5|1999-01-15\n2|1250.75|2003-06-30 14:30:00\n3||\n-4|-0.125|\n"
+              "2147483647|1234567.890625|1987-11-02 08:05:09\n");
+  }
+}
+
 }  // namespace
 
 namespace {
