@@ -150,7 +150,9 @@ class MdbStore : public Store {
     }
     return out;
   }
-  std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<MdbCursor>(mdb_, entry(table), table); }
+  std::unique_ptr<Cursor> read(const std::string& table) override {
+    return std::make_unique<MdbCursor>(mdb_, entry(table), table);
+  }
   std::unique_ptr<Writer> write(const std::string&, const std::vector<Field>&) override { readOnly(); }
   void create(const TableDef&) override { readOnly(); }
   void drop(const std::string&) override { readOnly(); }

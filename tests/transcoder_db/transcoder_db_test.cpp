@@ -495,7 +495,9 @@ TEST_F(MarathiTable, AGenuineJetTableToIsciiReadBySqlite3) {
 
   auto rows = readTable((dir / "out.mdb").string(), "", "Books");
   ASSERT_EQ(rows.size(), 5u);
-  const auto unicode = [](const Value& v) { return v.isNull() ? std::string("<Null>") : karvelo::testsupport::isciiToUtf8(v.text()); };
+  const auto unicode = [](const Value& v) {
+    return v.isNull() ? std::string("<Null>") : karvelo::testsupport::isciiToUtf8(v.text());
+  };
   EXPECT_EQ(unicode(rows[0][1]), "महाराष्ट्र");
   EXPECT_EQ(unicode(rows[0][3]), "पुणे हे विद्येचे माहेरघर");
   EXPECT_EQ(unicode(rows[1][1]), "ज्ञानेश्वरी");
