@@ -53,9 +53,11 @@ constexpr std::string_view kMidnight = " 00:00:00";
 
 // mdbtools cuts every value at its bind size, and by default that is 16 KiB of UTF-8: a memo of some 6,000
 // characters in a legacy font. A memo's UTF-8 is at most twice the bytes it takes in the file, so twice the
-// file's size is a size nothing is cut at; it is kept between mdbtools' default and a bound for huge files.
-// The buffers are allocated and never cleared, so only what a value fills takes memory.
-constexpr size_t kMaxBindSize = size_t{64} << 20;
+// file's size is a size nothing is cut at. It is kept between mdbtools' default and 16 MiB: mdbtools allocates a
+// buffer of the bind size for every value it converts, and above the C library's largest heap block (32 MiB)
+// each of those is a fresh mapping, which makes reading some thirty times slower. The buffers are never cleared,
+// so only what a value fills takes memory.
+constexpr size_t kMaxBindSize = size_t{16} << 20;
 
 size_t bindSizeFor(const fs::path& file) {
   std::error_code ec;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,8 +73,9 @@ class Jet : public ::testing::Test {
     GTEST_SKIP() << "the table layer is built without mdbtools";
 #endif
     ASSERT_TRUE(fs::exists(kBooks));
-    dir = fs::temp_directory_path() /
-          ("jet_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / ("jet_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A copy, so that a test that wrote the input would show up as a changed file rather than spoil the fixture.
@@ -235,6 +237,29 @@ TEST_F(Jet, ADamagedFileIsRefused) {
     EXPECT_TRUE(error == 0 || error == kUnrecognisedFormat) << error;
     EXPECT_EQ(readFile(file), c.bytes);
   }
+}
+
+// A memo longer than the reader takes whole (16 MiB of UTF-8, here six million legacy bytes that are each three
+// bytes of UTF-8) is refused, never passed on cut short as if it were the whole text; the records before it are
+// read.
+TEST_F(Jet, AMemoTooLongToReadWholeIsRefusedNotCut) {
+  if (!haveProgram("python3")) GTEST_SKIP() << "python3 writes the file";
+  const fs::path file = dir / "huge.mdb";
+  const std::string script =
+      "import sys, datetime; sys.path.insert(0, sys.argv[1]); import make_jet as m\n"
+      "cols = [m.Column('No', m.T_LONG), m.Column('Notes', m.T_MEMO)]\n"
+      "rows = [[1, 'short'], [2, '\\u2122' * 6000000]]\n"
+      "open(sys.argv[2], 'wb').write(m.database(m.Table('Books', cols, rows), datetime.datetime(2001, 1, 1)))\n";
+  std::ofstream(dir / "huge.py") << script;
+  ASSERT_EQ(std::system(("python3 '" + (dir / "huge.py").string() + "' '" +
+                         (kSource / "tests" / "tables" / "fixtures").string() + "' '" + file.string() + "'")
+                            .c_str()),
+            0);
+  Database db = Workspace::OpenDatabase(file.string(), false, true, "");
+  Recordset rs = db.OpenRecordset("Books");
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.FieldValue(1).text(), "short");
+  EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), kUnrecognisedFormat);
 }
 
 // The fixture is a Jet file by mdbtools' own programs too, and the generator still writes it byte for byte.
