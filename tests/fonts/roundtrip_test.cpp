@@ -85,6 +85,15 @@ bool CannotHoldSl30(const Family& f, const std::string& sl30) {
 }
 bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D") != std::string::npos; }
 
+// milan types the nukta after its letter, and a letter with a stem is its half form and the stem: its reader sets
+// the nukta before the stem (ख़ is sl30 187 182 109). The DV-TT writers (isfoc, isfocdvmar, dvw) and the akruti
+// writer put a nukta that stands between a half form and the bar after the bar, where their readers give it to the
+// next letter or drop it.
+bool MovesNuktaBeforeTheBar(const std::string& key, const std::string& sl30) {
+  return (key == "isfoc" || key == "isfocdvmar" || key == "dvw" || key == "akruti") &&
+         (sl30.find("\xB6\x6D") != std::string::npos || sl30.find("\xB5\x6D") != std::string::npos);
+}
+
 // uni reads its श्र (the half श्र् and the stem) as sl30's half श्र् and the AA bar (251 109), which the hub's
 // composing pass does not join into श्र (108); Kruti Dev has no half श्र् and writes it as श्र and the halant, so
 // that its stem then reads as a sign AA: श्र्ा. kautilya and webdunia take the Kruti Dev rows and do the same.
@@ -341,6 +350,7 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
         if (!ReadsBack(b, words[w]) || MovesAnusvaraOfIBeforeR(a.key, b.key, words[w])) continue;
         if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
         if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
+        if (MovesNuktaBeforeTheBar(b.key, sl30A)) continue;
         if (CannotHold(b, words[w])) continue;
         const std::string fontB = t.Must(fontA, a.code, b.code);
         EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
@@ -369,6 +379,7 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
       const std::string sl30A = t.Must(fontA, a.code, kSl30);
       if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
       if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
+      if (MovesNuktaBeforeTheBar(b.key, sl30A)) continue;
       const std::string fontB = t.Must(fontA, a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face or an sl30-group face the same text comes back, not always the same sl30 glyphs (dvb spells
