@@ -456,7 +456,7 @@ TEST(FontTables, WritingFollowsTheNewspaperLayout) {
 
 // Words written into the faces whose maps follow their engine rules carry the glyphs those rules give them: the
 // spacing glyphs without text after the letters that take one (naidunia and webdunia "U", tamvo "<", kautilya 226,
-// itr 255, sulipi 164 after its क्र, the isfocsd tails, akshar's join and end), the letter pairs in one glyph, the i with anusvara as the
+// itr 255, sulipi 164 after its क्र, the isfocsd tails, akshar's join and end, milan's hook), the letter pairs in one glyph, the i with anusvara as the
 // pre-base i and an anusvara after the letter, the i with reph of isfocsd in one glyph.
 TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
   TableCopy t;
@@ -493,6 +493,20 @@ TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
       {"akshar", 1320103, "ग्रह", Bytes({79, 201, 189})},
       {"akshar", 1320103, "कृपा", Bytes({66, 201, 69, 222, 141, 201, 201})},
       {"akshar", 1320103, "ह्रद", Bytes({191, 110})},
+      // milan: क फ as the body and the hook ":" (58), a letter with a stem as its half form and ";" (59); क्र as the
+      // body, the rakar and the hook after the next letter; ख as the 35 of the rules' ख़, the nukta after its letter;
+      // the rules' sequences (ङ्क, ह्न, च्च, स्त्र); ह्व and द्ग on glyphs of their own.
+      {"milan", 1530103, "कम", Bytes({107, 58, 109, 59})},
+      {"milan", 1530103, "फल", Bytes({102, 58, 108})},
+      {"milan", 1530103, "क्रम", Bytes({107, 62, 109, 59, 58})},
+      {"milan", 1530103, "ख़बर", Bytes({35, 59, 165, 98, 59, 114})},
+      {"milan", 1530103, "ज़रा", Bytes({106, 59, 165, 114, 59})},
+      {"milan", 1530103, "पंकज", Bytes({112, 59, 77, 107, 58, 106, 59})},
+      {"milan", 1530103, "चिह्न", Bytes({105, 99, 59, 72, 110, 59})},
+      {"milan", 1530103, "पक्का", Bytes({112, 59, 107, 107, 58, 59})},
+      {"milan", 1530103, "अस्त्र", Bytes({65, 115, 70, 59})},
+      {"milan", 1530103, "प्रकाश", Bytes({112, 59, 62, 107, 58, 59, 83, 59})},
+      {"milan", 1530103, "आह्वान", Bytes({65, 59, 233, 59, 110, 59})},
   };
   for (const Written& c : cases) {
     const std::string font = t.Must(utf8ToIscii(c.word), kIscii, c.code);

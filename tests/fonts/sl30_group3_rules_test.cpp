@@ -255,6 +255,13 @@ TEST(MilanAuShreelipiRules, EachRuleOnIdentityTables) {
       {"to milan PRA then PHA+RA", "Sl30ToMilan", "sl30", "milan", Bytes({224, 92, 171, 65}),
        Bytes({112, 224, 59, 62, 102, 171, 65, 58}), kPlain},
       {"to milan KA+RA", "Sl30ToMilan", "sl30", "milan", Bytes({72, 171, 65}), Bytes({107, 171, 65, 58}), kPlain},
+      // A suffix set while another is pending goes before it: the anusvara of the i is kept, after the cluster.
+      {"to milan i + anusvara before PRA", "Sl30ToMilan", "sl30", "milan", Bytes({113, 224, 65}),
+       Bytes({57, 112, 224, 59, 62, 39, 65}), kPlain},
+      {"to milan i + anusvara before KA+RA", "Sl30ToMilan", "sl30", "milan", Bytes({113, 72, 171, 65}),
+       Bytes({57, 107, 171, 65, 58, 39}), kPlain},
+      {"to milan PRA suffix not pending twice", "Sl30ToMilan", "sl30", "milan", Bytes({224, 224}),
+       Bytes({112, 224, 59, 62, 112, 224, 59, 62}), kPlain},
       {"to milan marks vanish", "Sl30ToMilan", "sl30", "milan", Bytes({36, 62}), "", kPlain},
       {"au i + reph", "AuToSl30", "au", "sl30", Bytes({237, 66}), Bytes({111, 66, 169}), kComposed},
       {"au i + reph over a space", "AuToSl30", "au", "sl30", Bytes({237, 32, 66}), Bytes({111, 32, 66, 169}),
