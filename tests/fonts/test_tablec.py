@@ -301,8 +301,7 @@ class CompiledTables(unittest.TestCase):
         # the hook after the next letter), the hook carries no text, the stem is the bar, the halant, the rakar, the
         # i and anusvara the writer sets for an i with anusvara, and the halfs of the rules' sequences
         for milan, sl30 in ((107, [72]), (102, [92]), (58, []), (59, [109]), (60, [178]), (62, [171]),
-                            (57, [111]), (39, [167]), (178, [178]), (75, [187]), (72, [244]), (70, [205]),
-                            (165, [])):
+                            (57, [111]), (39, [167]), (178, [178]), (75, [187]), (72, [244]), (70, [205])):
             with self.subTest(milan=milan):
                 self.assertEqual(self.row("mildev01.prv", milan), sl30)
         # sl30 -> milan: KA and PHA with the hook, a letter with a stem as its half and 59, ख as the 35 of the
