@@ -54,8 +54,8 @@ inline const std::string kMithiRakarAfterConjunct =
 // क़ ग़ ज़ with the i and an anusvara.
 inline const std::string kIWithAnusvaraOnJoinedNukta = "(\u0915|\u0917|\u091c)\u093c\u093f\u0902";
 
-// ख़ ग़ ज़ with the i and an anusvara.
-inline const std::string kIWithAnusvaraOnStemNukta = "(\u0916|\u0917|\u091c)\u093c\u093f\u0902";
+// ग़ ज़ with the i and an anusvara.
+inline const std::string kIWithAnusvaraOnStemNukta = "(\u0917|\u091c)\u093c\u093f\u0902";
 
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
@@ -75,8 +75,9 @@ inline const std::vector<Family>& Families() {
       {"shreelipi10_bhiwandi", 1590103}, {"akshar", 1320103},
       // milan types क and फ as a body and a hook, and reads a nukta only right after the glyph before it: the writer
       // sets the nukta of क़ and फ़ after the hook, where the reader has already taken the letter, and it is lost.
-      // The hub writes ख़ ग़ ज़ after an i with anusvara as the half form, the nukta and the bar, which are not in the
-      // milan writer's consonant sets: the anusvara it holds for the i goes after the next letter.
+      // milan reads its ग़ ज़ (the half form, the stem, the nukta) as the half form, the nukta and the bar, which the
+      // hubs keep so after an i with anusvara; they are not in the milan writer's consonant sets, so the anusvara it
+      // holds for the i goes after the next letter.
       {"milan", 1530103, false, {"\u0915\u093c", "\u092b\u093c", kIWithAnusvaraOnStemNukta}},
       // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
       {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},

@@ -86,7 +86,7 @@ bool CannotHoldSl30(const Family& f, const std::string& sl30) {
 bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D") != std::string::npos; }
 
 // milan types the nukta after its letter, and a letter with a stem is its half form and the stem: its reader sets
-// the nukta before the stem (ख़ is sl30 187 182 109). The DV-TT writers (isfoc, isfocdvmar, dvw) and the akruti
+// the nukta before the stem (ज़ is sl30 193 182 109). The DV-TT writers (isfoc, isfocdvmar, dvw) and the akruti
 // writer put a nukta that stands between a half form and the bar after the bar, where their readers give it to the
 // next letter or drop it.
 bool MovesNuktaBeforeTheBar(const std::string& key, const std::string& sl30) {
