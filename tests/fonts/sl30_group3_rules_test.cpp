@@ -262,6 +262,8 @@ TEST(MilanAuShreelipiRules, EachRuleOnIdentityTables) {
        Bytes({57, 107, 171, 65, 58, 39}), kPlain},
       {"to milan PRA suffix not pending twice", "Sl30ToMilan", "sl30", "milan", Bytes({224, 224}),
        Bytes({112, 224, 59, 62, 112, 224, 59, 62}), kPlain},
+      {"to milan i + anusvara before two KA+RA", "Sl30ToMilan", "sl30", "milan", Bytes({113, 72, 171, 72, 171, 65}),
+       Bytes({57, 107, 171, 107, 171, 65, 58, 58, 39}), kPlain},
       {"to milan marks vanish", "Sl30ToMilan", "sl30", "milan", Bytes({36, 62}), "", kPlain},
       {"au i + reph", "AuToSl30", "au", "sl30", Bytes({237, 66}), Bytes({111, 66, 169}), kComposed},
       {"au i + reph over a space", "AuToSl30", "au", "sl30", Bytes({237, 32, 66}), Bytes({111, 32, 66, 169}),

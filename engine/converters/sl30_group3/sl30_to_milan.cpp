@@ -1,7 +1,7 @@
 // Sl30ToMilan: sl30 into the milan font. The hub's nukta (written before its letter) goes after the next glyph as
 // 165; the pre-base i with anusvara, KA and PHA with the rakar and प्र take a second part (the pending suffix)
 // that the font types after the next consonant.
-#include <algorithm>
+#include <string>
 
 #include "engine_frame.h"
 #include "engine_registry.h"
@@ -38,13 +38,10 @@ class MilanWriter {
   // A new suffix goes before one that is still pending, which keeps its place after it: the anusvara of an i with
   // anusvara before प्र (or before KA or PHA with the rakar) is written after the cluster's own suffix, not lost.
   void Suffix(uint8_t a, uint8_t b = 0) {
-    uint8_t next[kSuffixMax];
-    size_t n = 0;
-    next[n++] = a;
-    if (b != 0) next[n++] = b;
-    for (size_t k = 0; pending_ && k < suffixLen_ && n < kSuffixMax; ++k) next[n++] = suffix_[k];
-    std::copy(next, next + n, suffix_);
-    suffixLen_ = n;
+    std::string next(1, static_cast<char>(a));
+    if (b != 0) next.push_back(static_cast<char>(b));
+    if (pending_) next += suffix_;
+    suffix_ = std::move(next);
     pending_ = true;
   }
 
@@ -102,7 +99,7 @@ class MilanWriter {
     }
     if (pending_ && consonant_) {
       fc_.CheckOverflow(kISfS);
-      for (size_t k = 0; k < suffixLen_; ++k) Append(fc_, {suffix_[k]});
+      for (char c : suffix_) Append(fc_, {static_cast<uint8_t>(c)});
       pending_ = false;
       consonant_ = false;
     }
@@ -113,10 +110,7 @@ class MilanWriter {
   bool reph_ = false;
   bool pending_ = false;
   bool consonant_ = false;
-  // (at most the two bytes of प्र's suffix, the hook of KA or PHA and the anusvara of an i before them)
-  static constexpr size_t kSuffixMax = 4;
-  uint8_t suffix_[kSuffixMax] = {0, 0, 0, 0};
-  size_t suffixLen_ = 0;
+  std::string suffix_;  // the bytes due after the next consonant, newest first
 };
 
 }  // namespace
