@@ -54,6 +54,9 @@ inline const std::string kMithiRakarAfterConjunct =
 // क़ ग़ ज़ with the i and an anusvara.
 inline const std::string kIWithAnusvaraOnJoinedNukta = "(\u0915|\u0917|\u091c)\u093c\u093f\u0902";
 
+// ग़ ज़ with the i and an anusvara.
+inline const std::string kIWithAnusvaraOnStemNukta = "(\u0917|\u091c)\u093c\u093f\u0902";
+
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
@@ -70,6 +73,12 @@ inline const std::vector<Family>& Families() {
       {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
       {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103},
       {"shreelipi10_bhiwandi", 1590103}, {"akshar", 1320103},
+      // milan types क and फ as a body and a hook, and reads a nukta only right after the glyph before it: the writer
+      // sets the nukta of क़ and फ़ after the hook, where the reader has already taken the letter, and it is lost.
+      // milan reads its ग़ ज़ (the half form, the stem, the nukta) as the half form, the nukta and the bar, which the
+      // hubs keep so after an i with anusvara; they are not in the milan writer's consonant sets, so the anusvara it
+      // holds for the i goes after the next letter.
+      {"milan", 1530103, false, {"\u0915\u093c", "\u092b\u093c", kIWithAnusvaraOnStemNukta}},
       // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
       {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},
       {"kruti", 1280103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},

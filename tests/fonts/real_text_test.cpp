@@ -189,5 +189,38 @@ TEST(RealText, ShivajiTypingReadsAndIsWrittenAsTyped) {
   });
 }
 
+// MILAN (milan): phonetic typing: a letter with a stem is its half form and the stem ";" (भ = B;), क and फ are the
+// body and the hook ":" (k:, f:) with the E and AI signs typed between them, the pre-base i "i", the reph "-" after
+// the syllable, the halant "<", the rakar ">", the nukta (165) after its letter. Its writer sets the signs of क after
+// the hook and the hook of क्र after the next letter (the rules' own order), which reads the same.
+TEST(RealText, MilanTypingReadsAndIsWrittenAsTyped) {
+  CheckFamily("milan", {
+      {"B;;rt;", "भारत", true},          {"k:;", "का", true},               {"ik:", "कि", true},
+      {"ke:", "के", false},              {"k:e", "के", true},               {"kE:", "कै", false},
+      {"k>:m;", "क्रम", false},           {"k>m;:", "क्रम", true},            {"m;eM", "में", true},
+      {"hEM", "हैं", true},              {"ihMdI", "हिंदी", true},           {"k:;y;-", "कार्य", true},
+      {"m;h;r;{!/", "महाराष्ट्र", true}, {"p;>Q;;n;m;MF;I", "प्रधानमंत्री", true},
+      {"p>;Q;;n;m;MF;I", "प्रधानमंत्री", false},                          {"S;m;;-", "शर्मा", true},
+      {"if:l<m;", "फिल्म", true},         {"p;ust;k:", "पुस्तक", true},       {"@;[;e", "ठाणे", true},
+      {"#;¥b;r", "ख़बर", true},   {"j;¥r;", "ज़रा", true},    {"V<k:", "ङ्क", true},
+      {"d&{!I", "दृष्टी", true},          {"cc;", "च्च", true},              {"Hn;", "ह्न", true},
+      {"p;:;", "फा", false},              {"kk:", "क्क", true},              {"kv;", "क्व", true},
+  });
+}
+
+// What the milan rules make of spellings whose letters say otherwise (these are limits of its rules, kept as they
+// read): ख् ् ठ reads as छ, ह् व as ञ्च्, द् ् ग as द्घ, ह् त्र as ह्र; and the nukta typed after the hook of क or
+// फ is lost (the reader takes a nukta only right after the glyph before it, and k: is one sequence).
+TEST(RealText, MilanRulesReadTheseSpellingsOtherwise) {
+  CheckFamily("milan", {
+      {"#<$", "छ", false},
+      {"Hv;", "ञ्च्", false},
+      {"d<g;", "द्घ", false},
+      {"HF;", "ह्र", false},
+      {"k:¥m;", "कम", false},
+      {"k¥:m;", "क़म", false},
+  });
+}
+
 }  // namespace
 }  // namespace fonts_test

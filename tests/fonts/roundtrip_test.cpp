@@ -85,6 +85,15 @@ bool CannotHoldSl30(const Family& f, const std::string& sl30) {
 }
 bool HoldsNyaAsHalfAndBar(const std::string& sl30) { return sl30.find("\xC4\x6D") != std::string::npos; }
 
+// milan types the nukta after its letter, and a letter with a stem is its half form and the stem: its reader sets
+// the nukta before the stem (ज़ is sl30 193 182 109). The DV-TT writers (isfoc, isfocdvmar, dvw) and the akruti
+// writer put a nukta that stands between a half form and the bar after the bar, where their readers give it to the
+// next letter or drop it.
+bool MovesNuktaBeforeTheBar(const std::string& key, const std::string& sl30) {
+  return (key == "isfoc" || key == "isfocdvmar" || key == "dvw" || key == "akruti") &&
+         (sl30.find("\xB6\x6D") != std::string::npos || sl30.find("\xB5\x6D") != std::string::npos);
+}
+
 // uni reads its श्र (the half श्र् and the stem) as sl30's half श्र् and the AA bar (251 109), which the hub's
 // composing pass does not join into श्र (108); Kruti Dev has no half श्र् and writes it as श्र and the halant, so
 // that its stem then reads as a sign AA: श्र्ा. kautilya and webdunia take the Kruti Dev rows and do the same.
@@ -341,6 +350,7 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
         if (!ReadsBack(b, words[w]) || MovesAnusvaraOfIBeforeR(a.key, b.key, words[w])) continue;
         if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
         if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
+        if (MovesNuktaBeforeTheBar(b.key, sl30A)) continue;
         if (CannotHold(b, words[w])) continue;
         const std::string fontB = t.Must(fontA, a.code, b.code);
         EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
@@ -369,6 +379,7 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
       const std::string sl30A = t.Must(fontA, a.code, kSl30);
       if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
       if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
+      if (MovesNuktaBeforeTheBar(b.key, sl30A)) continue;
       const std::string fontB = t.Must(fontA, a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face or an sl30-group face the same text comes back, not always the same sl30 glyphs (dvb spells
@@ -445,7 +456,7 @@ TEST(FontTables, WritingFollowsTheNewspaperLayout) {
 
 // Words written into the faces whose maps follow their engine rules carry the glyphs those rules give them: the
 // spacing glyphs without text after the letters that take one (naidunia and webdunia "U", tamvo "<", kautilya 226,
-// itr 255, sulipi 164 after its क्र, the isfocsd tails, akshar's join and end), the letter pairs in one glyph, the i with anusvara as the
+// itr 255, sulipi 164 after its क्र, the isfocsd tails, akshar's join and end, milan's hook), the letter pairs in one glyph, the i with anusvara as the
 // pre-base i and an anusvara after the letter, the i with reph of isfocsd in one glyph.
 TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
   TableCopy t;
@@ -482,6 +493,20 @@ TEST(FontTables, WritingPutsBackTheGlyphsOfTheRules) {
       {"akshar", 1320103, "ग्रह", Bytes({79, 201, 189})},
       {"akshar", 1320103, "कृपा", Bytes({66, 201, 69, 222, 141, 201, 201})},
       {"akshar", 1320103, "ह्रद", Bytes({191, 110})},
+      // milan: क फ as the body and the hook ":" (58), a letter with a stem as its half form and ";" (59); क्र as the
+      // body, the rakar and the hook after the next letter; ख as the 35 of the rules' ख़, the nukta after its letter;
+      // the rules' sequences (ङ्क, ह्न, च्च, स्त्र); ह्व and द्ग on glyphs of their own.
+      {"milan", 1530103, "कम", Bytes({107, 58, 109, 59})},
+      {"milan", 1530103, "फल", Bytes({102, 58, 108})},
+      {"milan", 1530103, "क्रम", Bytes({107, 62, 109, 59, 58})},
+      {"milan", 1530103, "ख़बर", Bytes({35, 59, 165, 98, 59, 114})},
+      {"milan", 1530103, "ज़रा", Bytes({106, 59, 165, 114, 59})},
+      {"milan", 1530103, "पंकज", Bytes({112, 59, 77, 107, 58, 106, 59})},
+      {"milan", 1530103, "चिह्न", Bytes({105, 99, 59, 72, 110, 59})},
+      {"milan", 1530103, "पक्का", Bytes({112, 59, 107, 107, 58, 59})},
+      {"milan", 1530103, "अस्त्र", Bytes({65, 115, 70, 59})},
+      {"milan", 1530103, "प्रकाश", Bytes({112, 59, 62, 107, 58, 59, 83, 59})},
+      {"milan", 1530103, "आह्वान", Bytes({65, 59, 233, 59, 110, 59})},
   };
   for (const Written& c : cases) {
     const std::string font = t.Must(utf8ToIscii(c.word), kIscii, c.code);

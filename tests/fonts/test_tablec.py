@@ -170,7 +170,7 @@ class CompiledTables(unittest.TestCase):
                     "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", "akrdev04.prv", "akrdev05.prv",
                     "akrdev06.prv", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", "akrdev10.prv",
                     "akrdev11.prv", "akrdev12.prv", "shrdev04.prv", "shrdev06.prv",
-                    "aksdev01.prv", "aksdev02.prv", "aksdev03.prv"}
+                    "aksdev01.prv", "aksdev02.prv", "aksdev03.prv", "mildev01.prv", "mildev03.prv"}
         expected |= {"akrdev01.prv", "akrdev02.prv", "akrdev03.prv", "apsdev01.prv", "apsdev02.prv", "apsdev03.prv"}
         expected |= {"akrdev13.prv", "akrdev15.prv", "akrdev22.prv", "akrdev23.prv"}
         for _, to_hub, from_hub, _ in tablec.SL30_FAMILIES:
@@ -295,6 +295,29 @@ class CompiledTables(unittest.TestCase):
                          (62, [])):
             with self.subTest(sl30=sl30):
                 self.assertEqual(self.row("auldev03.prv", sl30), au)
+
+    def test_milan_rows_keep_the_engine_pins(self):
+        # milan -> sl30 (positional): the body of क and फ reads as the letter (the writer sets it before a rakar and
+        # the hook after the next letter), the hook carries no text, the stem is the bar, the halant, the rakar, the
+        # i and anusvara the writer sets for an i with anusvara, and the halfs of the rules' sequences
+        for milan, sl30 in ((107, [72]), (102, [92]), (58, []), (59, [109]), (60, [178]), (62, [171]),
+                            (57, [111]), (39, [167]), (178, [178]), (75, [187]), (72, [244]), (70, [205])):
+            with self.subTest(milan=milan):
+                self.assertEqual(self.row("mildev01.prv", milan), sl30)
+        # sl30 -> milan: KA and PHA with the hook, a letter with a stem as its half and 59, ख as the 35 of the
+        # rules' ख़, the full ज्ज for 130 (the writer drops the bar after it and sets 178 before a letter), nothing
+        # for प्र (the writer sets 112 and 59 62), the rules' sequences, the glyphs of ह्व and द्ग (the rules read
+        # their spellings as ञ्च् and द्घ), the nukta and the marks left to the engine
+        for sl30, milan in ((72, [107, 58]), (92, [102, 58]), (77, [99, 59]), (73, [35, 59]), (130, [106, 106, 59]),
+                            (224, []), (184, [107, 107, 58]), (152, [35, 59, 165]), (245, [72, 70, 59]),
+                            (136, [233]), (210, [232]), (211, [100, 60, 103, 59]), (171, [62]), (109, [59]),
+                            (181, []), (182, []), (36, []), (62, [])):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("mildev03.prv", sl30), milan)
+        # sl30 passes ASCII punctuation through; milan has letters on those keys and its marks on high codes
+        for sl30, milan in ((33, [209]), (40, [179]), (41, [180]), (46, [186]), (63, [198])):
+            with self.subTest(sl30=sl30):
+                self.assertEqual(self.row("mildev03.prv", sl30), milan)
 
     def test_akshar_rows_keep_the_engine_pins(self):
         # sl30 -> akshar (positional): KA and PHA as head, join and end, the i and II forms after 201, the bar

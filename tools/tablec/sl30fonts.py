@@ -180,6 +180,24 @@ def akruti_to_sl30(font: GlyphMap, sl30: GlyphMap, stem: int, target_set: set[in
     return first, second
 
 
+def milan_rows(sl30: GlyphMap, font: GlyphMap) -> list[bytes]:
+    """sl30 to milan. The writer's rules take two rows for more than their glyph: after ज्ज् (130) it drops the
+    bar and writes the halant 178 itself, so row 130 is the full ज्ज; for प्र (224) it writes 112 before the row and
+    59 62 after it, so row 224 is empty. sl30 passes ASCII punctuation through, where milan has letters on most
+    punctuation keys: a mark sl30 has no glyph of is written as milan's glyph of that mark (sl30 "!" as 209)."""
+    rows = sl30_to_font(sl30, font)
+    rows[130] = bytes(font.spell("ज्ज") or b"")
+    rows[224] = b""
+    own = sl30.singles()
+    for b in range(33, 127):
+        if b in own:
+            continue
+        g = font.by_text(chr(b))
+        if g is not None:
+            rows[b] = bytes(g.codes)
+    return rows
+
+
 # The target-row sets of the akruti font-to-hub engines (the bytes whose table text the engine always takes).
 APSMONO_TARGET_ROWS = {131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238}
 AKRUTIPUB_TARGET_ROWS = set(range(135, 148)) | {34, 61, 94, 155, 179, 181, 186, 196, 209, 213, 217, 245, 246, 247,
@@ -192,7 +210,7 @@ MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209
 
 
 def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
-    """The files of this group's families whose glyph maps exist in the folder (the milan font has none yet)."""
+    """The files of this group's families whose glyph maps exist in the folder."""
     def has(key: str) -> bool:
         return os.path.exists(os.path.join(maps_dir, key + ".tsv"))
 
@@ -233,6 +251,10 @@ def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
             font = m(key)
             out.append((f01, 0, font_to_sl30(font, sl30, full), {}))
             out.append((f03, 0, sl30_to_font(sl30, font), {}))
+        if has("milan"):
+            font = m("milan")
+            out.append(("mildev01.prv", 0, font_to_sl30(font, sl30), {}))
+            out.append(("mildev03.prv", 0, milan_rows(sl30, font), {}))
     except MapFault as e:
         raise glyphmap.MapError(str(e))
     return out

@@ -1,6 +1,8 @@
 // Sl30ToMilan: sl30 into the milan font. The hub's nukta (written before its letter) goes after the next glyph as
 // 165; the pre-base i with anusvara, KA and PHA with the rakar and प्र take a second part (the pending suffix)
 // that the font types after the next consonant.
+#include <string>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_group3.h"
@@ -33,9 +35,13 @@ class MilanWriter {
   }
 
  private:
+  // A new suffix goes before one that is still pending, which keeps its place after it: the anusvara of an i with
+  // anusvara before प्र (or before KA or PHA with the rakar) is written after the cluster's own suffix, not lost.
   void Suffix(uint8_t a, uint8_t b = 0) {
-    suffix_[0] = a;
-    suffix_[1] = b;
+    std::string next(1, static_cast<char>(a));
+    if (b != 0) next.push_back(static_cast<char>(b));
+    if (pending_) next += suffix_;
+    suffix_ = std::move(next);
     pending_ = true;
   }
 
@@ -93,8 +99,7 @@ class MilanWriter {
     }
     if (pending_ && consonant_) {
       fc_.CheckOverflow(kISfS);
-      Append(fc_, {suffix_[0]});
-      if (suffix_[1] != 0) Append(fc_, {suffix_[1]});
+      for (char c : suffix_) Append(fc_, {static_cast<uint8_t>(c)});
       pending_ = false;
       consonant_ = false;
     }
@@ -105,7 +110,7 @@ class MilanWriter {
   bool reph_ = false;
   bool pending_ = false;
   bool consonant_ = false;
-  uint8_t suffix_[2] = {0, 0};
+  std::string suffix_;  // the bytes due after the next consonant, newest first
 };
 
 }  // namespace
