@@ -12,11 +12,12 @@ namespace {
 constexpr uint8_t kDvb = 1;
 constexpr uint8_t kDvbw = 2;
 
-constexpr SequenceRule kGlyphs[] = {
+constexpr SequenceRule kGlyphRows[] = {
     {{{158}}, {156}, kDvbS, kDvb},
     {{{165}}, {151, 254}, kDvbS},
     {{ByteSet{160} | ByteSet::Range(250, 255)}, {}},  // spacers without text
 };
+constexpr SequenceTable kGlyphs(kGlyphRows);
 
 // The nukta and the sign 205 typed after their letter, which suchi writes before it.
 constexpr ByteSet kNuktas = {204, 205};
@@ -34,7 +35,7 @@ constexpr HeldSign kHeldSigns[] = {
     {220, 249, 140, kDvb}, {221, 249, 123, kDvb}, {222, 249, 124, kDvb},
 };
 
-constexpr SequenceRule kSigns[] = {
+constexpr SequenceRule kSignRows[] = {
     {{{206, 207, 208}}, {125}, kDvbS},
     {{{224}}, {227, 140}, kDvbS},
     {{{225}}, {227, 123}, kDvbS},
@@ -52,6 +53,7 @@ constexpr SequenceRule kSigns[] = {
     {{{174}, {214}}, {224}, kDvbS, kDvb},
     {{{132}}, {58}, kDvbS},
 };
+constexpr SequenceTable kSigns(kSignRows);
 
 // Hub bytes that release a held mark (the letters).
 constexpr ByteSet kReleaseSet = ByteSet{128} | ByteSet::Range(130, 137) | ByteSet::Range(141, 154) |
