@@ -22,7 +22,7 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   ClearRows(SourceTokens_, sourceLengths_, sourceWritten_);
   ClearRows(TargetTokens_, targetLengths_, targetWritten_);
   std::memset(sourceFirsts_.data(), 0, sourceWritten_);
-  rowIndexFrom_ = -1;
+  rowIndexFrom_ = kNoIndex;
   sourceWritten_ = 0;
   targetWritten_ = 0;
   LeadBytes_ = {};
@@ -89,7 +89,7 @@ void FontConverter::LoadPairTables(const PairRow* pair) {
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
   LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows,
            &sourceFirsts_);
-  rowIndexFrom_ = -1;
+  rowIndexFrom_ = kNoIndex;
   if (file2) {
     if (!suchi) TargetRows = 0;
     LoadRows(file2->Parsed(kRowImage), TargetTokens_, targetLengths_, suchi ? SuchiTargetRows : TargetRows);
@@ -145,7 +145,7 @@ void FontConverter::SetSourceRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
-  rowIndexFrom_ = -1;
+  rowIndexFrom_ = kNoIndex;
 }
 
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
@@ -161,23 +161,19 @@ void FontConverter::SetLeadByte(size_t slot, uint8_t b) {
 
 void FontConverter::FailOverflow(std::string_view title) { Fail(title, MsgOutOfBound); }
 
-int FontConverter::FindSourceRow(uint8_t b, int first, int last) const {
-  last = std::min(last, kTableRows - 1);
-  first = std::max(first, 0);
-  if (first > last) return -1;
+void FontConverter::IndexSourceRows(int first) const {
   // The engines search from one or two starting rows, at most bytes of the text: for the starting row of the
   // last search, the first row from there on of every first byte, made when the rows or the start change.
-  if (first != rowIndexFrom_) {
-    std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
-    // Rows from sourceWritten_ on are empty: the first of them is the first row of byte 0 unless an earlier
-    // one is.
-    const int written = std::max(first, static_cast<int>(sourceWritten_));
-    if (written < kTableRows) rowIndex_[0] = static_cast<int16_t>(written);
-    for (int r = written - 1; r >= first; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
-    rowIndexFrom_ = first;
-  }
-  const int r = rowIndex_[b];
-  return r >= 0 && r <= last ? r : -1;
+  std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
+  rowIndexFrom_ = first;
+  // A search from a negative row starts at row 0; one past the last row finds nothing.
+  const int from = std::max(first, 0);
+  if (from >= kTableRows) return;
+  // Rows from sourceWritten_ on are empty: the first of them is the first row of byte 0 unless an earlier
+  // one is.
+  const int written = std::max(from, static_cast<int>(sourceWritten_));
+  if (written < kTableRows) rowIndex_[0] = static_cast<int16_t>(written);
+  for (int r = written - 1; r >= from; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
 }
 
 size_t FontConverter::CopyEngMarkRunAt(size_t i) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,7 +63,12 @@ class FontConverter {
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
-  int FindSourceRow(uint8_t b, int first, int last) const;
+  int FindSourceRow(uint8_t b, int first, int last) const {
+    // Asked at nearly every byte, from the same first row as the last time: the index answers inline.
+    if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
+    const int r = rowIndex_[b];
+    return r >= 0 && r <= last ? r : -1;  // every indexed row lies below 400 and at or past `first`
+  }
   // The first byte of InputText at position i, 0 past its end.
   uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }
   // When InputText holds "(((" at i: appends the run up to and including its ")))" to OutputBuffer and returns
@@ -110,6 +116,8 @@ class FontConverter {
                 RowLengths* firsts = nullptr);
   static void ClearRows(TokenTable& table, RowLengths& lengths, size_t written);
   void LeadBytesChanged();
+  // Makes FindSourceRow's index for the rows from `first` on (no row at all when first is past the table).
+  void IndexSourceRows(int first) const;
   size_t CopyEngMarkRunAt(size_t i);
 
   TokenTable SourceTokens_{};
@@ -126,9 +134,10 @@ class FontConverter {
   // byte array (memchr) rather than a walk over the rows.
   RowLengths sourceFirsts_{};
   // FindSourceRow's index: for each byte the first row from rowIndexFrom_ on that starts with it (-1: none);
-  // rowIndexFrom_ is -1 while no index is made for the rows as they are.
+  // rowIndexFrom_ is kNoIndex while no index is made for the rows as they are.
+  static constexpr int kNoIndex = INT32_MIN;
   mutable std::array<int16_t, 256> rowIndex_{};
-  mutable int rowIndexFrom_ = -1;
+  mutable int rowIndexFrom_ = kNoIndex;
   const DataFolder* folder_;
 };
 

@@ -1,5 +1,8 @@
 // ReorderDvbMarks: the end of SuchiToDvb. The glyphs 141 and 177 take their spacer 250 after the sign that follows
 // them: 141 250 X becomes 141 X 250 for the signs X of the list.
+#include <string_view>
+#include <utility>
+
 #include "suchi_group1.h"
 
 namespace glyphrecoder {
@@ -10,6 +13,9 @@ void ReorderDvbMarks(FontConverter& fc) {
   static constexpr uint8_t kSigns[] = {227, 204, 205, 229, 230, 232, 233, 234, 235, 236,
                                        237, 238, 239, 240, 241, 242, 209, 212, 213};
   const ByteText& out = fc.OutputBuffer;
+  // A text without the two glyphs (most texts) stays as it is.
+  const std::string_view text = out.view();
+  if (text.find_first_of("\x8d\xb1") == std::string_view::npos) return;
   ByteText& work = fc.WorkBuffer;
   work.clear();
   for (size_t i = 0; i < out.size(); ++i) {
@@ -25,7 +31,7 @@ void ReorderDvbMarks(FontConverter& fc) {
       }
     }
   }
-  fc.OutputBuffer = work;
+  std::swap(fc.OutputBuffer, work);
 }
 
 }  // namespace glyphrecoder

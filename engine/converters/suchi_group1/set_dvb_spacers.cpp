@@ -4,6 +4,10 @@
 // the spacer in real text: क्र is 219 206 250, ष्ट्र 194 153 210 252. The spacing signs (AA, II, anusvara,
 // candrabindu) stay after it. A spacer that the mark 244 writes again for a letter that already has its own is
 // dropped.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include "byte_set.h"
 #include "suchi_group1.h"
 
@@ -18,6 +22,9 @@ constexpr ByteSet kMarksBeforeSpacer = ByteSet{204, 205, 206, 207, 208, 209, 210
 
 void SetDvbSpacers(FontConverter& fc) {
   const ByteText& out = fc.OutputBuffer;
+  // A text without spacers stays as it is.
+  const std::string_view text = out.view();
+  if (std::none_of(text.begin(), text.end(), [](char c) { return kSpacers.contains(static_cast<uint8_t>(c)); })) return;
   ByteText& work = fc.WorkBuffer;
   work.clear();
   for (size_t i = 0; i < out.size();) {
@@ -30,7 +37,7 @@ void SetDvbSpacers(FontConverter& fc) {
     work.push_back(b);
     while (i < out.size() && out.at(i) == b) ++i;  // the same spacer written twice
   }
-  fc.OutputBuffer = work;
+  std::swap(fc.OutputBuffer, work);
 }
 
 }  // namespace glyphrecoder
