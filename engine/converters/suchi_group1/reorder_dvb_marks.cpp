@@ -1,5 +1,6 @@
 // ReorderDvbMarks: the end of SuchiToDvb. The glyphs 141 and 177 take their spacer 250 after the sign that follows
 // them: 141 250 X becomes 141 X 250 for the signs X of the list.
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -13,23 +14,26 @@ void ReorderDvbMarks(FontConverter& fc) {
   static constexpr uint8_t kSigns[] = {227, 204, 205, 229, 230, 232, 233, 234, 235, 236,
                                        237, 238, 239, 240, 241, 242, 209, 212, 213};
   const ByteText& out = fc.OutputBuffer;
-  // A text without the two glyphs (most texts) stays as it is.
   const std::string_view text = out.view();
-  if (text.find_first_of("\x8d\xb1") == std::string_view::npos) return;
+  constexpr std::string_view kGlyphs = "\x8d\xb1";  // 141 and 177
+  size_t i = text.find_first_of(kGlyphs);
+  if (i == std::string_view::npos) return;  // a text without the two glyphs stays as it is
   ByteText& work = fc.WorkBuffer;
   work.clear();
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t b = out.at(i);
-    work.push_back(b);
-    if (b == 141 || b == 177) {
-      for (uint8_t x : kSigns) {
-        if (out.at(i + 1) == 250 && out.at(i + 2) == x) {
-          work.push_back(x);
-          work.push_back(250);
-          i += 2;
-        }
+  work.append_text(text.substr(0, i));
+  while (i < text.size()) {
+    work.push_back(out.at(i));  // the glyph
+    for (uint8_t x : kSigns) {
+      if (out.at(i + 1) == 250 && out.at(i + 2) == x) {
+        work.push_back(x);
+        work.push_back(250);
+        i += 2;
       }
     }
+    // The bytes up to the next of the two glyphs are copied as they stand.
+    const size_t next = std::min(text.find_first_of(kGlyphs, i + 1), text.size());
+    work.append_text(text.substr(i + 1, next - i - 1));
+    i = next;
   }
   std::swap(fc.OutputBuffer, work);
 }
