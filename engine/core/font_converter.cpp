@@ -1,7 +1,9 @@
 #include "font_converter.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
+#include <tuple>
 
 #include "conversion_failure.h"
 
@@ -25,6 +27,8 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   rowIndexFrom_ = kNoIndex;
   sourceWritten_ = 0;
   targetWritten_ = 0;
+  sourceLoads_.Reset();
+  targetLoads_.Reset();
   LeadBytes_ = {};
   leadSet_.reset();
   leadSet_.set(0);  // every slot is empty
@@ -87,27 +91,64 @@ void FontConverter::LoadPairTables(const PairRow* pair) {
 
   const bool suchi = pair->style == RowStyle::Suchi;
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
-  LoadRows(file1->Parsed(kRowImage), SourceTokens_, sourceLengths_, suchi ? SuchiSourceRows : SourceRows,
-           &sourceFirsts_);
+  LoadRows(file1->Parsed(kRowImage), file1->serial(), SourceTokens_, sourceLengths_,
+           suchi ? SuchiSourceRows : SourceRows, &sourceFirsts_);
   rowIndexFrom_ = kNoIndex;
   if (file2) {
     if (!suchi) TargetRows = 0;
-    LoadRows(file2->Parsed(kRowImage), TargetTokens_, targetLengths_, suchi ? SuchiTargetRows : TargetRows);
+    LoadRows(file2->Parsed(kRowImage), file2->serial(), TargetTokens_, targetLengths_,
+             suchi ? SuchiTargetRows : TargetRows);
   }
 
-  if (pair->leadBytes) {
-    // The walk includes the row the target counter names (the row after the last one read): it contributes
-    // too unless its target is "/".
-    const int first = suchi ? kSuchiFirstRow : 0;
-    const int last = std::min(suchi ? SuchiTargetRows : TargetRows, kTableRows - 1);
-    size_t k = 0;
-    for (int j = first; j <= last && k < LeadBytes_.size(); ++j) {
+  if (pair->leadBytes) FillLeadBytes(suchi);
+}
+
+void FontConverter::FillLeadBytes(bool suchi) {
+  // The walk includes the row the target counter names (the row after the last one read): it contributes too
+  // unless its target is "/". The slots after the ones it writes keep their bytes.
+  const int first = suchi ? kSuchiFirstRow : 0;
+  const int last = std::min(suchi ? SuchiTargetRows : TargetRows, kTableRows - 1);
+
+  // The last walks of this thread, by the loads of the two tables they walked: a walk over the rows of the same
+  // loads gives the same bytes. A few cover the pairs of a road; the oldest gives way.
+  struct Walk {
+    TableLoads source, target;
+    int first = -1, last = -1;
+    size_t count = 0;  // the slots the walk writes
+    std::array<uint8_t, std::tuple_size_v<decltype(LeadBytes_)>> bytes{};
+    std::bitset<256> set;  // the bytes of those slots
+  };
+  thread_local std::array<Walk, 4> t_walks;
+  thread_local size_t t_nextWalk = 0;
+
+  const bool known = sourceLoads_.known && targetLoads_.known;
+  const Walk* walk = nullptr;
+  for (const Walk& w : t_walks) {
+    if (known && w.first == first && w.last == last && w.source == sourceLoads_ && w.target == targetLoads_) walk = &w;
+  }
+  Walk made;
+  if (!walk) {
+    made.source = sourceLoads_;
+    made.target = targetLoads_;
+    made.first = first;
+    made.last = last;
+    for (int j = first; j <= last && made.count < made.bytes.size(); ++j) {
       const size_t r = static_cast<size_t>(j);
       const bool slash = targetLengths_[r] == 1 && TargetTokens_[r][0] == '/';
-      if (!slash) LeadBytes_[k++] = SourceTokens_[r][0];
+      if (!slash) {
+        made.bytes[made.count++] = SourceTokens_[r][0];
+        made.set.set(SourceTokens_[r][0]);
+      }
     }
-    LeadBytesChanged();
+    walk = &made;
+    if (known) {
+      t_walks[t_nextWalk] = made;
+      t_nextWalk = (t_nextWalk + 1) % t_walks.size();
+    }
   }
+  std::copy_n(walk->bytes.begin(), walk->count, LeadBytes_.begin());
+  leadSet_ = walk->set;
+  for (size_t k = walk->count; k < LeadBytes_.size(); ++k) leadSet_.set(LeadBytes_[k]);
 }
 
 void FontConverter::LeadBytesChanged() {
@@ -115,9 +156,10 @@ void FontConverter::LeadBytesChanged() {
   for (uint8_t b : LeadBytes_) leadSet_.set(b);
 }
 
-void FontConverter::LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
-                             RowLengths* firsts) {
+void FontConverter::LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths,
+                             int& counter, RowLengths* firsts) {
   const int first = counter;
+  (&table == &SourceTokens_ ? sourceLoads_ : targetLoads_).Add(serial, first);
   CopyRows(image, table, counter);
   if (counter > first) {
     const size_t n = static_cast<size_t>(counter - first);
@@ -144,6 +186,7 @@ void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std:
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
+  sourceLoads_.known = false;
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
   rowIndexFrom_ = kNoIndex;
 }
@@ -151,6 +194,7 @@ void FontConverter::SetSourceRow(int row, std::string_view bytes) {
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) targetWritten_ = std::max(targetWritten_, static_cast<size_t>(row) + 1);
   SetRow(TargetTokens_, targetLengths_, row, bytes);
+  targetLoads_.known = false;
 }
 
 void FontConverter::SetLeadByte(size_t slot, uint8_t b) {
@@ -164,8 +208,37 @@ void FontConverter::FailOverflow(std::string_view title) { Fail(title, MsgOutOfB
 void FontConverter::IndexSourceRows(int first) const {
   // The engines search from one or two starting rows, at most bytes of the text: for the starting row of the
   // last search, the first row from there on of every first byte, made when the rows or the start change.
-  std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
   rowIndexFrom_ = first;
+
+  // The last indexes of this thread, by the loads of the rows they index: the same loads make the same rows. A
+  // few cover the tables of a road; the oldest gives way.
+  struct Index {
+    TableLoads loads;
+    int first = kNoIndex;
+    std::array<int16_t, 256> rows;
+  };
+  thread_local std::array<Index, 4> t_indexes;
+  thread_local size_t t_nextIndex = 0;
+  if (sourceLoads_.known) {
+    for (const Index& kept : t_indexes) {
+      if (kept.first == first && kept.loads == sourceLoads_) {
+        rowIndex_ = kept.rows;
+        return;
+      }
+    }
+  }
+  MakeSourceRowIndex(first);
+  if (sourceLoads_.known) {
+    Index& kept = t_indexes[t_nextIndex];
+    t_nextIndex = (t_nextIndex + 1) % t_indexes.size();
+    kept.loads = sourceLoads_;
+    kept.first = first;
+    kept.rows = rowIndex_;
+  }
+}
+
+void FontConverter::MakeSourceRowIndex(int first) const {
+  std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
   // A search from a negative row starts at row 0; one past the last row finds nothing.
   const int from = std::max(first, 0);
   if (from >= kTableRows) return;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "byte_text.h"
 #include "data_folder.h"
@@ -112,12 +113,30 @@ class FontConverter {
     return std::string_view(reinterpret_cast<const char*>(table[r].data()), lengths[r]);
   }
   static void SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes);
-  void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
+  // What a table holds since Start, as the loads made into it: the serial of each file and the row it went to.
+  // The same loads from the same files make the same rows, so the index and the lead bytes made of them the last
+  // times are kept by this record (see IndexSourceRows). A table with a row set by hand has no record.
+  struct TableLoads {
+    static constexpr size_t kKept = 4;
+    std::array<std::pair<uint64_t, int>, kKept> loads{};
+    size_t count = 0;
+    bool known = true;
+    void Reset() { *this = {}; }
+    void Add(uint64_t serial, int at) {
+      if (count == kKept) known = false;
+      if (known) loads[count++] = {serial, at};
+    }
+    bool operator==(const TableLoads&) const = default;
+  };
+
+  void LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths, int& counter,
                 RowLengths* firsts = nullptr);
+  void FillLeadBytes(bool suchi);
   static void ClearRows(TokenTable& table, RowLengths& lengths, size_t written);
   void LeadBytesChanged();
   // Makes FindSourceRow's index for the rows from `first` on (no row at all when first is past the table).
   void IndexSourceRows(int first) const;
+  void MakeSourceRowIndex(int first) const;
   size_t CopyEngMarkRunAt(size_t i);
 
   TokenTable SourceTokens_{};
@@ -125,6 +144,8 @@ class FontConverter {
   // How many rows from row 0 on may hold bytes (rows past them are all zero).
   size_t sourceWritten_ = kTableRows;
   size_t targetWritten_ = kTableRows;
+  TableLoads sourceLoads_;
+  TableLoads targetLoads_;
   RowLengths sourceLengths_{};  // the length of each row's text
   RowLengths targetLengths_{};
   std::array<uint8_t, 100> LeadBytes_{};
