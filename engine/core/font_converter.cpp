@@ -30,6 +30,7 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   sourceLoads_.Reset();
   targetLoads_.Reset();
   LeadBytes_ = {};
+  leadFilled_ = 0;
   leadSet_.reset();
   leadSet_.set(0);  // every slot is empty
   SourceRows = 0;
@@ -50,6 +51,7 @@ void FontConverter::CommitOutput() {
   InputText.assign(OutputBuffer.view());
   OutputBuffer.clear();
   LeadBytes_.fill(0);
+  leadFilled_ = 0;
   leadSet_.reset();
   leadSet_.set(0);  // every slot is empty
   WorkBuffer.clear();
@@ -148,7 +150,10 @@ void FontConverter::FillLeadBytes(bool suchi) {
   }
   std::copy_n(walk->bytes.begin(), walk->count, LeadBytes_.begin());
   leadSet_ = walk->set;
-  for (size_t k = walk->count; k < LeadBytes_.size(); ++k) leadSet_.set(LeadBytes_[k]);
+  // The slots after the walk's keep their bytes: those from leadFilled_ on are all 0.
+  for (size_t k = walk->count; k < leadFilled_; ++k) leadSet_.set(LeadBytes_[k]);
+  leadFilled_ = std::max(leadFilled_, walk->count);
+  if (leadFilled_ < LeadBytes_.size()) leadSet_.set(0);
 }
 
 void FontConverter::LeadBytesChanged() {
@@ -200,6 +205,7 @@ void FontConverter::SetTargetRow(int row, std::string_view bytes) {
 void FontConverter::SetLeadByte(size_t slot, uint8_t b) {
   if (slot >= LeadBytes_.size()) return;
   LeadBytes_[slot] = b;
+  leadFilled_ = std::max(leadFilled_, slot + 1);
   LeadBytesChanged();
 }
 

@@ -149,6 +149,7 @@ class FontConverter {
   RowLengths sourceLengths_{};  // the length of each row's text
   RowLengths targetLengths_{};
   std::array<uint8_t, 100> LeadBytes_{};
+  size_t leadFilled_ = 0;  // the slots from this one on hold 0
   // The lead-byte slots as a set (IsLeadByte); an empty slot makes byte 0 a member.
   std::bitset<256> leadSet_{1};
   // The first byte of every SourceTokens row side by side, so that a reverse lookup is one scan of a short
