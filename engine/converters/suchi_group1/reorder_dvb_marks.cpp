@@ -15,9 +15,14 @@ void ReorderDvbMarks(FontConverter& fc) {
                                        237, 238, 239, 240, 241, 242, 209, 212, 213};
   const ByteText& out = fc.OutputBuffer;
   const std::string_view text = out.view();
-  constexpr std::string_view kGlyphs = "\x8d\xb1";  // 141 and 177
-  size_t i = text.find_first_of(kGlyphs);
-  if (i == std::string_view::npos) return;  // a text without the two glyphs stays as it is
+  // The position of the first of the two glyphs from `from` on (the end of the text when there is none).
+  auto nextGlyph = [text](size_t from) {
+    auto isGlyph = [](char c) { return c == '\x8d' || c == '\xb1'; };  // 141, 177
+    return static_cast<size_t>(std::find_if(text.begin() + static_cast<ptrdiff_t>(from), text.end(), isGlyph) -
+                               text.begin());
+  };
+  size_t i = nextGlyph(0);
+  if (i == text.size()) return;  // a text without the two glyphs stays as it is
   ByteText& work = fc.WorkBuffer;
   work.clear();
   work.append_text(text.substr(0, i));
@@ -31,7 +36,7 @@ void ReorderDvbMarks(FontConverter& fc) {
       }
     }
     // The bytes up to the next of the two glyphs are copied as they stand.
-    const size_t next = std::min(text.find_first_of(kGlyphs, i + 1), text.size());
+    const size_t next = nextGlyph(std::min(i + 1, text.size()));
     work.append_text(text.substr(i + 1, next - i - 1));
     i = next;
   }
