@@ -21,9 +21,11 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   WorkBuffer.reserve(2 * InputText.size() + 64);
   // Only the rows an earlier text wrote can hold bytes: a kept converter clears those and not the whole tables,
   // which are larger than most texts.
-  ClearRows(SourceTokens_, sourceLengths_, sourceWritten_);
-  ClearRows(TargetTokens_, targetLengths_, targetWritten_);
+  std::memset(sourceLengths_.data(), 0, sourceWritten_);
+  std::memset(targetLengths_.data(), 0, targetWritten_);
   std::memset(sourceFirsts_.data(), 0, sourceWritten_);
+  std::memset(sourceFresh_.data(), 0, sourceWritten_);
+  std::memset(targetFresh_.data(), 0, targetWritten_);
   rowIndexFrom_ = kNoIndex;
   sourceWritten_ = 0;
   targetWritten_ = 0;
@@ -138,8 +140,8 @@ void FontConverter::FillLeadBytes(bool suchi) {
       const size_t r = static_cast<size_t>(j);
       const bool slash = targetLengths_[r] == 1 && TargetTokens_[r][0] == '/';
       if (!slash) {
-        made.bytes[made.count++] = SourceTokens_[r][0];
-        made.set.set(SourceTokens_[r][0]);
+        made.bytes[made.count++] = sourceFirsts_[r];  // the row's first byte, 0 for an empty row
+        made.set.set(sourceFirsts_[r]);
       }
     }
     walk = &made;
@@ -170,14 +172,19 @@ void FontConverter::LoadRows(const RowImage& image, uint64_t serial, TokenTable&
     const size_t n = static_cast<size_t>(counter - first);
     std::memcpy(lengths.data() + first, image.lengths.data(), n);
     if (firsts) std::memcpy(firsts->data() + first, image.firsts.data(), n);
-    size_t& written = &table == &SourceTokens_ ? sourceWritten_ : targetWritten_;
+    const bool source = &table == &SourceTokens_;
+    size_t& written = source ? sourceWritten_ : targetWritten_;
     written = std::max(written, static_cast<size_t>(counter));
+    std::memset((source ? sourceFresh_ : targetFresh_).data() + first, 1, n);
   }
 }
 
-void FontConverter::ClearRows(TokenTable& table, RowLengths& lengths, size_t written) {
-  std::memset(table.data(), 0, written * sizeof(TokenRow));  // the rows lie end to end
-  std::memset(lengths.data(), 0, written);
+TokenTable FontConverter::Written(const TokenTable& table, const std::array<uint8_t, kTableRows>& fresh) {
+  TokenTable written{};
+  for (size_t r = 0; r < written.size(); ++r) {
+    if (fresh[r]) written[r] = table[r];
+  }
+  return written;
 }
 
 void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes) {
@@ -191,6 +198,7 @@ void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std:
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
+  if (row >= 0 && row < kTableRows) sourceFresh_[static_cast<size_t>(row)] = 1;
   sourceLoads_.known = false;
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
   rowIndexFrom_ = kNoIndex;
@@ -199,6 +207,7 @@ void FontConverter::SetSourceRow(int row, std::string_view bytes) {
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) targetWritten_ = std::max(targetWritten_, static_cast<size_t>(row) + 1);
   SetRow(TargetTokens_, targetLengths_, row, bytes);
+  if (row >= 0 && row < kTableRows) targetFresh_[static_cast<size_t>(row)] = 1;
   targetLoads_.known = false;
 }
 

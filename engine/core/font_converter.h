@@ -80,9 +80,9 @@ class FontConverter {
     return CopyEngMarkRunAt(i);
   }
 
-  // The tables as the loads left them, and their lead-byte slots.
-  const TokenTable& SourceTokens() const { return SourceTokens_; }
-  const TokenTable& TargetTokens() const { return TargetTokens_; }
+  // The tables as the loads left them (a copy), and their lead-byte slots.
+  TokenTable SourceTokens() const { return Written(SourceTokens_, sourceFresh_); }
+  TokenTable TargetTokens() const { return Written(TargetTokens_, targetFresh_); }
   const std::array<uint8_t, 100>& LeadBytes() const { return LeadBytes_; }
   // Writes a row or a lead-byte slot directly (tests that set up a converter without table files).
   void SetSourceRow(int row, std::string_view bytes);
@@ -132,15 +132,20 @@ class FontConverter {
   void LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths, int& counter,
                 RowLengths* firsts = nullptr);
   void FillLeadBytes(bool suchi);
-  static void ClearRows(TokenTable& table, RowLengths& lengths, size_t written);
+  // The table with the rows that nothing wrote since Start as zeros.
+  static TokenTable Written(const TokenTable& table, const std::array<uint8_t, kTableRows>& fresh);
   void LeadBytesChanged();
   // Makes FindSourceRow's index for the rows from `first` on (no row at all when first is past the table).
   void IndexSourceRows(int first) const;
   void MakeSourceRowIndex(int first) const;
   size_t CopyEngMarkRunAt(size_t i);
 
+  // A row holds the bytes its length counts; the rest of it is not read. Start clears the lengths alone, so the
+  // bytes of a row that no load of this text wrote may be an earlier text's (the fresh rows are the ones written).
   TokenTable SourceTokens_{};
   TokenTable TargetTokens_{};
+  RowLengths sourceFresh_{};  // 1: a row written since Start
+  RowLengths targetFresh_{};
   // How many rows from row 0 on may hold bytes (rows past them are all zero).
   size_t sourceWritten_ = kTableRows;
   size_t targetWritten_ = kTableRows;
