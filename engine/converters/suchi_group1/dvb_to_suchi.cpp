@@ -84,7 +84,7 @@ constexpr ByteSet kRuleBytes = [] {
 }();
 
 // The reverse lookup of b; a byte that no row holds comes out unchanged. A letter releases the held mark.
-void LookUp(FontConverter& fc, uint8_t b, uint8_t& heldMark) {
+[[gnu::always_inline]] inline void LookUp(FontConverter& fc, uint8_t b, uint8_t& heldMark) {
   fc.CheckOverflow(kDvbS);
   const int row = fc.FindSourceRow(b, kSuchiFirstRow, fc.SuchiSourceRows);
   if (row < 0) {
