@@ -166,13 +166,23 @@ void FontConverter::LeadBytesChanged() {
 void FontConverter::LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths,
                              int& counter, RowLengths* firsts) {
   const int first = counter;
-  (&table == &SourceTokens_ ? sourceLoads_ : targetLoads_).Add(serial, first);
-  CopyRows(image, table, counter);
+  const bool source = &table == &SourceTokens_;
+  (source ? sourceLoads_ : targetLoads_).Add(serial, first);
+  // The rows CopyRows copies: from `counter` on, as many as fit below row 400.
+  const size_t rows = first < 0 || first >= kTableRows
+                          ? 0
+                          : std::min(image.rows.size(), static_cast<size_t>(kTableRows - first));
+  RowWrites& bytes = source ? sourceBytes_ : targetBytes_;
+  if (rows > 0 && bytes.Holds(serial, first, rows)) {
+    counter += static_cast<int>(rows);  // the rows hold these bytes already
+  } else {
+    CopyRows(image, table, counter);
+    if (rows > 0) bytes.Wrote(serial, first, rows);
+  }
   if (counter > first) {
     const size_t n = static_cast<size_t>(counter - first);
     std::memcpy(lengths.data() + first, image.lengths.data(), n);
     if (firsts) std::memcpy(firsts->data() + first, image.firsts.data(), n);
-    const bool source = &table == &SourceTokens_;
     size_t& written = source ? sourceWritten_ : targetWritten_;
     written = std::max(written, static_cast<size_t>(counter));
     std::memset((source ? sourceFresh_ : targetFresh_).data() + first, 1, n);
@@ -198,6 +208,7 @@ void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std:
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
   SetRow(SourceTokens_, sourceLengths_, row, bytes);
+  sourceBytes_.Forget();
   if (row >= 0 && row < kTableRows) sourceFresh_[static_cast<size_t>(row)] = 1;
   sourceLoads_.known = false;
   if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
@@ -207,6 +218,7 @@ void FontConverter::SetSourceRow(int row, std::string_view bytes) {
 void FontConverter::SetTargetRow(int row, std::string_view bytes) {
   if (row >= 0 && row < kTableRows) targetWritten_ = std::max(targetWritten_, static_cast<size_t>(row) + 1);
   SetRow(TargetTokens_, targetLengths_, row, bytes);
+  targetBytes_.Forget();
   if (row >= 0 && row < kTableRows) targetFresh_[static_cast<size_t>(row)] = 1;
   targetLoads_.known = false;
 }

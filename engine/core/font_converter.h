@@ -5,6 +5,7 @@
 // converter: they read InputText and the tables and append to OutputBuffer behind overflow checks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <climits>
@@ -129,6 +130,35 @@ class FontConverter {
     bool operator==(const TableLoads&) const = default;
   };
 
+  // The bytes a table's rows hold, whatever Start cleared since: the latest writes of file rows (serial, first
+  // row, count), newest last. A load of the same file at the same row whose rows no later write touched finds its
+  // bytes in place, and a kept converter does not copy them again. Rows set by hand forget every write.
+  struct RowWrites {
+    struct Write {
+      uint64_t serial;
+      int at;
+      size_t count;
+    };
+    std::array<Write, 8> writes{};
+    size_t count = 0;
+    bool Holds(uint64_t serial, int at, size_t n) const {
+      for (size_t i = count; i-- > 0;) {
+        const Write& w = writes[i];
+        if (w.serial == serial && w.at == at && w.count == n) return true;
+        if (w.at < at + static_cast<int>(n) && at < w.at + static_cast<int>(w.count)) return false;  // overlaps
+      }
+      return false;
+    }
+    void Wrote(uint64_t serial, int at, size_t n) {
+      if (count == writes.size()) {  // the oldest write gives way: it is older than every write kept
+        std::move(writes.begin() + 1, writes.end(), writes.begin());
+        --count;
+      }
+      writes[count++] = {serial, at, n};
+    }
+    void Forget() { count = 0; }
+  };
+
   void LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths, int& counter,
                 RowLengths* firsts = nullptr);
   void FillLeadBytes(bool suchi);
@@ -146,7 +176,9 @@ class FontConverter {
   TokenTable TargetTokens_{};
   RowLengths sourceFresh_{};  // 1: a row written since Start
   RowLengths targetFresh_{};
-  // How many rows from row 0 on may hold bytes (rows past them are all zero).
+  RowWrites sourceBytes_;
+  RowWrites targetBytes_;
+  // How many rows from row 0 on may hold text (rows past them are empty: length and first byte 0).
   size_t sourceWritten_ = kTableRows;
   size_t targetWritten_ = kTableRows;
   TableLoads sourceLoads_;
@@ -157,8 +189,8 @@ class FontConverter {
   size_t leadFilled_ = 0;  // the slots from this one on hold 0
   // The lead-byte slots as a set (IsLeadByte); an empty slot makes byte 0 a member.
   std::bitset<256> leadSet_{1};
-  // The first byte of every SourceTokens row side by side, so that a reverse lookup is one scan of a short
-  // byte array (memchr) rather than a walk over the rows.
+  // The first byte of every SourceTokens row side by side (0 for an empty row), which the reverse-lookup index
+  // and the lead-byte walk read instead of the rows.
   RowLengths sourceFirsts_{};
   // FindSourceRow's index: for each byte the first row from rowIndexFrom_ on that starts with it (-1: none);
   // rowIndexFrom_ is kNoIndex while no index is made for the rows as they are.
