@@ -27,7 +27,8 @@ size_t MatchLength(const FontConverter& fc, size_t i, const SequenceRule& rule) 
 
 std::mutex g_indexMutex;
 
-// Applies the rule when it is one of the font's and matches at i; returns the bytes it consumed, or 0.
+}  // namespace
+
 size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t font) {
   if (rule.only != 0 && (rule.only & font) == 0) return 0;
   const size_t n = MatchLength(fc, i, rule);
@@ -39,8 +40,6 @@ size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t fo
   }
   return n;
 }
-
-}  // namespace
 
 namespace frame_detail {
 

@@ -169,6 +169,73 @@ template <class Rule, class Try>
 // it consumed, or 0 when no row matches.
 size_t ApplySequence(FontConverter& fc, size_t i, std::span<const SequenceRule> rules, uint8_t font = 0);
 
+// Applies `rule` at position i when `font` has it and it matches there; returns the bytes it consumed, or 0.
+size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t font);
+
+// A constant rule table with its index, both made when the library is compiled: for each byte, the rows whose
+// first place holds it and the rows whose second place holds it (a one-place row: every byte), as bit masks of 64
+// rows to a word. The engines ask their tables at nearly every byte and most bytes start no row, so the answer
+// "no row can match here" is two loads, with no search for the table's index.
+//
+//   constexpr SequenceRule kSignRows[] = {...};
+//   constexpr SequenceTable kSigns(kSignRows);
+template <size_t N>
+class SequenceTable {
+ public:
+  static constexpr size_t kWords = (N + 63) / 64;
+  using Masks = std::array<std::array<uint64_t, kWords>, 256>;
+
+  constexpr explicit SequenceTable(std::span<const SequenceRule, N> rows) {
+    for (size_t r = 0; r < N; ++r) {
+      rows_[r] = rows[r];
+      for (int b = 0; b < 256; ++b) {
+        const uint64_t bit = uint64_t{1} << (r % 64);
+        if (rows[r].pattern[0].contains(static_cast<uint8_t>(b))) firsts_[static_cast<size_t>(b)][r / 64] |= bit;
+        if (rows[r].pattern[1].empty() || rows[r].pattern[1].contains(static_cast<uint8_t>(b))) {
+          seconds_[static_cast<size_t>(b)][r / 64] |= bit;
+        }
+      }
+    }
+  }
+
+  const SequenceRule& row(size_t r) const { return rows_[r]; }
+  std::span<const SequenceRule> rows() const { return rows_; }
+  // The rows (of word w) that may match where the text holds `first` and then `second`.
+  uint64_t Candidates(size_t w, uint8_t first, uint8_t second) const { return firsts_[first][w] & seconds_[second][w]; }
+
+ private:
+  std::array<SequenceRule, N> rows_{};
+  Masks firsts_{};
+  Masks seconds_{};
+};
+
+template <size_t N>
+SequenceTable(const SequenceRule (&)[N]) -> SequenceTable<N>;
+template <size_t N>
+SequenceTable(const std::array<SequenceRule, N>&) -> SequenceTable<N>;
+
+// ApplySequence over an indexed table: the same row as the scan over its rows (rows are tried in their order).
+template <size_t N>
+[[gnu::always_inline]] inline size_t ApplySequence(FontConverter& fc, size_t i, const SequenceTable<N>& table,
+                                                   uint8_t font = 0) {
+  const uint8_t first = fc.InputAt(i), second = fc.InputAt(i + 1);
+  for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
+    for (uint64_t c = table.Candidates(w, first, second); c != 0; c &= c - 1) {
+      if (size_t n = TryRule(fc, i, table.row(w * 64 + static_cast<size_t>(std::countr_zero(c))), font)) return n;
+    }
+  }
+  return 0;
+}
+
+// ApplySequenceOrLookUp over an indexed table.
+template <size_t N>
+inline size_t ApplySequenceOrLookUp(FontConverter& fc, size_t i, const SequenceTable<N>& table,
+                                    std::string_view lookupCheck) {
+  if (size_t n = ApplySequence(fc, i, table)) return n;
+  ForwardLookupChecked(fc, lookupCheck, fc.InputAt(i));
+  return 1;
+}
+
 // ApplySequence, and when no row matches the forward lookup of the byte at i behind the check titled
 // `lookupCheck`; returns the bytes consumed.
 size_t ApplySequenceOrLookUp(FontConverter& fc, size_t i, std::span<const SequenceRule> rules,

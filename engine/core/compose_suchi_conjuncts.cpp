@@ -1,6 +1,9 @@
 // ComposeSuchiConjuncts: the closing pass of every text in suchi. Letters that carry a right-hand hook
 // (SuchiMarkLetters) get the mark 244 after the signs that follow them, and a few pairs join into one glyph.
 // This pass knows no English runs: "(((" and ")))" go through its rules like any other bytes.
+#include <string_view>
+#include <utility>
+
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
@@ -12,6 +15,8 @@ constexpr ByteSet kSuchiSignsA = {229, 230, 231, 234, 235, 254};
 constexpr ByteSet kSuchiSignsB = {123, 124, 125, 126, 138, 139, 140, 155, 158, 190, 194, 221, 236, 237, 238, 245};
 constexpr ByteSet kSuchiSigns = kSuchiSignsA | kSuchiSignsB;
 constexpr ByteSet kSuchiMarkLetters = {142, 143, 145, 152, 197, 207, 213, 247, 253};
+// The bytes that start one of the rules below; any other byte goes through as it stands.
+constexpr ByteSet kRuleStarts = kSuchiMarkLetters | ByteSet{149, 152, 182, 187, 253};
 
 }  // namespace
 
@@ -20,7 +25,16 @@ void ComposeSuchiConjuncts(FontConverter& fc) {
   ByteText& work = fc.WorkBuffer;
   work.clear();
   size_t p = 0;
+  const std::string_view bytes = text.view();
   while (p < text.size()) {
+    // Most of a text is bytes that no rule starts with: copied a run at a time.
+    size_t run = p;
+    while (run < bytes.size() && !kRuleStarts.contains(static_cast<uint8_t>(bytes[run]))) ++run;
+    if (run > p) {
+      work.append_text(bytes.substr(p, run - p));
+      p = run;
+      if (p == bytes.size()) break;
+    }
     const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
     // 1. Marathi shape of la.
     if (fc.LanguageFlag != 0 && b0 == 182 && (b1 == 226 || b1 == 251)) {
@@ -82,7 +96,7 @@ void ComposeSuchiConjuncts(FontConverter& fc) {
   }
   // 4. The check is made on the text the pass was given.
   if (text.size() > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
-  text = work;
+  std::swap(text, work);  // the pass's input is not needed again
 }
 
 int AppendJoinedGlyph(FontConverter& fc, uint8_t letter) {

@@ -5,11 +5,14 @@
 // converter: they read InputText and the tables and append to OutputBuffer behind overflow checks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "byte_text.h"
 #include "data_folder.h"
@@ -62,7 +65,12 @@ class FontConverter {
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
-  int FindSourceRow(uint8_t b, int first, int last) const;
+  int FindSourceRow(uint8_t b, int first, int last) const {
+    // Asked at nearly every byte, from the same first row as the last time: the index answers inline.
+    if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
+    const int r = rowIndex_[b];
+    return r >= 0 && r <= last ? r : -1;  // every indexed row lies below 400 and at or past `first`
+  }
   // The first byte of InputText at position i, 0 past its end.
   uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }
   // When InputText holds "(((" at i: appends the run up to and including its ")))" to OutputBuffer and returns
@@ -73,9 +81,9 @@ class FontConverter {
     return CopyEngMarkRunAt(i);
   }
 
-  // The tables as the loads left them, and their lead-byte slots.
-  const TokenTable& SourceTokens() const { return SourceTokens_; }
-  const TokenTable& TargetTokens() const { return TargetTokens_; }
+  // The tables as the loads left them (a copy), and their lead-byte slots.
+  TokenTable SourceTokens() const { return Written(SourceTokens_, sourceFresh_); }
+  TokenTable TargetTokens() const { return Written(TargetTokens_, targetFresh_); }
   const std::array<uint8_t, 100>& LeadBytes() const { return LeadBytes_; }
   // Writes a row or a lead-byte slot directly (tests that set up a converter without table files).
   void SetSourceRow(int row, std::string_view bytes);
@@ -106,29 +114,89 @@ class FontConverter {
     return std::string_view(reinterpret_cast<const char*>(table[r].data()), lengths[r]);
   }
   static void SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes);
-  void LoadRows(const RowImage& image, TokenTable& table, RowLengths& lengths, int& counter,
+  // What a table holds since Start, as the loads made into it: the serial of each file and the row it went to.
+  // The same loads from the same files make the same rows, so the index and the lead bytes made of them the last
+  // times are kept by this record (see IndexSourceRows). A table with a row set by hand has no record.
+  struct TableLoads {
+    static constexpr size_t kKept = 4;
+    std::array<std::pair<uint64_t, int>, kKept> loads{};
+    size_t count = 0;
+    bool known = true;
+    void Reset() { *this = {}; }
+    void Add(uint64_t serial, int at) {
+      if (count == kKept) known = false;
+      if (known) loads[count++] = {serial, at};
+    }
+    bool operator==(const TableLoads&) const = default;
+  };
+
+  // The bytes a table's rows hold, whatever Start cleared since: the latest writes of file rows (serial, first
+  // row, count), newest last. A load of the same file at the same row whose rows no later write touched finds its
+  // bytes in place, and a kept converter does not copy them again. Rows set by hand forget every write.
+  struct RowWrites {
+    struct Write {
+      uint64_t serial;
+      int at;
+      size_t count;
+    };
+    std::array<Write, 8> writes{};
+    size_t count = 0;
+    bool Holds(uint64_t serial, int at, size_t n) const {
+      for (size_t i = count; i-- > 0;) {
+        const Write& w = writes[i];
+        if (w.serial == serial && w.at == at && w.count == n) return true;
+        if (w.at < at + static_cast<int>(n) && at < w.at + static_cast<int>(w.count)) return false;  // overlaps
+      }
+      return false;
+    }
+    void Wrote(uint64_t serial, int at, size_t n) {
+      if (count == writes.size()) {  // the oldest write gives way: it is older than every write kept
+        std::move(writes.begin() + 1, writes.end(), writes.begin());
+        --count;
+      }
+      writes[count++] = {serial, at, n};
+    }
+    void Forget() { count = 0; }
+  };
+
+  void LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths, int& counter,
                 RowLengths* firsts = nullptr);
-  static void ClearRows(TokenTable& table, RowLengths& lengths, size_t written);
+  void FillLeadBytes(bool suchi);
+  // The table with the rows that nothing wrote since Start as zeros.
+  static TokenTable Written(const TokenTable& table, const std::array<uint8_t, kTableRows>& fresh);
   void LeadBytesChanged();
+  // Makes FindSourceRow's index for the rows from `first` on (no row at all when first is past the table).
+  void IndexSourceRows(int first) const;
+  void MakeSourceRowIndex(int first) const;
   size_t CopyEngMarkRunAt(size_t i);
 
+  // A row holds the bytes its length counts; the rest of it is not read. Start clears the lengths alone, so the
+  // bytes of a row that no load of this text wrote may be an earlier text's (the fresh rows are the ones written).
   TokenTable SourceTokens_{};
   TokenTable TargetTokens_{};
-  // How many rows from row 0 on may hold bytes (rows past them are all zero).
+  RowLengths sourceFresh_{};  // 1: a row written since Start
+  RowLengths targetFresh_{};
+  RowWrites sourceBytes_;
+  RowWrites targetBytes_;
+  // How many rows from row 0 on may hold text (rows past them are empty: length and first byte 0).
   size_t sourceWritten_ = kTableRows;
   size_t targetWritten_ = kTableRows;
+  TableLoads sourceLoads_;
+  TableLoads targetLoads_;
   RowLengths sourceLengths_{};  // the length of each row's text
   RowLengths targetLengths_{};
   std::array<uint8_t, 100> LeadBytes_{};
+  size_t leadFilled_ = 0;  // the slots from this one on hold 0
   // The lead-byte slots as a set (IsLeadByte); an empty slot makes byte 0 a member.
   std::bitset<256> leadSet_{1};
-  // The first byte of every SourceTokens row side by side, so that a reverse lookup is one scan of a short
-  // byte array (memchr) rather than a walk over the rows.
+  // The first byte of every SourceTokens row side by side (0 for an empty row), which the reverse-lookup index
+  // and the lead-byte walk read instead of the rows.
   RowLengths sourceFirsts_{};
   // FindSourceRow's index: for each byte the first row from rowIndexFrom_ on that starts with it (-1: none);
-  // rowIndexFrom_ is -1 while no index is made for the rows as they are.
+  // rowIndexFrom_ is kNoIndex while no index is made for the rows as they are.
+  static constexpr int kNoIndex = INT32_MIN;
   mutable std::array<int16_t, 256> rowIndex_{};
-  mutable int rowIndexFrom_ = -1;
+  mutable int rowIndexFrom_ = kNoIndex;
   const DataFolder* folder_;
 };
 

@@ -14,6 +14,11 @@ constexpr ByteSet kNeutralBytes = ByteSet{32, 33, 34, 39, 40, 41} | ByteSet::Ran
 constexpr ByteSet kJoinTriggers = ByteSet::Range(134, 137) | ByteSet::Range(141, 154) | ByteSet{156, 157} |
                                   ByteSet::Range(196, 220) | ByteSet{222, 224, 225, 226, 228, 232, 233} |
                                   ByteSet::Range(239, 243) | ByteSet{246, 247, 251, 253, 255};
+// The bytes that one of the steps 1 to 17 below may act on. Any other byte goes to the table step at once while
+// no pre-base i waits for its anusvara (steps 9 to 11 need one): most letters of a text.
+constexpr ByteSet kStepBytes = ByteSet::Range(0, 47) | ByteSet::Range(58, 122) |
+                               ByteSet{128, 137, 139, 140, 157, 159, 162, 168, 175, 186, 190, 195, 211, 227, 228,
+                                       238, 244, 249, 252};
 constexpr std::string_view kCheck = "Error@Suc_2_S";
 constexpr size_t kNone = static_cast<size_t>(-1);
 
@@ -42,6 +47,29 @@ void SuchiToSl30(FontConverter& fc) {
   while (i < fc.InputText.size()) {
     uint8_t c = fc.InputAt(i);
     const uint8_t c1 = fc.InputAt(i + 1), c2 = fc.InputAt(i + 2);
+
+    // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
+    // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).
+    auto tableStep = [&]() -> size_t {
+      const int k = fc.FindSourceRow(c, 0, fc.SourceRows);
+      if (k >= 0 && fc.IsLeadByte(c) == 1 && IsStem(c1)) {
+        fc.CheckOverflow(kCheck);
+        out.push_back(fc.TargetRow(k).empty() ? 0 : static_cast<uint8_t>(fc.TargetRow(k)[0]));
+        joinReady = true;
+        return 2;
+      }
+      if (k >= 0) {
+        fc.CheckOverflow(kCheck);
+        out.push_back(static_cast<uint8_t>(k & 0xFF));
+        return 1;
+      }
+      out.push_back(c == 226 ? 109 : c);
+      return 1;
+    };
+    if (pendingPosition == kNone && !kStepBytes.contains(c)) {
+      i += tableStep();
+      continue;
+    }
 
     if (c < 32) {  // 1
       fc.CheckOverflow(kCheck);
@@ -174,21 +202,7 @@ void SuchiToSl30(FontConverter& fc) {
       i += 2;
       continue;
     }
-    // 18. The table step.
-    int k = fc.FindSourceRow(c, 0, fc.SourceRows);
-    if (k >= 0 && fc.IsLeadByte(c) == 1 && IsStem(c1)) {
-      fc.CheckOverflow(kCheck);
-      out.push_back(fc.TargetRow(k).empty() ? 0 : static_cast<uint8_t>(fc.TargetRow(k)[0]));
-      joinReady = true;
-      i += 2;
-    } else if (k >= 0) {
-      fc.CheckOverflow(kCheck);
-      out.push_back(static_cast<uint8_t>(k & 0xFF));
-      i += 1;
-    } else {
-      out.push_back(c == 226 ? 109 : c);
-      i += 1;
-    }
+    i += tableStep();  // 18
   }
   if (out.size() > FontConverter::kOutputLimit) Fail("Error@Sul_2_S", FontConverter::MsgOutOfBound);
   ComposeSl30Conjuncts(fc);

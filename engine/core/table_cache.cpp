@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <ctime>
+#include <map>
 #include <unordered_map>
 #include <cerrno>
 #include <cstdlib>

@@ -20,11 +20,12 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "table_file.h"
 
@@ -74,7 +75,12 @@ class FolderTables {
   uint64_t generation_ = 0;
   const bool watched_;
   const int64_t interval_;
-  std::map<std::string, Entry, std::less<>> tables_;
+  // Looked up at every read of every call: hashed, and found by a view of the name without making a string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> tables_;
 };
 
 // The cached tables of the folder (the current directory for an empty path) as a call starting now sees them;

@@ -513,5 +513,63 @@ TEST(SequenceRules, FirstMatchingRowAppendsAndConsumes) {
   }
 }
 
+// The index a table carries (made when the program is compiled) picks the row the scan over the rows picks: over
+// every text of up to three bytes from the bytes the rows name, for rows that share first places, one-place rows
+// behind longer ones, rows kept for one font, a place that holds the 0 past the end of the text, and more rows
+// than one word of the index holds.
+constexpr uint8_t kIndexFontA = 1, kIndexFontB = 2;
+constexpr SequenceRule kIndexRows[] = {
+    {{{200}, {201, 202}, {203}}, {10, 11, 12}},
+    {{{200}, {201}}, {20}, "Error@Two"},
+    {{{200, 210}}, {21}, {}, kIndexFontB},
+    {{{210}}, {30}, {}, kIndexFontA},
+    {{{210}, {0}}, {31}},
+    {{{210}}, {32, 33}},
+    {{{220}}, {}},
+    {{{201}, {200, 220}, {0, 210}}, {40}},
+    {{{202}, {203}}, {50}},
+    {{{203}}, {60}, {}, kIndexFontA},
+};
+constexpr glyphrecoder::SequenceTable kIndexedRows(kIndexRows);
+
+// 70 rows: the rows after the 64th are found in the second word, and a row of the first word still wins.
+constexpr auto kManyRows = [] {
+  std::array<SequenceRule, 70> rows{};
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const uint8_t b = static_cast<uint8_t>(200 + r % 5);
+    rows[r] = SequenceRule{{ByteSet{b}, r % 3 == 0 ? ByteSet{} : ByteSet{static_cast<int>(200 + r % 4)}},
+                           {static_cast<uint8_t>(r + 1)}};
+  }
+  return rows;
+}();
+constexpr glyphrecoder::SequenceTable kManyIndexed(kManyRows);
+
+TEST(SequenceRules, IndexedTableMatchesTheScanOverItsRows) {
+  RuleFolder folder;
+  DataFolder data(folder.path());
+  const std::vector<uint8_t> alphabet = {65, 200, 201, 202, 203, 204, 210, 220};
+  std::vector<std::string> texts = {""};
+  for (int length = 1; length <= 3; ++length) {
+    const std::vector<std::string> shorter = texts;
+    for (const std::string& t : shorter) {
+      if (t.size() != static_cast<size_t>(length - 1)) continue;
+      for (uint8_t b : alphabet) texts.push_back(t + static_cast<char>(b));
+    }
+  }
+  auto compare = [&](const std::string& text, auto& table, std::span<const SequenceRule> rows, uint8_t font) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      TestConverter scanned(text, data), indexed(text, data);
+      const size_t byScan = ApplySequence(scanned, at, rows, font);
+      const size_t byIndex = ApplySequence(indexed, at, table, font);
+      EXPECT_EQ(byIndex, byScan) << Show(text) << " at " << at << " font " << int(font);
+      EXPECT_EQ(Show(indexed.OutputBuffer.str()), Show(scanned.OutputBuffer.str())) << Show(text) << " at " << at;
+    }
+  };
+  for (const std::string& text : texts) {
+    for (uint8_t font : {uint8_t{0}, kIndexFontA, kIndexFontB}) compare(text, kIndexedRows, kIndexRows, font);
+    compare(text, kManyIndexed, kManyRows, 0);
+  }
+}
+
 }  // namespace
 }  // namespace fonts_test

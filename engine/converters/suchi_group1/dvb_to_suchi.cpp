@@ -12,11 +12,12 @@ namespace {
 constexpr uint8_t kDvb = 1;
 constexpr uint8_t kDvbw = 2;
 
-constexpr SequenceRule kGlyphs[] = {
+constexpr SequenceRule kGlyphRows[] = {
     {{{158}}, {156}, kDvbS, kDvb},
     {{{165}}, {151, 254}, kDvbS},
     {{ByteSet{160} | ByteSet::Range(250, 255)}, {}},  // spacers without text
 };
+constexpr SequenceTable kGlyphs(kGlyphRows);
 
 // The nukta and the sign 205 typed after their letter, which suchi writes before it.
 constexpr ByteSet kNuktas = {204, 205};
@@ -34,7 +35,7 @@ constexpr HeldSign kHeldSigns[] = {
     {220, 249, 140, kDvb}, {221, 249, 123, kDvb}, {222, 249, 124, kDvb},
 };
 
-constexpr SequenceRule kSigns[] = {
+constexpr SequenceRule kSignRows[] = {
     {{{206, 207, 208}}, {125}, kDvbS},
     {{{224}}, {227, 140}, kDvbS},
     {{{225}}, {227, 123}, kDvbS},
@@ -52,6 +53,7 @@ constexpr SequenceRule kSigns[] = {
     {{{174}, {214}}, {224}, kDvbS, kDvb},
     {{{132}}, {58}, kDvbS},
 };
+constexpr SequenceTable kSigns(kSignRows);
 
 // Hub bytes that release a held mark (the letters).
 constexpr ByteSet kReleaseSet = ByteSet{128} | ByteSet::Range(130, 137) | ByteSet::Range(141, 154) |
@@ -66,10 +68,46 @@ const HeldSign* FindHeldSign(uint8_t b, uint8_t font) {
   return nullptr;
 }
 
+// The bytes that start a row of kGlyphs or kSigns, a nukta or a held sign (of either font). Every other byte goes
+// through none of them: after a following nukta's sign it is looked up at once. Most bytes of real text are such.
+constexpr ByteSet kRuleBytes = [] {
+  ByteSet set = kNuktas;
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t c = static_cast<uint8_t>(b);
+    bool starts = false;
+    for (const SequenceRule& r : kGlyphRows) starts = starts || r.pattern[0].contains(c);
+    for (const SequenceRule& r : kSignRows) starts = starts || r.pattern[0].contains(c);
+    for (const HeldSign& h : kHeldSigns) starts = starts || h.glyph == c;
+    if (starts) set = set | ByteSet{b};
+  }
+  return set;
+}();
+
+// The reverse lookup of b; a byte that no row holds comes out unchanged. A letter releases the held mark.
+[[gnu::always_inline]] inline void LookUp(FontConverter& fc, uint8_t b, uint8_t& heldMark) {
+  fc.CheckOverflow(kDvbS);
+  const int row = fc.FindSourceRow(b, kSuchiFirstRow, fc.SuchiSourceRows);
+  if (row < 0) {
+    Append(fc, {b});
+  } else {
+    Append(fc, {static_cast<uint8_t>(row)});
+    if (heldMark != 0 && kReleaseSet.contains(static_cast<uint8_t>(row))) {
+      Append(fc, {heldMark});
+      heldMark = 0;
+    }
+  }
+}
+
 void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
   uint8_t heldMark = 0;  // 0: none
   WalkInput(fc, {122, kDvbS}, [&fc, &heldMark, font](size_t i, uint8_t b) -> size_t {
     const uint8_t next = fc.InputAt(i + 1);
+    if (!kRuleBytes.contains(b)) {
+      if (next == 204) AppendChecked(fc, kDvbS, {245});
+      if (next == 205) AppendChecked(fc, kDvbS, {230});
+      LookUp(fc, b, heldMark);
+      return 1;
+    }
     if (size_t n = ApplySequence(fc, i, kGlyphs, font)) return n;
     // A nukta after the letter goes before it in suchi; then the byte's own rule.
     if (next == 204) AppendChecked(fc, kDvbS, {245});
@@ -81,18 +119,7 @@ void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
       return 1;
     }
     if (size_t n = ApplySequence(fc, i, kSigns, font)) return n;
-    // The reverse lookup; a byte that no row holds comes out unchanged.
-    fc.CheckOverflow(kDvbS);
-    const int row = fc.FindSourceRow(b, kSuchiFirstRow, fc.SuchiSourceRows);
-    if (row < 0) {
-      Append(fc, {b});
-    } else {
-      Append(fc, {static_cast<uint8_t>(row)});
-      if (heldMark != 0 && kReleaseSet.contains(static_cast<uint8_t>(row))) {
-        Append(fc, {heldMark});
-        heldMark = 0;
-      }
-    }
+    LookUp(fc, b, heldMark);
     return 1;
   });
   ComposeSuchiConjuncts(fc);

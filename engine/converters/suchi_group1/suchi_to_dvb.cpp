@@ -11,7 +11,7 @@
 namespace glyphrecoder {
 namespace {
 
-constexpr SequenceRule kDvbRules[] = {
+constexpr SequenceRule kDvbRows[] = {
     {{{233}}, {166}},  // this row and the next without a check
     {{{151}, {125}}, {166}},
     {{{253}, {125}}, {141, 206, 250}, kSucDvb},
@@ -21,14 +21,16 @@ constexpr SequenceRule kDvbRules[] = {
     {{{186}, {226}, {125}}, {196, 214}, kSucDvb},
     {{{253}, {190}, {139, 140}}, {141, 235, 250}, kSucDvb},
 };
+constexpr SequenceTable kDvbRules(kDvbRows);
 
-constexpr SequenceRule kDvbwRules[] = {
+constexpr SequenceRule kDvbwRows[] = {
     {{{156}}, {187, 214}, kSucDvb},
     {{{253}, {125}}, {219, 206, 250}, kSucDvb},  // with the spacer of क and फ, as real text has them
     {{{152}, {125}}, {177, 207, 250}, kSucDvb},
     {{{168}, {226}, {125}}, {246, 214}, kSucDvb},
     {{{186}, {226}, {125}}, {196, 214}, kSucDvb},
 };
+constexpr SequenceTable kDvbwRules(kDvbwRows);
 
 // The marks that the hub's signs become.
 struct HeldMark {
@@ -70,9 +72,10 @@ void WriteBaseSpacer(FontConverter& fc, size_t i) {
 }
 
 // The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes.
-void SuchiToDvbStyle(FontConverter& fc, std::span<const SequenceRule> rules, void (*onMark)(FontConverter&, size_t)) {
+template <size_t N>
+void SuchiToDvbStyle(FontConverter& fc, const SequenceTable<N>& rules, void (*onMark)(FontConverter&, size_t)) {
   uint8_t mark = 0;  // 0: none
-  WalkInput(fc, {122, kSucDvb}, [&fc, &mark, rules, onMark](size_t i, uint8_t b) -> size_t {
+  WalkInput(fc, {122, kSucDvb}, [&fc, &mark, &rules, onMark](size_t i, uint8_t b) -> size_t {
     if (size_t n = ApplySequence(fc, i, rules)) return n;
     for (const HeldMark& h : kHeldMarks) {
       if (h.sign == b) {

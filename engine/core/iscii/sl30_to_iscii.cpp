@@ -15,6 +15,7 @@
 #include <vector>
 #include <string_view>
 
+#include "byte_set.h"
 #include "conversion_failure.h"
 #include "failure.h"
 #include "iscii_files.h"
@@ -26,17 +27,15 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kFileNotFound = "File Not Found!";
 
-constexpr std::initializer_list<unsigned char> kInClusterSigns = {171, 172, 173, 181, 182, 231, 158};
+constexpr ByteSet kInClusterSigns = {171, 172, 173, 181, 182, 231, 158};
 
 // The half forms of the letters that take a nukta (क् in its two glyphs, ख् ग् ज् फ्): composed text writes ज़्य
 // as nukta, ज्, य.
-constexpr std::initializer_list<unsigned char> kNuktaHalfForms = {148, 183, 187, 189, 193, 226};
+constexpr ByteSet kNuktaHalfForms = {148, 183, 187, 189, 193, 226};
 
-bool inList(unsigned char b, std::initializer_list<unsigned char> list) {
-  for (unsigned char m : list)
-    if (m == b) return true;
-  return false;
-}
+// The reph glyphs and the glyphs that spell more than their row (the main walk asks at every byte).
+constexpr ByteSet kRephGlyphs = {117, 118, 125, 126, 163, 164, 169, 170};
+constexpr ByteSet kSpecialGlyphs = {69, 129, 130, 196, 206};
 
 class Sl30IsciiEncoder {
  public:
@@ -57,9 +56,9 @@ class Sl30IsciiEncoder {
         ConvertPreBaseI();
       } else if (ch == 109) {
         ConvertAaSign();
-      } else if (inList(ch, {117, 118, 125, 126, 163, 164, 169, 170})) {
+      } else if (kRephGlyphs.contains(ch)) {
         ConvertRephGlyph();
-      } else if (inList(ch, {69, 129, 130, 196, 206})) {
+      } else if (kSpecialGlyphs.contains(ch)) {
         ConvertSpecialGlyph();
       } else if (isHalfFormWithNukta(pos_)) {
         putHalfFormWithNukta(pos_);
@@ -204,7 +203,7 @@ class Sl30IsciiEncoder {
         put(r.substr(0, r.empty() ? 0 : r.size() - 1));
         k = next;
         const std::size_t after = pastTrailMarks(k + 1);
-        if (inList(at(after), kInClusterSigns)) {
+        if (kInClusterSigns.contains(at(after))) {
           put(row(at(after)));
           k = after;
         }
@@ -222,12 +221,12 @@ class Sl30IsciiEncoder {
         continue;
       }
       if (b == 65) put(166);
-      if (inList(c, kInClusterSigns)) {
+      if (kInClusterSigns.contains(c)) {
         put(row(b)), put(row(c));
         k = next;
         // A nukta may be followed by another sign of the cluster (ड़्य), and a letter with its nukta by the
         // explicit halant, which makes it a half form of a longer cluster (ड़्नि).
-        for (next = pastTrailMarks(k + 1); inList(at(next), kInClusterSigns); next = pastTrailMarks(k + 1)) {
+        for (next = pastTrailMarks(k + 1); kInClusterSigns.contains(at(next)); next = pastTrailMarks(k + 1)) {
           put(row(at(next)));
           k = next;
         }
@@ -464,7 +463,7 @@ std::string moveNuktaBehindLetter(const std::string& text) {
       const unsigned char c = static_cast<unsigned char>(text[k]);
       out += static_cast<char>(c);
       const bool barred = k + 1 < n && static_cast<unsigned char>(text[k + 1]) == 109;
-      if ((c >= 65 && c <= 109) || (inList(c, kNuktaHalfForms) && !barred)) {
+      if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
         out += static_cast<char>(b);
         break;
       }
