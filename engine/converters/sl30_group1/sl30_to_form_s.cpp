@@ -15,10 +15,11 @@ using namespace sl30_group;
 constexpr ByteSet kWideSpacerAfter = {72, 70, 71, 92, 186, 233, 234};
 constexpr ByteSet kNarrowSpacerAfter = {105, 99, 76};
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{72}, {171}}, {199}},
     {{{92}, {171}}, {200}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 void Sl30ToFormS(FontConverter& fc) {
   bool trailPending = false;

@@ -26,7 +26,7 @@ struct RewriteForm {
   ByteSet spacerAfter;  // tested on the byte one and two places before the mark
   uint8_t spacer;
   std::span<const Fold> folds;
-  std::span<const ByteRule> rules;
+  const ByteRules* rules;
   ByteSet armAfterLookup;  // empty in form A
   uint8_t trail;
 };
@@ -68,7 +68,7 @@ void Sl30ToRewriteForm(FontConverter& fc, const RewriteForm& form) {
     if (kSlotBytes.contains(b)) rewrite.slot = fc.OutputBuffer.size();
     if (rewrite.slot != RewriteState::kNone && kArm.contains(b)) rewrite.armed = true;
     size_t n = 0;
-    if (const ByteRule* rule = MatchByteRule(fc, i, form.rules, n)) {
+    if (const ByteRule* rule = MatchByteRule(fc, i, *form.rules, n)) {
       AppendRule(fc, *rule, kSSul);
       if (rule->arm == Arm::Set) rewrite.armed = true;
       if (rule->arm == Arm::Clear) rewrite.armed = false;
@@ -86,7 +86,7 @@ void Sl30ToRewriteForm(FontConverter& fc, const RewriteForm& form) {
 
 constexpr Fold kFoldsA[] = {{{167, 168}, 122}, {{169}, 115}, {{170}, 171}};
 
-constexpr ByteRule kRulesA[] = {
+constexpr ByteRule kRuleRowsA[] = {
     {{{99}, {165}}, {167}},
     {{{34}, {34}}, {190}},
     {{{223}, {90}}, {202, 107}},
@@ -96,12 +96,13 @@ constexpr ByteRule kRulesA[] = {
     {{{72}, {171}}, {211}},
     {{{92}, {171}}, {232}},
 };
+constexpr ByteRules kRulesA{kRuleRowsA};
 
-constexpr RewriteForm kFormA{{72, 92}, 249, kFoldsA, kRulesA, {}, 105};
+constexpr RewriteForm kFormA{{72, 92}, 249, kFoldsA, &kRulesA, {}, 105};
 
 constexpr Fold kFoldsM[] = {{{169}, 237}, {{170}, 236}};
 
-constexpr ByteRule kRulesM[] = {
+constexpr ByteRule kRuleRowsM[] = {
     {{{196}, {109}}, {64}},
     {{{183}, {77}}, {66}},
     {{{38}, {38}}, {72}},
@@ -125,12 +126,13 @@ constexpr ByteRule kRulesM[] = {
     {{{109}, {123}}, {244}, Arm::Clear},
     {{{109}, {161}}, {245}, Arm::Clear},
 };
+constexpr ByteRules kRulesM{kRuleRowsM};
 
 constexpr RewriteForm kFormM{
     {72, 92, 68},
     164,
     kFoldsM,
-    kRulesM,
+    &kRulesM,
     SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 89}, 92, {94, 98}, {100, 110}, {112, 117}, 132, 150, 157,
              {165, 167}, {169, 173}, {175, 178}, {181, 183}, {185, 194}, {197, 201}, {204, 207}, {213, 218},
              {220, 221}, 223, {225, 227}, 246}),

@@ -22,7 +22,7 @@ constexpr ByteSet kArm = SpanSet({35, 37, 60, 62, 64, {66, 67}, {69, 74}, {76, 8
                                   173, {175, 176}, 179, 183, {185, 194}, {197, 201}, {204, 207}, {213, 218},
                                   {220, 221}, 223, {225, 227}, 246});
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{232}, {162}}, {116}},
     {{{134}, {145}}, {129}},
     {{{133}, {133}}, {130}},
@@ -49,6 +49,7 @@ constexpr ByteRule kRules[] = {
     {{{114}, {230}}, {247}},
     {{{178}, {230}}, {218}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 }  // namespace
 
