@@ -64,6 +64,19 @@ class PassOutput {
       synced_ = text_.size();
     }
   }
+  // Writes b at position i of the text, as ByteText::set: 0 ends the text there, the position at its end appends,
+  // a position past it changes nothing.
+  void Set(size_t i, uint8_t b) {
+    if (b != 0 && i >= synced_ && i < size()) {
+      block_[i - synced_] = b;
+    } else if (b != 0 && i == size()) {
+      Push(b);
+    } else {
+      Sync();
+      text_.set(i, b);
+      synced_ = text_.size();
+    }
+  }
   // Overwrites the last byte of the text with b (not 0); an empty text stays empty.
   void SetLast(uint8_t b) {
     if (pending_ > 0) {

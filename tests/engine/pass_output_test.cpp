@@ -1,8 +1,8 @@
 // PassOutput gathers a pass's appends in a block before they reach the ByteText: over a long run of appends that
-// fills the block many times, with rewrites of the last byte on either side of a hand-over and runs longer than
-// the block, its length and the text it leaves must be those of the same appends made to the ByteText directly.
+// fills the block many times, with rewrites of bytes on either side of a hand-over and runs longer than the block, its length and the text it leaves must be those of the same appends made to the ByteText directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -37,10 +37,16 @@ TEST(PassOutput, LeavesTheTextThatDirectAppendsLeave) {
       const std::string run(random() % 3 == 0 ? 600 + random() % 200 : random() % 20, 'e');
       out.PushText(run);
       expected.append_text(run);
-    } else if (op < 96) {
+    } else if (op < 92) {
       const auto b = static_cast<uint8_t>(1 + random() % 255);
       out.SetLast(b);
       if (!expected.empty()) expected.set(expected.size() - 1, b);
+    } else if (op < 96) {
+      // Anywhere in the text, at its end and past it; now and then a 0, which ends the text there.
+      const size_t at = expected.size() - std::min<size_t>(expected.size(), random() % 40) + random() % 3;
+      const auto b = static_cast<uint8_t>(random() % 50 == 0 ? 0 : 1 + random() % 255);
+      out.Set(at, b);
+      expected.set(at, b);
     } else {
       out.Sync();
       ASSERT_EQ(text.view(), expected.view()) << "step " << step;

@@ -143,6 +143,12 @@ struct RewriteState {
     fc.OutputBuffer.set(slot, b);
     Clear();
   }
+  // The same for a pass whose appends go to a PassOutput block.
+  void Rewrite(PassOutput& out, std::string_view title, uint8_t b) {
+    out.Check(title);
+    out.Set(slot, b);
+    Clear();
+  }
 };
 
 }  // namespace glyphrecoder::sl30_group
