@@ -1,15 +1,17 @@
 // ComposeSl30Conjuncts: the closing pass of every text in sl30. It rewrites the text in OutputBuffer into its
 // composed form: a letter followed by a sign or by the joining byte becomes one conjunct glyph, some signs change
-// places, and the trail marks 36 ("$") and 62 (">") are set after the letters that carry them. The new text is
-// built in WorkBuffer and copied back.
+// places, and the trail marks 36 ("$") and 62 (">") are set after the letters that carry them.
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
+#include "pass_output.h"
 
 namespace glyphrecoder {
 namespace {
@@ -203,6 +205,20 @@ constexpr std::array<uint64_t, 256> kRulesByThirdByte = [] {
   return masks;
 }();
 
+// The bytes that no step of the pass takes up but step 7, whatever follows them: the pass writes them as they
+// stand and moves on (blanks, the bar 109 and most signs, about half the bytes of a text).
+constexpr std::array<bool, 256> kStandsAlone = [] {
+  std::array<bool, 256> alone{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    alone[static_cast<size_t>(b)] = byte != '(' && byte != 36 && byte != 62 && kHalfWithBarIndex[byte] == 0 &&
+                                    !kFollowerSigns.contains(byte) && kFullWithHalantIndex[byte] == 0 &&
+                                    kRulesByFirstByte[byte] == 0 && byte != 72 && byte != 92 &&
+                                    !kDollarLetters.contains(byte) && !kAngleLetters.contains(byte);
+  }
+  return alone;
+}();
+
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
   const uint8_t bytes[3] = {b0, b1, b2};
@@ -230,9 +246,9 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
   return -1;
 }
 
-// Tries the joining rules at p; appends to work and returns the bytes consumed, or 0 when no rule matches.
-int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
-  const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
+// Tries the joining rules at p of the text (b0, b1 and b2 are its bytes there, b0 with the Marathi la); appends to
+// work and returns the bytes consumed, or 0 when no rule matches.
+int ApplyJoiningRules(const uint8_t* text, size_t p, uint8_t b0, uint8_t b1, uint8_t b2, PassOutput& work) {
   const uint64_t matching = kRulesByFirstByte[b0] & kRulesBySecondByte[b1] & kRulesByThirdByte[b2];
   for (uint64_t candidates = matching; candidates != 0; candidates &= candidates - 1) {
     const JoinRule& rule = kJoinRules[static_cast<size_t>(std::countr_zero(candidates))];
@@ -241,33 +257,33 @@ int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
     } else {
       if (!rule.b0.contains(b0) || !rule.b1.contains(b1)) continue;
       if (rule.consumed == 3 && !rule.b2.contains(b2)) continue;
-      if (rule.emit == Emit::PrevTo111 && (p == 0 || !k110to112.contains(text.at(p - 1)))) continue;
+      if (rule.emit == Emit::PrevTo111 && (p == 0 || !k110to112.contains(text[p - 1]))) continue;
     }
     switch (rule.emit) {
       case Emit::Bytes:
       case Emit::Permutation:
-        work.push_back(rule.out[0]);
-        work.push_back(rule.out[1]);
+        work.Push(rule.out[0]);
+        work.Push(rule.out[1]);
         break;
       case Emit::ByB1:
-        work.push_back(rule.out[static_cast<size_t>(KeyIndex(rule, b1))]);
+        work.Push(rule.out[static_cast<size_t>(KeyIndex(rule, b1))]);
         break;
       case Emit::ByB2:
-        work.push_back(rule.out[static_cast<size_t>(KeyIndex(rule, b2))]);
+        work.Push(rule.out[static_cast<size_t>(KeyIndex(rule, b2))]);
         break;
       case Emit::B1ThenB0:
-        work.push_back(b1);
-        work.push_back(b0);
+        work.Push(b1);
+        work.Push(b0);
         break;
       case Emit::FixedThenB1:
-        work.push_back(rule.out[0]);
-        work.push_back(b1);
+        work.Push(rule.out[0]);
+        work.Push(b1);
         break;
       case Emit::PrevTo111:
         // The letter before has been appended already (b-1 is a byte of the text, not of a run).
-        work.set(work.size() - 1, 111);
-        work.push_back(237);
-        work.push_back(77);
+        work.SetLast(111);
+        work.Push(237);
+        work.Push(77);
         break;
     }
     return rule.consumed;
@@ -279,21 +295,40 @@ int ApplyJoiningRules(const ByteText& text, size_t p, ByteText& work) {
 
 void ComposeSl30Conjuncts(FontConverter& fc) {
   ByteText& text = fc.OutputBuffer;
-  ByteText& work = fc.WorkBuffer;
-  work.clear();
+  // 9. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
+  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
+
+  // The pass reads a copy of the text, with the three zero bytes after its end that the look-ahead reads there,
+  // and writes the new text in its place.
+  std::array<uint8_t, FontConverter::kOutputLimit + 3> copy;
+  const size_t size = text.size();
+  std::memcpy(copy.data(), text.view().data(), size);
+  std::memset(copy.data() + size, 0, 3);
+  const uint8_t* const in = copy.data();
+  const std::string_view view(reinterpret_cast<const char*>(in), size);
+  const bool marathiLa = fc.LanguageFlag != 0;
+  text.clear();
+  fc.WorkBuffer.clear();
+  PassOutput work(text);
+
   size_t p = 0;
-  while (p < text.size()) {
+  while (p < size) {
     // 1. Marathi shape of the letter la.
-    if (fc.LanguageFlag != 0 && text.at(p) == 98) text.set(p, 99);
-    const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
+    const uint8_t b0 = marathiLa && in[p] == 98 ? 99 : in[p];
+    if (kStandsAlone[b0]) {
+      work.Push(b0);
+      p += 1;
+      continue;
+    }
+    const uint8_t b1 = in[p + 1], b2 = in[p + 2];
 
     // 2. An English run is copied as it stands.
     if (b0 == '(' && b1 == '(' && b2 == '(') {
-      size_t close = text.view().find(")))", p + 3);
-      size_t end = close == std::string_view::npos ? text.size() : close;
-      work.append(text.view().substr(p, end - p));
-      work.append(")))");
-      p = close == std::string_view::npos ? text.size() : close + 3;
+      size_t close = view.find(")))", p + 3);
+      size_t end = close == std::string_view::npos ? size : close;
+      work.PushText(view.substr(p, end - p));
+      work.PushText(")))");
+      p = close == std::string_view::npos ? size : close + 3;
       continue;
     }
     // 3. Marks already in the text are dropped; step 8 sets them again.
@@ -304,13 +339,13 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     // 4. Half form and bar; a follower sign before the bar changes places with it.
     if (b1 == 109) {
       if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
-        work.push_back(full);
+        work.Push(full);
         p += 2;
         continue;
       }
       if (kFollowerSigns.contains(b0)) {
-        work.push_back(109);
-        work.push_back(b0);
+        work.Push(109);
+        work.Push(b0);
         p += 2;
         continue;
       }
@@ -318,64 +353,62 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
     if (b1 == 178 && b2 >= 65 && b2 <= 127) {
       if (uint8_t half = Lookup(kFullWithHalantIndex, b0)) {
-        work.push_back(half);
+        work.Push(half);
         p += 2;
         continue;
       }
     }
     // 6. Joining rules.
-    if (int consumed = ApplyJoiningRules(text, p, work)) {
+    if (int consumed = ApplyJoiningRules(in, p, b0, b1, b2, work)) {
       p += static_cast<size_t>(consumed);
       continue;
     }
     // 7. No rule: the byte as it is.
-    work.push_back(b0);
+    work.Push(b0);
     // 8. The marks after the letter.
     if ((b0 == 72 || b0 == 92) && b1 == 171) {
-      work.push_back(171);
+      work.Push(171);
       if (kSignsAfter171.contains(b2)) {
-        work.push_back(b2);
-        work.push_back(36);
+        work.Push(b2);
+        work.Push(36);
         p += 3;
       } else {
-        work.push_back(36);
+        work.Push(36);
         p += 2;
       }
     } else if (kDollarLetters.contains(b0) && kFollowerSigns.contains(b1)) {
-      work.push_back(b1);
+      work.Push(b1);
       if (b2 == 169) {
         if ((b0 == 72 || b0 == 92) && b1 == 123) {
-          work.set(work.size() - 1, 125);
+          work.SetLast(125);
         } else {
-          work.push_back(169);
+          work.Push(169);
         }
         p += 3;
       } else {
         p += 2;
       }
-      work.push_back(36);
+      work.Push(36);
     } else if (kDollarLetters.contains(b0)) {
-      work.push_back(36);
+      work.Push(36);
       p += 1;
     } else if (kAngleLetters.contains(b0) && (kFollowerSigns.contains(b1) || b1 == 173)) {
-      work.push_back(b1);
+      work.Push(b1);
       if (b2 == 169) {
-        work.push_back(169);
+        work.Push(169);
         p += 3;
       } else {
         p += 2;
       }
-      work.push_back(62);
+      work.Push(62);
     } else if (kAngleLetters.contains(b0)) {
-      work.push_back(62);
+      work.Push(62);
       p += 1;
     } else {
       p += 1;
     }
   }
-  // 9. The check is made on the text the pass was given.
-  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
-  text = work;
+  work.Sync();
 }
 
 }  // namespace glyphrecoder

@@ -2,6 +2,7 @@
 // ("sl30", "suchi"), whose row b holds the suchi text of sl30 byte b. English runs are copied as they stand.
 #include "byte_set.h"
 #include "font_converter.h"
+#include "pass_output.h"
 
 namespace glyphrecoder {
 namespace {
@@ -15,31 +16,36 @@ constexpr std::string_view kCheck = "Error@S_2_Suc";
 
 }  // namespace
 
+// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
 void Sl30ToSuchi(FontConverter& fc) {
-  ByteText& out = fc.OutputBuffer;
-  out.clear();
+  const std::string_view text = fc.InputText;
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   bool markNextLetter = false;
   size_t i = 0;
-  while (i < fc.InputText.size()) {
-    const uint8_t c = fc.InputAt(i);
+  while (i < text.size()) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
     if (c <= 32) {  // 1
-      fc.CheckOverflow(kCheck);
-      out.push_back(c);
-    } else if (IsEngMarkOpen(fc.InputText, i)) {  // 2
+      out.Check(kCheck);
+      out.Push(c);
+    } else if (IsEngMarkOpen(text, i)) {  // 2
+      out.Sync();
       i = fc.CopyEngMarkRun(i);
+      out.Sync();
       continue;
     } else if (c == 36 || c == 62) {  // 3: the sl30 trail marks have no suchi glyph
     } else {  // 4
       if (c == 113) markNextLetter = true;
-      fc.CheckOverflow(kCheck);
-      fc.ForwardLookup(c);
+      out.Check(kCheck);
+      out.PushSourceRow(fc, c);
       if (markNextLetter && kMarkCarriers.contains(c)) {
-        out.push_back(139);
+        out.Push(139);
         markNextLetter = false;
       }
     }
     i += 1;
   }
+  out.Sync();
   ComposeSuchiConjuncts(fc);
 }
 

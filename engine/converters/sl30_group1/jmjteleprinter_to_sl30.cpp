@@ -19,7 +19,7 @@ constexpr ByteSet kNukta = {36, 150};
 constexpr ByteSet kArm = SpanSet({33, 35, 59, 64, {97, 103}, {105, 126}, {161, 162}, 164, 174, 176, 197,
                                   {199, 202}, 204, {207, 215}, {217, 227}, {229, 230}, 232, 234});
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{41}, {95}}, {116}},
     {{{41}, {40}}, {117}},
     {{{41}, {166}}, {118}},
@@ -63,6 +63,7 @@ constexpr ByteRule kRules[] = {
     {{{193}, {101}}, {252}},
     {{{193}, {114}}, {253}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 // A capital joins the EngMark run that ends the output, or opens one of its own.
 void AppendCapital(FontConverter& fc, uint8_t b) {

@@ -7,6 +7,7 @@
 // other byte the half form stands as the letter with its halant, and that byte is read as itself.
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "sl30_group1.h"
 
 namespace glyphrecoder {
@@ -22,38 +23,54 @@ constexpr ByteSet kAnchors = SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 8
 
 }  // namespace
 
+// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
 void MahatimesToSl30(FontConverter& fc) {
+  const std::string_view text = fc.InputText;
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   uint8_t held = 0;  // the reph sign waiting for its anchor; 0: none
-  WalkInput(fc, {32, kS3S4}, [&](size_t i, uint8_t b) -> size_t {
-    if (b == 36 || b == 62) return 1;
-    const uint8_t next = fc.InputAt(i + 1);
-    if (next == 36 || next == 184) AppendChecked(fc, kAkrSuc, {182});
-    if (b == 184) return 1;
-    if (b == 237 || b == 236) {
-      AppendChecked(fc, kISfS, {111});
-      held = b == 237 ? 169 : 170;
-      return 1;
+  for (size_t i = 0, used = 1; i < text.size(); i += used) {
+    used = 1;
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b <= 32) {
+      out.Check(kS3S4);
+      out.Push(b);
+      continue;
     }
-    ForwardLookupChecked(fc, kS3S4, b);
-    size_t used = 1;
+    if (b == 36 || b == 62) continue;
+    const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    if (next == 36 || next == 184) {
+      out.Check(kAkrSuc);
+      out.Push(182);
+    }
+    if (b == 184) continue;
+    if (b == 237 || b == 236) {
+      out.Check(kISfS);
+      out.Push(111);
+      held = b == 237 ? 169 : 170;
+      continue;
+    }
+    out.Check(kS3S4);
+    out.PushSourceRow(fc, b);
     uint8_t at = b;
     if (kHalfForms.contains(b)) {
       if (next == 244 || next == 245 || next == 230) {
-        if (next != 230) Append(fc, {static_cast<uint8_t>(next == 244 ? 123 : 161)});
+        if (next != 230) out.Push(next == 244 ? 123 : 161);
         used = 2;
         at = next;
       } else {
         // The half form before any other byte: its halant, and the byte is left for its own rules instead of
         // being swallowed with its letter.
-        Append(fc, {178});
+        out.Push(178);
       }
     }
     if (held != 0 && kAnchors.contains(at)) {
-      AppendChecked(fc, kISfS, {held});
+      out.Check(kISfS);
+      out.Push(held);
       held = 0;
     }
-    return used;
-  });
+  }
+  out.Sync();
   ComposeSl30Conjuncts(fc);
 }
 

@@ -2,6 +2,7 @@
 // table row (the tables differ, the procedure is one).
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "sl30_group1.h"
 
 namespace glyphrecoder {
@@ -9,11 +10,21 @@ namespace {
 
 using namespace sl30_group;
 
+// One walk over the text, on a local view of it; the appends go to a PassOutput block.
 void PlainFormToSl30(FontConverter& fc) {
-  WalkInput(fc, {32, kS3S4}, [&fc](size_t, uint8_t b) -> size_t {
-    ForwardLookupChecked(fc, kS3S4, b);
-    return 1;
-  });
+  const std::string_view text = fc.InputText;
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
+  for (const char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    out.Check(kS3S4);
+    if (b <= 32) {
+      out.Push(b);
+    } else {
+      out.PushSourceRow(fc, b);
+    }
+  }
+  out.Sync();
   ComposeSl30Conjuncts(fc);
 }
 

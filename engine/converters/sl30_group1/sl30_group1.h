@@ -7,14 +7,19 @@
 // the check and the appends, since the effect on its own state differs from engine to engine.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 #include "byte_set.h"
 #include "engine_frame.h"
 #include "font_converter.h"
+#include "pass_output.h"
 
 namespace glyphrecoder::sl30_group {
 
@@ -48,21 +53,52 @@ struct ByteRule {
   Arm arm = Arm::Set;
 };
 
-// The first row of `rules` that matches InputText at position i, with the number of bytes it matched; null when
+// A table of byte rules with its index, made when the library is compiled: for each byte, the rows (row r as bit
+// r) whose first place holds it, and the rows whose second place holds it or that have no second place. A row can
+// match only where the byte at the position and the one after it are in both, so the matcher tries those rows
+// alone, in their order, and the first of them that matches is the first row of the table that matches.
+struct ByteRules {
+  template <size_t N>
+  constexpr explicit ByteRules(const ByteRule (&table)[N]) : rows(table) {
+    static_assert(N <= 64, "the rows that may match a byte are kept in one 64-bit mask");
+    for (size_t r = 0; r < N; ++r) {
+      for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<uint8_t>(b);
+        if (table[r].pattern[0].contains(byte)) byFirst[byte] |= uint64_t{1} << r;
+        if (table[r].pattern[1].empty() || table[r].pattern[1].contains(byte)) bySecond[byte] |= uint64_t{1} << r;
+      }
+    }
+  }
+  constexpr ByteRules() = default;  // no rows
+
+  std::span<const ByteRule> rows;
+  std::array<uint64_t, 256> byFirst{};
+  std::array<uint64_t, 256> bySecond{};
+};
+
+// The first row of `rules` that matches the text at position i, with the number of bytes it matched; null when
 // none does. Bytes past the end of the text read as 0, which no row holds.
-inline const ByteRule* MatchByteRule(const FontConverter& fc, size_t i, std::span<const ByteRule> rules,
-                                     size_t& length) {
-  return ForEachCandidate(rules, fc.InputAt(i), fc.InputAt(i + 1), [&](const ByteRule& rule) {
+inline const ByteRule* MatchByteRule(std::string_view text, size_t i, const ByteRules& rules, size_t& length) {
+  const auto at = [text](size_t k) -> uint8_t { return k < text.size() ? static_cast<uint8_t>(text[k]) : 0; };
+  for (uint64_t candidates = rules.byFirst[at(i)] & rules.bySecond[at(i + 1)]; candidates != 0;
+       candidates &= candidates - 1) {
+    const ByteRule& rule = rules.rows[static_cast<size_t>(std::countr_zero(candidates))];
     size_t n = 0;
     for (const ByteSet& place : rule.pattern) {
-      if (place.empty()) break;
-      if (!place.contains(fc.InputAt(i + n))) return false;
+      if (place.empty() || !place.contains(at(i + n))) break;
       ++n;
     }
-    if (n == 0) return false;
-    length = n;
-    return true;
-  });
+    if (n == std::size(rule.pattern) || rule.pattern[n].empty()) {
+      length = n;
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
+// The same at position i of InputText.
+inline const ByteRule* MatchByteRule(const FontConverter& fc, size_t i, const ByteRules& rules, size_t& length) {
+  return MatchByteRule(std::string_view(fc.InputText), i, rules, length);
 }
 
 // Appends the output of a matched row behind the check titled `title`.
@@ -71,6 +107,14 @@ inline void AppendRule(FontConverter& fc, const ByteRule& rule, std::string_view
   for (uint8_t b : rule.output) {
     if (b == 0) break;
     fc.OutputBuffer.push_back(b);
+  }
+}
+
+// The same for a pass whose appends go to a PassOutput block.
+inline void PushRuleOutput(PassOutput& out, const ByteRule& rule) {
+  for (uint8_t b : rule.output) {
+    if (b == 0) break;
+    out.Push(b);
   }
 }
 
@@ -97,6 +141,12 @@ struct RewriteState {
   void Rewrite(FontConverter& fc, std::string_view title, uint8_t b) {
     fc.CheckOverflow(title);
     fc.OutputBuffer.set(slot, b);
+    Clear();
+  }
+  // The same for a pass whose appends go to a PassOutput block.
+  void Rewrite(PassOutput& out, std::string_view title, uint8_t b) {
+    out.Check(title);
+    out.Set(slot, b);
     Clear();
   }
 };

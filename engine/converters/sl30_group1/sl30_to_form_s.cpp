@@ -5,6 +5,7 @@
 // looked-up glyph as the trail byte 201.
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "sl30_group1.h"
 
 namespace glyphrecoder {
@@ -15,42 +16,55 @@ using namespace sl30_group;
 constexpr ByteSet kWideSpacerAfter = {72, 70, 71, 92, 186, 233, 234};
 constexpr ByteSet kNarrowSpacerAfter = {105, 99, 76};
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{72}, {171}}, {199}},
     {{{92}, {171}}, {200}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 void Sl30ToFormS(FontConverter& fc) {
+  const std::string_view text = fc.InputText;
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   bool trailPending = false;
-  WalkInput(fc, [&](size_t i) -> size_t {
-    if (size_t run = CopyRunAt(fc, i)) return run;
-    const uint8_t b = fc.InputAt(i);
+  for (size_t i = 0, used = 1; i < text.size(); i += used) {
+    used = 1;
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == '(' && IsEngMarkOpen(text, i)) {
+      out.Sync();
+      used = fc.CopyEngMarkRun(i) - i;
+      out.Sync();
+      continue;
+    }
     if (b <= 32) {
-      AppendChecked(fc, kS3S4, {b});
-      return 1;
+      out.Check(kS3S4);
+      out.Push(b);
+      continue;
     }
     if (b == 36 || b == 62) {
-      const uint8_t before = Behind(fc, i, 1);
-      if (kWideSpacerAfter.contains(before)) Append(fc, {65});
-      if (kNarrowSpacerAfter.contains(before)) Append(fc, {61});
-      return 1;
+      const uint8_t before = i >= 1 ? static_cast<uint8_t>(text[i - 1]) : 0;
+      if (kWideSpacerAfter.contains(before)) out.Push(65);
+      if (kNarrowSpacerAfter.contains(before)) out.Push(61);
+      continue;
     }
     if (b == 181 || b == 182) {
       trailPending = true;
-      return 1;
+      continue;
     }
-    size_t n = 0;
-    if (const ByteRule* rule = MatchByteRule(fc, i, kRules, n)) {
-      AppendRule(fc, *rule, kSSul);
-      return n;
+    if (const ByteRule* rule = MatchByteRule(text, i, kRules, used)) {
+      out.Check(kSSul);
+      PushRuleOutput(out, *rule);
+      continue;
     }
-    ForwardLookupChecked(fc, kS3S4, b);
+    out.Check(kS3S4);
+    out.PushSourceRow(fc, b);
     if (trailPending) {
-      AppendChecked(fc, kSISf, {201});
+      out.Check(kSISf);
+      out.Push(201);
       trailPending = false;
     }
-    return 1;
-  });
+  }
+  out.Sync();
 }
 
 }  // namespace

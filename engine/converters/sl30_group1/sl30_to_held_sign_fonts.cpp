@@ -9,6 +9,7 @@
 // write their spacer for them after the letters that need it, jmjteleprinter looks them up.
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "sl30_group1.h"
 
 namespace glyphrecoder {
@@ -21,64 +22,79 @@ struct HeldSignFont {
   ByteSet behind1, behind2;
   uint8_t spacer;
   uint8_t slotByte, heldByte;
-  std::span<const ByteRule> rules;
+  const ByteRules* rules;
   ByteSet anchors;
   uint8_t trail;
 };
 
+// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
 void Sl30ToHeldSignFont(FontConverter& fc, const HeldSignFont& font) {
+  const std::string_view text = fc.InputText;
+  const auto before = [text](size_t i, size_t k) -> uint8_t { return i >= k ? static_cast<uint8_t>(text[i - k]) : 0; };
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   bool trailPending = false, held = false, anchorSeen = false;
-  WalkInput(fc, [&](size_t i) -> size_t {
-    if (size_t run = CopyRunAt(fc, i)) return run;
-    const uint8_t b = fc.InputAt(i);
+  for (size_t i = 0, used = 1; i < text.size(); i += used) {
+    used = 1;
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == '(' && IsEngMarkOpen(text, i)) {
+      out.Sync();
+      used = fc.CopyEngMarkRun(i) - i;
+      out.Sync();
+      continue;
+    }
     if (b <= 32) {
-      AppendChecked(fc, kS3S4, {b});
-      return 1;
+      out.Check(kS3S4);
+      out.Push(b);
+      continue;
     }
     if (font.marksTakeSpacer && (b == 36 || b == 62)) {
-      if (font.behind1.contains(Behind(fc, i, 1)) || font.behind2.contains(Behind(fc, i, 2))) {
-        Append(fc, {font.spacer});
-      }
-      return 1;
+      if (font.behind1.contains(before(i, 1)) || font.behind2.contains(before(i, 2))) out.Push(font.spacer);
+      continue;
     }
     if (b == 181 || b == 182) {
       trailPending = true;
-      return 1;
+      continue;
     }
     if (b == 113) {
-      AppendChecked(fc, kISfS, {font.slotByte});
+      out.Check(kISfS);
+      out.Push(font.slotByte);
       held = true;
-      return 1;
+      continue;
     }
-    size_t n = 0;
-    if (const ByteRule* rule = MatchByteRule(fc, i, font.rules, n)) {
-      AppendRule(fc, *rule, kSSul);
+    if (const ByteRule* rule = MatchByteRule(text, i, *font.rules, used)) {
+      out.Check(kSSul);
+      PushRuleOutput(out, *rule);
       anchorSeen = true;
-      return n;
+      continue;
     }
-    ForwardLookupChecked(fc, kS3S4, b);
+    out.Check(kS3S4);
+    out.PushSourceRow(fc, b);
     if (font.anchors.contains(b)) anchorSeen = true;
     if (trailPending) {
-      AppendChecked(fc, kSISf, {font.trail});
+      out.Check(kSISf);
+      out.Push(font.trail);
       trailPending = false;
     }
     if (held && anchorSeen) {
-      AppendChecked(fc, kISfS, {font.heldByte});
+      out.Check(kISfS);
+      out.Push(font.heldByte);
       held = anchorSeen = false;
     }
-    return 1;
-  });
+  }
+  out.Sync();
 }
 
-constexpr ByteRule kTarunbharatRules[] = {
+constexpr ByteRule kTarunbharatRuleRows[] = {
     {{{109}, {123}}, {60}},
     {{{109}, {161}}, {62}},
     {{{109}, {171, 172}}, {92}},
     {{{72}, {171, 172}}, {129}},
     {{{92}, {171, 172}}, {131}},
 };
+constexpr ByteRules kTarunbharatRules{kTarunbharatRuleRows};
 
-constexpr ByteRule kUniRules[] = {
+constexpr ByteRule kUniRuleRows[] = {
     {{{203}, {90}}, {37}},
     {{{129}, {109}}, {64}},
     {{{109}, {179}}, {65}},
@@ -99,14 +115,16 @@ constexpr ByteRule kUniRules[] = {
     {{{221}, {221}}, {240}},
     {{{109}, {171}}, {253}},
 };
+constexpr ByteRules kUniRules{kUniRuleRows};
 
 // jmjteleprinter's 230 is क्र; क् followed by त्र (क्त्र) is not given it, as that would write क्त्र as क्र: its two
 // glyphs are looked up.
-constexpr ByteRule kJmjteleprinterRules[] = {
+constexpr ByteRule kJmjteleprinterRuleRows[] = {
     {{{193}, {150}}, {205}},
     {{{83}, {178}, {81}}, {222}},
     {{{72}, {171, 172}}, {230}},
 };
+constexpr ByteRules kJmjteleprinterRules{kJmjteleprinterRuleRows};
 
 }  // namespace
 
@@ -125,7 +143,7 @@ void Sl30ToTarunbharat(FontConverter& fc) {
       97,
       112,
       39,
-      kTarunbharatRules,
+      &kTarunbharatRules,
       SpanSet({58, 64, {66, 68}, 71, 75, {77, 78}, 86, 88, 94, {96, 101}, 103, {105, 107}, 110, {112, 114},
                {116, 122}, 125, 163, {251, 253}}) | kLetters,
       41};
@@ -140,7 +158,7 @@ void Sl30ToUni(FontConverter& fc) {
       164,
       231,
       162,
-      kUniRules,
+      &kUniRules,
       kLetters,
       36};
   Sl30ToHeldSignFont(fc, kFont);
@@ -154,7 +172,7 @@ void Sl30ToJmjteleprinter(FontConverter& fc) {
       0,
       91,
       95,
-      kJmjteleprinterRules,
+      &kJmjteleprinterRules,
       SpanSet({{64, 108}, {131, 143}, 152, {155, 156}, {184, 188}, 190, {195, 201}, 204, {208, 219}, 222, {224, 225},
                {233, 234}, {239, 240}, {242, 248}, {252, 253}}),
       36};

@@ -10,6 +10,7 @@
 // place. The nukta, which sl30 writes before its letter, follows the next looked-up glyph as the trail byte.
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "sl30_group1.h"
 
 namespace glyphrecoder {
@@ -26,7 +27,7 @@ struct RewriteForm {
   ByteSet spacerAfter;  // tested on the byte one and two places before the mark
   uint8_t spacer;
   std::span<const Fold> folds;
-  std::span<const ByteRule> rules;
+  const ByteRules* rules;
   ByteSet armAfterLookup;  // empty in form A
   uint8_t trail;
 };
@@ -36,57 +37,74 @@ constexpr ByteSet kArm = SpanSet({{65, 108}, {131, 143}, 152, {155, 156}, {184, 
                                   {208, 219}, 222, {224, 225}, 231, {233, 234}, {239, 240}, {242, 243}, {245, 248},
                                   {252, 253}});
 
+// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
 void Sl30ToRewriteForm(FontConverter& fc, const RewriteForm& form) {
+  const std::string_view text = fc.InputText;
+  const auto before = [text](size_t i, size_t k) -> uint8_t { return i >= k ? static_cast<uint8_t>(text[i - k]) : 0; };
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   RewriteState rewrite;
   bool trailPending = false;
-  WalkInput(fc, [&](size_t i) -> size_t {
-    if (size_t run = CopyRunAt(fc, i)) return run;
-    const uint8_t b = fc.InputAt(i);
+  for (size_t i = 0, used = 1; i < text.size(); i += used) {
+    used = 1;
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == '(' && IsEngMarkOpen(text, i)) {
+      out.Sync();
+      used = fc.CopyEngMarkRun(i) - i;
+      out.Sync();
+      continue;
+    }
     if (b <= 32) {
-      AppendChecked(fc, kS3S4, {b});
-      return 1;
+      out.Check(kS3S4);
+      out.Push(b);
+      continue;
     }
     if (b == 36 || b == 62) {
-      if (form.spacerAfter.contains(Behind(fc, i, 1)) || form.spacerAfter.contains(Behind(fc, i, 2))) {
-        Append(fc, {form.spacer});
-      }
-      return 1;
+      if (form.spacerAfter.contains(before(i, 1)) || form.spacerAfter.contains(before(i, 2))) out.Push(form.spacer);
+      continue;
     }
     if (b == 181 || b == 182) {
       trailPending = true;
-      return 1;
+      continue;
     }
     if (rewrite.Ready()) {
+      const Fold* fold = nullptr;
       for (const Fold& f : form.folds) {
         if (f.signs.contains(b)) {
-          rewrite.Rewrite(fc, kSucS, f.into);
-          return 1;
+          fold = &f;
+          break;
         }
+      }
+      if (fold) {
+        rewrite.Rewrite(out, kSucS, fold->into);
+        continue;
       }
       rewrite.Clear();
     }
-    if (kSlotBytes.contains(b)) rewrite.slot = fc.OutputBuffer.size();
+    if (kSlotBytes.contains(b)) rewrite.slot = out.size();
     if (rewrite.slot != RewriteState::kNone && kArm.contains(b)) rewrite.armed = true;
-    size_t n = 0;
-    if (const ByteRule* rule = MatchByteRule(fc, i, form.rules, n)) {
-      AppendRule(fc, *rule, kSSul);
+    if (const ByteRule* rule = MatchByteRule(text, i, *form.rules, used)) {
+      out.Check(kSSul);
+      PushRuleOutput(out, *rule);
       if (rule->arm == Arm::Set) rewrite.armed = true;
       if (rule->arm == Arm::Clear) rewrite.armed = false;
-      return n;
+      continue;
     }
-    ForwardLookupChecked(fc, kS3S4, b);
+    out.Check(kS3S4);
+    out.PushSourceRow(fc, b);
     if (form.armAfterLookup.contains(b)) rewrite.armed = true;
     if (trailPending) {
-      AppendChecked(fc, kSISf, {form.trail});
+      out.Check(kSISf);
+      out.Push(form.trail);
       trailPending = false;
     }
-    return 1;
-  });
+  }
+  out.Sync();
 }
 
 constexpr Fold kFoldsA[] = {{{167, 168}, 122}, {{169}, 115}, {{170}, 171}};
 
-constexpr ByteRule kRulesA[] = {
+constexpr ByteRule kRuleRowsA[] = {
     {{{99}, {165}}, {167}},
     {{{34}, {34}}, {190}},
     {{{223}, {90}}, {202, 107}},
@@ -96,12 +114,13 @@ constexpr ByteRule kRulesA[] = {
     {{{72}, {171}}, {211}},
     {{{92}, {171}}, {232}},
 };
+constexpr ByteRules kRulesA{kRuleRowsA};
 
-constexpr RewriteForm kFormA{{72, 92}, 249, kFoldsA, kRulesA, {}, 105};
+constexpr RewriteForm kFormA{{72, 92}, 249, kFoldsA, &kRulesA, {}, 105};
 
 constexpr Fold kFoldsM[] = {{{169}, 237}, {{170}, 236}};
 
-constexpr ByteRule kRulesM[] = {
+constexpr ByteRule kRuleRowsM[] = {
     {{{196}, {109}}, {64}},
     {{{183}, {77}}, {66}},
     {{{38}, {38}}, {72}},
@@ -125,12 +144,13 @@ constexpr ByteRule kRulesM[] = {
     {{{109}, {123}}, {244}, Arm::Clear},
     {{{109}, {161}}, {245}, Arm::Clear},
 };
+constexpr ByteRules kRulesM{kRuleRowsM};
 
 constexpr RewriteForm kFormM{
     {72, 92, 68},
     164,
     kFoldsM,
-    kRulesM,
+    &kRulesM,
     SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 89}, 92, {94, 98}, {100, 110}, {112, 117}, 132, 150, 157,
              {165, 167}, {169, 173}, {175, 178}, {181, 183}, {185, 194}, {197, 201}, {204, 207}, {213, 218},
              {220, 221}, 223, {225, 227}, 246}),

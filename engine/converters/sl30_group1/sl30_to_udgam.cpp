@@ -9,11 +9,12 @@ namespace {
 
 using namespace sl30_group;
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{196}, {109}}, {64}},
     {{{72}, {171}}, {251}},
     {{{72}, {165}}, {252}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 }  // namespace
 

@@ -18,7 +18,7 @@ using namespace sl30_group;
 constexpr ByteSet kArmNext = SpanSet({35, 37, 47, {66, 67}, 73, {77, 78}, 86, 88, 94, {98, 102}, {106, 107}, 110,
                                       {114, 119}, {121, 122}, {129, 137}, {140, 141}});
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{67}, {124}}, {68}},
     {{{40}, {92}}, {108}},
     {{{91}, {39}}, {116}},
@@ -76,6 +76,7 @@ constexpr ByteRule kRules[] = {
     {{{40}, {105}, {104}}, {252}},
     {{{40}, {100}}, {253}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 }  // namespace
 

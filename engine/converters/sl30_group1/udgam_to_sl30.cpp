@@ -8,7 +8,7 @@ namespace {
 
 using namespace sl30_group;
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{102}, {80}}, {117}},
     {{{92}, {35}}, {124}},
     {{{92}, {80}}, {125}},
@@ -56,6 +56,7 @@ constexpr ByteRule kRules[] = {
     {{{135}, {105}}, {252}},
     {{{135}, {116}}, {253}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 }  // namespace
 

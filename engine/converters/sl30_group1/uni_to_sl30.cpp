@@ -10,6 +10,7 @@
 // move it there (स्त्रियां read as स्त्रिंया).
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "sl30_group1.h"
 
 namespace glyphrecoder {
@@ -22,7 +23,7 @@ constexpr ByteSet kArm = SpanSet({35, 37, 60, 62, 64, {66, 67}, {69, 74}, {76, 8
                                   173, {175, 176}, 179, 183, {185, 194}, {197, 201}, {204, 207}, {213, 218},
                                   {220, 221}, 223, {225, 227}, 246});
 
-constexpr ByteRule kRules[] = {
+constexpr ByteRule kRuleRows[] = {
     {{{232}, {162}}, {116}},
     {{{134}, {145}}, {129}},
     {{{133}, {133}}, {130}},
@@ -49,33 +50,49 @@ constexpr ByteRule kRules[] = {
     {{{114}, {230}}, {247}},
     {{{178}, {230}}, {218}},
 };
+constexpr ByteRules kRules{kRuleRows};
 
 }  // namespace
 
+// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
 void UniToSl30(FontConverter& fc) {
+  const std::string_view text = fc.InputText;
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   RewriteState rewrite;
-  WalkInput(fc, {32, kS3S4}, [&](size_t i, uint8_t b) -> size_t {
-    if (b == 164 || b == 181 || b == 182) return 1;
-    if (fc.InputAt(i + 1) == 36) AppendChecked(fc, kAkrSuc, {182});  // the nukta, before its letter
-    if (b == 36) return 1;
+  for (size_t i = 0, used = 1; i < text.size(); i += used) {
+    used = 1;
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b <= 32) {
+      out.Check(kS3S4);
+      out.Push(b);
+      continue;
+    }
+    if (b == 164 || b == 181 || b == 182) continue;
+    if (i + 1 < text.size() && text[i + 1] == 36) {  // the nukta, before its letter
+      out.Check(kAkrSuc);
+      out.Push(182);
+    }
+    if (b == 36) continue;
     if (rewrite.Ready()) {
       if (b == 162) {
-        rewrite.Rewrite(fc, kSucS, 113);
-        return 1;
+        rewrite.Rewrite(out, kSucS, 113);
+        continue;
       }
       if (!kArm.contains(b)) rewrite.Clear();
     }
-    if (b == 231) rewrite.slot = fc.OutputBuffer.size();
-    size_t n = 0;
-    if (const ByteRule* rule = MatchByteRule(fc, i, kRules, n)) {
-      AppendRule(fc, *rule, kSSul);
+    if (b == 231) rewrite.slot = out.size();
+    if (const ByteRule* rule = MatchByteRule(text, i, kRules, used)) {
+      out.Check(kSSul);
+      PushRuleOutput(out, *rule);
       rewrite.armed = true;
-      return n;
+      continue;
     }
-    ForwardLookupChecked(fc, kS3S4, b);
+    out.Check(kS3S4);
+    out.PushSourceRow(fc, b);
     if (kArm.contains(b)) rewrite.armed = true;
-    return 1;
-  });
+  }
+  out.Sync();
   ComposeSl30Conjuncts(fc);
 }
 
