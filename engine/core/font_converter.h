@@ -62,6 +62,9 @@ class FontConverter {
   // A row of SourceTokens or TargetTokens as text; rows outside the table read as empty.
   std::string_view SourceRow(int row) const { return RowText(SourceTokens_, sourceLengths_, row); }
   std::string_view TargetRow(int row) const { return RowText(TargetTokens_, targetLengths_, row); }
+  // The storage of SourceTokens row `b` (0..255), for copying it whole: the bytes past SourceRow(b).size() are
+  // whatever an earlier text left there.
+  const TokenRow& SourceRowStorage(uint8_t b) const { return SourceTokens_[b]; }
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.

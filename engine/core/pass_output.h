@@ -50,7 +50,7 @@ class PassOutput {
   }
   // Appends SourceTokens row b of the converter (its forward lookup).
   void PushSourceRow(const FontConverter& fc, uint8_t b) {
-    PushRow(fc.SourceTokens()[b], fc.SourceRow(b).size());
+    PushRow(fc.SourceRowStorage(b), fc.SourceRow(b).size());
   }
 
   // Appends a text that holds no NUL (a run copied from the pass's own text).
