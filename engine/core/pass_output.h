@@ -88,6 +88,15 @@ class PassOutput {
 
   // Hands the pending bytes to the text and takes up its length again: before and after the pass works on the text
   // itself, and at the pass's end.
+  // Copies the English run whose opening mark stands at `i` into the text as it stands (the converter writes it
+  // to OutputBuffer itself) and gives the position after it.
+  size_t CopyEngMarkRun(FontConverter& fc, size_t i) {
+    Sync();
+    const size_t next = fc.CopyEngMarkRun(i);
+    Sync();
+    return next;
+  }
+
   void Sync() {
     text_.append_text(std::string_view(reinterpret_cast<const char*>(block_.data()), pending_));
     pending_ = 0;

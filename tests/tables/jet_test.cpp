@@ -14,7 +14,11 @@
 #include <functional>
 #include <sstream>
 
+#include "programs.h"
 #include "tables.h"
+
+using karvelo::testsupport::haveProgram;
+using karvelo::testsupport::run;
 
 namespace {
 
@@ -32,21 +36,6 @@ std::string readFile(const fs::path& p) {
 }
 
 std::string bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
-
-bool haveProgram(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // The DVBW-TT Surekh bytes of the titles; see make_jet.py for the words.
 const std::string kMaharashtra = bytes({0xb4, 0xd6, 0xc6, 0xfc, 0xd6, 0xb8, 0xfc, 0xd6, 0xc2, 0x99, 0xd2, 0xfc});

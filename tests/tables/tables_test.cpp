@@ -11,7 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "programs.h"
 #include "tables.h"
+
+using karvelo::testsupport::haveProgram;
+using karvelo::testsupport::run;
 
 namespace {
 
@@ -30,21 +34,6 @@ void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, s
 // Legacy-font bytes of a Marathi word (DVB-TT Surekh layout), every byte above 127, and a byte that Windows-1252
 // leaves undefined.
 const std::string kLegacy = "\xc7\xd5\xc2\xd3\xdf\xc5\x81\xf0";
-
-bool haveProgram(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 std::string upperName(const std::string& s);
 

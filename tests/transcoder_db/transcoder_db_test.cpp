@@ -14,9 +14,13 @@
 #include "fakes.h"
 #include "fixture.h"
 #include "iscii_unicode.h"
+#include "programs.h"
 #include "runner.h"
 #include "table_dialogs.h"
 #include "tables.h"
+
+using karvelo::testsupport::haveProgram;
+using karvelo::testsupport::run;
 
 namespace {
 
@@ -27,20 +31,6 @@ using karvelo::tableroad::TableDialogs;
 
 constexpr int32_t kSl30 = 1160101, kSuchi = 1180102;
 std::string mark(const std::string& t) { return "{1160101>1180102:" + t + "}"; }
-
-bool haveProgram(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
 
 // A table of rows of (maybe Null) values, made through the layer.
 void makeTable(const std::string& db, const std::string& connect, const std::string& table,

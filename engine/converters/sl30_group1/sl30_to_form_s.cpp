@@ -31,9 +31,7 @@ void Sl30ToFormS(FontConverter& fc) {
     used = 1;
     const uint8_t b = static_cast<uint8_t>(text[i]);
     if (b == '(' && IsEngMarkOpen(text, i)) {
-      out.Sync();
-      used = fc.CopyEngMarkRun(i) - i;
-      out.Sync();
+      used = out.CopyEngMarkRun(fc, i) - i;
       continue;
     }
     if (b <= 32) {
