@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "font_converter.h"
 #include "sl30_group1/sl30_group1.h"
+#include "test_converter.h"
 
 namespace fonts_test {
 namespace {
@@ -19,14 +20,6 @@ using glyphrecoder::FontConverter;
 using glyphrecoder::sl30_group::ByteRule;
 using glyphrecoder::sl30_group::ByteRules;
 using glyphrecoder::sl30_group::MatchByteRule;
-
-class TestConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 // Rows over the bytes 1 to 4: a four-place row before a shorter one of the same start, a place of two bytes, a row
 // whose pattern ends at an empty second place although a third is given, a row with an empty first place (it

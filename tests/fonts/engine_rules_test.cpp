@@ -8,20 +8,13 @@
 #include "fonts_fixture.h"
 #include "font_converter.h"
 #include "suchi_group1/suchi_group1.h"
+#include "test_converter.h"
 
 namespace fonts_test {
 namespace {
 
 using glyphrecoder::DataFolder;
 using glyphrecoder::FontConverter;
-
-class TestConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 // Identity tables for the pairs of every engine: the files of swadeshpremierdevoe and Winkeybank fill from row 0,
 // the others from row 123.

@@ -7,19 +7,12 @@
 #include "fonts_fixture.h"
 #include "font_converter.h"
 #include "isfoc_family/isfoc_family.h"
+#include "test_converter.h"
 
 namespace fonts_test {
 namespace {
 
 using namespace glyphrecoder;
-
-class TestConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 // Every table file of the pairs of these engines: the first files identity rows, the second files "/".
 class Sl30RuleFolder : public engine_test::TempFolder {

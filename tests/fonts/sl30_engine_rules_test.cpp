@@ -7,6 +7,7 @@
 #include "engine_registry.h"
 #include "fonts_fixture.h"
 #include "font_converter.h"
+#include "test_converter.h"
 
 namespace fonts_test {
 namespace {
@@ -14,14 +15,6 @@ namespace {
 using glyphrecoder::ConversionFailure;
 using glyphrecoder::DataFolder;
 using glyphrecoder::FontConverter;
-
-class TestConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 // The families and their engines: each pair of files filled with identity rows.
 struct Sl30Family {

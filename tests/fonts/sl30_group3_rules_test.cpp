@@ -10,6 +10,7 @@
 #include "engine_registry.h"
 #include "fonts_fixture.h"
 #include "font_converter.h"
+#include "test_converter.h"
 
 namespace fonts_test {
 namespace {
@@ -17,14 +18,6 @@ namespace {
 using glyphrecoder::ConversionFailure;
 using glyphrecoder::DataFolder;
 using glyphrecoder::FontConverter;
-
-class TestConverter : public FontConverter {
- public:
-  using FontConverter::FontConverter;
-  void ToOtherHub(int) override {}
-  void ToHub() override {}
-  void FromHub() override {}
-};
 
 // Rows 0 to `last`: row k holds `rows[k]` when given, else k itself (identity) or "/" (slash).
 std::string Rows(const std::map<int, std::string>& rows, bool identity, int last = 255) {
