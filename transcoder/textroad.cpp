@@ -1,6 +1,7 @@
 // The text road: a plain-text input, piece by piece, into a plain-text or an RTF output; the heading of every
 // converted file.
 #include <filesystem>
+#include <functional>
 
 #include "convfront.h"
 #include "files.h"
@@ -55,6 +56,28 @@ std::string CleanPiece(std::string_view p) {
   return r;
 }
 
+// What the text roads share: the input read piece by piece as the conversion front cuts it, each piece converted
+// (an empty result as one blank) and handed to `write`, with progress and Stop between pieces. False when Stop
+// ended the run first.
+struct TextRoad {
+  static bool convertPieces(CFormatConv& conv, detail::ByteReader& in, int32_t IpCode, int32_t OpCode,
+                            const std::function<void(const std::string&)>& write) {
+    ClsNewModara& front = conv.module_->front();
+    while (!in.atEnd()) {
+      const std::string piece = detail::readPiece(in);
+      const std::string clean = CleanPiece(piece);
+      conv.running_ += static_cast<int64_t>(piece.size());
+      conv.yieldOnce();
+      if (conv.module_->stopFlag) return false;
+      conv.RaiseCurValue(conv.running_);
+      std::string converted = front.ConvertCode(clean, IpCode, OpCode);
+      if (converted.empty()) converted = " ";
+      write(converted);
+    }
+    return true;
+  }
+};
+
 void CFormatConv::Create_File(const std::string& FileName, const std::string& flag) {
   if (flag != "True" && fs::exists(FileName)) throw RunTimeError(58, "File already exists: " + FileName);
   const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
@@ -84,23 +107,10 @@ ConvertResult CFormatConv::ConvertTxtToTxt(const std::string& InputFile, const s
   }
   try {
     detail::EnglishRuns runs;
-    ClsNewModara& front = module_->front();
-    while (!in->atEnd()) {
-      const std::string piece = detail::readPiece(*in);
-      const std::string clean = CleanPiece(piece);
-      running_ += static_cast<int64_t>(piece.size());
-      yieldOnce();
-      if (module_->stopFlag) {
-        out->commit();
-        return false;
-      }
-      RaiseCurValue(running_);
-      std::string converted = front.ConvertCode(clean, IpCode, OpCode);
-      if (converted.empty()) converted = " ";
-      out->write(runs.strip(converted));
-    }
+    const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode,
+                                                  [&](const std::string& converted) { out->write(runs.strip(converted)); });
     out->commit();
-    return true;
+    return finished;
   } catch (const std::exception& e) {
     report("convfor_contxt2txt", e);
     return {};
@@ -129,23 +139,11 @@ ConvertResult CFormatConv::ConvertTxtToRtf(const std::string& InputFile, const s
   }
   try {
     detail::EnglishRuns runs;
-    ClsNewModara& front = module_->front();
-    while (!in->atEnd()) {
-      const std::string piece = detail::readPiece(*in);
-      const std::string clean = CleanPiece(piece);
-      running_ += static_cast<int64_t>(piece.size());
-      yieldOnce();
-      if (module_->stopFlag) {
-        box->commit();
-        return false;
-      }
-      RaiseCurValue(running_);
-      std::string converted = front.ConvertCode(clean, IpCode, OpCode);
-      if (converted.empty()) converted = " ";
+    const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode, [&](const std::string& converted) {
       detail::setConvertedText(*box, runs, font, converted);
-    }
+    });
     box->commit();
-    return true;
+    return finished;
   } catch (const std::exception& e) {
     report("convfor_txt2rtf", e);
     return {};
