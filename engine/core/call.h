@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "data_folder.h"
@@ -53,6 +54,10 @@ struct Call {
 
   void SetTarget(std::string text) {
     target = std::move(text);
+    targetWritten = true;
+  }
+  void SetTarget(std::string_view text) {
+    target.assign(text);
     targetWritten = true;
   }
 

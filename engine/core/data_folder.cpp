@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <unordered_map>
 
@@ -80,14 +82,72 @@ std::optional<std::string> DataFolder::ResolveIgnoringCase(std::string_view name
 
 DataFolder::DataFolder(std::string path) : path_(std::move(path)), tables_(CachedFolder(path_)) {}
 
+namespace {
+
+// The files that this thread found steady in the table cache of one folder, while the folder's generation is
+// the one they were found at: every call reads the same few names, and these are found without a lock or a hash.
+struct SteadyReads {
+  static constexpr size_t kNameBytes = 32;  // longer names are not kept here
+  struct Entry {
+    std::array<uint64_t, kNameBytes / 8> name;  // the name's bytes, padded with zeros
+    size_t size;
+    TableFilePtr file;
+  };
+  std::shared_ptr<FolderTables> folder;  // kept alive, so that its address names it
+  uint64_t generation = 0;
+  std::array<Entry, 16> entries;
+  size_t count = 0;
+
+  static bool Pack(std::string_view name, std::array<uint64_t, kNameBytes / 8>& packed) {
+    if (name.size() >= kNameBytes) return false;
+    packed = {};
+    std::memcpy(packed.data(), name.data(), name.size());
+    return true;
+  }
+  // The file kept under the name for the folder as it is now, or null.
+  TableFilePtr Find(const FolderTables* tables, uint64_t now, std::string_view name) {
+    if (folder.get() != tables || generation != now) return nullptr;
+    std::array<uint64_t, kNameBytes / 8> packed;
+    if (!Pack(name, packed)) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+      if (entries[i].size == name.size() && entries[i].name == packed) return entries[i].file;
+    }
+    return nullptr;
+  }
+  void Keep(const std::shared_ptr<FolderTables>& tables, uint64_t at, std::string_view name, TableFilePtr file) {
+    if (folder != tables || generation != at) {
+      folder = tables;
+      generation = at;
+      for (size_t i = 0; i < count; ++i) entries[i].file.reset();
+      count = 0;
+    }
+    if (count == entries.size()) return;
+    Entry& entry = entries[count];
+    if (!Pack(name, entry.name)) return;
+    entry.size = name.size();
+    entry.file = std::move(file);
+    ++count;
+  }
+};
+thread_local SteadyReads t_steady;
+
+}  // namespace
+
 TableFilePtr DataFolder::Read(std::string_view name) const {
   if (name.empty() || name.find('/') != std::string_view::npos) return nullptr;
   uint64_t generation = 0;
   if (tables_) {
+    if (TableFilePtr file = t_steady.Find(tables_.get(), tables_->Generation(), name)) return file;
     for (size_t i = 0; i < readCount_; ++i) {
       if (read_[i]->name() == name) return read_[i];
     }
-    if (TableFilePtr file = tables_->Find(name, generation)) {
+    bool steady = false;
+    if (TableFilePtr file = tables_->Find(name, generation, steady)) {
+      if (steady) {
+        t_steady.Keep(tables_, generation, name, file);
+      } else {
+        unsteady_ = true;
+      }
       if (readCount_ < read_.size()) read_[readCount_++] = file;
       return file;
     }
@@ -110,7 +170,11 @@ TableFilePtr DataFolder::Read(std::string_view name) const {
     // elsewhere, can change behind it, so such a file is checked at every read.
     struct stat link;
     const bool elsewhere = disk->st.st_nlink > 1 || ::lstat(path.c_str(), &link) != 0 || S_ISLNK(link.st_mode);
-    tables_->Store(name, generation, file, std::move(path), FileIdentity::Of(disk->st), elsewhere);
+    if (tables_->Store(name, generation, file, std::move(path), FileIdentity::Of(disk->st), elsewhere)) {
+      t_steady.Keep(tables_, generation, name, file);
+    } else {
+      unsteady_ = true;
+    }
     if (readCount_ < read_.size()) read_[readCount_++] = file;
   }
   return file;

@@ -39,6 +39,12 @@ class DataFolder {
   // The whole file in text mode, or nothing when it cannot be opened.
   std::optional<std::string> ReadText(std::string_view name) const;
 
+  // The table cache this folder reads through (null when the cache is off), and whether every file it handed
+  // out since it was made stays the file of its name until the cache's generation changes (table_cache.h): what
+  // a call works out from such files holds for later calls while that generation does.
+  const std::shared_ptr<FolderTables>& Tables() const { return tables_; }
+  bool AllSteady() const { return !unsteady_; }
+
   // The path a name resolves to in this folder (the first match without regard to case when the exact name is
   // missing), or nothing when no file of that name exists.
   std::optional<std::string> Resolve(std::string_view name) const;
@@ -52,6 +58,7 @@ class DataFolder {
   // manifest for each table.
   mutable std::array<TableFilePtr, 8> read_;
   mutable size_t readCount_ = 0;
+  mutable bool unsteady_ = false;
 };
 
 // CR LF pairs become LF, as a text-mode read does.

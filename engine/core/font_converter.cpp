@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "conversion_failure.h"
+#include "table_cache.h"
 
 namespace glyphrecoder {
 
@@ -19,18 +20,12 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   // Room for what the engines usually make of the text, so that appends seldom move it.
   OutputBuffer.reserve(2 * InputText.size() + 64);
   WorkBuffer.reserve(2 * InputText.size() + 64);
-  // Only the rows an earlier text wrote can hold bytes: a kept converter clears those and not the whole tables,
-  // which are larger than most texts.
-  std::memset(sourceLengths_.data(), 0, sourceWritten_);
-  std::memset(targetLengths_.data(), 0, targetWritten_);
-  std::memset(sourceFirsts_.data(), 0, sourceWritten_);
-  std::memset(sourceFresh_.data(), 0, sourceWritten_);
-  std::memset(targetFresh_.data(), 0, targetWritten_);
+  for (Table* table : {&source_, &target_}) {
+    table->made = EmptyRows();
+    table->rows = table->made.get();
+    table->loads.Reset();
+  }
   rowIndexFrom_ = kNoIndex;
-  sourceWritten_ = 0;
-  targetWritten_ = 0;
-  sourceLoads_.Reset();
-  targetLoads_.Reset();
   LeadBytes_ = {};
   leadFilled_ = 0;
   leadSet_.reset();
@@ -43,10 +38,52 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
   ReadSettings();
 }
 
+namespace {
+
+// What the last calls of this thread worked out from the steady files of a folder (DataFolder::AllSteady): it
+// holds while the folder's table cache keeps its generation, that is while none of those files changed.
+template <class Found>
+struct SteadyFinding {
+  std::shared_ptr<FolderTables> folder;  // kept alive, so that its address names it
+  uint64_t generation = 0;
+  Found found{};
+  bool Holds(const std::shared_ptr<FolderTables>& tables, uint64_t now) const {
+    return tables && folder == tables && generation == now;
+  }
+  // Keeps what a call found, when every file it read was steady and the folder did not change meanwhile.
+  void Keep(const DataFolder& from, uint64_t before, Found what) {
+    const std::shared_ptr<FolderTables>& tables = from.Tables();
+    if (!tables || !from.AllSteady() || tables->Generation() != before) return;
+    folder = tables;
+    generation = before;
+    found = std::move(what);
+  }
+};
+
+uint64_t GenerationOf(const DataFolder& folder) {
+  return folder.Tables() ? folder.Tables()->Generation() : 0;
+}
+
+// The files of a pair, read and found whole.
+struct PairFiles {
+  const PairRow* pair = nullptr;
+  TableFilePtr file1, file2;
+};
+
+}  // namespace
+
 void FontConverter::ReadSettings() {
+  // Read by every converter of every call.
+  thread_local SteadyFinding<int> t_language;
+  const uint64_t generation = GenerationOf(*folder_);
+  if (t_language.Holds(folder_->Tables(), generation)) {
+    LanguageFlag = t_language.found;
+    return;
+  }
   TableFilePtr file = folder_->Read("setkarvelo.txt");
   if (!file) Fail("Error@0", MsgFileNotFound);
   LanguageFlag = file->Parsed(kLanguageValue);
+  t_language.Keep(*folder_, generation, LanguageFlag);
 }
 
 void FontConverter::CommitOutput() {
@@ -82,26 +119,39 @@ void FontConverter::ComposeSuchiInput(std::string_view text) {
 void FontConverter::LoadPairTables(const PairRow* pair) {
   if (!pair) return;  // a pair the table does not hold loads nothing and changes nothing
 
-  // Both files are opened before either is read, and file 1 fails first.
-  TableFilePtr file1 = folder_->Read(pair->file1);
-  TableFilePtr file2 = pair->file2 ? folder_->Read(pair->file2) : nullptr;
-  if (!file1) Fail(pair->title1, MsgFileNotFound);
-  if (pair->file2 && !file2) Fail(pair->title2, MsgFileNotFound);
-  // A damaged table would read as rows that lose letters of the text, with success.
-  for (const auto& [file, title] : {std::pair{file1.get(), pair->title1}, std::pair{file2.get(), pair->title2}}) {
-    if (!file) continue;
-    if (std::optional<std::string> damage = folder_->Damage(*file)) Fail(title, *damage);
+  // The files of the last pairs of this thread that were read whole from steady files, by the pair.
+  thread_local std::array<SteadyFinding<PairFiles>, 32> t_pairs;
+  SteadyFinding<PairFiles>& kept = t_pairs[(reinterpret_cast<uintptr_t>(pair) / sizeof(PairRow)) % t_pairs.size()];
+  const uint64_t generation = GenerationOf(*folder_);
+  const TableFile* file1;
+  const TableFile* file2;
+  PairFiles read;
+  if (kept.Holds(folder_->Tables(), generation) && kept.found.pair == pair) {
+    file1 = kept.found.file1.get();
+    file2 = kept.found.file2.get();
+  } else {
+    // Both files are opened before either is read, and file 1 fails first.
+    read = {pair, folder_->Read(pair->file1), pair->file2 ? folder_->Read(pair->file2) : nullptr};
+    if (!read.file1) Fail(pair->title1, MsgFileNotFound);
+    if (pair->file2 && !read.file2) Fail(pair->title2, MsgFileNotFound);
+    // A damaged table would read as rows that lose letters of the text, with success.
+    for (const auto& [file, title] :
+         {std::pair{read.file1.get(), pair->title1}, std::pair{read.file2.get(), pair->title2}}) {
+      if (!file) continue;
+      if (std::optional<std::string> damage = folder_->Damage(*file)) Fail(title, *damage);
+    }
+    file1 = read.file1.get();
+    file2 = read.file2.get();
+    kept.Keep(*folder_, generation, read);
   }
 
   const bool suchi = pair->style == RowStyle::Suchi;
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
-  LoadRows(file1->Parsed(kRowImage), file1->serial(), SourceTokens_, sourceLengths_,
-           suchi ? SuchiSourceRows : SourceRows, &sourceFirsts_);
+  LoadRows(file1->Parsed(kRowImage), file1->serial(), source_, suchi ? SuchiSourceRows : SourceRows);
   rowIndexFrom_ = kNoIndex;
   if (file2) {
     if (!suchi) TargetRows = 0;
-    LoadRows(file2->Parsed(kRowImage), file2->serial(), TargetTokens_, targetLengths_,
-             suchi ? SuchiTargetRows : TargetRows);
+    LoadRows(file2->Parsed(kRowImage), file2->serial(), target_, suchi ? SuchiTargetRows : TargetRows);
   }
 
   if (pair->leadBytes) FillLeadBytes(suchi);
@@ -125,23 +175,27 @@ void FontConverter::FillLeadBytes(bool suchi) {
   thread_local std::array<Walk, 4> t_walks;
   thread_local size_t t_nextWalk = 0;
 
-  const bool known = sourceLoads_.known && targetLoads_.known;
+  const bool known = source_.loads.known && target_.loads.known;
   const Walk* walk = nullptr;
   for (const Walk& w : t_walks) {
-    if (known && w.first == first && w.last == last && w.source == sourceLoads_ && w.target == targetLoads_) walk = &w;
+    if (known && w.first == first && w.last == last && w.source == source_.loads && w.target == target_.loads) {
+      walk = &w;
+    }
   }
   Walk made;
   if (!walk) {
-    made.source = sourceLoads_;
-    made.target = targetLoads_;
+    const TableRows& sources = *source_.rows;
+    const TableRows& targets = *target_.rows;
+    made.source = source_.loads;
+    made.target = target_.loads;
     made.first = first;
     made.last = last;
     for (int j = first; j <= last && made.count < made.bytes.size(); ++j) {
       const size_t r = static_cast<size_t>(j);
-      const bool slash = targetLengths_[r] == 1 && TargetTokens_[r][0] == '/';
+      const bool slash = targets.lengths[r] == 1 && targets.tokens[r][0] == '/';
       if (!slash) {
-        made.bytes[made.count++] = sourceFirsts_[r];  // the row's first byte, 0 for an empty row
-        made.set.set(sourceFirsts_[r]);
+        made.bytes[made.count++] = sources.firsts[r];  // the row's first byte, 0 for an empty row
+        made.set.set(sources.firsts[r]);
       }
     }
     walk = &made;
@@ -163,65 +217,125 @@ void FontConverter::LeadBytesChanged() {
   for (uint8_t b : LeadBytes_) leadSet_.set(b);
 }
 
-void FontConverter::LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths,
-                             int& counter, RowLengths* firsts) {
-  const int first = counter;
-  const bool source = &table == &SourceTokens_;
-  (source ? sourceLoads_ : targetLoads_).Add(serial, first);
-  // The rows CopyRows copies: from `counter` on, as many as fit below row 400.
-  const size_t rows = first < 0 || first >= kTableRows
-                          ? 0
-                          : std::min(image.rows.size(), static_cast<size_t>(kTableRows - first));
-  RowWrites& bytes = source ? sourceBytes_ : targetBytes_;
-  if (rows > 0 && bytes.Holds(serial, first, rows)) {
-    counter += static_cast<int>(rows);  // the rows hold these bytes already
-  } else {
-    CopyRows(image, table, counter);
-    if (rows > 0) bytes.Wrote(serial, first, rows);
+size_t FontConverter::TableLoads::Hash() const {
+  uint64_t h = count;
+  for (size_t i = 0; i < count; ++i) {
+    h = (h ^ loads[i].first) * 0x100000001b3ULL;
+    h = (h ^ static_cast<uint32_t>(loads[i].second)) * 0x100000001b3ULL;
   }
-  if (counter > first) {
-    const size_t n = static_cast<size_t>(counter - first);
-    std::memcpy(lengths.data() + first, image.lengths.data(), n);
-    if (firsts) std::memcpy(firsts->data() + first, image.firsts.data(), n);
-    size_t& written = source ? sourceWritten_ : targetWritten_;
-    written = std::max(written, static_cast<size_t>(counter));
-    std::memset((source ? sourceFresh_ : targetFresh_).data() + first, 1, n);
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+namespace {
+
+// Writes the rows of `image` into `rows` from row `first` on, as many as fit below row 400 (`first` lies in the
+// table); returns how many.
+template <class Rows>
+size_t PutImage(const RowImage& image, int first, Rows& rows) {
+  int counter = first;
+  CopyRows(image, rows.tokens, counter);
+  const size_t n = static_cast<size_t>(counter - first);
+  const size_t at = static_cast<size_t>(first);
+  std::memcpy(rows.lengths.data() + at, image.lengths.data(), n);
+  std::memcpy(rows.firsts.data() + at, image.firsts.data(), n);
+  std::memset(rows.fresh.data() + at, 1, n);
+  rows.written = std::max(rows.written, at + n);
+  return n;
+}
+
+}  // namespace
+
+const std::shared_ptr<const FontConverter::TableRows>& FontConverter::EmptyRows() {
+  // For each thread, as the rows a sequence of loads makes: the indexes made for them are the thread's own.
+  thread_local const std::shared_ptr<const TableRows> empty = std::make_shared<const TableRows>();
+  return empty;
+}
+
+std::shared_ptr<const FontConverter::TableRows> FontConverter::MadeRows(const TableLoads& loads,
+                                                                        const TableRows& before,
+                                                                        const RowImage& image, int first) {
+  // The rows the last sequences of loads of this thread made, by the sequence. A road loads the same few
+  // sequences at every call; the least recently used gives way.
+  struct Slot {
+    TableLoads loads;
+    std::shared_ptr<const TableRows> rows;
+    uint64_t used = 0;
+  };
+  constexpr size_t kSlots = 64, kProbes = 4;
+  thread_local std::array<Slot, kSlots> t_slots;
+  thread_local uint64_t t_clock = 0;
+
+  const size_t home = loads.Hash() % kSlots;
+  Slot* spare = nullptr;
+  for (size_t p = 0; p < kProbes; ++p) {
+    Slot& slot = t_slots[(home + p) % kSlots];
+    if (slot.rows && slot.loads == loads) {
+      slot.used = ++t_clock;
+      return slot.rows;
+    }
+    if (!spare || slot.used < spare->used) spare = &slot;
+  }
+  auto made = std::make_shared<TableRows>(before);
+  PutImage(image, first, *made);
+  spare->loads = loads;
+  spare->rows = made;
+  spare->used = ++t_clock;
+  return made;
+}
+
+FontConverter::TableRows& FontConverter::Table::Own() {
+  if (!own) own = std::make_unique<TableRows>();
+  if (rows != own.get()) {
+    *own = *rows;
+    rows = own.get();
+    made.reset();
+  }
+  return *own;
+}
+
+void FontConverter::LoadRows(const RowImage& image, uint64_t serial, Table& table, int& counter) {
+  const int first = counter;
+  table.loads.Add(serial, first);
+  // The rows CopyRows copies: from `counter` on, as many as fit below row 400.
+  if (first < 0 || first >= kTableRows || image.rows.empty()) return;
+  if (table.loads.known) {
+    // The rows these loads make, made once for the thread: a converter does not copy them at every call.
+    table.made = MadeRows(table.loads, *table.rows, image, first);
+    table.rows = table.made.get();
+    counter += static_cast<int>(std::min(image.rows.size(), static_cast<size_t>(kTableRows - first)));
+  } else {
+    counter += static_cast<int>(PutImage(image, first, table.Own()));
   }
 }
 
-TokenTable FontConverter::Written(const TokenTable& table, const std::array<uint8_t, kTableRows>& fresh) {
+TokenTable FontConverter::Written(const TableRows& table) {
   TokenTable written{};
   for (size_t r = 0; r < written.size(); ++r) {
-    if (fresh[r]) written[r] = table[r];
+    if (table.fresh[r]) written[r] = table.tokens[r];
   }
   return written;
 }
 
-void FontConverter::SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes) {
+void FontConverter::SetRow(Table& table, int row, std::string_view bytes) {
+  table.loads.known = false;
   if (row < 0 || row >= kTableRows) return;
-  TokenRow& r = table[static_cast<size_t>(row)];
+  TableRows& rows = table.Own();
+  const size_t at = static_cast<size_t>(row);
+  TokenRow& r = rows.tokens[at];
   r.fill(0);
   std::memcpy(r.data(), bytes.data(), std::min(bytes.size(), r.size() - 1));
-  lengths[static_cast<size_t>(row)] = static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(r.data()), r.size()));
+  rows.lengths[at] = static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(r.data()), r.size()));
+  rows.firsts[at] = r[0];
+  rows.fresh[at] = 1;
+  rows.written = std::max(rows.written, at + 1);
 }
 
 void FontConverter::SetSourceRow(int row, std::string_view bytes) {
-  if (row >= 0 && row < kTableRows) sourceWritten_ = std::max(sourceWritten_, static_cast<size_t>(row) + 1);
-  SetRow(SourceTokens_, sourceLengths_, row, bytes);
-  sourceBytes_.Forget();
-  if (row >= 0 && row < kTableRows) sourceFresh_[static_cast<size_t>(row)] = 1;
-  sourceLoads_.known = false;
-  if (row >= 0 && row < kTableRows) sourceFirsts_[static_cast<size_t>(row)] = SourceTokens_[static_cast<size_t>(row)][0];
+  SetRow(source_, row, bytes);
   rowIndexFrom_ = kNoIndex;
 }
 
-void FontConverter::SetTargetRow(int row, std::string_view bytes) {
-  if (row >= 0 && row < kTableRows) targetWritten_ = std::max(targetWritten_, static_cast<size_t>(row) + 1);
-  SetRow(TargetTokens_, targetLengths_, row, bytes);
-  targetBytes_.Forget();
-  if (row >= 0 && row < kTableRows) targetFresh_[static_cast<size_t>(row)] = 1;
-  targetLoads_.known = false;
-}
+void FontConverter::SetTargetRow(int row, std::string_view bytes) { SetRow(target_, row, bytes); }
 
 void FontConverter::SetLeadByte(size_t slot, uint8_t b) {
   if (slot >= LeadBytes_.size()) return;
@@ -236,44 +350,38 @@ void FontConverter::IndexSourceRows(int first) const {
   // The engines search from one or two starting rows, at most bytes of the text: for the starting row of the
   // last search, the first row from there on of every first byte, made when the rows or the start change.
   rowIndexFrom_ = first;
-
-  // The last indexes of this thread, by the loads of the rows they index: the same loads make the same rows. A
-  // few cover the tables of a road; the oldest gives way.
-  struct Index {
-    TableLoads loads;
-    int first = kNoIndex;
-    std::array<int16_t, 256> rows;
-  };
-  thread_local std::array<Index, 4> t_indexes;
-  thread_local size_t t_nextIndex = 0;
-  if (sourceLoads_.known) {
-    for (const Index& kept : t_indexes) {
-      if (kept.first == first && kept.loads == sourceLoads_) {
-        rowIndex_ = kept.rows;
+  const TableRows& rows = *source_.rows;
+  if (source_.rows != source_.own.get()) {
+    // Rows made by loads: their indexes are kept with them.
+    for (const auto& index : rows.indexes) {
+      if (index->from == first) {
+        rowIndex_ = &index->rows;
         return;
       }
     }
+    constexpr size_t kKeptIndexes = 8;
+    if (rows.indexes.size() < kKeptIndexes) {
+      auto index = std::make_unique<TableRows::Index>();
+      index->from = first;
+      MakeSourceRowIndex(rows, first, index->rows);
+      rowIndex_ = &index->rows;
+      rows.indexes.push_back(std::move(index));
+      return;
+    }
   }
-  MakeSourceRowIndex(first);
-  if (sourceLoads_.known) {
-    Index& kept = t_indexes[t_nextIndex];
-    t_nextIndex = (t_nextIndex + 1) % t_indexes.size();
-    kept.loads = sourceLoads_;
-    kept.first = first;
-    kept.rows = rowIndex_;
-  }
+  MakeSourceRowIndex(rows, first, ownIndex_);
+  rowIndex_ = &ownIndex_;
 }
 
-void FontConverter::MakeSourceRowIndex(int first) const {
-  std::memset(rowIndex_.data(), 0xff, sizeof rowIndex_);  // -1: no row
+void FontConverter::MakeSourceRowIndex(const TableRows& rows, int first, RowIndex& index) {
+  std::memset(index.data(), 0xff, sizeof index);  // -1: no row
   // A search from a negative row starts at row 0; one past the last row finds nothing.
   const int from = std::max(first, 0);
   if (from >= kTableRows) return;
-  // Rows from sourceWritten_ on are empty: the first of them is the first row of byte 0 unless an earlier
-  // one is.
-  const int written = std::max(from, static_cast<int>(sourceWritten_));
-  if (written < kTableRows) rowIndex_[0] = static_cast<int16_t>(written);
-  for (int r = written - 1; r >= from; --r) rowIndex_[sourceFirsts_[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
+  // Rows from `written` on are empty: the first of them is the first row of byte 0 unless an earlier one is.
+  const int written = std::max(from, static_cast<int>(rows.written));
+  if (written < kTableRows) index[0] = static_cast<int16_t>(written);
+  for (int r = written - 1; r >= from; --r) index[rows.firsts[static_cast<size_t>(r)]] = static_cast<int16_t>(r);
 }
 
 size_t FontConverter::CopyEngMarkRunAt(size_t i) {

@@ -10,9 +10,11 @@
 #include <bitset>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "byte_text.h"
 #include "data_folder.h"
@@ -60,18 +62,18 @@ class FontConverter {
     if (OutputBuffer.size() > kOutputLimit) [[unlikely]] FailOverflow(title);
   }
   // A row of SourceTokens or TargetTokens as text; rows outside the table read as empty.
-  std::string_view SourceRow(int row) const { return RowText(SourceTokens_, sourceLengths_, row); }
-  std::string_view TargetRow(int row) const { return RowText(TargetTokens_, targetLengths_, row); }
+  std::string_view SourceRow(int row) const { return RowText(*source_.rows, row); }
+  std::string_view TargetRow(int row) const { return RowText(*target_.rows, row); }
   // The storage of SourceTokens row `b` (0..255), for copying it whole: the bytes past SourceRow(b).size() are
   // whatever an earlier text left there.
-  const TokenRow& SourceRowStorage(uint8_t b) const { return SourceTokens_[b]; }
+  const TokenRow& SourceRowStorage(uint8_t b) const { return source_.rows->tokens[b]; }
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
   int FindSourceRow(uint8_t b, int first, int last) const {
     // Asked at nearly every byte, from the same first row as the last time: the index answers inline.
     if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
-    const int r = rowIndex_[b];
+    const int r = (*rowIndex_)[b];
     return r >= 0 && r <= last ? r : -1;  // every indexed row lies below 400 and at or past `first`
   }
   // The first byte of InputText at position i, 0 past its end.
@@ -85,8 +87,8 @@ class FontConverter {
   }
 
   // The tables as the loads left them (a copy), and their lead-byte slots.
-  TokenTable SourceTokens() const { return Written(SourceTokens_, sourceFresh_); }
-  TokenTable TargetTokens() const { return Written(TargetTokens_, targetFresh_); }
+  TokenTable SourceTokens() const { return Written(*source_.rows); }
+  TokenTable TargetTokens() const { return Written(*target_.rows); }
   const std::array<uint8_t, 100>& LeadBytes() const { return LeadBytes_; }
   // Writes a row or a lead-byte slot directly (tests that set up a converter without table files).
   void SetSourceRow(int row, std::string_view bytes);
@@ -111,95 +113,107 @@ class FontConverter {
 
  private:
   using RowLengths = std::array<uint8_t, kTableRows>;
-  static std::string_view RowText(const TokenTable& table, const RowLengths& lengths, int row) {
-    if (row < 0 || row >= kTableRows) return {};
-    const size_t r = static_cast<size_t>(row);
-    return std::string_view(reinterpret_cast<const char*>(table[r].data()), lengths[r]);
-  }
-  static void SetRow(TokenTable& table, RowLengths& lengths, int row, std::string_view bytes);
+  using RowIndex = std::array<int16_t, 256>;
+
   // What a table holds since Start, as the loads made into it: the serial of each file and the row it went to.
-  // The same loads from the same files make the same rows, so the index and the lead bytes made of them the last
-  // times are kept by this record (see IndexSourceRows). A table with a row set by hand has no record.
+  // The same loads from the same files make the same rows. A table with a row set by hand has no record.
   struct TableLoads {
-    static constexpr size_t kKept = 4;
+    static constexpr size_t kKept = 8;
     std::array<std::pair<uint64_t, int>, kKept> loads{};
     size_t count = 0;
     bool known = true;
-    void Reset() { *this = {}; }
+    void Reset() {
+      count = 0;
+      known = true;
+    }
     void Add(uint64_t serial, int at) {
       if (count == kKept) known = false;
       if (known) loads[count++] = {serial, at};
     }
-    bool operator==(const TableLoads&) const = default;
+    // The slots past `count` are not compared: they hold what earlier records left there.
+    bool operator==(const TableLoads& other) const {
+      return count == other.count && known == other.known &&
+             std::equal(loads.begin(), loads.begin() + static_cast<ptrdiff_t>(count), other.loads.begin());
+    }
+    size_t Hash() const;
   };
 
-  // The bytes a table's rows hold, whatever Start cleared since: the latest writes of file rows (serial, first
-  // row, count), newest last. A load of the same file at the same row whose rows no later write touched finds its
-  // bytes in place, and a kept converter does not copy them again. Rows set by hand forget every write.
-  struct RowWrites {
-    struct Write {
-      uint64_t serial;
-      int at;
-      size_t count;
+  // The rows of one table. A row holds the bytes its length counts; the rest of it is not read.
+  struct TableRows {
+    TokenTable tokens;
+    RowLengths lengths{};  // the length of each row's text
+    RowLengths firsts{};   // the first byte of each row, 0 for an empty row (read instead of the rows)
+    RowLengths fresh{};    // 1: a row written since Start
+    size_t written = 0;    // rows from this one on are empty (length and first byte 0)
+    // FindSourceRow's indexes made for these rows, by the row they start from. They are made as they are asked
+    // for and kept as long as the rows (an index does not move once made).
+    struct Index {
+      int from;
+      RowIndex rows;
     };
-    std::array<Write, 8> writes{};
-    size_t count = 0;
-    bool Holds(uint64_t serial, int at, size_t n) const {
-      for (size_t i = count; i-- > 0;) {
-        const Write& w = writes[i];
-        if (w.serial == serial && w.at == at && w.count == n) return true;
-        if (w.at < at + static_cast<int>(n) && at < w.at + static_cast<int>(w.count)) return false;  // overlaps
-      }
-      return false;
+    mutable std::vector<std::unique_ptr<Index>> indexes;
+
+    TableRows() = default;
+    // A copy of the rows, without their indexes.
+    TableRows(const TableRows& other)
+        : tokens(other.tokens), lengths(other.lengths), firsts(other.firsts), fresh(other.fresh),
+          written(other.written) {}
+    TableRows& operator=(const TableRows& other) {
+      tokens = other.tokens;
+      lengths = other.lengths;
+      firsts = other.firsts;
+      fresh = other.fresh;
+      written = other.written;
+      indexes.clear();
+      return *this;
     }
-    void Wrote(uint64_t serial, int at, size_t n) {
-      if (count == writes.size()) {  // the oldest write gives way: it is older than every write kept
-        std::move(writes.begin() + 1, writes.end(), writes.begin());
-        --count;
-      }
-      writes[count++] = {serial, at, n};
-    }
-    void Forget() { count = 0; }
   };
 
-  void LoadRows(const RowImage& image, uint64_t serial, TokenTable& table, RowLengths& lengths, int& counter,
-                RowLengths* firsts = nullptr);
+  // A table as the engines read it. The rows that a sequence of loads makes are made once for each thread and
+  // shared by its converters (`rows` points to `made`); a table that no record describes (rows set by hand, more
+  // loads than a record keeps) is written in the converter's own storage (`rows` points to `own`).
+  struct Table {
+    const TableRows* rows;
+    std::shared_ptr<const TableRows> made;
+    std::unique_ptr<TableRows> own;
+    TableLoads loads;
+    // The converter's own rows as the table holds them now, to be written.
+    TableRows& Own();
+  };
+
+  static std::string_view RowText(const TableRows& table, int row) {
+    if (row < 0 || row >= kTableRows) return {};
+    const size_t r = static_cast<size_t>(row);
+    return std::string_view(reinterpret_cast<const char*>(table.tokens[r].data()), table.lengths[r]);
+  }
+  static void SetRow(Table& table, int row, std::string_view bytes);
+  // The rows the empty table holds (Start) and the ones a sequence of loads makes (for each thread).
+  static const std::shared_ptr<const TableRows>& EmptyRows();
+  static std::shared_ptr<const TableRows> MadeRows(const TableLoads& loads, const TableRows& before,
+                                                   const RowImage& image, int first);
+
+  void LoadRows(const RowImage& image, uint64_t serial, Table& table, int& counter);
   void FillLeadBytes(bool suchi);
   // The table with the rows that nothing wrote since Start as zeros.
-  static TokenTable Written(const TokenTable& table, const std::array<uint8_t, kTableRows>& fresh);
+  static TokenTable Written(const TableRows& table);
   void LeadBytesChanged();
   // Makes FindSourceRow's index for the rows from `first` on (no row at all when first is past the table).
   void IndexSourceRows(int first) const;
-  void MakeSourceRowIndex(int first) const;
+  static void MakeSourceRowIndex(const TableRows& rows, int first, RowIndex& index);
   size_t CopyEngMarkRunAt(size_t i);
 
-  // A row holds the bytes its length counts; the rest of it is not read. Start clears the lengths alone, so the
-  // bytes of a row that no load of this text wrote may be an earlier text's (the fresh rows are the ones written).
-  TokenTable SourceTokens_{};
-  TokenTable TargetTokens_{};
-  RowLengths sourceFresh_{};  // 1: a row written since Start
-  RowLengths targetFresh_{};
-  RowWrites sourceBytes_;
-  RowWrites targetBytes_;
-  // How many rows from row 0 on may hold text (rows past them are empty: length and first byte 0).
-  size_t sourceWritten_ = kTableRows;
-  size_t targetWritten_ = kTableRows;
-  TableLoads sourceLoads_;
-  TableLoads targetLoads_;
-  RowLengths sourceLengths_{};  // the length of each row's text
-  RowLengths targetLengths_{};
+  Table source_;
+  Table target_;
   std::array<uint8_t, 100> LeadBytes_{};
   size_t leadFilled_ = 0;  // the slots from this one on hold 0
   // The lead-byte slots as a set (IsLeadByte); an empty slot makes byte 0 a member.
   std::bitset<256> leadSet_{1};
-  // The first byte of every SourceTokens row side by side (0 for an empty row), which the reverse-lookup index
-  // and the lead-byte walk read instead of the rows.
-  RowLengths sourceFirsts_{};
-  // FindSourceRow's index: for each byte the first row from rowIndexFrom_ on that starts with it (-1: none);
-  // rowIndexFrom_ is kNoIndex while no index is made for the rows as they are.
+  // FindSourceRow's index for the rows from rowIndexFrom_ on; rowIndexFrom_ is kNoIndex while no index is made
+  // for the rows as they are.
   static constexpr int kNoIndex = INT32_MIN;
-  mutable std::array<int16_t, 256> rowIndex_{};
+  mutable const RowIndex* rowIndex_ = nullptr;
   mutable int rowIndexFrom_ = kNoIndex;
+  mutable RowIndex ownIndex_{};  // the index of the converter's own rows
   const DataFolder* folder_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "call.h"
@@ -46,14 +47,14 @@ void RunRoute(Call& call) {
     case 402: {  // suchi-group font to suchi text
       auto s = source();
       s->ToHub();
-      call.SetTarget(s->GetOutput().str());
+      call.SetTarget(s->GetOutput().view());
       return;
     }
     case 302:  // sl30-group font to suchi text
     case 401: {  // suchi-group font to sl30 text
       auto s = source();
       s->ToOtherHub(1);
-      call.SetTarget(s->GetOutput().str());
+      call.SetTarget(s->GetOutput().view());
       return;
     }
     case 103:  // sl30 text to an sl30-group font: no source converter
@@ -67,7 +68,7 @@ void RunRoute(Call& call) {
         }
       }
       t->FromHub();
-      call.SetTarget(t->GetOutput().str());
+      call.SetTarget(t->GetOutput().view());
       return;
     }
     case 104:  // sl30 text to a suchi-group font
@@ -79,7 +80,7 @@ void RunRoute(Call& call) {
       auto t = target(s->GetOutput().view());
       s.reset();
       t->FromHub();
-      call.SetTarget(t->GetOutput().str());
+      call.SetTarget(t->GetOutput().view());
       return;
     }
     case 304:  // between fonts of the two hubs
@@ -89,7 +90,7 @@ void RunRoute(Call& call) {
       auto t = target(s->GetOutput().view());
       s.reset();
       t->FromHub();
-      call.SetTarget(t->GetOutput().str());
+      call.SetTarget(t->GetOutput().view());
       return;
     }
     default:
@@ -120,6 +121,31 @@ void Convert(Call& call) {
   IsciiPostSteps(call);  // 8
 }
 
+// The text buffers of this thread's calls: each call takes them over and hands them back, so that their storage
+// is not allocated again at every call. A buffer grown by a long text is let go.
+thread_local std::string t_current;
+thread_local std::string t_target;
+
+class KeptBuffers {
+ public:
+  explicit KeptBuffers(Call& call) : call_(call) {
+    call_.current.swap(t_current);
+    call_.target.swap(t_target);
+    call_.current.clear();
+    call_.target.clear();
+  }
+  ~KeptBuffers() {
+    constexpr size_t kKeptCapacity = 64 * 1024;
+    if (call_.current.capacity() <= kKeptCapacity) call_.current.swap(t_current);
+    if (call_.target.capacity() <= kKeptCapacity) call_.target.swap(t_target);
+  }
+  KeptBuffers(const KeptBuffers&) = delete;
+  KeptBuffers& operator=(const KeptBuffers&) = delete;
+
+ private:
+  Call& call_;
+};
+
 void RecordFailure(ConversionFailure failure) {
   t_lastFailure = std::move(failure);
   t_lastFailed = true;
@@ -134,13 +160,19 @@ int32_t Recode(unsigned char* sourceText, size_t sourceSize, unsigned char* targ
   t_lastFailed = false;
   t_lastFailure = {};
   try {
-    ScopedLibrary held(HeldLibraryName());  // 1
+    // The name is looked up in the environment once: the whole environment is searched for it.
+    static const std::optional<std::string> heldName = [] {
+      const char* name = HeldLibraryName();
+      return name ? std::optional<std::string>(name) : std::nullopt;
+    }();
+    ScopedLibrary held(heldName ? heldName->c_str() : nullptr);  // 1
     if (!targetText || targetSize == 0) FailQuietly("There is no buffer for the converted text.");
     if (!sourceText) {  // 2
       targetText[0] = 0;
       return 0;
     }
     Call call(folder ? folder : "");
+    KeptBuffers buffers(call);
     call.sourceText = sourceText;
     call.sourceSize = sourceSize;
     call.targetText = targetText;

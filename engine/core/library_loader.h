@@ -1,8 +1,8 @@
 // LibraryLoader and ScopedLibrary: a holder of a dynamically loaded library, with a reference count.
 //
 // The entry holds one ScopedLibrary for the length of every call. Nothing in the held library is ever called;
-// which library it is comes from the environment variable GLYPHRECODER_HELD_LIBRARY, and by default none is named
-// and nothing is loaded. A library that cannot be loaded is no failure.
+// which library it is comes from the environment variable GLYPHRECODER_HELD_LIBRARY, as it is when the first call
+// starts, and by default none is named and nothing is loaded. A library that cannot be loaded is no failure.
 #pragma once
 
 namespace glyphrecoder {

@@ -77,6 +77,12 @@ class PassOutput {
       synced_ = text_.size();
     }
   }
+  // Whether the text, with the bytes still pending, ends in `tail`.
+  bool EndsWith(std::string_view tail) {
+    if (pending_ < tail.size()) Sync();
+    if (pending_ == 0) return text_.ends_with(tail);
+    return std::string_view(reinterpret_cast<const char*>(block_.data()), pending_).ends_with(tail);
+  }
   // Overwrites the last byte of the text with b (not 0); an empty text stays empty.
   void SetLast(uint8_t b) {
     if (pending_ > 0) {

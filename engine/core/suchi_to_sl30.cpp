@@ -6,6 +6,7 @@
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
+#include "pass_output.h"
 
 namespace glyphrecoder {
 namespace {
@@ -38,172 +39,174 @@ bool FollowsDevanagari(const std::string& input, size_t i) {
 }  // namespace
 
 void SuchiToSl30(FontConverter& fc) {
-  ByteText& out = fc.OutputBuffer;
-  out.clear();
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   size_t pendingPosition = kNone;  // where the output of a pre-base i went
   bool joinReady = false;
 
+  // The text ends in a NUL (a std::string's), so the byte after the last one reads as 0 without a test.
+  const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
+  const size_t size = fc.InputText.size();
   size_t i = 0;
-  while (i < fc.InputText.size()) {
-    uint8_t c = fc.InputAt(i);
-    const uint8_t c1 = fc.InputAt(i + 1), c2 = fc.InputAt(i + 2);
+  while (i < size) {
+    uint8_t c = in[i];
+    const uint8_t c1 = in[i + 1], c2 = i + 1 < size ? in[i + 2] : 0;
 
-    // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
-    // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).
-    auto tableStep = [&]() -> size_t {
-      const int k = fc.FindSourceRow(c, 0, fc.SourceRows);
-      if (k >= 0 && fc.IsLeadByte(c) == 1 && IsStem(c1)) {
-        fc.CheckOverflow(kCheck);
-        out.push_back(fc.TargetRow(k).empty() ? 0 : static_cast<uint8_t>(fc.TargetRow(k)[0]));
-        joinReady = true;
-        return 2;
-      }
-      if (k >= 0) {
-        fc.CheckOverflow(kCheck);
-        out.push_back(static_cast<uint8_t>(k & 0xFF));
-        return 1;
-      }
-      out.push_back(c == 226 ? 109 : c);
-      return 1;
-    };
-    if (pendingPosition == kNone && !kStepBytes.contains(c)) {
-      i += tableStep();
-      continue;
-    }
-
-    if (c < 32) {  // 1
-      fc.CheckOverflow(kCheck);
-      out.push_back(c);
-      i += 1;
-      continue;
-    }
-    if (c == 137) {  // 2
-      out.push_back(239);
-      i += 1;
-      continue;
-    }
-    if (c == 157) {  // 3: suchi 157 is the conjunct ष्ठ (sl30 240); writing the half form ष् (238) lost its ठ
-      out.push_back(240);
-      i += 1;
-      continue;
-    }
-    if (c == 211) {  // 3: suchi 211 is the conjunct स्त, which sl30 has no glyph for: it writes स् and त
-      fc.CheckOverflow(kCheck);
-      out.push_back(241);
-      out.push_back(86);
-      i += 1;
-      continue;
-    }
-    if (c == 244) {  // 4: the hook mark of suchi has no sl30 byte
-      i += 1;
-      continue;
-    }
-    if (c == 35) {  // 5
-      fc.CheckOverflow(kCheck);
-      out.push_back(149);
-      i += 1;
-      continue;
-    }
-    if ((c >= 32 && c <= 47) || (c >= 58 && c <= 122)) {  // 6: English letters and punctuation
-      if (c == 96) {
-        fc.InputText[i] = 34;
-        c = 34;
-      }
-      fc.CheckOverflow(kCheck);
-      if (kNeutralBytes.contains(c) && FollowsDevanagari(fc.InputText, i)) {
-        out.push_back(c);
-      } else if (out.ends_with(")))")) {
-        out.set(out.size() - 3, c);
-        out.push_back(')');
-      } else {
-        out.append("(((");
-        out.push_back(c);
-        out.append(")))");
-      }
-      i += 1;
-      continue;
-    }
-    if (c == 190 || c == 238) {  // 7, 8: the e and ai signs with their anusvara and reph forms
-      fc.CheckOverflow(kCheck);
-      const uint8_t base = c == 190 ? 123 : 161;
-      if (IsAnusvara(c1)) {
-        out.push_back(c == 190 ? 124 : 162);
-        i += 2;
-      } else if (c1 == 123) {
-        out.push_back(c == 190 ? 125 : 163);
-        i += 2;
-      } else if (c1 == 124) {
-        out.push_back(c == 190 ? 126 : 164);
-        i += 2;
-      } else {
-        out.push_back(base);
-        i += 1;
-      }
-      continue;
-    }
-    if (pendingPosition != kNone && joinReady) {  // 9
-      if (IsAnusvara(c)) {
-        fc.CheckOverflow(kCheck);
-        out.set(pendingPosition, 113);
-        pendingPosition = kNone;
-        joinReady = false;
+    // Steps 1 to 17; a byte that none of them takes goes to step 18. Most letters of a text can take none of them
+    // while no pre-base i waits for its anusvara (steps 9 to 11 need one).
+    if (pendingPosition != kNone || kStepBytes.contains(c)) {
+      if (c < 32) {  // 1
+        out.Check(kCheck);
+        out.Push(c);
         i += 1;
         continue;
       }
-      pendingPosition = kNone;
-      joinReady = false;
-    }
-    if (c == 249 || c == 252) pendingPosition = out.size();  // 10
-    if (pendingPosition != kNone && kJoinTriggers.contains(c)) joinReady = true;  // 11
-
-    if (c2 == 125 && c1 == 226 && (c == 162 || c == 168 || c == 175 || c == 186)) {  // 12: rakar forms
-      fc.CheckOverflow(kCheck);
-      out.push_back(c == 162 ? 188 : c == 168 ? 195 : c == 175 ? 224 : 242);
-      joinReady = true;
-      i += 3;
-      continue;
-    }
-    if (c == 159) {  // 13: jnya
-      fc.CheckOverflow(kCheck);
-      if (IsStem(c1)) {
-        out.push_back(107);
-        joinReady = true;
-        i += 2;
-      } else {
-        out.push_back(107);
-        out.push_back(178);
+      if (c == 137) {  // 2
+        out.Push(239);
         i += 1;
+        continue;
       }
-      continue;
-    }
-    if (c == 128) {  // 14
-      fc.CheckOverflow(kCheck);
-      out.push_back(196);
-      out.push_back(79);
-      i += 1;
-      continue;
-    }
-    if (c == 228) {  // 15
-      fc.CheckOverflow(kCheck);
-      out.push_back(81);
-      out.push_back(158);
-      i += 1;
-      continue;
-    }
-    if (c == 175 && c1 == 251 && c2 == 125) {  // 16
-      fc.CheckOverflow(kCheck);
-      out.push_back(224);
-      i += 3;
-      continue;
-    }
-    if ((c == 195 || c == 227) && (IsAnusvara(c1) || c1 == 123 || c1 == 124)) {  // 17: ii with its signs
-      fc.CheckOverflow(kCheck);
-      out.push_back(IsAnusvara(c1) ? 116 : c1 == 123 ? 117 : 118);
+      if (c == 157) {  // 3: suchi 157 is the conjunct ष्ठ (sl30 240); writing the half form ष् (238) lost its ठ
+        out.Push(240);
+        i += 1;
+        continue;
+      }
+      if (c == 211) {  // 3: suchi 211 is the conjunct स्त, which sl30 has no glyph for: it writes स् and त
+        out.Check(kCheck);
+        out.Push(241);
+        out.Push(86);
+        i += 1;
+        continue;
+      }
+      if (c == 244) {  // 4: the hook mark of suchi has no sl30 byte
+        i += 1;
+        continue;
+      }
+      if (c == 35) {  // 5
+        out.Check(kCheck);
+        out.Push(149);
+        i += 1;
+        continue;
+      }
+      if ((c >= 32 && c <= 47) || (c >= 58 && c <= 122)) {  // 6: English letters and punctuation
+        if (c == 96) {
+          fc.InputText[i] = 34;
+          c = 34;
+        }
+        out.Check(kCheck);
+        if (kNeutralBytes.contains(c) && FollowsDevanagari(fc.InputText, i)) {
+          out.Push(c);
+        } else if (out.EndsWith(")))")) {
+          out.Set(out.size() - 3, c);
+          out.Push(')');
+        } else {
+          out.PushText("(((");
+          out.Push(c);
+          out.PushText(")))");
+        }
+        i += 1;
+        continue;
+      }
+      if (c == 190 || c == 238) {  // 7, 8: the e and ai signs with their anusvara and reph forms
+        out.Check(kCheck);
+        const uint8_t base = c == 190 ? 123 : 161;
+        if (IsAnusvara(c1)) {
+          out.Push(c == 190 ? 124 : 162);
+          i += 2;
+        } else if (c1 == 123) {
+          out.Push(c == 190 ? 125 : 163);
+          i += 2;
+        } else if (c1 == 124) {
+          out.Push(c == 190 ? 126 : 164);
+          i += 2;
+        } else {
+          out.Push(base);
+          i += 1;
+        }
+        continue;
+      }
+      if (pendingPosition != kNone && joinReady) {  // 9
+        if (IsAnusvara(c)) {
+          out.Check(kCheck);
+          out.Set(pendingPosition, 113);
+          pendingPosition = kNone;
+          joinReady = false;
+          i += 1;
+          continue;
+        }
+        pendingPosition = kNone;
+        joinReady = false;
+      }
+      if (c == 249 || c == 252) pendingPosition = out.size();  // 10
+      if (pendingPosition != kNone && kJoinTriggers.contains(c)) joinReady = true;  // 11
+
+      if (c2 == 125 && c1 == 226 && (c == 162 || c == 168 || c == 175 || c == 186)) {  // 12: rakar forms
+        out.Check(kCheck);
+        out.Push(c == 162 ? 188 : c == 168 ? 195 : c == 175 ? 224 : 242);
+        joinReady = true;
+        i += 3;
+        continue;
+      }
+      if (c == 159) {  // 13: jnya
+        out.Check(kCheck);
+        if (IsStem(c1)) {
+          out.Push(107);
+          joinReady = true;
+          i += 2;
+        } else {
+          out.Push(107);
+          out.Push(178);
+          i += 1;
+        }
+        continue;
+      }
+      if (c == 128) {  // 14
+        out.Check(kCheck);
+        out.Push(196);
+        out.Push(79);
+        i += 1;
+        continue;
+      }
+      if (c == 228) {  // 15
+        out.Check(kCheck);
+        out.Push(81);
+        out.Push(158);
+        i += 1;
+        continue;
+      }
+      if (c == 175 && c1 == 251 && c2 == 125) {  // 16
+        out.Check(kCheck);
+        out.Push(224);
+        i += 3;
+        continue;
+      }
+      if ((c == 195 || c == 227) && (IsAnusvara(c1) || c1 == 123 || c1 == 124)) {  // 17: ii with its signs
+        out.Check(kCheck);
+        out.Push(IsAnusvara(c1) ? 116 : c1 == 123 ? 117 : 118);
+        i += 2;
+        continue;
+      }
+      }
+
+    // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
+    // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).
+    const int k = fc.FindSourceRow(c, 0, fc.SourceRows);
+    if (k >= 0 && IsStem(c1) && fc.IsLeadByte(c) == 1) {
+      out.Check(kCheck);
+      const std::string_view full = fc.TargetRow(k);
+      out.Push(full.empty() ? 0 : static_cast<uint8_t>(full[0]));
+      joinReady = true;
       i += 2;
-      continue;
+    } else if (k >= 0) {
+      out.Check(kCheck);
+      out.Push(static_cast<uint8_t>(k & 0xFF));
+      i += 1;
+    } else {
+      out.Push(c == 226 ? 109 : c);
+      i += 1;
     }
-    i += tableStep();  // 18
   }
+  out.Sync();
   if (out.size() > FontConverter::kOutputLimit) Fail("Error@Sul_2_S", FontConverter::MsgOutOfBound);
   ComposeSl30Conjuncts(fc);
 }

@@ -295,12 +295,16 @@ FileIdentity FileIdentity::Of(const struct stat& st) {
   return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
-TableFilePtr FolderTables::Find(std::string_view name, uint64_t& generation) {
+TableFilePtr FolderTables::Find(std::string_view name, uint64_t& generation, bool& steady) {
   std::unique_lock lock(mutex_);
-  generation = generation_;
+  generation = generation_.load(std::memory_order_relaxed);
+  steady = false;
   auto it = tables_.find(name);
   if (it == tables_.end()) return nullptr;
-  if (!it->second.checkEachRead) return it->second.file;
+  if (!it->second.checkEachRead) {
+    steady = true;
+    return it->second.file;
+  }
   const int64_t now = MonotonicNs();
   if (now - it->second.checkedAt < interval_) return it->second.file;
   const std::string path = it->second.path;
@@ -316,21 +320,22 @@ TableFilePtr FolderTables::Find(std::string_view name, uint64_t& generation) {
     return it->second.file;
   }
   tables_.erase(it);
-  ++generation_;
-  generation = generation_;
+  generation = generation_.fetch_add(1, std::memory_order_acq_rel) + 1;
   return nullptr;
 }
 
-void FolderTables::Store(std::string_view name, uint64_t generation, TableFilePtr file, std::string path,
+bool FolderTables::Store(std::string_view name, uint64_t generation, TableFilePtr file, std::string path,
                          FileIdentity id, bool checkEachRead) {
   std::lock_guard lock(mutex_);
-  if (generation != generation_) return;
-  tables_.insert_or_assign(std::string(name), Entry{std::move(file), std::move(path), id, checkEachRead || !watched_, MonotonicNs()});
+  if (generation != generation_.load(std::memory_order_relaxed)) return false;
+  const bool each = checkEachRead || !watched_;
+  tables_.insert_or_assign(std::string(name), Entry{std::move(file), std::move(path), id, each, MonotonicNs()});
+  return !each;
 }
 
 void FolderTables::Changed(std::string_view name) {
   std::lock_guard lock(mutex_);
-  ++generation_;
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   if (name.empty()) {
     tables_.clear();
     return;

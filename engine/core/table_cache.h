@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,13 +51,18 @@ class FolderTables {
   FolderTables(bool watched, int64_t interval) : watched_(watched), interval_(interval) {}
 
   // The file cached under the name when it is still the file on disk, else null. `generation` receives the
-  // state of the folder that a file read now from the disk belongs to (see Store).
-  TableFilePtr Find(std::string_view name, uint64_t& generation);
+  // state of the folder that a file read now from the disk belongs to (see Store). `steady` tells whether the
+  // file found stays the file of that name until the folder's generation changes (a file checked at every read
+  // does not).
+  TableFilePtr Find(std::string_view name, uint64_t& generation, bool& steady);
 
   // Keeps a file read from `path` under the name, unless the folder changed since `generation` was taken (the
-  // file read may then be older than the change).
-  void Store(std::string_view name, uint64_t generation, TableFilePtr file, std::string path, FileIdentity id,
+  // file read may then be older than the change). Returns whether the file is kept steady (as Find tells).
+  bool Store(std::string_view name, uint64_t generation, TableFilePtr file, std::string path, FileIdentity id,
              bool checkEachRead);
+
+  // The state of the folder: it changes whenever a file kept here may have changed, been replaced or gone.
+  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
   // A change to the file of that name (any case), or to the whole folder when the name is empty.
   void Changed(std::string_view name);
@@ -72,7 +78,7 @@ class FolderTables {
     int64_t checkedAt;
   };
   std::mutex mutex_;
-  uint64_t generation_ = 0;
+  std::atomic<uint64_t> generation_{0};  // changed under mutex_, read without it
   const bool watched_;
   const int64_t interval_;
   // Looked up at every read of every call: hashed, and found by a view of the name without making a string.

@@ -6,6 +6,7 @@
 // functions of the bytes.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -46,16 +47,23 @@ class TableFile {
   template <class T>
   const T& Parsed(const Parser<T>& parser) const {
     const void* tag = &parser;
+    // Asked at every call for every table it reads: the forms made are found without a lock.
+    for (const FormSlot& slot : slots_) {
+      if (slot.tag.load(std::memory_order_acquire) == tag) return *static_cast<const T*>(slot.form.get());
+    }
     {
       std::lock_guard lock(mutex_);
-      for (const auto& [key, form] : forms_) {
-        if (key == tag) return *static_cast<const T*>(form.get());
-      }
+      if (const void* made = FindLocked(tag)) return *static_cast<const T*>(made);
     }
     auto form = std::make_shared<const T>(parser.parse(text_));
     std::lock_guard lock(mutex_);
-    for (const auto& [key, made] : forms_) {
-      if (key == tag) return *static_cast<const T*>(made.get());  // another thread made it first
+    if (const void* made = FindLocked(tag)) return *static_cast<const T*>(made);  // another thread made it first
+    for (FormSlot& slot : slots_) {
+      if (!slot.form) {
+        slot.form = form;  // the form first, then the tag that lets readers see it
+        slot.tag.store(tag, std::memory_order_release);
+        return *form;
+      }
     }
     forms_.emplace_back(tag, form);
     return *form;
@@ -72,6 +80,22 @@ class TableFile {
   size_t rawSize_;
   uint64_t serial_;
   mutable std::atomic<uint64_t> agreesWith_{0};
+  // The forms made: the first few in slots that readers look at without the lock (a slot's form is set once,
+  // before its tag), the rest in forms_ under it.
+  struct FormSlot {
+    std::atomic<const void*> tag{nullptr};
+    std::shared_ptr<const void> form;
+  };
+  const void* FindLocked(const void* tag) const {
+    for (const FormSlot& slot : slots_) {
+      if (slot.tag.load(std::memory_order_relaxed) == tag) return slot.form.get();
+    }
+    for (const auto& [key, form] : forms_) {
+      if (key == tag) return form.get();
+    }
+    return nullptr;
+  }
+  mutable std::array<FormSlot, 3> slots_;
   mutable std::mutex mutex_;
   mutable std::vector<std::pair<const void*, std::shared_ptr<const void>>> forms_;
 };

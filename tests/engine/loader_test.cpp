@@ -297,6 +297,35 @@ class RestartableConverter : public PlainConverter {
 };
 
 // The reverse lookup as the engines' rule states it: the first row from `first` to `last` whose first byte is b.
+// Converters that make the same loads read the same rows, made once; a row set by hand in one of them is its own.
+TEST_F(LoaderTest, ARowSetByHandChangesNoOtherConverter) {
+  folder.Write("krudev01.prv", "1\n2\n3");
+  folder.Write("krudev02.prv", "/\nx");
+  folder.Write("sucdev03.prv", "p\nq");
+  PlainConverter a("", data), b("", data);
+  a.LoadPairTables("kruti", "sl30");
+  b.LoadPairTables("kruti", "sl30");
+  b.SetSourceRow(0, "Z");
+  b.SetTargetRow(1, "W");
+  EXPECT_EQ(a.SourceRow(0), "1");
+  EXPECT_EQ(a.TargetRow(1), "x");
+  EXPECT_EQ(a.FindSourceRow('Z', 0, 399), -1);
+  EXPECT_EQ(b.SourceRow(0), "Z");
+  EXPECT_EQ(b.SourceRow(1), "2");
+  EXPECT_EQ(b.FindSourceRow('Z', 0, 399), 0);
+
+  // Later loads go over the hand-set rows; the others keep theirs.
+  b.CommitOutput();
+  b.LoadPairTables("sl30", "suchi");
+  EXPECT_EQ(b.SourceRow(0), "p");
+  EXPECT_EQ(b.SourceRow(2), "3");
+  EXPECT_EQ(b.TargetRow(1), "W");
+  PlainConverter c("", data);
+  c.LoadPairTables("kruti", "sl30");
+  EXPECT_EQ(c.SourceTokens(), a.SourceTokens());
+  EXPECT_EQ(c.TargetTokens(), a.TargetTokens());
+}
+
 int ScanRows(const FontConverter& c, uint8_t b, int first, int last) {
   for (int r = std::max(first, 0); r <= std::min(last, kTableRows - 1); ++r) {
     const std::string_view row = c.SourceRow(r);

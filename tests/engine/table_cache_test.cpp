@@ -280,6 +280,24 @@ TEST(DamagedTables, FailTheCallNamingTheFile) {
   }
 }
 
+// The second call of a road finds its tables as the first one left them; one damaged in between fails it.
+TEST_F(ChangingTables, ATableDamagedAfterAGoodCallFailsTheNextCall) {
+  fs::copy_file(kInstalled + "/manifest.txt", File("manifest.txt"));
+  ASSERT_GE(Convert(sl30, 1160101, 1180102, folder.path()).length, 0);
+  ASSERT_GE(Convert(sl30, 1160101, 1180102, folder.path()).length, 0);
+  const std::string table = Read("sucdev03.prv");
+  Write("sucdev03.prv", table.substr(0, table.size() - 3));
+  const Outcome cut = Convert(sl30, 1160101, 1180102, folder.path());
+  EXPECT_EQ(cut.length, -1);
+  EXPECT_EQ(cut.title, "Error@9");
+  EXPECT_NE(cut.failure.find("is cut short"), std::string::npos) << cut.failure;
+
+  Write("sucdev03.prv", table);
+  ASSERT_GE(Convert(sl30, 1160101, 1180102, folder.path()).length, 0);
+  Write("manifest.txt", "sucdev03.prv\t12\tx\n");  // the installed size changes instead
+  EXPECT_NE(Convert(sl30, 1160101, 1180102, folder.path()).failure.find("sucdev03.prv is"), std::string::npos);
+}
+
 TEST(TableCache, EightThreadsGiveWhatOneThreadGives) {
   const std::vector<int32_t> codes = BuiltCodes();
   const std::vector<std::string> lines = IsciiLines();

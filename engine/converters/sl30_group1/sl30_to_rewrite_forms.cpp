@@ -37,8 +37,10 @@ constexpr ByteSet kArm = SpanSet({{65, 108}, {131, 143}, 152, {155, 156}, {184, 
                                   {208, 219}, 222, {224, 225}, 231, {233, 234}, {239, 240}, {242, 243}, {245, 248},
                                   {252, 253}});
 
-// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
-void Sl30ToRewriteForm(FontConverter& fc, const RewriteForm& form) {
+// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block. The form is a
+// constant of each instance, so that its sets are tested as constants.
+template <const RewriteForm& form>
+void Sl30ToRewriteForm(FontConverter& fc) {
   const std::string_view text = fc.InputText;
   const auto before = [text](size_t i, size_t k) -> uint8_t { return i >= k ? static_cast<uint8_t>(text[i - k]) : 0; };
   fc.OutputBuffer.clear();
@@ -156,11 +158,11 @@ constexpr RewriteForm kFormM{
 
 }  // namespace
 
-void Sl30ToAalekh(FontConverter& fc) { Sl30ToRewriteForm(fc, kFormA); }
-void Sl30ToPrakashak(FontConverter& fc) { Sl30ToRewriteForm(fc, kFormA); }
-void Sl30ToShree1SilverComm(FontConverter& fc) { Sl30ToRewriteForm(fc, kFormA); }
-void Sl30ToMahatimes(FontConverter& fc) { Sl30ToRewriteForm(fc, kFormM); }
-void Sl30ToMgshree(FontConverter& fc) { Sl30ToRewriteForm(fc, kFormM); }
+void Sl30ToAalekh(FontConverter& fc) { Sl30ToRewriteForm<kFormA>(fc); }
+void Sl30ToPrakashak(FontConverter& fc) { Sl30ToRewriteForm<kFormA>(fc); }
+void Sl30ToShree1SilverComm(FontConverter& fc) { Sl30ToRewriteForm<kFormA>(fc); }
+void Sl30ToMahatimes(FontConverter& fc) { Sl30ToRewriteForm<kFormM>(fc); }
+void Sl30ToMgshree(FontConverter& fc) { Sl30ToRewriteForm<kFormM>(fc); }
 
 GLYPHRECODER_ENGINE(Sl30ToAalekh);
 GLYPHRECODER_ENGINE(Sl30ToPrakashak);

@@ -4,6 +4,7 @@
 // "Error@Dvb_2_S".
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "pass_output.h"
 #include "suchi_group1.h"
 
 namespace glyphrecoder {
@@ -84,44 +85,88 @@ constexpr ByteSet kRuleBytes = [] {
 }();
 
 // The reverse lookup of b; a byte that no row holds comes out unchanged. A letter releases the held mark.
-[[gnu::always_inline]] inline void LookUp(FontConverter& fc, uint8_t b, uint8_t& heldMark) {
-  fc.CheckOverflow(kDvbS);
+[[gnu::always_inline]] inline void LookUp(const FontConverter& fc, PassOutput& out, uint8_t b, uint8_t& heldMark) {
+  out.Check(kDvbS);
   const int row = fc.FindSourceRow(b, kSuchiFirstRow, fc.SuchiSourceRows);
   if (row < 0) {
-    Append(fc, {b});
+    out.Push(b);
   } else {
-    Append(fc, {static_cast<uint8_t>(row)});
+    out.Push(static_cast<uint8_t>(row));
     if (heldMark != 0 && kReleaseSet.contains(static_cast<uint8_t>(row))) {
-      Append(fc, {heldMark});
+      out.Push(heldMark);
       heldMark = 0;
     }
   }
 }
 
+// The nukta or the sign 205 typed after the letter at the position, which suchi writes before it.
+[[gnu::always_inline]] inline void PushNuktaOf(PassOutput& out, uint8_t next) {
+  if (next == 204) {
+    out.Check(kDvbS);
+    out.Push(245);
+  }
+  if (next == 205) {
+    out.Check(kDvbS);
+    out.Push(230);
+  }
+}
+
+// The sequence rules append to the text itself: the block is handed over before and taken up after.
+template <size_t N>
+size_t ApplyRows(FontConverter& fc, PassOutput& out, size_t i, const SequenceTable<N>& table, uint8_t font) {
+  out.Sync();
+  const size_t n = ApplySequence(fc, i, table, font);
+  out.Sync();
+  return n;
+}
+
 void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
   uint8_t heldMark = 0;  // 0: none
-  WalkInput(fc, {122, kDvbS}, [&fc, &heldMark, font](size_t i, uint8_t b) -> size_t {
-    const uint8_t next = fc.InputAt(i + 1);
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
+  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
+  const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
+  const size_t size = fc.InputText.size();
+  for (size_t i = 0; i < size;) {
+    const uint8_t b = in[i];
+    if (b <= 122) {  // passed through
+      out.Check(kDvbS);
+      out.Push(b);
+      i += 1;
+      continue;
+    }
+    const uint8_t next = in[i + 1];
     if (!kRuleBytes.contains(b)) {
-      if (next == 204) AppendChecked(fc, kDvbS, {245});
-      if (next == 205) AppendChecked(fc, kDvbS, {230});
-      LookUp(fc, b, heldMark);
-      return 1;
+      PushNuktaOf(out, next);
+      LookUp(fc, out, b, heldMark);
+      i += 1;
+      continue;
     }
-    if (size_t n = ApplySequence(fc, i, kGlyphs, font)) return n;
+    if (size_t n = ApplyRows(fc, out, i, kGlyphs, font)) {
+      i += n;
+      continue;
+    }
     // A nukta after the letter goes before it in suchi; then the byte's own rule.
-    if (next == 204) AppendChecked(fc, kDvbS, {245});
-    if (next == 205) AppendChecked(fc, kDvbS, {230});
-    if (kNuktas.contains(b)) return 1;  // the nukta itself, already written
-    if (const HeldSign* held = FindHeldSign(b, font)) {
-      AppendChecked(fc, kDvbS, {held->sign});
-      heldMark = held->mark;
-      return 1;
+    PushNuktaOf(out, next);
+    if (kNuktas.contains(b)) {  // the nukta itself, already written
+      i += 1;
+      continue;
     }
-    if (size_t n = ApplySequence(fc, i, kSigns, font)) return n;
-    LookUp(fc, b, heldMark);
-    return 1;
-  });
+    if (const HeldSign* held = FindHeldSign(b, font)) {
+      out.Check(kDvbS);
+      out.Push(held->sign);
+      heldMark = held->mark;
+      i += 1;
+      continue;
+    }
+    if (size_t n = ApplyRows(fc, out, i, kSigns, font)) {
+      i += n;
+      continue;
+    }
+    LookUp(fc, out, b, heldMark);
+    i += 1;
+  }
+  out.Sync();
   ComposeSuchiConjuncts(fc);
 }
 
