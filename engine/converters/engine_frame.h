@@ -24,6 +24,7 @@
 
 #include "byte_set.h"
 #include "font_converter.h"
+#include "pass_output.h"
 
 namespace glyphrecoder {
 
@@ -222,6 +223,30 @@ template <size_t N>
   for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
     for (uint64_t c = table.Candidates(w, first, second); c != 0; c &= c - 1) {
       if (size_t n = TryRule(fc, i, table.row(w * 64 + static_cast<size_t>(std::countr_zero(c))), font)) return n;
+    }
+  }
+  return 0;
+}
+
+// ApplySequence over an indexed table for a pass whose appends go to a PassOutput block: the same row, the same
+// check and the same bytes.
+template <size_t N>
+[[gnu::always_inline]] inline size_t ApplySequence(const FontConverter& fc, PassOutput& out, size_t i,
+                                                   const SequenceTable<N>& table, uint8_t font = 0) {
+  const uint8_t first = fc.InputAt(i), second = fc.InputAt(i + 1);
+  for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
+    for (uint64_t c = table.Candidates(w, first, second); c != 0; c &= c - 1) {
+      const SequenceRule& rule = table.row(w * 64 + static_cast<size_t>(std::countr_zero(c)));
+      if (rule.only != 0 && (rule.only & font) == 0) continue;
+      size_t n = 0;
+      while (n < std::size(rule.pattern) && !rule.pattern[n].empty() && rule.pattern[n].contains(fc.InputAt(i + n))) ++n;
+      if (n == 0 || (n < std::size(rule.pattern) && !rule.pattern[n].empty())) continue;
+      if (!rule.check.empty()) out.Check(rule.check);
+      for (uint8_t b : rule.output) {
+        if (b == 0) break;
+        out.Push(b);
+      }
+      return n;
     }
   }
   return 0;

@@ -205,19 +205,27 @@ constexpr std::array<uint64_t, 256> kRulesByThirdByte = [] {
   return masks;
 }();
 
-// The bytes that no step of the pass takes up but step 7, whatever follows them: the pass writes them as they
-// stand and moves on (blanks, the bar 109 and most signs, about half the bytes of a text).
-constexpr std::array<bool, 256> kStandsAlone = [] {
-  std::array<bool, 256> alone{};
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<uint8_t>(b);
-    alone[static_cast<size_t>(b)] = byte != '(' && byte != 36 && byte != 62 && kHalfWithBarIndex[byte] == 0 &&
-                                    !kFollowerSigns.contains(byte) && kFullWithHalantIndex[byte] == 0 &&
-                                    kRulesByFirstByte[byte] == 0 && byte != 72 && byte != 92 &&
-                                    !kDollarLetters.contains(byte) && !kAngleLetters.contains(byte);
+// The pairs of bytes b0 b1 that no step of the pass takes up but step 7 (with nothing to add after it), whatever
+// byte follows them: the pass writes b0 as it stands and moves on. They are most pairs of a text: a letter before
+// a sign or a blank, a sign before a letter. One bit for each pair, b0 * 256 + b1.
+constexpr std::array<uint64_t, 1024> kPlainPairs = [] {
+  std::array<uint64_t, 1024> plain{};
+  for (int p = 0; p < 65536; ++p) {
+    const auto b0 = static_cast<uint8_t>(p >> 8), b1 = static_cast<uint8_t>(p & 255);
+    const bool taken = b0 == '(' || b0 == 36 || b0 == 62 ||                                         // 2, 3
+                       (b1 == 109 && (kHalfWithBarIndex[b0] != 0 || kFollowerSigns.contains(b0))) ||  // 4
+                       (b1 == 178 && kFullWithHalantIndex[b0] != 0) ||                              // 5
+                       (kRulesByFirstByte[b0] & kRulesBySecondByte[b1]) != 0 ||                      // 6
+                       b0 == 72 || b0 == 92 || kDollarLetters.contains(b0) || kAngleLetters.contains(b0);  // 8
+    if (!taken) plain[static_cast<size_t>(p) / 64] |= uint64_t{1} << (p % 64);
   }
-  return alone;
+  return plain;
 }();
+
+bool IsPlainPair(uint8_t b0, uint8_t b1) {
+  const size_t p = static_cast<size_t>(b0) << 8 | b1;
+  return (kPlainPairs[p / 64] >> (p % 64)) & 1;
+}
 
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
@@ -315,12 +323,13 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
   while (p < size) {
     // 1. Marathi shape of the letter la.
     const uint8_t b0 = marathiLa && in[p] == 98 ? 99 : in[p];
-    if (kStandsAlone[b0]) {
+    const uint8_t b1 = in[p + 1];
+    if (IsPlainPair(b0, b1)) {
       work.Push(b0);
       p += 1;
       continue;
     }
-    const uint8_t b1 = in[p + 1], b2 = in[p + 2];
+    const uint8_t b2 = in[p + 2];
 
     // 2. An English run is copied as it stands.
     if (b0 == '(' && b1 == '(' && b2 == '(') {

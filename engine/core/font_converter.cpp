@@ -217,15 +217,6 @@ void FontConverter::LeadBytesChanged() {
   for (uint8_t b : LeadBytes_) leadSet_.set(b);
 }
 
-size_t FontConverter::TableLoads::Hash() const {
-  uint64_t h = count;
-  for (size_t i = 0; i < count; ++i) {
-    h = (h ^ loads[i].first) * 0x100000001b3ULL;
-    h = (h ^ static_cast<uint32_t>(loads[i].second)) * 0x100000001b3ULL;
-  }
-  return static_cast<size_t>(h ^ (h >> 29));
-}
-
 namespace {
 
 // Writes the rows of `image` into `rows` from row `first` on, as many as fit below row 400 (`first` lies in the
@@ -251,36 +242,19 @@ const std::shared_ptr<const FontConverter::TableRows>& FontConverter::EmptyRows(
   return empty;
 }
 
-std::shared_ptr<const FontConverter::TableRows> FontConverter::MadeRows(const TableLoads& loads,
-                                                                        const TableRows& before,
-                                                                        const RowImage& image, int first) {
-  // The rows the last sequences of loads of this thread made, by the sequence. A road loads the same few
-  // sequences at every call; the least recently used gives way.
-  struct Slot {
-    TableLoads loads;
-    std::shared_ptr<const TableRows> rows;
-    uint64_t used = 0;
-  };
-  constexpr size_t kSlots = 64, kProbes = 4;
-  thread_local std::array<Slot, kSlots> t_slots;
-  thread_local uint64_t t_clock = 0;
-
-  const size_t home = loads.Hash() % kSlots;
-  Slot* spare = nullptr;
-  for (size_t p = 0; p < kProbes; ++p) {
-    Slot& slot = t_slots[(home + p) % kSlots];
-    if (slot.rows && slot.loads == loads) {
-      slot.used = ++t_clock;
-      return slot.rows;
-    }
-    if (!spare || slot.used < spare->used) spare = &slot;
+const std::shared_ptr<const FontConverter::TableRows>& FontConverter::MadeRows(const TableRows& before,
+                                                                               uint64_t serial,
+                                                                               const RowImage& image, int first) {
+  // Made rows never change, so the rows a load makes of them are the same each time: they are kept with them.
+  for (const TableRows::Next& next : before.next) {
+    if (next.rows && next.serial == serial && next.at == first) return next.rows;
   }
   auto made = std::make_shared<TableRows>(before);
   PutImage(image, first, *made);
-  spare->loads = loads;
-  spare->rows = made;
-  spare->used = ++t_clock;
-  return made;
+  TableRows::Next& slot = before.next[before.nextSlot];
+  before.nextSlot = (before.nextSlot + 1) % before.next.size();
+  slot = {serial, first, std::move(made)};
+  return slot.rows;
 }
 
 FontConverter::TableRows& FontConverter::Table::Own() {
@@ -299,8 +273,9 @@ void FontConverter::LoadRows(const RowImage& image, uint64_t serial, Table& tabl
   // The rows CopyRows copies: from `counter` on, as many as fit below row 400.
   if (first < 0 || first >= kTableRows || image.rows.empty()) return;
   if (table.loads.known) {
-    // The rows these loads make, made once for the thread: a converter does not copy them at every call.
-    table.made = MadeRows(table.loads, *table.rows, image, first);
+    // The table holds made rows (rows set by hand make the loads unknown): the rows this load makes of them are
+    // made once, and a converter does not copy them at every call.
+    table.made = MadeRows(*table.rows, serial, image, first);
     table.rows = table.made.get();
     counter += static_cast<int>(std::min(image.rows.size(), static_cast<size_t>(kTableRows - first)));
   } else {

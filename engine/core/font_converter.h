@@ -135,7 +135,6 @@ class FontConverter {
       return count == other.count && known == other.known &&
              std::equal(loads.begin(), loads.begin() + static_cast<ptrdiff_t>(count), other.loads.begin());
     }
-    size_t Hash() const;
   };
 
   // The rows of one table. A row holds the bytes its length counts; the rest of it is not read.
@@ -152,6 +151,15 @@ class FontConverter {
       RowIndex rows;
     };
     mutable std::vector<std::unique_ptr<Index>> indexes;
+    // The rows that one more load (of the file with that serial, at that row) makes of these rows: the latest
+    // few made.
+    struct Next {
+      uint64_t serial = 0;
+      int at = 0;
+      std::shared_ptr<const TableRows> rows;
+    };
+    mutable std::array<Next, 8> next;
+    mutable size_t nextSlot = 0;
 
     TableRows() = default;
     // A copy of the rows, without their indexes.
@@ -165,6 +173,8 @@ class FontConverter {
       fresh = other.fresh;
       written = other.written;
       indexes.clear();
+      next = {};
+      nextSlot = 0;
       return *this;
     }
   };
@@ -187,10 +197,10 @@ class FontConverter {
     return std::string_view(reinterpret_cast<const char*>(table.tokens[r].data()), table.lengths[r]);
   }
   static void SetRow(Table& table, int row, std::string_view bytes);
-  // The rows the empty table holds (Start) and the ones a sequence of loads makes (for each thread).
+  // The rows the empty table holds (Start), for each thread, and the ones a load makes of made rows.
   static const std::shared_ptr<const TableRows>& EmptyRows();
-  static std::shared_ptr<const TableRows> MadeRows(const TableLoads& loads, const TableRows& before,
-                                                   const RowImage& image, int first);
+  static const std::shared_ptr<const TableRows>& MadeRows(const TableRows& before, uint64_t serial,
+                                                          const RowImage& image, int first);
 
   void LoadRows(const RowImage& image, uint64_t serial, Table& table, int& counter);
   void FillLeadBytes(bool suchi);

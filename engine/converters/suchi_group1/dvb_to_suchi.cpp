@@ -111,15 +111,6 @@ constexpr ByteSet kRuleBytes = [] {
   }
 }
 
-// The sequence rules append to the text itself: the block is handed over before and taken up after.
-template <size_t N>
-size_t ApplyRows(FontConverter& fc, PassOutput& out, size_t i, const SequenceTable<N>& table, uint8_t font) {
-  out.Sync();
-  const size_t n = ApplySequence(fc, i, table, font);
-  out.Sync();
-  return n;
-}
-
 void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
   uint8_t heldMark = 0;  // 0: none
   fc.OutputBuffer.clear();
@@ -142,7 +133,7 @@ void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
       i += 1;
       continue;
     }
-    if (size_t n = ApplyRows(fc, out, i, kGlyphs, font)) {
+    if (size_t n = ApplySequence(fc, out, i, kGlyphs, font)) {
       i += n;
       continue;
     }
@@ -159,7 +150,7 @@ void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
       i += 1;
       continue;
     }
-    if (size_t n = ApplyRows(fc, out, i, kSigns, font)) {
+    if (size_t n = ApplySequence(fc, out, i, kSigns, font)) {
       i += n;
       continue;
     }
