@@ -28,13 +28,24 @@ bool IsStem(uint8_t c) { return c == 226 || c == 251; }
 
 // Step 6.3: punctuation, digits-free neutral bytes and spaces after Devanagari stay outside English runs. The
 // look-back stops at the start of the text; a neutral byte with nothing but neutral bytes before it joins a run.
-bool FollowsDevanagari(const std::string& input, size_t i) {
-  while (i > 0) {
-    uint8_t b = static_cast<uint8_t>(input[--i]);
-    if (!kNeutralBytes.contains(b)) return b >= 123;
+// The walk asks at positions that only grow and the bytes behind it do not change, so the look-back goes on from
+// where it stopped the last time instead of over a long run of neutral bytes again.
+class LookBack {
+ public:
+  explicit LookBack(const std::string& input) : input_(input) {}
+  bool FollowsDevanagari(size_t i) {
+    for (; scanned_ < i; ++scanned_) {
+      const uint8_t b = static_cast<uint8_t>(input_[scanned_]);
+      if (!kNeutralBytes.contains(b)) last_ = b;
+    }
+    return last_ >= 123;
   }
-  return false;
-}
+
+ private:
+  const std::string& input_;
+  size_t scanned_ = 0;  // the bytes before this position are looked at
+  int last_ = -1;       // the last byte among them that is not neutral (-1: none)
+};
 
 }  // namespace
 
@@ -43,6 +54,7 @@ void SuchiToSl30(FontConverter& fc) {
   PassOutput out(fc.OutputBuffer);
   size_t pendingPosition = kNone;  // where the output of a pre-base i went
   bool joinReady = false;
+  LookBack lookBack(fc.InputText);
 
   // The text ends in a NUL (a std::string's), so the byte after the last one reads as 0 without a test.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
@@ -94,7 +106,7 @@ void SuchiToSl30(FontConverter& fc) {
           c = 34;
         }
         out.Check(kCheck);
-        if (kNeutralBytes.contains(c) && FollowsDevanagari(fc.InputText, i)) {
+        if (kNeutralBytes.contains(c) && lookBack.FollowsDevanagari(i)) {
           out.Push(c);
         } else if (out.EndsWith(")))")) {
           out.Set(out.size() - 3, c);
