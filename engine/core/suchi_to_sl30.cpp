@@ -172,17 +172,10 @@ void SuchiToSl30(FontConverter& fc) {
         }
         continue;
       }
-      if (c == 128) {  // 14
+      if (c == 128 || c == 228) {  // 14, 15: written as two bytes
         out.Check(kCheck);
-        out.Push(196);
-        out.Push(79);
-        i += 1;
-        continue;
-      }
-      if (c == 228) {  // 15
-        out.Check(kCheck);
-        out.Push(81);
-        out.Push(158);
+        out.Push(c == 128 ? 196 : 81);
+        out.Push(c == 128 ? 79 : 158);
         i += 1;
         continue;
       }
