@@ -162,7 +162,7 @@ class FontConverter {
     mutable size_t nextSlot = 0;
 
     TableRows() = default;
-    // A copy of the rows, without their indexes.
+    // A copy of the rows, without their indexes and the rows made of them.
     TableRows(const TableRows& other)
         : tokens(other.tokens), lengths(other.lengths), firsts(other.firsts), fresh(other.fresh),
           written(other.written) {}
