@@ -60,6 +60,14 @@ int64_t MonotonicNs() {
 }
 
 class TableCache {
+  // A look at a folder: the tables it found, when the path was looked up and the epoch the look belongs to.
+  struct LastLook {
+    std::string path;
+    std::shared_ptr<FolderTables> tables;
+    int64_t checkedAt = 0;
+    uint64_t epoch = 0;
+  };
+
  public:
   TableCache() {
     const char* off = std::getenv("GLYPHRECODER_NO_CACHE");
@@ -103,15 +111,20 @@ class TableCache {
         now - last.checkedAt < interval && now - drainedAtSeen_.load(std::memory_order_acquire) < interval) {
       return last.tables;
     }
-    std::shared_ptr<FolderTables> tables = Look(path, now);
-    if (tables && !path.empty()) {
-      last = {path, tables, byPath_checkedAt_, epoch_.load(std::memory_order_acquire)};
-    }
+    LastLook look = Look(path, now);
+    std::shared_ptr<FolderTables> tables = look.tables;
+    if (tables && !path.empty()) last = std::move(look);
     return tables;
   }
 
-  std::shared_ptr<FolderTables> Look(const std::string& path, int64_t now) {
+  // The look, with when the path was looked up and the epoch it belongs to, both as they were under the lock.
+  LastLook Look(const std::string& path, int64_t now) {
     std::lock_guard lock(mutex_);
+    LastLook look{path, LookLocked(path, now), byPath_checkedAt_, epoch_.load(std::memory_order_relaxed)};
+    return look;
+  }
+
+  std::shared_ptr<FolderTables> LookLocked(const std::string& path, int64_t now) {
     if (!enabled()) return nullptr;
     if (forked_) {
       // The child shares the parent's change queue: reading it would take the parent's events. Start afresh.
@@ -195,12 +208,6 @@ class TableCache {
   struct Named {
     std::shared_ptr<FolderTables> tables;
     int64_t checkedAt;
-  };
-  struct LastLook {
-    std::string path;
-    std::shared_ptr<FolderTables> tables;
-    int64_t checkedAt = 0;
-    uint64_t epoch = 0;
   };
 
   // Applies every queued change event. Called under mutex_.
