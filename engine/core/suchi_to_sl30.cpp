@@ -28,22 +28,26 @@ bool IsStem(uint8_t c) { return c == 226 || c == 251; }
 
 // Step 6.3: punctuation, digits-free neutral bytes and spaces after Devanagari stay outside English runs. The
 // look-back stops at the start of the text; a neutral byte with nothing but neutral bytes before it joins a run.
-// The walk asks at positions that only grow and the bytes behind it do not change, so the look-back goes on from
-// where it stopped the last time instead of over a long run of neutral bytes again.
+// The walk asks at positions that only grow and the bytes behind it do not change, so the look-back stops where
+// the last one began: what lies before that is known already, and no byte is looked at twice.
 class LookBack {
  public:
   explicit LookBack(const std::string& input) : input_(input) {}
   bool FollowsDevanagari(size_t i) {
-    for (; scanned_ < i; ++scanned_) {
-      const uint8_t b = static_cast<uint8_t>(input_[scanned_]);
-      if (!kNeutralBytes.contains(b)) last_ = b;
+    for (size_t k = i; k > scanned_;) {
+      const uint8_t b = static_cast<uint8_t>(input_[--k]);
+      if (!kNeutralBytes.contains(b)) {
+        last_ = b;
+        break;
+      }
     }
+    scanned_ = i;
     return last_ >= 123;
   }
 
  private:
   const std::string& input_;
-  size_t scanned_ = 0;  // the bytes before this position are looked at
+  size_t scanned_ = 0;  // the bytes before this position are known
   int last_ = -1;       // the last byte among them that is not neutral (-1: none)
 };
 

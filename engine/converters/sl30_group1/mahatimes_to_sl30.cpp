@@ -32,11 +32,7 @@ void MahatimesToSl30(FontConverter& fc) {
   for (size_t i = 0, used = 1; i < text.size(); i += used) {
     used = 1;
     const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (b <= 32) {
-      out.Check(kS3S4);
-      out.Push(b);
-      continue;
-    }
+    if (PushBlank(out, b)) continue;
     if (b == 36 || b == 62) continue;
     const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
     if (next == 36 || next == 184) {

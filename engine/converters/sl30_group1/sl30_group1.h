@@ -122,6 +122,38 @@ inline void PushRuleOutput(PassOutput& out, const ByteRule& rule) {
 // set that a look-behind tests.
 inline uint8_t Behind(const FontConverter& fc, size_t i, size_t back) { return i >= back ? fc.InputAt(i - back) : 0; }
 
+// The common head of the walks whose appends go to a PassOutput block: a control byte or a blank is written as
+// it stands behind the check kS3S4. Returns whether the byte was one.
+inline bool PushBlank(PassOutput& out, uint8_t b) {
+  if (b > 32) return false;
+  out.Check(kS3S4);
+  out.Push(b);
+  return true;
+}
+
+// The same for a walk that keeps English runs: the run that opens at position i is copied first. Returns the bytes
+// taken, 0 when the byte at i is neither.
+inline size_t CopyRunOrBlank(FontConverter& fc, PassOutput& out, std::string_view text, size_t i) {
+  const auto b = static_cast<uint8_t>(text[i]);
+  if (b == '(' && IsEngMarkOpen(text, i)) return out.CopyEngMarkRun(fc, i) - i;
+  return PushBlank(out, b) ? 1 : 0;
+}
+
+// The walk of a pass whose appends go to the block `out` and that keeps English runs: runs and blanks are written
+// as they stand (CopyRunOrBlank); `step` sees the position i and the byte b of every other byte of InputText and
+// returns the bytes it took, at least 1.
+template <class Step>
+[[gnu::always_inline]] inline void WalkKeepingRuns(FontConverter& fc, PassOutput& out, Step step) {
+  const std::string_view text = fc.InputText;
+  for (size_t i = 0; i < text.size();) {
+    if (const size_t n = CopyRunOrBlank(fc, out, text, i)) {
+      i += n;
+      continue;
+    }
+    i += step(i, static_cast<uint8_t>(text[i]));
+  }
+}
+
 // When an EngMark run opens at position i, copies it and returns the bytes it took; 0 otherwise.
 inline size_t CopyRunAt(FontConverter& fc, size_t i) { return fc.CopyEngMarkRun(i) - i; }
 

@@ -27,32 +27,22 @@ void Sl30ToFormS(FontConverter& fc) {
   fc.OutputBuffer.clear();
   PassOutput out(fc.OutputBuffer);
   bool trailPending = false;
-  for (size_t i = 0, used = 1; i < text.size(); i += used) {
-    used = 1;
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (b == '(' && IsEngMarkOpen(text, i)) {
-      used = out.CopyEngMarkRun(fc, i) - i;
-      continue;
-    }
-    if (b <= 32) {
-      out.Check(kS3S4);
-      out.Push(b);
-      continue;
-    }
+  WalkKeepingRuns(fc, out, [&](size_t i, uint8_t b) -> size_t {
+    size_t used = 1;
     if (b == 36 || b == 62) {
       const uint8_t before = i >= 1 ? static_cast<uint8_t>(text[i - 1]) : 0;
       if (kWideSpacerAfter.contains(before)) out.Push(65);
       if (kNarrowSpacerAfter.contains(before)) out.Push(61);
-      continue;
+      return 1;
     }
     if (b == 181 || b == 182) {
       trailPending = true;
-      continue;
+      return 1;
     }
     if (const ByteRule* rule = MatchByteRule(text, i, kRules, used)) {
       out.Check(kSSul);
       PushRuleOutput(out, *rule);
-      continue;
+      return used;
     }
     out.Check(kS3S4);
     out.PushSourceRow(fc, b);
@@ -61,7 +51,8 @@ void Sl30ToFormS(FontConverter& fc) {
       out.Push(201);
       trailPending = false;
     }
-  }
+    return 1;
+  });
   out.Sync();
 }
 

@@ -34,37 +34,27 @@ void Sl30ToHeldSignFont(FontConverter& fc, const HeldSignFont& font) {
   fc.OutputBuffer.clear();
   PassOutput out(fc.OutputBuffer);
   bool trailPending = false, held = false, anchorSeen = false;
-  for (size_t i = 0, used = 1; i < text.size(); i += used) {
-    used = 1;
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (b == '(' && IsEngMarkOpen(text, i)) {
-      used = out.CopyEngMarkRun(fc, i) - i;
-      continue;
-    }
-    if (b <= 32) {
-      out.Check(kS3S4);
-      out.Push(b);
-      continue;
-    }
+  WalkKeepingRuns(fc, out, [&](size_t i, uint8_t b) -> size_t {
+    size_t used = 1;
     if (font.marksTakeSpacer && (b == 36 || b == 62)) {
       if (font.behind1.contains(before(i, 1)) || font.behind2.contains(before(i, 2))) out.Push(font.spacer);
-      continue;
+      return 1;
     }
     if (b == 181 || b == 182) {
       trailPending = true;
-      continue;
+      return 1;
     }
     if (b == 113) {
       out.Check(kISfS);
       out.Push(font.slotByte);
       held = true;
-      continue;
+      return 1;
     }
     if (const ByteRule* rule = MatchByteRule(text, i, *font.rules, used)) {
       out.Check(kSSul);
       PushRuleOutput(out, *rule);
       anchorSeen = true;
-      continue;
+      return used;
     }
     out.Check(kS3S4);
     out.PushSourceRow(fc, b);
@@ -79,7 +69,8 @@ void Sl30ToHeldSignFont(FontConverter& fc, const HeldSignFont& font) {
       out.Push(font.heldByte);
       held = anchorSeen = false;
     }
-  }
+    return 1;
+  });
   out.Sync();
 }
 

@@ -47,25 +47,15 @@ void Sl30ToRewriteForm(FontConverter& fc) {
   PassOutput out(fc.OutputBuffer);
   RewriteState rewrite;
   bool trailPending = false;
-  for (size_t i = 0, used = 1; i < text.size(); i += used) {
-    used = 1;
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (b == '(' && IsEngMarkOpen(text, i)) {
-      used = out.CopyEngMarkRun(fc, i) - i;
-      continue;
-    }
-    if (b <= 32) {
-      out.Check(kS3S4);
-      out.Push(b);
-      continue;
-    }
+  WalkKeepingRuns(fc, out, [&](size_t i, uint8_t b) -> size_t {
+    size_t used = 1;
     if (b == 36 || b == 62) {
       if (form.spacerAfter.contains(before(i, 1)) || form.spacerAfter.contains(before(i, 2))) out.Push(form.spacer);
-      continue;
+      return 1;
     }
     if (b == 181 || b == 182) {
       trailPending = true;
-      continue;
+      return 1;
     }
     if (rewrite.Ready()) {
       const Fold* fold = nullptr;
@@ -77,7 +67,7 @@ void Sl30ToRewriteForm(FontConverter& fc) {
       }
       if (fold) {
         rewrite.Rewrite(out, kSucS, fold->into);
-        continue;
+        return 1;
       }
       rewrite.Clear();
     }
@@ -88,7 +78,7 @@ void Sl30ToRewriteForm(FontConverter& fc) {
       PushRuleOutput(out, *rule);
       if (rule->arm == Arm::Set) rewrite.armed = true;
       if (rule->arm == Arm::Clear) rewrite.armed = false;
-      continue;
+      return used;
     }
     out.Check(kS3S4);
     out.PushSourceRow(fc, b);
@@ -98,7 +88,8 @@ void Sl30ToRewriteForm(FontConverter& fc) {
       out.Push(form.trail);
       trailPending = false;
     }
-  }
+    return 1;
+  });
   out.Sync();
 }
 

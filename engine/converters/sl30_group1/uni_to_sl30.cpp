@@ -63,11 +63,7 @@ void UniToSl30(FontConverter& fc) {
   for (size_t i = 0, used = 1; i < text.size(); i += used) {
     used = 1;
     const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (b <= 32) {
-      out.Check(kS3S4);
-      out.Push(b);
-      continue;
-    }
+    if (PushBlank(out, b)) continue;
     if (b == 164 || b == 181 || b == 182) continue;
     if (i + 1 < text.size() && text[i + 1] == 36) {  // the nukta, before its letter
       out.Check(kAkrSuc);
