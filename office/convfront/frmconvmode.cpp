@@ -1,9 +1,12 @@
 #include "frmconvmode.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <dlfcn.h>
 
 #include <fstream>
+#include <functional>
 
 #include "controls.h"
 #include "cp1252.h"
@@ -37,15 +40,28 @@ std::string trimBlanks(const std::string& t) {
   return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
 }
 
+// The dialog's captions are laid out for MS Sans Serif, which is narrower than the face that stands in for it:
+// a caption that would not fit its box is set smaller, a quarter point at a time down to 6.5 points, rather than
+// cut off. `fits` tells whether the text fits at a font.
+QFont fittedFont(QFont font, const std::function<bool(const QFontMetrics&)>& fits) {
+  while (!fits(QFontMetrics(font)) && font.pointSizeF() > 6.5) font.setPointSizeF(font.pointSizeF() - 0.25);
+  return font;
+}
+
 QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const char* text) {
   auto* l = make<QLabel>(parent, "Label", name, left, top, width, height);
   // The dialog's captions are fixed English texts, not re-captioned by script.
+  const QString caption = QString(text).remove('&');
   QFont font("MS Sans Serif");
   font.setPointSizeF(8.25);
   font.setBold(true);
-  l->setFont(font);
+  l->setFont(fittedFont(font, [l, &caption](const QFontMetrics& m) {
+    for (const QString& word : caption.split(' '))
+      if (m.horizontalAdvance(word) > l->width()) return false;  // a word wider than the box is cut, not wrapped
+    return m.boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap, caption).height() <= l->height();
+  }));
   l->setWordWrap(true);
-  l->setText(QString(text).remove('&'));
+  l->setText(caption);
   return l;
 }
 
@@ -95,7 +111,14 @@ FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWid
   Label1 = label(f, "Label1", 4860, 3240, 765, 225, "Ig&nore");
   ChkIgnoreAll = make<QCheckBox>(f, "CheckBox", "ChkIgnoreAll", 4170, 3630, 2145, 195);
   ChkIgnoreAll->setText("Switch To Fast Mode");
-  ChkIgnoreAll->setStyleSheet("background-color: #FFFFC0; font: bold 8pt \"MS Sans Serif\";");
+  QFont check("MS Sans Serif");
+  check.setPointSizeF(8);
+  check.setBold(true);
+  const int room = ChkIgnoreAll->width() - style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                   style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  check = fittedFont(check, [&](const QFontMetrics& m) { return m.horizontalAdvance(ChkIgnoreAll->text()) <= room; });
+  ChkIgnoreAll->setStyleSheet(QString("background-color: #FFFFC0; font: bold %1pt \"MS Sans Serif\";")
+                                  .arg(check.pointSizeF()));
   Image1->lower();
 
   // The buttons act as soon as they are pressed.

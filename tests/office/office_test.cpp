@@ -1,5 +1,9 @@
 // The office converters end to end: Word documents and workbooks built here are converted through the real
 // engine, read back part by part, and opened by LibreOffice when it is installed.
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -566,6 +570,30 @@ TEST_F(Office, NewVendorAndProductDialogs) {
   product.addClick();
   EXPECT_EQ(user.openQuery("SELECT Vender_Name FROM Product WHERE Product_Name = ?", {"Lipi Fonts"}).Field(0).text(),
             " Lipi Works ");
+}
+
+// The dialog's fixed English captions are laid out for a narrower face than the one that stands in for it: each
+// still reads whole in its box.
+TEST_F(Office, WordChoiceDialogCaptionsFitTheirBoxes) {
+  RunnerScope runnerScope(runner_);
+  auto module = std::make_shared<ConvFrontModule>();
+  const fs::path folder = dir_ / "Data";
+  fs::create_directories(folder);
+  FrmConvMode form(*module, WordChoice{"namaskar", "\xC6\xCC\xDA\xD5\xB3\xDA\xCF", folder});
+  for (const QLabel* l : form.findChildren<QLabel*>()) {
+    if (l->text().isEmpty()) continue;
+    const QFontMetrics m(l->font());
+    EXPECT_LE(m.boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap, l->text()).height(), l->height())
+        << l->objectName().toStdString();
+    for (const QString& word : l->text().split(' '))
+      EXPECT_LE(m.horizontalAdvance(word), l->width()) << l->objectName().toStdString();
+  }
+  QCheckBox* box = form.ChkIgnoreAll;
+  box->ensurePolished();
+  const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                   box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room);
+  EXPECT_EQ(box->text(), "Switch To Fast Mode");
 }
 
 TEST_F(Office, WordChoiceDialogTakesTheWordInTheBox) {

@@ -160,6 +160,31 @@ TEST_F(Captions, TheMenuSwitchesThisFormOnly) {
   EXPECT_EQ(next.script->labelText(), "Marathi");
 }
 
+// The script button shows its caption whole: a form that gives it a box too narrow for the caption (as the
+// settings and about forms do) sees it grow to the right as far as the form has room; one of no size stays hidden.
+TEST_F(Captions, TheScriptButtonShowsItsCaptionWhole) {
+  QWidget form;
+  form.resize(px(7800), px(6300));
+  auto* narrow = make<ScriptButton>(&form, "ScriptButton", "ScriptButton1", 6600, 120, 1000, 360);
+  narrow->RefreshForm("DV");
+  const QLabel* label = narrow->findChild<QLabel*>("cmdMnuScr");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Marathi");
+  EXPECT_GE(label->geometry().right() + 1, label->x() + label->sizeHint().width());
+  EXPECT_LE(narrow->geometry().right(), form.width() - 1);
+  EXPECT_GE(narrow->width(), label->x() + label->sizeHint().width());
+
+  QWidget cramped;
+  cramped.resize(px(6700), px(1000));
+  auto* atEdge = make<ScriptButton>(&cramped, "ScriptButton", "ScriptButton1", 6600, 120, 1000, 360);
+  atEdge->RefreshForm("DV");
+  EXPECT_EQ(atEdge->width(), px(1000));  // no room to the right: it keeps the box the form gave it
+
+  auto* hidden = make<ScriptButton>(&form, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
+  hidden->RefreshForm("EN");
+  EXPECT_EQ(hidden->size(), QSize(0, 0));
+}
+
 TEST_F(Captions, ScriptFontsAreReadUntilAValueCannotBe) {
   ScriptFont font;
   font.FontCodeIP = 7;

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -116,7 +117,7 @@ ScriptButton::ScriptButton(QWidget* parent) : QWidget(parent) {
   const std::string name = upper(clsRegistry().ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName"));
   int index = name == "DV" ? 0 : name == "HN" ? 1 : name == "EN" ? 4 : -1;
   if (index >= 0) {
-    label_->setText(kMenuCaptions[index]);
+    showCaption(kMenuCaptions[index]);
     items_[0]->setChecked(false);
     items_[index]->setChecked(true);
     current_ = index;
@@ -125,6 +126,25 @@ ScriptButton::ScriptButton(QWidget* parent) : QWidget(parent) {
   }
   setGeometry(px(-120), px(-60), px(1185), px(285));
   label_->setGeometry(px(120), px(60), px(1185) - px(120), px(285) - px(60));
+}
+
+void ScriptButton::showCaption(const QString& text) {
+  label_->setText(text);
+  fitCaption();
+}
+
+void ScriptButton::resizeEvent(QResizeEvent*) {
+  label_->setGeometry(px(120), px(60), std::max(0, width() - px(120)), std::max(0, height() - px(60)));
+  fitCaption();
+}
+
+void ScriptButton::fitCaption() {
+  // A control of no size is one the form keeps out of sight.
+  if (width() <= 0 || height() <= 0 || !parentWidget()) return;
+  const int needed = px(120) + label_->sizeHint().width();
+  const int room = parentWidget()->width() - x();
+  const int wanted = std::min(needed, room);
+  if (wanted > width()) resize(wanted, height());
 }
 
 void ScriptButton::mousePressEvent(QMouseEvent* e) {
@@ -137,7 +157,7 @@ void ScriptButton::choose(int index) {
   if (items_[current_]) items_[current_]->setChecked(false);
   items_[index]->setChecked(true);
   current_ = index;
-  label_->setText(kMenuCaptions[index]);
+  showCaption(kMenuCaptions[index]);
   try {
     RefreshForm(kScripts[index]);
   } catch (const std::exception&) {
@@ -158,7 +178,7 @@ void ScriptButton::RefreshForm(const std::string& Scrpt) {
   std::string s = upper(Scrpt);
   if (s.empty()) s = upper(registry_->ReadValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName"));
   for (int i : {0, 1, 4})
-    if (s == kScripts[i]) label_->setText(kMenuCaptions[i]);
+    if (s == kScripts[i]) showCaption(kMenuCaptions[i]);
 
   QWidget* form = host();
   std::string hostName = form->objectName().toStdString();

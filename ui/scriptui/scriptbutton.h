@@ -61,9 +61,14 @@ class ScriptButton : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   QWidget* host() const;
+  // Shows the label's text whole: the label fills the control from its inset on, and a control that the form
+  // made too narrow for the caption grows to the right as far as the form leaves room.
+  void fitCaption();
+  void showCaption(const QString& text);
   void LoadMessageText(const std::string& id, const std::string& script);
   TextCodeConverter& converter();
 
