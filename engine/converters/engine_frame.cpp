@@ -14,24 +14,12 @@
 namespace glyphrecoder {
 namespace {
 
-// How many bytes the rule matches at position i, or 0.
-size_t MatchLength(const FontConverter& fc, size_t i, const SequenceRule& rule) {
-  size_t n = 0;
-  for (const ByteSet& place : rule.pattern) {
-    if (place.empty()) break;
-    if (!place.contains(fc.InputAt(i + n))) return 0;
-    ++n;
-  }
-  return n;
-}
-
 std::mutex g_indexMutex;
 
 }  // namespace
 
 size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t font) {
-  if (rule.only != 0 && (rule.only & font) == 0) return 0;
-  const size_t n = MatchLength(fc, i, rule);
+  const size_t n = MatchLength(fc, i, rule, font);
   if (n == 0) return 0;
   if (!rule.check.empty()) fc.CheckOverflow(rule.check);
   for (uint8_t b : rule.output) {

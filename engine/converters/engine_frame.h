@@ -170,6 +170,19 @@ template <class Rule, class Try>
 // it consumed, or 0 when no row matches.
 size_t ApplySequence(FontConverter& fc, size_t i, std::span<const SequenceRule> rules, uint8_t font = 0);
 
+// How many bytes `rule` matches at position i when `font` has it, or 0.
+[[gnu::always_inline]] inline size_t MatchLength(const FontConverter& fc, size_t i, const SequenceRule& rule,
+                                                 uint8_t font) {
+  if (rule.only != 0 && (rule.only & font) == 0) return 0;
+  size_t n = 0;
+  for (const ByteSet& place : rule.pattern) {
+    if (place.empty()) break;
+    if (!place.contains(fc.InputAt(i + n))) return 0;
+    ++n;
+  }
+  return n;
+}
+
 // Applies `rule` at position i when `font` has it and it matches there; returns the bytes it consumed, or 0.
 size_t TryRule(FontConverter& fc, size_t i, const SequenceRule& rule, uint8_t font);
 
@@ -237,15 +250,10 @@ template <size_t N>
   for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
     for (uint64_t c = table.Candidates(w, first, second); c != 0; c &= c - 1) {
       const SequenceRule& rule = table.row(w * 64 + static_cast<size_t>(std::countr_zero(c)));
-      if (rule.only != 0 && (rule.only & font) == 0) continue;
-      size_t n = 0;
-      while (n < std::size(rule.pattern) && !rule.pattern[n].empty() && rule.pattern[n].contains(fc.InputAt(i + n))) ++n;
-      if (n == 0 || (n < std::size(rule.pattern) && !rule.pattern[n].empty())) continue;
+      const size_t n = MatchLength(fc, i, rule, font);
+      if (n == 0) continue;
       if (!rule.check.empty()) out.Check(rule.check);
-      for (uint8_t b : rule.output) {
-        if (b == 0) break;
-        out.Push(b);
-      }
+      out.PushOutput(rule.output);
       return n;
     }
   }

@@ -42,6 +42,14 @@ class PassOutput {
     block_[pending_] = b;
     pending_ += b != 0;
   }
+  // Appends the output of a rule: its bytes up to the first 0.
+  template <size_t N>
+  void PushOutput(const uint8_t (&bytes)[N]) {
+    for (uint8_t b : bytes) {
+      if (b == 0) break;
+      Push(b);
+    }
+  }
   // Appends the text of a table row (its first `length` bytes, at most 9).
   void PushRow(const TokenRow& row, size_t length) {
     MakeRoom();
@@ -92,8 +100,6 @@ class PassOutput {
     }
   }
 
-  // Hands the pending bytes to the text and takes up its length again: before and after the pass works on the text
-  // itself, and at the pass's end.
   // Copies the English run whose opening mark stands at `i` into the text as it stands (the converter writes it
   // to OutputBuffer itself) and gives the position after it.
   size_t CopyEngMarkRun(FontConverter& fc, size_t i) {
@@ -103,6 +109,8 @@ class PassOutput {
     return next;
   }
 
+  // Hands the pending bytes to the text and takes up its length again: before and after the pass works on the text
+  // itself, and at the pass's end.
   void Sync() {
     text_.append_text(std::string_view(reinterpret_cast<const char*>(block_.data()), pending_));
     pending_ = 0;

@@ -110,14 +110,6 @@ inline void AppendRule(FontConverter& fc, const ByteRule& rule, std::string_view
   }
 }
 
-// The same for a pass whose appends go to a PassOutput block.
-inline void PushRuleOutput(PassOutput& out, const ByteRule& rule) {
-  for (uint8_t b : rule.output) {
-    if (b == 0) break;
-    out.Push(b);
-  }
-}
-
 // The byte one or two places before position i (`back` 1 or 2), or 0 before the start of the text; 0 is in no
 // set that a look-behind tests.
 inline uint8_t Behind(const FontConverter& fc, size_t i, size_t back) { return i >= back ? fc.InputAt(i - back) : 0; }

@@ -41,7 +41,7 @@ void Sl30ToFormS(FontConverter& fc) {
     }
     if (const ByteRule* rule = MatchByteRule(text, i, kRules, used)) {
       out.Check(kSSul);
-      PushRuleOutput(out, *rule);
+      out.PushOutput(rule->output);
       return used;
     }
     out.Check(kS3S4);

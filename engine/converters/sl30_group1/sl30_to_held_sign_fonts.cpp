@@ -52,7 +52,7 @@ void Sl30ToHeldSignFont(FontConverter& fc, const HeldSignFont& font) {
     }
     if (const ByteRule* rule = MatchByteRule(text, i, *font.rules, used)) {
       out.Check(kSSul);
-      PushRuleOutput(out, *rule);
+      out.PushOutput(rule->output);
       anchorSeen = true;
       return used;
     }

@@ -75,7 +75,7 @@ void Sl30ToRewriteForm(FontConverter& fc) {
     if (rewrite.slot != RewriteState::kNone && kArm.contains(b)) rewrite.armed = true;
     if (const ByteRule* rule = MatchByteRule(text, i, *form.rules, used)) {
       out.Check(kSSul);
-      PushRuleOutput(out, *rule);
+      out.PushOutput(rule->output);
       if (rule->arm == Arm::Set) rewrite.armed = true;
       if (rule->arm == Arm::Clear) rewrite.armed = false;
       return used;

@@ -80,7 +80,7 @@ void UniToSl30(FontConverter& fc) {
     if (b == 231) rewrite.slot = out.size();
     if (const ByteRule* rule = MatchByteRule(text, i, kRules, used)) {
       out.Check(kSSul);
-      PushRuleOutput(out, *rule);
+      out.PushOutput(rule->output);
       rewrite.armed = true;
       continue;
     }
