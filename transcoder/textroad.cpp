@@ -71,7 +71,7 @@ struct TextRoad {
       if (conv.module_->stopFlag) return false;
       conv.RaiseCurValue(conv.running_);
       std::string converted = front.ConvertCode(clean, IpCode, OpCode);
-      if (converted.empty()) converted = " ";
+      if (converted.empty()) converted.push_back(' ');
       write(converted);
     }
     return true;
@@ -107,8 +107,9 @@ ConvertResult CFormatConv::ConvertTxtToTxt(const std::string& InputFile, const s
   }
   try {
     detail::EnglishRuns runs;
-    const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode,
-                                                  [&](const std::string& converted) { out->write(runs.strip(converted)); });
+    const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode, [&](const std::string& converted) {
+      out->write(runs.strip(converted));
+    });
     out->commit();
     return finished;
   } catch (const std::exception& e) {

@@ -195,7 +195,7 @@ void SuchiToSl30(FontConverter& fc) {
         i += 2;
         continue;
       }
-      }
+    }
 
     // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
     // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).

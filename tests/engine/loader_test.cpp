@@ -296,7 +296,6 @@ class RestartableConverter : public PlainConverter {
   void Restart(std::string_view text, const DataFolder& folder) { Start(text, folder); }
 };
 
-// The reverse lookup as the engines' rule states it: the first row from `first` to `last` whose first byte is b.
 // Converters that make the same loads read the same rows, made once; a row set by hand in one of them is its own.
 TEST_F(LoaderTest, ARowSetByHandChangesNoOtherConverter) {
   folder.Write("krudev01.prv", "1\n2\n3");
@@ -326,6 +325,7 @@ TEST_F(LoaderTest, ARowSetByHandChangesNoOtherConverter) {
   EXPECT_EQ(c.TargetTokens(), a.TargetTokens());
 }
 
+// The reverse lookup as the engines' rule states it: the first row from `first` to `last` whose first byte is b.
 int ScanRows(const FontConverter& c, uint8_t b, int first, int last) {
   for (int r = std::max(first, 0); r <= std::min(last, kTableRows - 1); ++r) {
     const std::string_view row = c.SourceRow(r);

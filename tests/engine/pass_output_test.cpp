@@ -1,5 +1,6 @@
 // PassOutput gathers a pass's appends in a block before they reach the ByteText: over a long run of appends that
-// fills the block many times, with rewrites of bytes on either side of a hand-over and runs longer than the block, its length and the text it leaves must be those of the same appends made to the ByteText directly.
+// fills the block many times, with rewrites of bytes on either side of a hand-over and runs longer than the block,
+// its length and the text it leaves must be those of the same appends made to the ByteText directly.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // engine, read back part by part, and opened by LibreOffice when it is installed.
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QStyle>
 #include <QLabel>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
