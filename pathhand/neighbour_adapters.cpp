@@ -1,26 +1,19 @@
 // The components PathHand asks, behind its own interfaces: the format converter of DocumentTranscoder, the
-// code catalog, format catalog and font chooser of the catalogs, and the file viewer. Each part is built when its component is part
-// of the build (the CMake definitions below), and installNeighbourComponents() makes them the defaults.
+// code catalog, format catalog and font chooser of the catalogs, and the file viewer. installNeighbourComponents()
+// makes them the defaults; tests may put their own in place first.
 #include "pathhand.h"
 #include "settings.h"
 
-#if KARVELO_PATHHAND_TRANSCODER
 #include "documenttranscoder.h"
-#endif
-#if KARVELO_PATHHAND_CATALOGS
 #include "addcodelist.h"
 #include "cformatstring.h"
 #include "fontselect.h"
 #include "listcontrol.h"
-#endif
-#if KARVELO_PATHHAND_FILEVIEWER
 #include "fileviewer.h"
-#endif
 
 namespace karvelo::pathhand {
 namespace {
 
-#if KARVELO_PATHHAND_TRANSCODER
 class TranscoderTables : public TableChooser {
  public:
   bool IsValidFormat(const std::string& file, const std::string& connect) override {
@@ -33,9 +26,7 @@ class TranscoderTables : public TableChooser {
  private:
   CFormatConv conv_;
 };
-#endif
 
-#if KARVELO_PATHHAND_CATALOGS
 class CatalogCodes : public CodeCatalog {
  public:
   void AddComboList(QComboBox* box, const std::string& type) override {
@@ -69,22 +60,16 @@ class CatalogFormats : public FormatCatalog {
  private:
   catalogs::CFormatString formats_;
 };
-#endif
 
 }  // namespace
 
 void installNeighbourComponents() {
-#if KARVELO_PATHHAND_TRANSCODER
   if (!neighbours().tables) neighbours().tables = [] { return std::make_unique<TranscoderTables>(); };
-#endif
-#if KARVELO_PATHHAND_CATALOGS
   SettingsNeighbours& n = settingsNeighbours();
   if (!n.codes) n.codes = [] { return std::make_unique<CatalogCodes>(); };
   if (!n.formats) n.formats = [] { return std::make_unique<CatalogFormats>(); };
   if (!n.selectFont)
     n.selectFont = [](const std::string& code, bool permanent) { return catalogs::FontSelect().SelectFont(code, permanent); };
-#endif
-#if KARVELO_PATHHAND_FILEVIEWER
   SettingsNeighbours& shown = settingsNeighbours();
   if (!shown.viewFile) {
     shown.viewFile = [](const std::string& file, const std::string& database, const std::string& connect,
@@ -92,7 +77,6 @@ void installNeighbourComponents() {
       fileviewer::Viewer().ViewFile(file, database, connect, code, table);
     };
   }
-#endif
 }
 
 }  // namespace karvelo::pathhand

@@ -212,7 +212,8 @@ class TranscoderModule {
   // there (Pm2Pm normally ends it) and collects it.
   std::function<void()> closePublication;
 
-  // Factories of the office converters and the database road; empty until their libraries are wired in.
+  // Factories of the office converters and the database road (the office library's and the table layer's by
+  // default; tests may put their own in place).
   std::function<std::unique_ptr<WordConverter>()> wordFactory;
   std::function<std::unique_ptr<SheetConverter>()> sheetFactory;
   std::shared_ptr<DatabaseRoad> databaseRoad;
@@ -233,12 +234,6 @@ class TranscoderModule {
  public:
   void* pubLibrary();
 };
-
-// Install the database road and the office converters for every module made after them (the code that joins
-// the table layer and the office converters to the component calls them when the library loads).
-void registerDatabaseRoad(std::function<std::shared_ptr<DatabaseRoad>()> factory);
-void registerOfficeConverters(std::function<std::unique_ptr<WordConverter>()> word,
-                              std::function<std::unique_ptr<SheetConverter>()> sheet);
 
 class CFormatConv {
  public:

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <ios>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -23,8 +22,10 @@
 #include "failure.h"
 #include "files.h"
 #include "msgboxdv.h"
+#include "record_conversion.h"
 #include "registry.h"
 #include "textcodec.h"
+#include "transcoder_internal.h"
 
 extern char** environ;
 
@@ -58,21 +59,6 @@ class ConsoleErrorReporter : public ErrorReporter {
     reportConsole("DocumentTranscoder: error " + std::to_string(number) + " in " + tag);
   }
 };
-
-std::mutex gRoadMutex;
-std::function<std::shared_ptr<DatabaseRoad>()>& roadFactory() {
-  static std::function<std::shared_ptr<DatabaseRoad>()> f;
-  return f;
-}
-
-struct OfficeFactories {
-  std::function<std::unique_ptr<WordConverter>()> word;
-  std::function<std::unique_ptr<SheetConverter>()> sheet;
-};
-OfficeFactories& officeFactories() {
-  static OfficeFactories f;
-  return f;
-}
 
 fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(&componentFolder)); }
 
@@ -122,24 +108,8 @@ void stopPublicationServer(TranscoderModule& m) {
 
 }  // namespace
 
-void registerDatabaseRoad(std::function<std::shared_ptr<DatabaseRoad>()> factory) {
-  std::lock_guard lock(gRoadMutex);
-  roadFactory() = std::move(factory);
-}
-
-void registerOfficeConverters(std::function<std::unique_ptr<WordConverter>()> word,
-                              std::function<std::unique_ptr<SheetConverter>()> sheet) {
-  std::lock_guard lock(gRoadMutex);
-  officeFactories() = {std::move(word), std::move(sheet)};
-}
-
-TranscoderModule::TranscoderModule() {
-  {
-    std::lock_guard lock(gRoadMutex);
-    if (roadFactory()) databaseRoad = roadFactory()();
-    wordFactory = officeFactories().word;
-    sheetFactory = officeFactories().sheet;
-  }
+TranscoderModule::TranscoderModule()
+    : wordFactory(makeWordConverter), sheetFactory(makeSheetConverter), databaseRoad(tableroad::makeTableRoad()) {
   messageBox = [](const std::string& id) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
       ui::CMsgBoxDv().MsgBoxDv(id, "", ui::mbOkOnly);

@@ -1,8 +1,8 @@
-// Joins the office library's Word and workbook converters to the format converter: built when the office
-// converters are part of the build.
+// Joins the office library's Word and workbook converters to the format converter.
 #include "documenttranscoder.h"
 #include "failure.h"
 #include "sheetconv.h"
+#include "transcoder_internal.h"
 #include "wordconv.h"
 
 namespace karvelo {
@@ -46,12 +46,9 @@ class SheetAdapter : public SheetConverter {
   clsSheetConv conv_;
 };
 
-const bool kRegistered = [] {
-  registerOfficeConverters([] { return std::make_unique<WordAdapter>(); },
-                           [] { return std::make_unique<SheetAdapter>(); });
-  return true;
-}();
-
 }  // namespace
+
+std::unique_ptr<WordConverter> makeWordConverter() { return std::make_unique<WordAdapter>(); }
+std::unique_ptr<SheetConverter> makeSheetConverter() { return std::make_unique<SheetAdapter>(); }
 
 }  // namespace karvelo

@@ -302,12 +302,6 @@ class TableRoad : public DatabaseRoad {
   }
 };
 
-// Every module made after the library has loaded gets the table road.
-const bool registered = [] {
-  registerDatabaseRoad([] { return makeTableRoad(); });
-  return true;
-}();
-
 }  // namespace
 
 std::shared_ptr<DatabaseRoad> makeTableRoad() { return std::make_shared<TableRoad>(); }

@@ -21,7 +21,7 @@ void ConvertLongValue(const tables::Recordset& source, int sourceField, tables::
 ConvertResult ConvertDatabase(CFormatConv& conv);
 
 // The table layer's part of the format converter (the database road and the table, worksheet and field
-// dialogs), installed into every TranscoderModule when the library loads.
+// dialogs), which every TranscoderModule starts with.
 std::shared_ptr<DatabaseRoad> makeTableRoad();
 
 }  // namespace karvelo::tableroad

@@ -6,11 +6,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "documenttranscoder.h"
+
+namespace karvelo {
+
+// The office library's Word and workbook converters, as every TranscoderModule starts with them.
+std::unique_ptr<WordConverter> makeWordConverter();
+std::unique_ptr<SheetConverter> makeSheetConverter();
+
+}  // namespace karvelo
 
 namespace karvelo::detail {
 

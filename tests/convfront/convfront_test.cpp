@@ -354,7 +354,7 @@ TEST_F(ConvFrontTest, InstallFolderFromTheRegistryElseTheLibrarysOwnFolder) {
 // ---- RemoveEngMark ----
 
 TEST(RemoveEngMark, Vectors) {
-  ClsNewModara front(std::make_shared<ConvFrontModule>(ConvFrontOptions{"/nonexistent", "", "", "/nonexistent/r"}));
+  ClsNewModara front(std::make_shared<ConvFrontModule>(ConvFrontOptions{"/nonexistent", "", "", "/nonexistent/r", {}}));
   struct Case {
     const char* in;
     const char* out;
@@ -373,7 +373,7 @@ TEST(RemoveEngMark, Vectors) {
 }
 
 TEST(RemoveEngMark, MarksFarIntoALongTextAreStillFound) {
-  ClsNewModara front(std::make_shared<ConvFrontModule>(ConvFrontOptions{"/nonexistent", "", "", "/nonexistent/r"}));
+  ClsNewModara front(std::make_shared<ConvFrontModule>(ConvFrontOptions{"/nonexistent", "", "", "/nonexistent/r", {}}));
   std::string text = std::string(40000, 'a') + "(((b)))c";
   EXPECT_EQ(front.RemoveEngMark(text), std::string(40000, 'a') + "bc");
 }

@@ -119,7 +119,7 @@ inline std::string docxPackage(const std::string& body, const std::string& heade
   std::string footnotes = story("footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/>"
                                              "</w:r></w:p></w:footnote><w:footnote w:id=\"1\">" + footnote +
                                              "</w:footnote>");
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde\0\0\0\x0cIDATx\x9cc\xf8\xff"
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde\0\0\0\x0cIDATx\x9c" "c\xf8\xff"
                   "\xff?\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae\x42\x60\x82", 69);
   return makeZip({{"[Content_Types].xml", types},
                   {"_rels/.rels", rootRels},

@@ -140,7 +140,9 @@ TEST_F(TempDir, SaveReplacesOnePartAndKeepsEveryOtherByteForByte) {
   expectedOrder.push_back("word/new.xml");
   EXPECT_EQ(back.partNames(), expectedOrder);
   for (const auto& [name, content] : sampleParts()) {
-    if (name != "word/document.xml") EXPECT_EQ(back.read(name), content) << name;
+    if (name != "word/document.xml") {
+      EXPECT_EQ(back.read(name), content) << name;
+    }
   }
   std::string document = back.read("word/document.xml");
   EXPECT_NE(document.find("<w:t xml:space=\"preserve\"> </w:t>"), std::string::npos);

@@ -184,7 +184,8 @@ TEST_F(RegistryTest, TheReportComesBeforeTheFreshStoreWithTheLockFree) {
     std::string title, text;
     bool lockFree = false;
     std::string storeAtReport, newValue;
-  } seen{store()};
+  } seen;
+  seen.store = store();
   putStore("[HKEY_LOCAL_MACHINE\\Software\\Karvelo]\nbroken\n");
   KarveloSetFailureHook(
       [](int kind, const char* title, const char* text, void* user) {

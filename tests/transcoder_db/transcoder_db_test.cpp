@@ -297,7 +297,9 @@ TEST_F(DbRoad, TableNamesByKindOfFile) {
                {"/d/a.wk1", "", true}};
   for (const Case& c : cases) {
     EXPECT_EQ(conv->DisplayTable(c.file), c.multi) << c.file;
-    if (!c.multi) EXPECT_EQ(conv->GetTableName(c.file, "TXT;", true), c.name) << c.file;
+    if (!c.multi) {
+      EXPECT_EQ(conv->GetTableName(c.file, "TXT;", true), c.name) << c.file;
+    }
   }
   makeTable(dir.string(), "FoxPro 2.6;", "customers2005", {{"A", dbText, 5}}, {{Value("x")}});
   module->fieldConvert[0] = true;

@@ -13,11 +13,6 @@ QString typeName(const QWidget* w) { return w->property("karveloType").toString(
 
 namespace {
 
-QString widen(std::string_view bytes) {
-  std::u16string s = cp1252::widen(bytes);
-  return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
-
 // The caption's face: the font set by applyFont, kept apart from the font Qt draws in.
 QFont captionFont(const QWidget* w) {
   QVariant f = w->property("karveloFont");

@@ -91,7 +91,11 @@ class RtfBox {
     }
     return r;
   }
-  Run fmt_{"MS Sans Serif"};
+  Run fmt_ = [] {
+    Run r;
+    r.name = "MS Sans Serif";
+    return r;
+  }();
   std::vector<Run> runs_;
 };
 
