@@ -57,8 +57,6 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string itemText(const QListWidgetItem* item) { return item ? item->data(Qt::UserRole).toString().toStdString() : ""; }
-
 std::string itemBytes(QListWidget* list, int row) {
   auto* item = list->item(row);
   if (!item) return {};
