@@ -561,13 +561,15 @@ std::vector<std::string> clsSheetConv::TakeSheets(const std::string& ExcelFileNa
   for (const std::string& name : names) {
     const auto it = std::find_if(sheets.begin(), sheets.end(), [&](const Sheet& s) { return sameName(s.name, name); });
     if (it == sheets.end()) throw std::invalid_argument(ExcelFileName + " has no sheet \"" + name + "\"");
-    if (!it->worksheet) throw std::invalid_argument("the sheet \"" + name + "\" of " + ExcelFileName + " is not a worksheet");
+    if (!it->worksheet)
+      throw std::invalid_argument("the sheet \"" + name + "\" of " + ExcelFileName + " is not a worksheet");
   }
   std::vector<bool>& selected = SelectedSheets();
   selected.assign(std::max<size_t>(selected.size(), sheets.size() + 1), false);
   std::vector<std::string> taken;
   for (size_t i = 0; i < sheets.size(); ++i) {
-    const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return sameName(sheets[i].name, n); });
+    const bool named = std::any_of(names.begin(), names.end(),
+                                   [&](const std::string& n) { return sameName(sheets[i].name, n); });
     if (!sheets[i].worksheet || (!names.empty() && !named)) continue;
     selected[i + 1] = true;
     taken.push_back(sheets[i].name);

@@ -108,7 +108,8 @@ std::map<std::string, std::string> cells(const fs::path& workbook, const std::st
 void makeWorkbook(const fs::path& file) {
   const std::string rich = "<r><rPr><rFont val=\"Marathi Unknown\"/></rPr><t>" + esc(surekh("गाव")) +
                            "</t></r><r><rPr><rFont val=\"Arial\"/></rPr><t xml:space=\"preserve\"> Pune</t></r>";
-  const std::string data = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>42</v></c></row>"
+  const std::string data = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"B1\" s=\"1\"><v>42</v></c></row>"
                            "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>" + esc(surekh("नाव")) +
                            "</t></is></c><c r=\"B2\" s=\"1\" t=\"s\"><v>1</v></c></row>";
   const std::string other = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>2</v></c></row>";
