@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace karvelo {
 
@@ -119,6 +120,20 @@ std::string GetFileName(std::string_view path);     // name part
 std::string StripExtension(std::string_view name);  // name without its extension
 std::string GetExtension(std::string_view name);    // text after the last "." of the last component
 
+// What an office converter did in its last run: what it converted, and the faces whose runs it did not convert
+// from a code of the font lists (left as they were, or converted from the input code), with the reason.
+struct OfficeRunReport {
+  struct Face {
+    std::string face;  // as the font lists spell it (Windows-1252 bytes)
+    std::string reason;
+    int64_t runs = 0;
+    bool fromInput = false;
+    bool operator==(const Face&) const = default;
+  };
+  int64_t converted = 0;  // runs of a Word document, cells of a workbook
+  std::vector<Face> faces;
+};
+
 // The Word converter of the office library, as the format converter drives it. A converter raises its
 // progress event through ConvertStatus after each paragraph; its paragraph loop runs while flgConvert is true.
 class WordConverter {
@@ -128,6 +143,10 @@ class WordConverter {
                                  int32_t trgId) = 0;
   virtual void setFlgConvert(bool value) = 0;
   virtual int64_t CharacterCount() const = 0;
+  // For a run that nobody watches: the font questions are answered without dialogs (a face several codes share
+  // in the input code when it is one of them; a face no list settles left, or converted from the input code).
+  virtual void answerUnattended(int32_t inputCode, bool unsettledFromInput) = 0;
+  virtual OfficeRunReport report() const = 0;
   std::function<void(int64_t& Count)> ConvertStatus;
 };
 
@@ -139,7 +158,20 @@ class SheetConverter {
                               const std::string& input_fcode, const std::string& output_fcode) = 0;
   virtual void setFlgConvert(bool value) = 0;
   virtual int64_t MaxValueForProBar() const = 0;
+  // The worksheet choice without the dialog (every worksheet, or those named); the choice stays with the
+  // component for its next conversion of that workbook, as SelectSheet's does. Gives the worksheets taken; throws
+  // std::invalid_argument for a named sheet that the workbook does not have or that is no worksheet, another
+  // std::exception when the workbook cannot be read.
+  virtual std::vector<std::string> TakeSheets(const std::string& workbook, const std::vector<std::string>& names) = 0;
+  virtual void answerUnattended(int32_t inputCode, bool unsettledFromInput) = 0;
+  virtual OfficeRunReport report() const = 0;
   std::function<void(int64_t& Count)> ConvertStatusForExcel;
+};
+
+// The text and memo fields of a table as the database road will convert them: those taken, and those left as
+// they are.
+struct FieldChoice {
+  std::vector<std::string> taken, left;
 };
 
 class CFormatConv;
@@ -159,6 +191,10 @@ class DatabaseRoad {
   virtual bool DisplayTable(CFormatConv& conv, const std::string& strFileName) = 0;
   virtual std::string GetTableNameDialog(CFormatConv& conv, const std::string& strDatabadse, std::string& strConnect,
                                          bool* DisplayTbl) = 0;
+  // The field choice without the dialog, over FileIp's table as the road opens it: every text and memo field
+  // (`names` empty) or the fields named (letter case aside). Throws std::invalid_argument for a named field that
+  // the table does not have or that holds no text; the table layer's errors when the table cannot be read.
+  virtual FieldChoice TakeFields(CFormatConv& conv, const std::vector<std::string>& names) = 0;
 };
 
 // Records a trapped run-time error under a location tag.
@@ -253,6 +289,20 @@ class CFormatConv {
   bool AllFieldOption = false;
   std::string IsCancelTableName;
   std::string Script;
+
+  // Set for a run that nobody watches (a conversion job): the office converters answer their font questions
+  // themselves (see WordConverter::answerUnattended); empty, their dialogs ask.
+  struct Unattended {
+    bool unsettledFromInput = false;
+  };
+  std::optional<Unattended> unattended;
+
+  // What the database road did in the last run: the records it saved and the text and memo values it converted.
+  struct TableCounts {
+    int64_t records = 0;
+    int64_t values = 0;
+  };
+  TableCounts tableCounts;
 
   std::string TempFileName() const;
   ConvertResult Convert();

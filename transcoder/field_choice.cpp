@@ -2,6 +2,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "convfront.h"
 #include "runner.h"
 #include "table_dialogs.h"
@@ -107,6 +110,55 @@ ConvertResult SelFields(CFormatConv& conv, const std::string& strFileName, const
     else m.errors().ReportError("convfor_lumbotxt", errorNumber(e));
   }
   return {};
+}
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+FieldChoice TakeFields(CFormatConv& conv, const std::vector<std::string>& names) {
+  TranscoderModule& m = conv.module();
+  const CFileInfo& ip = conv.FileIp();
+  // The table as the road will open it: a worksheet without a heading row, Access under its blank string.
+  std::string connect = ip.ConnectStr();
+  if (connect == "Excel 8.0;") connect = "Excel 8.0; HDR=NO; IMEX=1;";
+  if (connect == "Access 2000;") connect.clear();
+  Database db = Workspace::OpenDatabase(ip.FileDatabase(), false, true, connect);
+  Recordset rs = db.OpenRecordset(ip.TableName());
+  const int fields = rs.FieldCount();
+  for (const std::string& name : names) {
+    int at = 0;
+    while (at < fields && !sameName(rs.FieldInfo(at).Name, name)) ++at;
+    if (at == fields) throw std::invalid_argument("the table " + ip.TableName() + " has no field \"" + name + "\"");
+    const int32_t type = rs.FieldInfo(at).Type;
+    if (type != dbText && type != dbMemo)
+      throw std::invalid_argument("the field \"" + name + "\" of " + ip.TableName() + " holds no text");
+    if (at >= static_cast<int>(m.fieldConvert.size()))
+      throw std::invalid_argument("the field \"" + name + "\" of " + ip.TableName() + " lies past the " +
+                                  std::to_string(m.fieldConvert.size()) + " fields that can be converted");
+  }
+  FieldChoice choice;
+  m.fieldConvert.fill(false);
+  for (int i = 0; i < fields; ++i) {
+    const Field& f = rs.FieldInfo(i);
+    if (f.Type != dbText && f.Type != dbMemo) continue;
+    const bool named = names.empty() || std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                         return sameName(f.Name, n);
+                       });
+    if (named && i < static_cast<int>(m.fieldConvert.size())) {
+      m.fieldConvert[i] = true;
+      choice.taken.push_back(f.Name);
+    } else {
+      choice.left.push_back(f.Name);
+    }
+  }
+  rs.Close();
+  db.Close();
+  return choice;
 }
 
 }  // namespace karvelo::tableroad

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "documenttranscoder.h"
 
@@ -11,5 +12,8 @@ namespace karvelo::tableroad {
 // choice). The result is always empty.
 ConvertResult SelFields(CFormatConv& conv, const std::string& strFileName, const std::string& strTblName,
                         const std::string& ConnectStr, bool* AllFields);
+
+// The field choice without the dialog: see DatabaseRoad::TakeFields.
+FieldChoice TakeFields(CFormatConv& conv, const std::vector<std::string>& names);
 
 }  // namespace karvelo::tableroad

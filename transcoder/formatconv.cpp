@@ -220,11 +220,26 @@ std::string CFormatConv::ReadOutputFontName(const std::string&) const {
 
 namespace {
 
-// Makes a folder current; the callers go on whatever happens, as SetCurrentDirectory's result was never read.
-void setCurrentFolder(const fs::path& folder) {
-  std::error_code ec;
-  fs::current_path(folder, ec);
-}
+// The publication converter's engine reads its tables by bare name from the current directory: the table folder
+// is current while it runs, and the caller's folder comes back afterwards (whatever happens, as
+// SetCurrentDirectory's result was never read).
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) {
+    std::error_code ec;
+    previous_ = fs::current_path(ec);
+    fs::current_path(folder, ec);
+  }
+  ~CurrentFolder() {
+    std::error_code ec;
+    if (!previous_.empty()) fs::current_path(previous_, ec);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
 
 fs::path convDll(const TranscoderModule& m) {
   const std::string app = m.readSetting("Software\\Karvelo", "AppPath");
@@ -258,6 +273,12 @@ ConvertResult CFormatConv::Convert() {
       xls_ = module_->sheetFactory();
       if (xls_) xls_->ConvertStatusForExcel = [this](int64_t& Count) { XlsConvert_ConvertStatusForExcel(Count); };
     }
+    if (unattended) {
+      const int32_t inputCode = FileIp().Code();
+      if (doc_) doc_->answerUnattended(inputCode, unattended->unsettledFromInput);
+      if (xls_) xls_->answerUnattended(inputCode, unattended->unsettledFromInput);
+    }
+    tableCounts = {};
 
     auto font = FileOp().Font();
     font->Name = ReadOutputFontName(std::to_string(FileOp().Code()));
@@ -267,7 +288,6 @@ ConvertResult CFormatConv::Convert() {
     font->UnderLine = false;
 
     module_->stopFlag = false;
-    setCurrentFolder(componentFolder());
 
     if (sameDocument()) {
       module_->messageBox("msg020");
@@ -285,7 +305,6 @@ ConvertResult CFormatConv::Convert() {
     } else if (connect == "XLS;") {
       running_ = 0;
       typeOfRecord_ = "Record";
-      setCurrentFolder(convDll(*module_));
       if (!xls_) throw RunTimeError(429, "The workbook converter cannot be created");
       result = xls_->xl2xl(FileIp().FileName(), FileOp().FileName(), std::to_string(FileIp().Code()),
                            std::to_string(FileOp().Code()));
@@ -316,7 +335,7 @@ ConvertResult CFormatConv::PublicationRoad() {
       if (m.closePublication) m.closePublication();
     }
   } close{*module_};
-  setCurrentFolder(convDll(*module_));
+  const CurrentFolder tables(convDll(*module_));
   const int32_t r = module_->pm2pm(FileIp().FileName(), FileOp().FileName(), FileIp().Code(), FileOp().Code());
   if (r == 150) {
     module_->messageBox("msg071");

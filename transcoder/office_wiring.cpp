@@ -9,6 +9,13 @@ namespace karvelo {
 
 namespace {
 
+OfficeRunReport reportOf(int64_t converted, const office::OfficeFontState& fonts) {
+  OfficeRunReport r;
+  r.converted = converted;
+  for (const auto& [face, runs] : fonts.unsettled) r.faces.push_back({face, runs.reason, runs.runs, runs.fromInput});
+  return r;
+}
+
 class WordAdapter : public WordConverter {
  public:
   ConvertResult WordConv(const std::string& strInput, int32_t srcId, const std::string& strOutput,
@@ -23,6 +30,10 @@ class WordAdapter : public WordConverter {
   }
   void setFlgConvert(bool value) override { conv_.flgConvert = value; }
   int64_t CharacterCount() const override { return conv_.CharacterCount; }
+  void answerUnattended(int32_t inputCode, bool unsettledFromInput) override {
+    conv_.fontState().unattended = office::UnattendedFonts{inputCode, unsettledFromInput};
+  }
+  OfficeRunReport report() const override { return reportOf(conv_.ConvertedRuns, conv_.fontState()); }
 
  private:
   clsWordConv conv_;
@@ -41,6 +52,13 @@ class SheetAdapter : public SheetConverter {
   }
   void setFlgConvert(bool value) override { conv_.flgConvert = value; }
   int64_t MaxValueForProBar() const override { return conv_.MaxValueForProBar; }
+  std::vector<std::string> TakeSheets(const std::string& workbook, const std::vector<std::string>& names) override {
+    return conv_.TakeSheets(workbook, names);
+  }
+  void answerUnattended(int32_t inputCode, bool unsettledFromInput) override {
+    conv_.fontState().unattended = office::UnattendedFonts{inputCode, unsettledFromInput};
+  }
+  OfficeRunReport report() const override { return reportOf(conv_.ConvertedCells, conv_.fontState()); }
 
  private:
   clsSheetConv conv_;

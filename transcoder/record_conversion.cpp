@@ -180,6 +180,7 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
             if (mark) {
               try {
                 s = front.RemoveEngMark(front.ConvertCode(v.text(), inCode, outCode));
+                ++conv.tableCounts.values;
               } catch (const ConversionError&) {
                 // A value the converters could not convert is never written as if it were converted.
                 s = kSentinel;
@@ -205,8 +206,12 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
           }
         } else if (type == dbMemo) {
           try {
-            if (mark) ConvertLongValue(src, j, dst, j, inCode, outCode, front);
-            else CopyLongValue(src, j, dst, j);
+            if (mark) {
+              ConvertLongValue(src, j, dst, j, inCode, outCode, front);
+              if (src.FieldSize(j) > 0) ++conv.tableCounts.values;
+            } else {
+              CopyLongValue(src, j, dst, j);
+            }
           } catch (const ConversionError&) {
             plainMessage("Unable to Convert");
             return {};
@@ -226,6 +231,7 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
       conv.RaiseCurValue(i);
       try {
         dst.Update();
+        ++conv.tableCounts.records;
         src.MoveNext();
       } catch (const std::exception& e) {
         // A record that cannot be saved ends the run as a failure; the records saved before it are kept.
@@ -292,6 +298,9 @@ class TableRoad : public DatabaseRoad {
   ConvertResult SelFields(CFormatConv& conv, const std::string& strFileName, const std::string& strTblName,
                           const std::string& ConnectStr, bool* AllFields) override {
     return tableroad::SelFields(conv, strFileName, strTblName, ConnectStr, AllFields);
+  }
+  FieldChoice TakeFields(CFormatConv& conv, const std::vector<std::string>& names) override {
+    return tableroad::TakeFields(conv, names);
   }
   bool DisplayTable(CFormatConv&, const std::string& strFileName) override {
     return tableroad::DisplayTable(strFileName);

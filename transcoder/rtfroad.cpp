@@ -113,19 +113,11 @@ void ReadRtfFileTmp(RtfReading& r, const std::string& file) {
   if (r.failedRuns) throw RunTimeError(5, std::to_string(r.failedRuns) + " runs of the RTF file could not be converted");
 }
 
-void makeCurrent(const TranscoderModule& m) {
-  std::error_code ec;
-  fs::current_path(m.appPath.empty() ? libraryFolder(reinterpret_cast<const void*>(&makeCurrent))
-                                     : fs::path(m.appPath),
-                   ec);
-}
-
 }  // namespace
 
 ConvertResult CFormatConv::ConvertRtfToTxt(const std::string& InputFile, const std::string& OutputFile,
                                            int32_t IpCode, int32_t OpCode, const std::string& OpConStr) {
   try {
-    makeCurrent(*module_);
     RtfReading r;
     r.conv = this;
     r.module = module_.get();
@@ -159,7 +151,6 @@ ConvertResult CFormatConv::ConvertRtfToTxt(const std::string& InputFile, const s
 ConvertResult CFormatConv::ConvertRtfToRtf(const std::string& InputFile, const std::string& OutputFile,
                                            int32_t IpCode, int32_t OpCode, const std::string& OpConStr) {
   try {
-    makeCurrent(*module_);
     module_->progressTotal = plainLength(*module_, InputFile);
     running_ = 0;
     RaiseCurValue(0);

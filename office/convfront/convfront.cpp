@@ -45,11 +45,6 @@ std::string toCrLf(std::string_view s, std::string_view which) {
   return out;
 }
 
-void makeCurrent(const fs::path& folder) {
-  std::error_code ec;
-  fs::current_path(folder, ec);  // a folder that cannot be made current is passed over
-}
-
 // The lines of a text file as a line-by-line reader sees them: a line ends at CR LF, at a lone CR or at a lone
 // LF, and a last line without an end counts too. An empty file has none; a file that cannot be read, no count.
 std::optional<size_t> countLines(const fs::path& file) {
@@ -204,13 +199,13 @@ std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t Inpu
   m.LastOutputCode = OutputCode;
   if (InPutString.empty()) return {};
 
-  makeCurrent(findNoCase(m.appPath(), "ConvDll"));
-
-  // Engine road: these two families reach every other code through the suchi hub.
+  // Engine road: these two families reach every other code through the suchi hub. The engine is told where
+  // its tables are; the process's current directory is the user's and stays as it is.
   if ((InputCode == kCodeEngineFamilyA || InputCode == kCodeEngineFamilyB) && OutputCode != kCodeSuchiHub) {
     if (trimBlanks(InPutString).empty()) return std::string(InPutString);
-    std::string hub = m.engine().convert(InPutString, InputCode, kCodeSuchiHub);
-    return m.engine().convert(hub, kCodeSuchiHub, OutputCode);
+    const fs::path tables = findNoCase(m.appPath(), "ConvDll");
+    std::string hub = m.engine().convert(InPutString, InputCode, kCodeSuchiHub, tables);
+    return m.engine().convert(hub, kCodeSuchiHub, OutputCode, tables);
   }
 
   // Exchange road: the two fonts differ only in these three bytes.
@@ -341,7 +336,6 @@ std::string ClsNewModara::TransliteratePhrase(const std::string& phrase) {
 
   m.PhraseBuffer.assign(ConvFrontModule::kPhraseBufferChars, ' ');
 
-  makeCurrent(m.appPath());
   fs::path dataFolder = m.dataFolder();
   // The setting is read once a phrase: it picks the data folder and goes to the library as it stands.
   const std::string language = m.registry().ReadValue(kHkeyLocalMachine, kProductKey, "LanguageOption");

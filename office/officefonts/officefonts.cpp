@@ -143,6 +143,16 @@ std::optional<std::string> FontLookup::GetFontCode(const std::string& fontName) 
   }
   if (rows.size() == 1) return std::to_string(rows[0].first);
 
+  if (rows.size() > 1 && state_.unattended) {
+    // Nobody to choose: the code the document was given in, when it is one of them.
+    std::string codes;
+    for (const auto& [id, name] : rows) {
+      if (id == state_.unattended->inputCode) return std::to_string(id);
+      codes += (codes.empty() ? "" : ", ") + std::to_string(id);
+    }
+    return unsettled(fontName, "several codes share it (" + codes + "), none of them the input code");
+  }
+
   if (rows.size() > 1) {
     bool remembered = false;
     frmMultipleFonts dialog(state_);
@@ -173,6 +183,8 @@ std::optional<std::string> FontLookup::GetFontCode(const std::string& fontName) 
     if (!rs.Eof()) return std::to_string(rs.Field(0).integer().value_or(0));
   }
 
+  if (state_.unattended) return unsettled(fontName, "no font list knows it");
+
   frmAddToFontList dialog(state_);
   dialog.ScriptButton1->RefreshForm("");
   dialog.setFontName(fontName);
@@ -180,6 +192,20 @@ std::optional<std::string> FontLookup::GetFontCode(const std::string& fontName) 
   // Closed without an answer: the run keeps its text rather than taking the answer given for another font.
   if (!dialog.answered) return std::nullopt;
   return std::to_string(state_.AnsweredFontCode);
+}
+
+std::optional<std::string> FontLookup::unsettled(const std::string& fontName, const std::string& reason) {
+  const bool fromInput = state_.unattended->unsettledFromInput;
+  noteUnsettled(state_, fontName, reason, fromInput);
+  if (fromInput) return std::to_string(state_.unattended->inputCode);
+  return std::nullopt;
+}
+
+void noteUnsettled(OfficeFontState& state, const std::string& face, const std::string& reason, bool fromInput) {
+  FaceRuns& runs = state.unsettled[face];
+  runs.reason = reason;
+  runs.fromInput = fromInput;
+  ++runs.runs;
 }
 
 // ---- Module2 ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +42,23 @@ inline constexpr int32_t kCodeUnicode = 1040109;
 
 enum class ConverterKind { Workbook, Word };
 
+// How a converter answers its font questions itself when nobody is there to answer them (a conversion run from
+// a script or the command line): no dialog is shown. A face that several codes share is taken in the input
+// code when that is one of them; a face that no list settles is left as it is, or, when asked, converted from
+// the input code.
+struct UnattendedFonts {
+  int32_t inputCode = 0;
+  bool unsettledFromInput = false;
+};
+
+// The runs of one face that a converter did not convert from a code of the font lists, and why: left as they
+// were, or converted from the input code (`fromInput`).
+struct FaceRuns {
+  std::string reason;
+  int64_t runs = 0;
+  bool fromInput = false;
+};
+
 // The values a converter component keeps for its lookup and dialogs.
 struct OfficeFontState {
   explicit OfficeFontState(ConverterKind k) : kind(k) {}
@@ -56,7 +74,15 @@ struct OfficeFontState {
   std::function<void(int)> setWindowState;
   // The add-font dialog, hidden between questions so that it keeps its lists and choices.
   std::shared_ptr<QDialog> addFontDialog;
+  // Set: the questions are answered without dialogs (see UnattendedFonts).
+  std::optional<UnattendedFonts> unattended;
+  // The faces of the current conversion whose runs were not converted from a listed code, by name; the converter
+  // clears it when a conversion starts.
+  std::map<std::string, FaceRuns> unsettled;
 };
+
+// Records one run of `face` that was left as it was (or converted from the input code) for `reason`.
+void noteUnsettled(OfficeFontState& state, const std::string& face, const std::string& reason, bool fromInput = false);
 
 // The folder of the user's font lists: CommonFilesDir (of HKEY_LOCAL_MACHINE,
 // Software\Microsoft\Windows\CurrentVersion) followed by "Karvelo Shared"; without that value, "Karvelo Shared"
@@ -72,11 +98,13 @@ class FontLookup {
   explicit FontLookup(OfficeFontState& state);
 
   // The code of the font's encoding in decimal digits, or nothing when the name is unlisted and the user closed
-  // the question without an answer (the run or cell is then left as it is). Throws db::DbError when a database
-  // cannot be read.
+  // the question without an answer, or nobody is there to answer (the run or cell is then left as it is).
+  // Throws db::DbError when a database cannot be read.
   std::optional<std::string> GetFontCode(const std::string& fontName);
 
  private:
+  // The unattended answer for a face the lists do not settle: recorded, then left or taken in the input code.
+  std::optional<std::string> unsettled(const std::string& fontName, const std::string& reason);
   OfficeFontState& state_;
 };
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "controls.h"
 #include "cp1252.h"
@@ -140,7 +141,9 @@ std::vector<bool>& SelectedSheets() {
   return selected;
 }
 
-std::vector<std::string> SheetNames(const fs::path& workbook) {
+namespace {
+
+std::vector<Sheet> sheetsOf(const fs::path& workbook) {
   fs::path converted;
   if (office::isLegacyOfficeFile(workbook)) converted = office::convertWithLibreOffice(workbook, "xlsx");
   struct Cleanup {
@@ -148,8 +151,18 @@ std::vector<std::string> SheetNames(const fs::path& workbook) {
     ~Cleanup() { office::removeConverted(path); }
   } cleanup{converted};
   ooxml::Package package = ooxml::Package::open(converted.empty() ? workbook : converted);
+  return readBook(package).sheets;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SheetNames(const fs::path& workbook) {
   std::vector<std::string> names;
-  for (const Sheet& s : readBook(package).sheets) names.push_back(s.name);
+  for (const Sheet& s : sheetsOf(workbook)) names.push_back(s.name);
   return names;
 }
 
@@ -203,7 +216,10 @@ class clsSheetConv::Walk {
         visited = position;
         // A failure here (the engine or the font lists unreadable) ends the conversion and writes nothing:
         // going on would leave every later cell unconverted and still report success.
-        if (convertCell(cell)) c.changed = true;
+        if (convertCell(cell)) {
+          c.changed = true;
+          ++owner_.ConvertedCells;
+        }
         if (owner_.ConvertStatusForExcel) owner_.ConvertStatusForExcel(count);
       }
       int64_t rest = c.rows * c.columns - visited;
@@ -332,7 +348,10 @@ class clsSheetConv::Walk {
     int32_t from = std::stoi(*code);
     // English text is transliterated only in a workbook given as English; elsewhere it is English among the
     // Devanagari and stays as it is.
-    if (from == office::kCodeEnglish && inputCode_ != office::kCodeEnglish) return std::nullopt;
+    if (from == office::kCodeEnglish && inputCode_ != office::kCodeEnglish) {
+      office::noteUnsettled(*owner_.fonts_, cp1252::fromUtf8(font), "an English font");
+      return std::nullopt;
+    }
     std::string bytes;
     if (from == kCodeUnicode) {
       bytes = office::UnicodeToIscii(corrected);
@@ -456,6 +475,8 @@ OfficeResult clsSheetConv::xl2xl(const std::string& strInputFile, const std::str
                                  const std::string& input_fcode, const std::string& output_fcode) {
   lastError_.clear();
   flgConvert = true;
+  ConvertedCells = 0;
+  fonts_->unsettled.clear();
   const fs::path input = strInputFile;
   const fs::path output = strOutputFile;
   int32_t inputCode = 0, outputCode = 0;
@@ -532,6 +553,28 @@ void clsSheetConv::SelectSheet(const std::string& ExcelFileName) {
   }
   FrmSelectSheet dialog(names);
   ui::formRunner().runModal(dialog);
+}
+
+std::vector<std::string> clsSheetConv::TakeSheets(const std::string& ExcelFileName,
+                                                  const std::vector<std::string>& names) {
+  const std::vector<Sheet> sheets = sheetsOf(ExcelFileName);
+  for (const std::string& name : names) {
+    const auto it = std::find_if(sheets.begin(), sheets.end(), [&](const Sheet& s) { return sameName(s.name, name); });
+    if (it == sheets.end()) throw std::invalid_argument(ExcelFileName + " has no sheet \"" + name + "\"");
+    if (!it->worksheet)
+      throw std::invalid_argument("the sheet \"" + name + "\" of " + ExcelFileName + " is not a worksheet");
+  }
+  std::vector<bool>& selected = SelectedSheets();
+  selected.assign(std::max<size_t>(selected.size(), sheets.size() + 1), false);
+  std::vector<std::string> taken;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const bool named = std::any_of(names.begin(), names.end(),
+                                   [&](const std::string& n) { return sameName(sheets[i].name, n); });
+    if (!sheets[i].worksheet || (!names.empty() && !named)) continue;
+    selected[i + 1] = true;
+    taken.push_back(sheets[i].name);
+  }
+  return taken;
 }
 
 // ---- FrmSelectSheet ----------------------------------------------------------------------------------------

@@ -53,9 +53,16 @@ class clsSheetConv {
                      const std::string& input_fcode, const std::string& output_fcode);
   std::u16string WriteUnicodeCorrection(const std::u16string& strOutput) const;
   void SelectSheet(const std::string& ExcelFileName);
+  // The sheet choice made without the dialog, for a conversion that nobody watches: every worksheet of the
+  // workbook (`names` empty) or the worksheets named (letter case aside). Gives the names of the worksheets
+  // taken, in the workbook's order. Throws std::invalid_argument with a message for the user when the workbook has
+  // no worksheet of a name given, and the package's or LibreOffice's error when it cannot be read.
+  std::vector<std::string> TakeSheets(const std::string& ExcelFileName, const std::vector<std::string>& names);
 
   // The number of cells the conversion visits, set before the first event.
   int64_t MaxValueForProBar = 0;
+  // The text cells the last conversion converted.
+  int64_t ConvertedCells = 0;
   bool flgConvert = false;
   // Raised as the cells are visited; Count is the number of cells visited since the last event (a run of
   // empty cells of the used range is reported with the next cell that holds something).
@@ -63,6 +70,7 @@ class clsSheetConv {
 
   const std::string& lastError() const { return lastError_; }
   office::OfficeFontState& fontState() { return *fonts_; }
+  const office::OfficeFontState& fontState() const { return *fonts_; }
 
  private:
   class Walk;

@@ -443,7 +443,11 @@ class clsWordConv::Walk {
     if (!code) return false;  // an unlisted font the user did not describe: the run stays as it is
     const int32_t C = std::stoi(*code);
     // An English run of a document that is not English keeps its text and its font.
-    if (C == kCodeEnglish && owner_.DocCode != kCodeEnglish) return false;
+    if (C == kCodeEnglish && owner_.DocCode != kCodeEnglish) {
+      office::noteUnsettled(*owner_.fonts_, cp1252::fromUtf8(face), "an English font");
+      return false;
+    }
+    ++owner_.ConvertedRuns;
     std::u16string converted;
     if (C == kCodeEnglish) {
       // An English run of an English document is transliterated without the paragraph mark, which comes back
@@ -515,6 +519,8 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
                                    int32_t trgId) {
   lastError_.clear();
   flgConvert = true;
+  ConvertedRuns = 0;
+  fonts_->unsettled.clear();
   DocCode = srcId;
   if (strInput == "ActiveDocument" || strOutput == "ActiveDocument") {
     lastError_ = "There is no running word processor whose active document could be converted.";

@@ -38,6 +38,8 @@ class clsWordConv {
   ~clsWordConv();
 
   int64_t CharacterCount = 0;
+  // The runs of uniform formatting the last conversion converted.
+  int64_t ConvertedRuns = 0;
   bool flgConvert = false;
   std::string FontCodeIp, FontCodeOp;
   bool StopProcess() const { return false; }
@@ -59,6 +61,7 @@ class clsWordConv {
   const std::string& lastError() const { return lastError_; }
 
   office::OfficeFontState& fontState() { return *fonts_; }
+  const office::OfficeFontState& fontState() const { return *fonts_; }
 
  private:
   class Walk;

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,26 +21,6 @@ std::string dlFailure() {
   const char* e = dlerror();
   return e ? e : "unknown error";
 }
-
-// Makes a folder current for the life of the object and restores the previous one.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const fs::path& folder) {
-    std::error_code ec;
-    previous_ = fs::current_path(ec);
-    if (ec) previous_.clear();
-    fs::current_path(folder, ec);
-  }
-  ~CurrentFolder() {
-    std::error_code ec;
-    if (!previous_.empty()) fs::current_path(previous_, ec);
-  }
-  CurrentFolder(const CurrentFolder&) = delete;
-  CurrentFolder& operator=(const CurrentFolder&) = delete;
-
- private:
-  fs::path previous_;
-};
 
 constexpr std::string_view kOpenMark = "(((";
 constexpr std::string_view kCloseMark = ")))";
@@ -126,18 +105,20 @@ std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode
   const int32_t targetSize = static_cast<int32_t>(target.size());
   clearLastFailure();
   int32_t n;
-  if (!tableFolder.empty() && inFolder_) {
+  if (!tableFolder.empty()) {
+    // The tables are named to the engine; the caller's current directory is never changed for them.
+    if (!inFolder_) {
+      throw ConversionError("GlyphRecoder", "The engine library " + library_.string() +
+                                                " has no entry GlyphRecoderInFolder to read its tables from " +
+                                                tableFolder.string() + ".");
+    }
     n = reinterpret_cast<GlyphRecoderInFolderFn>(inFolder_)(source.data(), sourceSize, target.data(), targetSize,
                                                            sourceCode, targetCode, tableFolder.c_str());
+  } else if (sized_) {
+    n = reinterpret_cast<GlyphRecoderSizedFn>(sized_)(source.data(), sourceSize, target.data(), targetSize,
+                                                       sourceCode, targetCode);
   } else {
-    std::optional<CurrentFolder> inTables;
-    if (!tableFolder.empty()) inTables.emplace(tableFolder);
-    if (sized_) {
-      n = reinterpret_cast<GlyphRecoderSizedFn>(sized_)(source.data(), sourceSize, target.data(), targetSize,
-                                                         sourceCode, targetCode);
-    } else {
-      n = reinterpret_cast<GlyphRecoderFn>(plain_)(source.data(), target.data(), sourceCode, targetCode);
-    }
+    n = reinterpret_cast<GlyphRecoderFn>(plain_)(source.data(), target.data(), sourceCode, targetCode);
   }
   if (n < 0) {
     if (lastFailure_) {

@@ -56,7 +56,8 @@ class GlyphEngine {
   GlyphEngine(const GlyphEngine&) = delete;
   GlyphEngine& operator=(const GlyphEngine&) = delete;
 
-  // Converts `text` with the engine, which reads its tables from `tableFolder` (empty: the current directory).
+  // Converts `text` with the engine, which reads its tables from `tableFolder` (named to the engine, which must
+  // then have GlyphRecoderInFolder; empty: the current directory).
   // The library is loaded at the first call. A text that holds zero bytes is converted piece by piece between
   // them and the zero bytes are kept, since the engine stops at the first one. Throws ConversionError with the
   // title and text of the engine's failure.
@@ -89,9 +90,8 @@ class TextCodeConverter {
 
   // The whole text in the target encoding. An empty text gives an empty text without touching the engine.
   // A run of English text between "(((" and ")))" comes back as it was, marks included; an opening mark without
-  // a closing one keeps the rest of the text as English. The engine reads its tables from the table folder
-  // (named to the engine, or made current for the call when the engine cannot be told, and the previous current
-  // directory restored): the caller's current directory is left as it was. Throws ConversionError.
+  // a closing one keeps the rest of the text as English. The engine is told its table folder
+  // (GlyphRecoderInFolder); the caller's current directory is never changed. Throws ConversionError.
   std::string ConvertText(std::string_view text, int32_t sourceCode, int32_t targetCode);
 
   // The correction applied to a converted text: every zero byte and every byte 127 (DEL) is removed. No font

@@ -65,7 +65,7 @@ TEST_F(ConvFrontEndToEnd, HubTextRoundTrip) {
   ASSERT_FALSE(suchi.empty());
   EXPECT_NE(suchi, kSl30);
   EXPECT_EQ(front->ConvertCode(suchi, 1180102, 1160101), kSl30);
-  EXPECT_EQ(fs::current_path(), fs::canonical(home / "ConvDll"));
+  EXPECT_EQ(fs::current_path(), start) << "the engine is told its table folder";
 }
 
 TEST_F(ConvFrontEndToEnd, FontTextThroughTheEngineRoad) {
@@ -97,7 +97,7 @@ TEST_F(ConvFrontEndToEnd, EnglishIsTransliteratedInFastMode) {
   module->registry().WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "Fast");
   // amit: अमित in ISCII.
   EXPECT_EQ(front->ConvertCode("amit", 1100004, 1000105), "\xA4\xCC\xDB\xC2");
-  EXPECT_EQ(fs::current_path(), home);
+  EXPECT_EQ(fs::current_path(), start);
 }
 
 TEST_F(ConvFrontEndToEnd, ATabInEnglishTextLosesNoWord) {

@@ -88,15 +88,21 @@ TEST_F(ConvFrontTest, RoadByCodePair) {
     engine.reset();
     EXPECT_EQ(front->ConvertCode("ab", k.in, k.out), k.expected) << k.in << " -> " << k.out;
     ASSERT_EQ(engine.calls(), k.engineCalls) << k.in << " -> " << k.out;
-    for (int i = 0; i < engine.calls(); ++i) EXPECT_EQ(fs::path(engine.cwd(i)), app / "ConvDll");
+    for (int i = 0; i < engine.calls(); ++i) EXPECT_EQ(fs::path(engine.tableFolder(i)), fs::canonical(app / "ConvDll"));
     EXPECT_EQ(module->LastOutputCode, k.out);
     EXPECT_EQ(translit.calls(), 0);
   }
 }
 
-TEST_F(ConvFrontTest, NonEmptyTextLeavesTheEngineFolderCurrent) {
+TEST_F(ConvFrontTest, TheEngineIsToldItsFolderAndTheCurrentFolderStays) {
+  for (int32_t in : {1690104, 1160101}) {
+    engine.reset();
+    front->ConvertCode("ab", in, 1140104);
+    ASSERT_GT(engine.calls(), 0) << in;
+    for (int i = 0; i < engine.calls(); ++i) EXPECT_EQ(fs::path(engine.tableFolder(i)), fs::canonical(app / "ConvDll"));
+  }
   front->ConvertCode("ab", 1140104, 1260104);
-  EXPECT_EQ(fs::current_path(), app / "ConvDll");
+  EXPECT_EQ(fs::current_path(), start);
 }
 
 TEST_F(ConvFrontTest, EmptyTextCallsNothingAndKeepsTheCurrentFolder) {
@@ -149,8 +155,8 @@ TEST_F(ConvFrontTest, EnglishPhrasesAreJoinedWithTheirSeparatorsAndConvertedFrom
   EXPECT_EQ(translit.interactive(0), 0);
   EXPECT_EQ(translit.language(0), "");
   EXPECT_EQ(translit.folder(0), (app / "Data" / "").string());
-  // After an English conversion the install folder is current.
-  EXPECT_EQ(fs::current_path(), app);
+  // The data folder is named to the library: the current folder stays the caller's.
+  EXPECT_EQ(fs::current_path(), start);
 }
 
 TEST_F(ConvFrontTest, PhraseSplitting) {

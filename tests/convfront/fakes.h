@@ -28,7 +28,8 @@ struct Engine {
   ~Engine() { dlclose(h); }
   int calls() const { return bind<int (*)()>(h, "FakeEngineCallCount")(); }
   std::string text(int i) const { return bind<const char* (*)(int)>(h, "FakeEngineCallText")(i); }
-  std::string cwd(int i) const { return bind<const char* (*)(int)>(h, "FakeEngineCallCwd")(i); }
+  // The folder the call read its tables from (the one it was told, else the current directory).
+  std::string tableFolder(int i) const { return bind<const char* (*)(int)>(h, "FakeEngineCallFolder")(i); }
   void reset() const { bind<void (*)()>(h, "FakeEngineReset")(); }
 };
 

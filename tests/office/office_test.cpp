@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ using karvelo::ui::RunnerScope;
 namespace {
 
 const char* const kSurekh = "DV-TTSurekh";  // code 1130103
+constexpr int32_t kSurekhCode = 1130103;
 const char* const kOutputFace = "Noto Sans Devanagari";
 
 std::u16string U(const char* utf8) {
@@ -346,6 +349,85 @@ TEST_F(Office, SeveralCodesAreChosenOnceAndRemembered) {
   EXPECT_EQ(lookup.GetFontCode("DV-TTSurekh"), std::optional<std::string>("1130103"));
   EXPECT_EQ(lookup.GetFontCode("Arial"), std::optional<std::string>("1100004"));
   EXPECT_EQ(lookup.GetFontCode("Arial\" OR \"1\"=\"1"), std::nullopt);
+}
+
+// Nobody to answer: no dialog is shown and nothing is written to the user's lists. A face several codes share is
+// taken in the input code when that is one of them; a face the lists do not settle is left (nothing) or, when
+// asked, taken in the input code; each is recorded with its reason, once per run asked about.
+TEST_F(Office, UnattendedFontAnswers) {
+  RunnerScope runnerScope(runner_);
+  db::Database main = db::Database::open(office::mainDatabase(clsRegistry()));
+  std::vector<int32_t> shared;
+  for (auto rs = main.openQuery("SELECT Font_Code_Id FROM FontCode WHERE Font_Code IN (SELECT Font_Code FROM "
+                                "FontList WHERE Font_Name = ?)", {"SHREE-DEV-0708"});
+       !rs.Eof(); rs.MoveNext())
+    shared.push_back(int32_t(*rs.Field(0).integer()));
+  ASSERT_EQ(shared.size(), 2u);
+  struct Case {
+    int32_t inputCode;
+    bool fromInput;
+    const char* face;
+    std::optional<std::string> code;
+    std::string reason;  // empty: settled without a note
+  } cases[] = {
+      {shared[1], false, "SHREE-DEV-0708", std::to_string(shared[1]), ""},
+      {kSurekhCode, false, "SHREE-DEV-0708", std::nullopt,
+       "several codes share it (" + std::to_string(shared[0]) + ", " + std::to_string(shared[1]) +
+           "), none of them the input code"},
+      {kSurekhCode, true, "SHREE-DEV-0708", std::to_string(kSurekhCode),
+       "several codes share it (" + std::to_string(shared[0]) + ", " + std::to_string(shared[1]) +
+           "), none of them the input code"},
+      {kSurekhCode, false, "Marathi Unknown", std::nullopt, "no font list knows it"},
+      {kSurekhCode, true, "Marathi Unknown", std::to_string(kSurekhCode), "no font list knows it"},
+      {kSurekhCode, false, "DV-TTSurekh", std::string("1130103"), ""},
+  };
+  for (const Case& c : cases) {
+    office::OfficeFontState state(office::ConverterKind::Word);
+    state.unattended = office::UnattendedFonts{c.inputCode, c.fromInput};
+    office::FontLookup lookup(state);
+    EXPECT_EQ(lookup.GetFontCode(c.face), c.code) << c.face << " " << c.fromInput;
+    EXPECT_EQ(lookup.GetFontCode(c.face), c.code) << "asked again, answered alike";
+    if (c.reason.empty()) {
+      EXPECT_TRUE(state.unsettled.empty()) << c.face;
+    } else {
+      ASSERT_EQ(state.unsettled.count(c.face), 1u) << c.face;
+      EXPECT_EQ(state.unsettled[c.face].reason, c.reason);
+      EXPECT_EQ(state.unsettled[c.face].runs, 2);
+      EXPECT_EQ(state.unsettled[c.face].fromInput, c.fromInput);
+    }
+  }
+  EXPECT_TRUE(runner_.shown.empty());
+  db::Database user = db::Database::open(office::userDatabase(clsRegistry()));
+  EXPECT_TRUE(user.openQuery("SELECT * FROM EnglishList WHERE Font_Name = ?", {"Marathi Unknown"}).Eof());
+  EXPECT_TRUE(user.openQuery("SELECT * FROM UserList WHERE Font_Name = ?", {"Marathi Unknown"}).Eof());
+}
+
+// The workbook converter takes its sheets without the dialog: every worksheet, or those named (letter case aside);
+// a name the workbook does not have, or a chart sheet, is refused before any choice is changed.
+TEST_F(Office, SheetsTakenWithoutTheDialog) {
+  RunnerScope runnerScope(runner_);
+  const fs::path in = file("in.xlsx");
+  const std::string row = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row>";
+  writeFile(in, xlsxPackage({{"Data", row}, {"Other", row}, {"Third", row}}, {surekh("घर")}, kSurekh));
+  clsSheetConv conv;
+  SelectedSheets().assign(201, true);
+  EXPECT_EQ(conv.TakeSheets(in.string(), {}), (std::vector<std::string>{"Data", "Other", "Third"}));
+  EXPECT_EQ(std::vector<bool>(SelectedSheets().begin(), SelectedSheets().begin() + 5),
+            (std::vector<bool>{false, true, true, true, false}));
+  EXPECT_EQ(conv.TakeSheets(in.string(), {"third", "DATA"}), (std::vector<std::string>{"Data", "Third"}));
+  EXPECT_EQ(std::vector<bool>(SelectedSheets().begin(), SelectedSheets().begin() + 4),
+            (std::vector<bool>{false, true, false, true}));
+  EXPECT_THROW(conv.TakeSheets(in.string(), {"Data", "Summary"}), std::invalid_argument);
+  EXPECT_TRUE(SelectedSheets()[3]) << "a refused choice changes nothing";
+  writeFile(file("bad.xlsx"), "not a workbook");
+  EXPECT_THROW(conv.TakeSheets(file("bad.xlsx").string(), {}), std::exception);
+  EXPECT_TRUE(runner_.shown.empty());
+
+  // The named sheets are the ones converted, and the conversion counts its cells.
+  conv.TakeSheets(in.string(), {"Other"});
+  ASSERT_EQ(conv.xl2xl(in.string(), file("out.xlsx").string(), "1130103", "1040109"),
+            OfficeResult(std::string("True")));
+  EXPECT_EQ(conv.ConvertedCells, 1);
 }
 
 TEST_F(Office, ConvertWordTextPiecesTailsAndUnicode) {

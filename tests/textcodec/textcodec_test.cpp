@@ -115,7 +115,7 @@ TEST_F(TextCodecTest, EngineRunsInItsTableFolderAndTheCurrentFolderIsRestored) {
   TextCodeConverter c(fakes::Engine::path(), tables);
   c.ConvertText("ab", 1690104, 1180102);
   ASSERT_EQ(fake.calls(), 1);
-  EXPECT_EQ(fs::path(fake.cwd(0)), fs::canonical(tables));
+  EXPECT_EQ(fs::path(fake.tableFolder(0)), fs::canonical(tables));
   EXPECT_EQ(fs::current_path(), start);
 }
 

@@ -11,6 +11,7 @@
 #include "dde.h"
 #include "fixture.h"
 #include "iscii_unicode.h"
+#include "ooxml.h"
 #include "rtfplain.h"
 #include "sla_document.h"
 
@@ -190,7 +191,8 @@ TEST_F(Marathi, CommandLineFront) {
 
 // karvelo-convert on Word documents, with a fresh settings store: the first run records the install folder,
 // the sample converts and reads back (through the demo's own reader) as the Marathi text; a face no font list
-// knows stops the run with a message and the failure word, no form waits, and an earlier output stays.
+// knows is left as it is and reported (no form waits), or converted from the input code when asked; a failure
+// leaves an earlier output as it was.
 TEST_F(Marathi, CommandLineWordDocuments) {
   if (!fs::exists(kApp / "karvelo-convert") || !fs::exists(kApp / "libWordConv.so"))
     GTEST_SKIP() << "karvelo-convert or the Word converter is not built";
@@ -217,16 +219,36 @@ TEST_F(Marathi, CommandLineWordDocuments) {
   EXPECT_NE(readFile(registry).find("AppPath=" + kApp.string()), std::string::npos);
   EXPECT_EQ(shown("1000105", dir / "isc.docx"), "Marathi sample " + marathi());
 
-  // The same document in a face no list knows: the question cannot be asked, so nothing is written.
-  const std::string good = readFile(dir / "isc.docx");
+  // The same document in a face no list knows: nobody can say its code, so its runs stay and are counted.
   const fs::path unlisted = kData / "marathi.unlisted.docx";
-  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out isc.docx --out-code 1000105"),
-            std::make_pair(2, std::string("Empty\n")));
-  EXPECT_NE(readFile(dir / "error.txt").find("\"Sahyadri Old Dev\" of the document is in no font list"),
-            std::string::npos)
+  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out left.docx --out-code 1000105"),
+            std::make_pair(0, std::string("True\n")));
+  EXPECT_TRUE(std::regex_search(readFile(dir / "error.txt"),
+                                std::regex("karvelo-convert: [0-9]+ runs? in font Sahyadri Old Dev left unconverted: "
+                                           "no font list knows it\n")))
       << readFile(dir / "error.txt");
+  const auto texts = [](const fs::path& docx) {
+    const std::string xml = karvelo::ooxml::Package::open(docx).read("word/document.xml");
+    std::string all;
+    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
+      all += (*it)[1].str();
+    return all;
+  };
+  EXPECT_EQ(texts(dir / "left.docx"), texts(unlisted)) << "the runs keep their text";
+  // Asked to, the runs are taken in the input code and read as the Marathi text.
+  EXPECT_EQ(run("--in " + unlisted.string() +
+                " --in-code 1500104 --out fromcode.docx --out-code 1000105 --unknown-fonts-from-input"),
+            std::make_pair(0, std::string("True\n")));
+  EXPECT_EQ(shown("1000105", dir / "fromcode.docx"), "Marathi sample " + marathi());
+
+  // A document that cannot be read fails, and an earlier output stays as it was; no new output is made.
+  const std::string good = readFile(dir / "isc.docx");
+  writeFile(dir / "damaged.docx", readFile(sample).substr(0, 200));
+  EXPECT_EQ(run("--in damaged.docx --in-code 1500104 --out isc.docx --out-code 1000105"),
+            std::make_pair(2, std::string("Empty\n")));
   EXPECT_EQ(readFile(dir / "isc.docx"), good);
-  EXPECT_EQ(run("--in " + unlisted.string() + " --in-code 1500104 --out new.docx --out-code 1000105").first, 2);
+  EXPECT_EQ(run("--in damaged.docx --in-code 1500104 --out new.docx --out-code 1000105").first, 2);
   EXPECT_FALSE(fs::exists(dir / "new.docx"));
 }
 

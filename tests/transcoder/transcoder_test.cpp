@@ -580,6 +580,8 @@ struct FakeWord : karvelo::WordConverter {
   }
   void setFlgConvert(bool v) override { flg = v; }
   int64_t CharacterCount() const override { return 50; }
+  void answerUnattended(int32_t, bool) override {}
+  karvelo::OfficeRunReport report() const override { return {}; }
 };
 
 struct FakeSheet : karvelo::SheetConverter {
@@ -594,6 +596,9 @@ struct FakeSheet : karvelo::SheetConverter {
   }
   void setFlgConvert(bool) override {}
   int64_t MaxValueForProBar() const override { return 7; }
+  std::vector<std::string> TakeSheets(const std::string&, const std::vector<std::string>&) override { return {}; }
+  void answerUnattended(int32_t, bool) override {}
+  karvelo::OfficeRunReport report() const override { return {}; }
 };
 
 TEST_F(Roads, OfficeRoadsForwardProgressAndStop) {
@@ -619,7 +624,9 @@ TEST_F(Roads, OfficeRoadsForwardProgressAndStop) {
   notified.clear();
   sides("XLS;", dir / "in.xlsx", kSl30, "XLS;", dir / "out.xlsx", kSuchi);
   EXPECT_EQ(conv->Convert(), ConvertResult(std::string("EmptyExcel")));
-  EXPECT_EQ(log.back(), (dir / "in.xlsx").string() + "|" + (dir / "out.xlsx").string() + "|1160101|1180102|ConvDll");
+  // The workbook road leaves the current folder as it was: the engine is told where its tables are.
+  EXPECT_EQ(log.back(), (dir / "in.xlsx").string() + "|" + (dir / "out.xlsx").string() + "|1160101|1180102|" +
+                            start.filename().string());
   EXPECT_EQ(conv->TypeOfRecord(), "Record");
   EXPECT_EQ(conv->Max(), 7);
 
@@ -653,6 +660,7 @@ TEST_F(Roads, PublicationRoadResults) {
                                              "pm2pm " + (dir / "in.sla").string() + " " + (dir / "out.sla").string() +
                                                  " 1160101 1180102 ConvDll",
                                              "close"}));
+  EXPECT_EQ(std::filesystem::current_path(), start) << "the table folder is current only while Pm2Pm runs";
   struct {
     int32_t shell, pm;
     ConvertResult result;

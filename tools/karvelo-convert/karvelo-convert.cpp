@@ -1,55 +1,66 @@
-// karvelo-convert: one conversion through DocumentTranscoder, driven as the wizard's progress page drives it.
-//
-//   karvelo-convert --in FILE[:TABLE] --in-code CODE --out FILE[:TABLE] --out-code CODE
-//
-// A file without a table is a document: .txt/.aci text, .rtf, .doc/.docx Word, .xls/.xlsx workbook, .sla/.p65
-// publication. A file with a table is a database: .mdb/.sqlite/.db Access (SQLite), .dbf FoxPro, .csv/.txt/.tab
-// delimited text, .xls/.xlsx worksheets, .htm/.html HTML tables. Progress goes to a terminal on stderr; Ctrl+C
-// stops the run as the Stop button does. The result word is printed on stdout and is the exit status:
-//   0 True (finished)   1 False (stopped)   2 Empty (failed)   3 NoData   4 NoRecord   5 EmptyDoc
-//   6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments
+// karvelo-convert: one conversion from the command line, through the conversion job that the wizard's progress
+// page runs. This file parses the arguments and writes to the terminal; everything else is the job's.
 // A tool for tests and scripts, not part of the product.
-//
-// It runs without anyone to answer: on a first run (no AppPath in the settings) it takes its own folder as the
-// install folder, as the set-up would; a Word document or workbook whose font needs an answer (a font that no
-// list knows, or that several codes share) stops the run with a message and the failure word, no form is shown.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <QApplication>
 #include <QLabel>
 
-#include "documenttranscoder.h"
-#include "registry.h"
+#include "conversionjob.h"
 #include "runner.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: karvelo-convert --in FILE[:TABLE] --in-code CODE --out FILE[:TABLE] --out-code CODE\n"
+    "                       [--sheet NAME]... [--field NAME]... [--unknown-fonts-from-input]\n";
+
+constexpr const char* kHelp =
+    "Converts the Devanagari text of one document or table from one font code to another, as the conversion\n"
+    "wizard does, without asking anything.\n"
+    "\n"
+    "  --in FILE[:TABLE]     the input: a document, or a file and one of its tables\n"
+    "  --in-code CODE        the seven-digit font code the input is typed in (1500104 DVBW-TT Surekh ...)\n"
+    "  --out FILE[:TABLE]    the output, never the input itself\n"
+    "  --out-code CODE       the font code to write (1000105 ISCII, 1130103 DV-TT Surekh ...)\n"
+    "  --sheet NAME          a worksheet of an input workbook to convert (repeat for more); without it every\n"
+    "                        worksheet is converted\n"
+    "  --field NAME          a field of an input table to convert (repeat for more); without it every text and\n"
+    "                        memo field is converted; a worksheet read as a table names its columns F1, F2 ...\n"
+    "  --unknown-fonts-from-input\n"
+    "                        convert the runs of a Word document or workbook whose font no font list knows (or\n"
+    "                        that several codes share, none of them the input code) from the input code; without\n"
+    "                        it they are left as they are and counted in the report\n"
+    "  --help                this text\n"
+    "\n"
+    "A file without a table is a document: .txt/.aci text, .rtf, .doc/.docx Word, .xls/.xlsx workbook, .sla/.p65\n"
+    "publication. A file with a table is a database: .mdb/.sqlite/.db Access (SQLite), .dbf FoxPro, .csv/.txt/.tab\n"
+    "delimited text, .xls/.xlsx worksheets, .htm/.html HTML tables. A font that several codes share, one of them\n"
+    "the input code, is taken in the input code; English text is transliterated in fast mode.\n"
+    "\n"
+    "Progress goes to a terminal on stderr, and Ctrl+C stops the run as the Stop button does. The result word is\n"
+    "printed on stdout and is the exit status; what was converted, and what was left as it was and why, follows\n"
+    "on stderr:\n"
+    "  0 True (finished)   1 False (stopped)   2 Empty (failed)   3 NoData   4 NoRecord   5 EmptyDoc\n"
+    "  6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments\n"
+    "\n"
+    "On a first run (no AppPath in the settings) the folder of this program is recorded as the install folder.\n";
+
 volatile sig_atomic_t interrupted = 0;
 void onInterrupt(int) { interrupted = 1; }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-struct Side {
-  std::string file, table;
-  int32_t code = 0;
-};
-
 // FILE or FILE:TABLE (the last ":" that follows the file's extension).
-Side parseSide(const std::string& arg) {
-  Side s;
+karvelo::JobSide parseSide(const std::string& arg) {
+  karvelo::JobSide s;
   const size_t colon = arg.rfind(':');
   const size_t slash = arg.find_last_of('/');
   if (colon != std::string::npos && (slash == std::string::npos || colon > slash) &&
@@ -62,25 +73,8 @@ Side parseSide(const std::string& arg) {
   return s;
 }
 
-std::string documentTag(const std::string& ext) {
-  if (ext == "txt" || ext == "aci") return "TXT;";
-  if (ext == "rtf") return "RTF;";
-  if (ext == "doc" || ext == "docx") return "DOC;";
-  if (ext == "xls" || ext == "xlsx") return "XLS;";
-  if (ext == "sla" || ext == "p65") return "P65;";
-  return {};
-}
-
-std::string tableConnect(const std::string& ext, bool output) {
-  if (ext == "mdb" || ext == "sqlite" || ext == "db" || ext == "accdb") return "";
-  if (ext == "dbf") return "FoxPro 2.6;";
-  if (ext == "csv" || ext == "txt" || ext == "tab") return "Text;";
-  if (ext == "xls" || ext == "xlsx") return "Excel 8.0;";
-  if (ext == "htm" || ext == "html") return output ? "HTML Export;" : "HTML Import;";
-  return "?";
-}
-
-const std::map<std::string, int> kExit = {{"NoData", 3},   {"NoRecord", 4},   {"EmptyDoc", 5},
+const std::map<std::string, int> kExit = {{"True", 0},     {"False", 1},      {"Empty", 2},
+                                          {"NoData", 3},   {"NoRecord", 4},   {"EmptyDoc", 5},
                                           {"EmptyExcel", 6}, {"OpFileOpen", 7}, {"NoPageMaker", 8}};
 
 const std::map<std::string, const char*> kMessages = {
@@ -90,31 +84,20 @@ const std::map<std::string, const char*> kMessages = {
     {"msg036", "There is no text to convert."},
     {"msg071", "The publication program is not available."}};
 
-// The forms of the office converters, answered from the command line: a message box is printed, a question
-// about a font cannot be answered, so the run stops (the converter reports an empty result, nothing is saved).
+// The forms of the converters, answered from the command line: a message box is printed. The job answers every
+// question of the conversion itself, so any other form is one it does not know: the run stops (the converter
+// reports an empty result, nothing is saved).
 class CommandLineRunner : public karvelo::ui::FormRunner {
  public:
   void runModal(QDialog& form) override {
-    const std::string name = form.objectName().toStdString();
-    if (name == "frmMsgBoxDv") {
+    form.hide();
+    if (form.objectName() == "frmMsgBoxDv") {
       std::cerr << "karvelo-convert: " << labels(form) << "\n";
-      form.hide();
       return;
     }
-    form.hide();
-    if (name == "frmAddToFontList") {
-      const QLabel* font = form.findChild<QLabel*>("lblEngFontName");
-      std::cerr << "karvelo-convert: the font \"" << (font ? font->text().simplified().toStdString() : "")
-                << "\" of the document is in no font list, and which code it is typed in cannot be asked here."
-                   " Add it to the font list in the wizard, then run again.\n";
-    } else if (name == "frmMultipleFonts") {
-      std::cerr << "karvelo-convert: a font of the document stands for several codes (" << labels(form)
-                << "), and which one cannot be asked here. Convert the document in the wizard.\n";
-    } else {
-      std::cerr << "karvelo-convert: the conversion needs an answer in the form \"" << form.windowTitle().toStdString()
-                << "\" (" << labels(form) << "), which cannot be asked here.\n";
-    }
-    throw std::runtime_error("a question about the document's fonts cannot be answered from the command line");
+    std::cerr << "karvelo-convert: the conversion needs an answer in the form \"" << form.windowTitle().toStdString()
+              << "\" (" << labels(form) << "), which cannot be asked here.\n";
+    throw std::runtime_error("a question of the conversion cannot be answered from the command line");
   }
   void showModeless(QDialog&) override {}
   void plainMessage(const QString& title, const QString& text, karvelo::ui::BoxIcon) override {
@@ -138,78 +121,65 @@ class CommandLineRunner : public karvelo::ui::FormRunner {
   }
 };
 
-// A first run: the install folder is the folder this program stands in, and the forms' script English, as the
-// set-up would record them.
-void firstRunSettings() {
-  karvelo::clsRegistry reg;
-  const auto settle = [&reg](const char* name, const std::string& value) {
-    if (value.empty() || !reg.ReadValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", name).empty()) return;
-    try {
-      reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", name, value);
-    } catch (const std::exception& e) {
-      std::cerr << "karvelo-convert: the setting " << name << " cannot be recorded: " << e.what() << "\n";
-    }
-  };
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  settle("AppPath", ec ? std::string() : self.parent_path().string());
-  settle("ScriptName", "EN");
+int usage() {
+  std::cerr << kUsage;
+  return 64;
 }
 
-int usage() {
-  std::cerr << "usage: karvelo-convert --in FILE[:TABLE] --in-code CODE --out FILE[:TABLE] --out-code CODE\n";
-  return 64;
+std::filesystem::path ownFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : self.parent_path();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string in, out, inCode, outCode;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string k = argv[i], v = argv[i + 1];
+  karvelo::JobChoices choices;
+  for (int i = 1; i < argc; ++i) {
+    const std::string k = argv[i];
+    if (k == "--help") {
+      std::cout << kUsage << "\n" << kHelp;
+      return 0;
+    }
+    if (k == "--unknown-fonts-from-input") {
+      choices.unknownFontsFromInput = true;
+      continue;
+    }
+    if (i + 1 >= argc) return usage();
+    const std::string v = argv[++i];
     if (k == "--in") in = v;
     else if (k == "--out") out = v;
     else if (k == "--in-code") inCode = v;
     else if (k == "--out-code") outCode = v;
+    else if (k == "--sheet") choices.sheets.push_back(v);
+    else if (k == "--field") choices.fields.push_back(v);
     else return usage();
   }
-  if (argc % 2 == 0 || in.empty() || out.empty() || inCode.empty() || outCode.empty()) return usage();
-  Side ip = parseSide(in), op = parseSide(out);
-  // The converter works from its own folder: names are made whole first.
-  ip.file = std::filesystem::absolute(ip.file).string();
-  op.file = std::filesystem::absolute(op.file).string();
+  if (in.empty() || out.empty() || inCode.empty() || outCode.empty()) return usage();
+  karvelo::JobSide ip = parseSide(in), op = parseSide(out);
   try {
     ip.code = std::stoi(inCode);
     op.code = std::stoi(outCode);
   } catch (const std::exception&) {
     return usage();
   }
-  const std::string inExt = lower(karvelo::GetExtension(ip.file)), outExt = lower(karvelo::GetExtension(op.file));
-  const std::string inConnect = ip.table.empty() ? documentTag(inExt) : tableConnect(inExt, false);
-  const std::string outConnect = op.table.empty() ? documentTag(outExt) : tableConnect(outExt, true);
-  if ((ip.table.empty() && inConnect.empty()) || inConnect == "?" || (op.table.empty() && outConnect.empty()) ||
-      outConnect == "?") {
-    std::cerr << "karvelo-convert: the format of " << (inConnect.empty() || inConnect == "?" ? ip.file : op.file)
-              << " is not known\n";
-    return usage();
-  }
 
-  firstRunSettings();
-  // The office converters build their forms as widgets: they need an application, never a screen.
-  std::unique_ptr<QApplication> app;
+  // The converters build their forms as widgets: they need an application, never a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int qtArgc = 1;
+  static char qtName[] = "karvelo-convert";
+  static char* qtArgv[] = {qtName, nullptr};
+  QApplication app(qtArgc, qtArgv);
   CommandLineRunner runner;
-  const bool office = inConnect == "DOC;" || inConnect == "XLS;" || outConnect == "DOC;" || outConnect == "XLS;";
-  if (office) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char qtName[] = "karvelo-convert";
-    static char* qtArgv[] = {qtName, nullptr};
-    app = std::make_unique<QApplication>(qtArgc, qtArgv);
-    karvelo::ui::setFormRunner(&runner);
-  }
+  karvelo::ui::setFormRunner(&runner);
 
-  karvelo::CFormatConv conv;
-  auto& m = conv.module();
+  karvelo::ConversionJob job(ownFolder());
+  job.input = ip;
+  job.output = op;
+  job.choices = choices;
+  auto& m = job.converter().module();
   m.messageBox = [](const std::string& id) {
     const auto it = kMessages.find(id);
     std::cerr << "karvelo-convert: " << (it == kMessages.end() ? id.c_str() : it->second) << "\n";
@@ -217,42 +187,34 @@ int main(int argc, char** argv) {
   struct sigaction sa {};
   sa.sa_handler = onInterrupt;
   sigaction(SIGINT, &sa, nullptr);
-  m.pump = [&conv] {
-    if (interrupted) conv.setStopProcess(true);
+  m.pump = [&job] {
+    if (interrupted) job.requestStop();
   };
   const bool terminal = isatty(2);
-  conv.NotifyCurValue = [&conv, terminal](int64_t value) {
+  job.progress = [terminal](int64_t value, int64_t max, const std::string& unit) {
     if (!terminal) return;
-    const int64_t max = conv.Max();
     const int width = 40;
     const int filled = max > 0 ? static_cast<int>(std::min<int64_t>(width, value * width / max)) : 0;
     std::fprintf(stderr, "\r[%s%s] %lld/%lld %s", std::string(filled, '#').c_str(),
                  std::string(width - filled, ' ').c_str(), static_cast<long long>(value),
-                 static_cast<long long>(max), conv.TypeOfRecord().c_str());
+                 static_cast<long long>(max), unit.c_str());
     std::fflush(stderr);
   };
 
-  conv.FileIp().setConnectStr(inConnect);
-  conv.FileIp().setFileName(ip.file);
-  if (!ip.table.empty()) conv.FileIp().setTableName(ip.table);
-  conv.FileIp().setCode(ip.code);
-  conv.FileOp().setConnectStr(outConnect);
-  conv.FileOp().setFileName(op.file);
-  if (!op.table.empty()) conv.FileOp().setTableName(op.table);
-  conv.FileOp().setCode(op.code);
-
-  const karvelo::ConvertResult r = conv.Convert();
-  if (terminal) std::fputc('\n', stderr);
-  if (office) karvelo::ui::setFormRunner(nullptr);
-  int status = 2;
-  std::string word = "Empty";
-  if (const bool* b = std::get_if<bool>(&r)) {
-    word = *b ? "True" : "False";
-    status = *b ? 0 : 1;
-  } else if (const std::string* s = std::get_if<std::string>(&r)) {
-    word = *s;
-    status = *s == "True" ? 0 : kExit.count(*s) ? kExit.at(*s) : 2;
+  karvelo::ConvertResult result;
+  try {
+    result = job.run();
+  } catch (const karvelo::JobError& e) {
+    karvelo::ui::setFormRunner(nullptr);
+    std::cerr << "karvelo-convert: " << e.what() << "\n";
+    return usage();
   }
+  if (terminal) std::fputc('\n', stderr);
+  karvelo::ui::setFormRunner(nullptr);
+  const std::string word = karvelo::ConversionJob::resultWord(result);
   std::cout << word << "\n";
-  return status;
+  std::cout.flush();
+  for (const std::string& line : job.report().lines()) std::cerr << "karvelo-convert: " << line << "\n";
+  const auto status = kExit.find(word);
+  return status == kExit.end() ? 2 : status->second;
 }

@@ -1,0 +1,464 @@
+// The conversion job with nobody to answer, through the real engine, office converters and table road of the
+// application folder and its installed font lists: the defaults it takes where the forms would ask (every
+// worksheet, every text and memo field, a face no list knows left and counted), what it reports, the current
+// folder it leaves alone, and karvelo-convert on top of it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversionjob.h"
+#include "cp1252.h"
+#include "fixtures.h"
+#include "iscii_unicode.h"
+#include "ooxml.h"
+#include "runner.h"
+#include "tables.h"
+#include "textcodec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using karvelo::ConversionJob;
+using karvelo::ConvertResult;
+using karvelo::JobError;
+using karvelo::test::docxPackage;
+using karvelo::test::esc;
+using karvelo::test::para;
+using karvelo::test::readFile;
+using karvelo::test::wordRun;
+using karvelo::test::writeFile;
+using karvelo::test::xlsxPackage;
+using namespace karvelo::tables;
+
+const fs::path kApp = KARVELO_APP_DIR;
+const fs::path kData = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
+constexpr int32_t kSurekh = 1130103, kIscii = 1000105, kUnicode = 1040109, kDvbw = 1500104;
+
+// One settings store and state folder for the whole program: the converters of the process keep the store they
+// first read.
+const fs::path& suiteFolder() {
+  static const fs::path folder = [] {
+    char tmpl[] = "/tmp/karvelo-job-XXXXXX";
+    const fs::path f = mkdtemp(tmpl);
+    setenv("KARVELO_REGISTRY", (f / "registry.ini").c_str(), 1);
+    setenv("XDG_STATE_HOME", (f / "state").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return f;
+  }();
+  return folder;
+}
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "conversionjob_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+// Marathi (UTF-8) as typed in DV-TT Surekh: its bytes, and those bytes as the characters of a package (UTF-8).
+std::string surekhBytes(const std::string& marathi) {
+  karvelo::TextCodeConverter converter(kApp / "libGlyphRecoder.so", kApp / "ConvDll");
+  return converter.ConvertText(karvelo::testsupport::utf8ToIscii(marathi), kIscii, kSurekh);
+}
+std::string surekh(const std::string& marathi) { return karvelo::cp1252::toUtf8(surekhBytes(marathi)); }
+
+// The words of a text, one blank between them.
+std::string words(const std::string& text) {
+  return std::regex_replace(std::regex_replace(text, std::regex("[\\s]+"), " "), std::regex("^ | $"), "");
+}
+
+// The text each cell of a worksheet shows (shared or inline string, rich text joined), by reference.
+std::map<std::string, std::string> cells(const fs::path& workbook, const std::string& sheetPart) {
+  karvelo::ooxml::Package book = karvelo::ooxml::Package::open(workbook);
+  pugi::xml_document sheet = book.readXml(sheetPart);
+  pugi::xml_document sst = book.readXml("xl/sharedStrings.xml");
+  std::vector<pugi::xml_node> items;
+  for (pugi::xml_node si : sst.child("sst").children("si")) items.push_back(si);
+  std::map<std::string, std::string> out;
+  for (pugi::xpath_node x : sheet.select_nodes("//c")) {
+    pugi::xml_node c = x.node();
+    pugi::xml_node item = std::string_view(c.attribute("t").value()) == "s" ? items.at(c.child("v").text().as_uint())
+                                                                             : c.child("is");
+    std::string text;
+    if (item) {
+      for (pugi::xpath_node t : item.select_nodes("t | r/t")) text += t.node().text().get();
+    } else {
+      text = c.child("v").text().get();
+    }
+    out[c.attribute("r").value()] = text;
+  }
+  return out;
+}
+
+// Data: a shared and an inline string in DV-TT Surekh, a number, and a rich string of a piece in a face that no
+// list knows and a piece in Arial; Other: one string in DV-TT Surekh.
+void makeWorkbook(const fs::path& file) {
+  const std::string rich = "<r><rPr><rFont val=\"Marathi Unknown\"/></rPr><t>" + esc(surekh("गाव")) +
+                           "</t></r><r><rPr><rFont val=\"Arial\"/></rPr><t xml:space=\"preserve\"> Pune</t></r>";
+  const std::string data = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"B1\" s=\"1\"><v>42</v></c></row>"
+                           "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>" + esc(surekh("नाव")) +
+                           "</t></is></c><c r=\"B2\" s=\"1\" t=\"s\"><v>1</v></c></row>";
+  const std::string other = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>2</v></c></row>";
+  writeFile(file, xlsxPackage({{"Data", data}, {"Other", other}}, {surekh("नमस्कार"), rich, surekh("घर")},
+                              "DV-TTSurekh"));
+}
+
+// Books: two text fields and a memo in DV-TT Surekh, a number; the second record's memo and number are Null.
+void makeTable(const fs::path& db) {
+  Workspace::CreateDatabase(db.string(), "").Close();
+  Database d = Workspace::OpenDatabase(db.string(), false, false, "");
+  TableDef def = Database::CreateTableDef("Books");
+  def.Fields = {{"Name", dbText, 40}, {"Note", dbMemo, 0}, {"Pages", dbLong, 4}, {"City", dbText, 40}};
+  d.AppendTableDef(def);
+  Recordset rs = d.OpenRecordset("Books");
+  rs.AddNew();
+  rs.SetField(0, Value(surekhBytes("नाव")));
+  rs.AppendChunk(1, surekhBytes("टीप"));
+  rs.SetField(2, Value(12));
+  rs.SetField(3, Value(surekhBytes("पुणे")));
+  rs.Update();
+  rs.AddNew();
+  rs.SetField(0, Value(surekhBytes("घर")));
+  rs.SetField(3, Value(surekhBytes("गाव")));
+  rs.Update();
+  rs.Close();
+}
+
+std::vector<std::vector<Value>> readTable(const fs::path& db, const std::string& table) {
+  Database d = Workspace::OpenDatabase(db.string(), false, true, "");
+  Recordset rs = d.OpenRecordset(table);
+  std::vector<std::vector<Value>> rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::vector<Value> row;
+    for (int i = 0; i < rs.FieldCount(); ++i) row.push_back(rs.FieldValue(i));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string marathi(const Value& iscii) { return karvelo::testsupport::isciiToUtf8(iscii.text()); }
+
+// The text of each paragraph of a Word document's main part.
+std::vector<std::string> paragraphs(const fs::path& docx) {
+  pugi::xml_document doc = karvelo::ooxml::Package::open(docx).readXml("word/document.xml");
+  std::vector<std::string> out;
+  for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
+    std::string text;
+    for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
+    out.push_back(text);
+  }
+  return out;
+}
+
+class Job : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kApp / "libGlyphRecoder.so") || !fs::exists(kApp / "Main.dll"))
+      GTEST_SKIP() << "the engine or the font lists are not built";
+    dir = suiteFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir);
+    app();
+    start = fs::current_path();
+    karvelo::ui::setFormRunner(&runner);
+    module = std::make_shared<karvelo::TranscoderModule>();
+    module->messageBox = [this](const std::string& id) { messages.push_back(id); };
+    job = std::make_unique<ConversionJob>(kApp, module);
+  }
+  void TearDown() override {
+    job.reset();
+    module.reset();
+    karvelo::ui::setFormRunner(nullptr);
+    if (!start.empty()) fs::current_path(start);
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  void sides(const fs::path& in, int32_t inCode, const fs::path& out, int32_t outCode, const std::string& inTable = "",
+             const std::string& outTable = "") {
+    job->input = {in.string(), inTable, inCode};
+    job->output = {out.string(), outTable, outCode};
+  }
+  bool finished(const ConvertResult& r) const { return ConversionJob::resultWord(r) == "True"; }
+
+  fs::path dir, start;
+  karvelo::ui::ScriptedRunner runner;
+  std::shared_ptr<karvelo::TranscoderModule> module;
+  std::unique_ptr<ConversionJob> job;
+  std::vector<std::string> messages;
+};
+
+using Face = karvelo::OfficeRunReport::Face;
+
+// ---- workbooks -------------------------------------------------------------------------------------------------
+
+TEST_F(Job, AWorkbookConvertsEveryWorksheetAndLeavesAnUnknownFace) {
+  makeWorkbook(dir / "in.xlsx");
+  const std::string before = readFile(dir / "in.xlsx");
+  sides(dir / "in.xlsx", kSurekh, dir / "out.xlsx", kUnicode);
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  EXPECT_TRUE(runner.shown.empty()) << "no form is shown: " << runner.shown.front().toStdString();
+  EXPECT_EQ(readFile(dir / "in.xlsx"), before);
+  EXPECT_EQ(fs::current_path(), start);
+
+  auto data = cells(dir / "out.xlsx", "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(data["A1"], "नमस्कार");
+  EXPECT_EQ(data["A2"], "नाव");
+  EXPECT_EQ(data["B1"], "42");
+  EXPECT_EQ(data["B2"], surekh("गाव") + " Pune") << "the unknown face's piece and the English piece stay";
+  EXPECT_EQ(cells(dir / "out.xlsx", "xl/worksheets/sheet2.xml")["A1"], "घर");
+
+  const karvelo::JobReport& r = job->report();
+  EXPECT_EQ(r.sheets, (std::vector<std::string>{"Data", "Other"}));
+  EXPECT_TRUE(r.everySheet);
+  EXPECT_EQ(r.unit, "cells");
+  EXPECT_EQ(r.converted, 3);
+  EXPECT_EQ(r.faces, (std::vector<Face>{{"Arial", "an English font", 1, false},
+                                        {"Marathi Unknown", "no font list knows it", 1, false}}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{
+                           "converted 3 cells of every worksheet: Data, Other",
+                           "1 run in font Arial left unconverted: an English font",
+                           "1 run in font Marathi Unknown left unconverted: no font list knows it"}));
+}
+
+TEST_F(Job, AnUnknownFaceIsConvertedFromTheInputCodeWhenAsked) {
+  makeWorkbook(dir / "in.xlsx");
+  sides(dir / "in.xlsx", kSurekh, dir / "out.xlsx", kUnicode);
+  job->choices.unknownFontsFromInput = true;
+  ASSERT_TRUE(finished(job->run()));
+  EXPECT_TRUE(runner.shown.empty());
+  EXPECT_EQ(cells(dir / "out.xlsx", "xl/worksheets/sheet1.xml")["B2"], "गाव Pune");
+  EXPECT_EQ(job->report().converted, 4);
+  EXPECT_EQ(job->report().faces[1], (Face{"Marathi Unknown", "no font list knows it", 1, true}));
+  EXPECT_EQ(job->report().lines().back(),
+            "1 run in font Marathi Unknown converted from the input code 1130103: no font list knows it");
+}
+
+TEST_F(Job, ANamedSheetAloneIsConverted) {
+  makeWorkbook(dir / "in.xlsx");
+  sides(dir / "in.xlsx", kSurekh, dir / "out.xlsx", kUnicode);
+  job->choices.sheets = {"other"};
+  ASSERT_TRUE(finished(job->run()));
+  EXPECT_EQ(job->report().sheets, std::vector<std::string>{"Other"});
+  EXPECT_FALSE(job->report().everySheet);
+  EXPECT_EQ(job->report().converted, 1);
+  EXPECT_EQ(job->report().lines().front(), "converted 1 cell of the worksheets Other");
+  EXPECT_EQ(cells(dir / "out.xlsx", "xl/worksheets/sheet2.xml")["A1"], "घर");
+  EXPECT_EQ(karvelo::ooxml::Package::open(dir / "out.xlsx").read("xl/worksheets/sheet1.xml"),
+            karvelo::ooxml::Package::open(dir / "in.xlsx").read("xl/worksheets/sheet1.xml"))
+      << "a sheet not named stays as it was";
+}
+
+TEST_F(Job, NamesThatAreNotThereStopTheJobBeforeAnythingIsWritten) {
+  makeWorkbook(dir / "in.xlsx");
+  makeTable(dir / "in.mdb");
+  writeFile(dir / "in.txt", "text");
+  struct Case {
+    const char* what;
+    fs::path in;
+    std::string table;
+    std::vector<std::string> sheets, fields;
+    fs::path out;
+  } cases[] = {{"a sheet the workbook has not", dir / "in.xlsx", "", {"Summary"}, {}, dir / "a.xlsx"},
+               {"sheets of a text file", dir / "in.txt", "", {"Data"}, {}, dir / "b.txt"},
+               {"a field the table has not", dir / "in.mdb", "Books", {}, {"Title"}, dir / "c.mdb"},
+               {"a field without text", dir / "in.mdb", "Books", {}, {"Pages"}, dir / "d.mdb"},
+               {"fields of a document", dir / "in.xlsx", "", {}, {"Name"}, dir / "e.xlsx"},
+               {"a format not known", dir / "in.xyz", "", {}, {}, dir / "f.txt"}};
+  for (const Case& c : cases) {
+    sides(c.in, kSurekh, c.out, kIscii, c.table, c.table.empty() ? "" : "Out");
+    job->choices.sheets = c.sheets;
+    job->choices.fields = c.fields;
+    EXPECT_THROW(job->run(), JobError) << c.what;
+    EXPECT_FALSE(fs::exists(c.out)) << c.what;
+  }
+}
+
+// ---- tables ----------------------------------------------------------------------------------------------------
+
+TEST_F(Job, ATableConvertsEveryTextAndMemoField) {
+  makeTable(dir / "in.mdb");
+  sides(dir / "in.mdb", kSurekh, dir / "out.mdb", kIscii, "Books", "Out");
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  EXPECT_EQ(fs::current_path(), start);
+  const auto rows = readTable(dir / "out.mdb", "Out");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(marathi(rows[0][0]), "नाव");
+  EXPECT_EQ(marathi(rows[0][1]), "टीप");
+  EXPECT_EQ(rows[0][2].integer(), std::optional<int64_t>(12));
+  EXPECT_EQ(marathi(rows[0][3]), "पुणे");
+  EXPECT_EQ(marathi(rows[1][0]), "घर");
+  EXPECT_EQ(marathi(rows[1][3]), "गाव");
+
+  const karvelo::JobReport& r = job->report();
+  EXPECT_EQ(r.fields, (std::vector<std::string>{"Name", "Note", "City"}));
+  EXPECT_TRUE(r.everyField);
+  EXPECT_TRUE(r.fieldsLeft.empty());
+  EXPECT_EQ(r.converted, 5) << "a Null memo is not a converted value";
+  EXPECT_EQ(r.records, 2);
+  EXPECT_EQ(r.lines(), std::vector<std::string>{"converted 5 values of every text and memo field: Name, Note, City "
+                                                "in 2 records"});
+}
+
+TEST_F(Job, ANamedFieldAloneIsConverted) {
+  makeTable(dir / "in.mdb");
+  sides(dir / "in.mdb", kSurekh, dir / "out.mdb", kIscii, "Books", "Out");
+  job->choices.fields = {"city"};
+  ASSERT_TRUE(finished(job->run()));
+  const auto rows = readTable(dir / "out.mdb", "Out");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].text(), surekhBytes("नाव")) << "a field not named is copied";
+  EXPECT_EQ(marathi(rows[0][3]), "पुणे");
+  EXPECT_EQ(marathi(rows[1][3]), "गाव");
+  const karvelo::JobReport& r = job->report();
+  EXPECT_EQ(r.fields, std::vector<std::string>{"City"});
+  EXPECT_EQ(r.fieldsLeft, (std::vector<std::string>{"Name", "Note"}));
+  EXPECT_EQ(r.converted, 2);
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"converted 2 values of the fields City in 2 records",
+                                                 "field Name left unconverted: not named",
+                                                 "field Note left unconverted: not named"}));
+}
+
+// ---- Word documents and text ------------------------------------------------------------------------------------
+
+TEST_F(Job, AWordRunInAnUnknownFaceIsLeftAndCounted) {
+  writeFile(dir / "in.docx", docxPackage(para(wordRun("DV-TTSurekh", surekh("एक")) +
+                                              wordRun("Marathi Unknown", surekh("दोन")) +
+                                              wordRun("Times New Roman", " Hello"))));
+  sides(dir / "in.docx", kSurekh, dir / "out.docx", kUnicode);
+  ASSERT_TRUE(finished(job->run()));
+  EXPECT_TRUE(runner.shown.empty());
+  EXPECT_EQ(paragraphs(dir / "out.docx")[0], "एक" + surekh("दोन") + " Hello");
+  EXPECT_EQ(job->report().unit, "runs");
+  EXPECT_EQ(job->report().converted, 1);
+  EXPECT_EQ(job->report().faces, (std::vector<Face>{{"Marathi Unknown", "no font list knows it", 1, false},
+                                                    {"Times New Roman", "an English font", 1, false}}));
+
+  job->choices.unknownFontsFromInput = true;
+  sides(dir / "in.docx", kSurekh, dir / "out2.docx", kUnicode);
+  ASSERT_TRUE(finished(job->run()));
+  EXPECT_EQ(paragraphs(dir / "out2.docx")[0], "एकदोन Hello");
+  EXPECT_EQ(job->report().converted, 2);
+}
+
+// A conversion run from an unrelated current folder, with names relative to it, finds its tables and data in the
+// install folder and leaves the current folder where it was.
+TEST_F(Job, ATextFileFromAnUnrelatedFolderLeavesTheCurrentFolder) {
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  fs::create_directories(dir / "elsewhere");
+  fs::current_path(dir / "elsewhere");
+  sides("../in.txt", kDvbw, "../out.txt", kIscii);
+  ASSERT_EQ(job->run(), ConvertResult(true));
+  EXPECT_EQ(fs::current_path(), fs::canonical(dir / "elsewhere"));
+  const std::string out = readFile(dir / "out.txt");
+  const std::string rule = " ----------------------------------------------------";
+  ASSERT_NE(out.find(rule), std::string::npos);
+  EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(out.substr(out.find(rule) + rule.size()))),
+            words(readFile(kData / "marathi.utf8.txt")));
+  EXPECT_EQ(job->report().converted, static_cast<int64_t>(fs::file_size(dir / "in.txt")));
+  EXPECT_EQ(job->report().lines(),
+            std::vector<std::string>{"converted " + std::to_string(fs::file_size(dir / "in.txt")) + " bytes of text"});
+}
+
+TEST_F(Job, ProgressAndStop) {
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  sides(dir / "in.txt", kDvbw, dir / "out.txt", kIscii);
+  std::vector<int64_t> seen;
+  job->progress = [&](int64_t done, int64_t total, const std::string& unit) {
+    seen.push_back(done);
+    EXPECT_EQ(total, static_cast<int64_t>(fs::file_size(dir / "in.txt")));
+    EXPECT_EQ(unit, "Word");
+    if (seen.size() == 3) job->requestStop();
+  };
+  EXPECT_EQ(job->run(), ConvertResult(false));
+  EXPECT_EQ(ConversionJob::resultWord(ConvertResult(false)), "False");
+  EXPECT_EQ(seen.size(), 3u) << "the stop is honoured at the next piece";
+  EXPECT_EQ(job->report().converted, seen.back());
+}
+
+// ---- karvelo-convert ------------------------------------------------------------------------------------------
+
+class CommandLine : public Job {
+ protected:
+  void SetUp() override {
+    Job::SetUp();
+    if (IsSkipped()) return;
+    if (!fs::exists(kApp / "karvelo-convert")) GTEST_SKIP() << "karvelo-convert is not built";
+  }
+  // Exit status, stdout and stderr of karvelo-convert run in the test's folder.
+  struct Run {
+    int status;
+    std::string out, err;
+  };
+  Run run(const std::string& args) {
+    const std::string command = "cd " + dir.string() + " && env -u QT_QPA_PLATFORM timeout 120 " +
+                                (kApp / "karvelo-convert").string() + " " + args + " > out.log 2> err.log";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out.log"), readFile(dir / "err.log")};
+  }
+  static bool says(const Run& r, const std::string& line) {
+    return r.err.find("karvelo-convert: " + line + "\n") != std::string::npos;
+  }
+};
+
+TEST_F(CommandLine, TextWorkbookAndTable) {
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  Run r = run("--in in.txt --in-code 1500104 --out out.txt --out-code 1000105");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "True\n");
+  EXPECT_TRUE(says(r, "converted " + std::to_string(fs::file_size(dir / "in.txt")) + " bytes of text")) << r.err;
+
+  makeWorkbook(dir / "in.xlsx");
+  r = run("--in in.xlsx --in-code 1130103 --out out.xlsx --out-code 1040109");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "True\n");
+  EXPECT_TRUE(says(r, "converted 3 cells of every worksheet: Data, Other")) << r.err;
+  EXPECT_TRUE(says(r, "1 run in font Marathi Unknown left unconverted: no font list knows it")) << r.err;
+  EXPECT_EQ(cells(dir / "out.xlsx", "xl/worksheets/sheet2.xml")["A1"], "घर");
+  r = run("--in in.xlsx --in-code 1130103 --out named.xlsx --out-code 1040109 --sheet Data "
+          "--unknown-fonts-from-input");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(says(r, "converted 3 cells of the worksheets Data")) << r.err;
+  EXPECT_EQ(cells(dir / "named.xlsx", "xl/worksheets/sheet1.xml")["B2"], "गाव Pune");
+  EXPECT_EQ(cells(dir / "named.xlsx", "xl/worksheets/sheet2.xml")["A1"], surekh("घर"));
+
+  makeTable(dir / "in.mdb");
+  r = run("--in in.mdb:Books --in-code 1130103 --out out.mdb:Out --out-code 1000105");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "True\n");
+  EXPECT_TRUE(says(r, "converted 5 values of every text and memo field: Name, Note, City in 2 records")) << r.err;
+  EXPECT_EQ(marathi(readTable(dir / "out.mdb", "Out")[1][0]), "घर");
+  r = run("--in in.mdb:Books --in-code 1130103 --out named.mdb:Out --out-code 1000105 --field City --field note");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(says(r, "field Name left unconverted: not named")) << r.err;
+  EXPECT_EQ(readTable(dir / "named.mdb", "Out")[0][0].text(), surekhBytes("नाव"));
+}
+
+TEST_F(CommandLine, WrongArgumentsAndHelp) {
+  makeWorkbook(dir / "in.xlsx");
+  Run r = run("--in in.xlsx --in-code 1130103 --out out.xlsx --out-code 1040109 --sheet Summary");
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("has no sheet \"Summary\""), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out.xlsx"));
+  EXPECT_EQ(run("--in in.xlsx --in-code 1130103 --out out.xlsx --out-code 1040109 --sheet").status, 64);
+  EXPECT_EQ(run("--in in.xlsx --in-code 1130103 --out out.xlsx --out-code 1040109 --colour red").status, 64);
+
+  r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--sheet NAME", "--field NAME", "--unknown-fonts-from-input", "64 wrong arguments"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace

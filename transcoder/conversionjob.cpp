@@ -1,0 +1,219 @@
+// ConversionJob: the conversion of the progress page for a host with nobody to answer the forms.
+#include "conversionjob.h"
+
+#include <cctype>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "cp1252.h"
+#include "registry.h"
+
+namespace fs = std::filesystem;
+
+namespace karvelo {
+
+namespace {
+
+bool isDocumentTag(const std::string& c) {
+  return c == "TXT;" || c == "RTF;" || c == "DOC;" || c == "XLS;" || c == "P65;";
+}
+
+bool finished(const ConvertResult& r) {
+  if (const bool* b = std::get_if<bool>(&r)) return *b;
+  if (const std::string* s = std::get_if<std::string>(&r)) return *s == "True";
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+std::string counted(int64_t n, const std::string& unit) {
+  // "1 run", "2 runs": the units are plain English plurals.
+  return std::to_string(n) + " " + (n == 1 && unit.ends_with('s') ? unit.substr(0, unit.size() - 1) : unit);
+}
+
+}  // namespace
+
+std::vector<std::string> JobReport::lines() const {
+  std::vector<std::string> out;
+  if (unit == "cells") {
+    out.push_back("converted " + counted(converted, unit) + " of " +
+                  (sheets.empty() ? std::string("no worksheet")
+                                  : (everySheet ? "every worksheet: " : "the worksheets ") + joined(sheets)));
+  } else if (unit == "values") {
+    out.push_back("converted " + counted(converted, unit) + " of " +
+                  (fields.empty() ? std::string("no field")
+                                  : (everyField ? "every text and memo field: " : "the fields ") + joined(fields)) +
+                  " in " + counted(records, "records"));
+  } else if (unit == "bytes") {
+    out.push_back("converted " + counted(converted, unit) + " of text");
+  } else if (!unit.empty()) {
+    out.push_back("converted " + counted(converted, unit));
+  }
+  for (const OfficeRunReport::Face& f : faces) {
+    out.push_back(counted(f.runs, "runs") + " in font " + cp1252::toUtf8(f.face) +
+                  (f.fromInput ? " converted from the input code " + std::to_string(inputCode) : " left unconverted") +
+                  ": " + f.reason);
+  }
+  for (const std::string& field : fieldsLeft) {
+    out.push_back("field " + field + " left unconverted: " +
+                  (everyField ? "past the fields that can be converted" : "not named"));
+  }
+  out.insert(out.end(), notes.begin(), notes.end());
+  return out;
+}
+
+ConversionJob::ConversionJob(fs::path installFolder)
+    : ConversionJob(std::move(installFolder), TranscoderModule::process()) {}
+
+ConversionJob::ConversionJob(fs::path installFolder, std::shared_ptr<TranscoderModule> module)
+    : installFolder_(std::move(installFolder)), module_(std::move(module)) {
+  // A first run: the install folder and the forms' script, as the set-up would record them. The converter reads
+  // the install folder when it is made, so they are settled first.
+  if (!installFolder_.empty()) settle("AppPath", installFolder_.string(), true);
+  settle("ScriptName", "EN", true);
+  conv_ = std::make_unique<CFormatConv>(module_);
+}
+
+ConversionJob::~ConversionJob() = default;
+
+void ConversionJob::settle(const char* name, const std::string& value, bool onlyWhenMissing) {
+  clsRegistry reg = module_->registryFile.empty() ? clsRegistry() : clsRegistry(module_->registryFile);
+  if (onlyWhenMissing && !reg.ReadValue(kHkeyLocalMachine, "Software\\Karvelo", name).empty()) return;
+  try {
+    reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", name, value);
+  } catch (const std::exception& e) {
+    report_.notes.push_back(std::string("the setting ") + name + " cannot be recorded: " + e.what());
+  }
+}
+
+std::optional<std::string> ConversionJob::formatOf(const std::string& file, bool hasTable, bool output) {
+  std::string ext = GetExtension(file);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!hasTable) {
+    if (ext == "txt" || ext == "aci") return "TXT;";
+    if (ext == "rtf") return "RTF;";
+    if (ext == "doc" || ext == "docx") return "DOC;";
+    if (ext == "xls" || ext == "xlsx") return "XLS;";
+    if (ext == "sla" || ext == "p65") return "P65;";
+    return std::nullopt;
+  }
+  if (ext == "mdb" || ext == "sqlite" || ext == "db" || ext == "accdb") return "";
+  if (ext == "dbf") return "FoxPro 2.6;";
+  if (ext == "csv" || ext == "txt" || ext == "tab") return "Text;";
+  if (ext == "xls" || ext == "xlsx") return "Excel 8.0;";
+  if (ext == "htm" || ext == "html") return output ? "HTML Export;" : "HTML Import;";
+  return std::nullopt;
+}
+
+void ConversionJob::requestStop() { conv_->setStopProcess(true); }
+
+std::string ConversionJob::resultWord(const ConvertResult& r) {
+  if (const bool* b = std::get_if<bool>(&r)) return *b ? "True" : "False";
+  if (const std::string* s = std::get_if<std::string>(&r)) return *s;
+  return "Empty";
+}
+
+// Every worksheet, or those named. A workbook that cannot be read is the conversion's own failure, which it
+// reports; only a name the workbook does not have is the caller's.
+void ConversionJob::chooseSheets(const std::string& workbook) {
+  if (!module_->sheetFactory) return;
+  const std::unique_ptr<SheetConverter> sheets = module_->sheetFactory();
+  if (!sheets) return;
+  try {
+    report_.sheets = sheets->TakeSheets(workbook, choices.sheets);
+    report_.everySheet = choices.sheets.empty();
+  } catch (const std::invalid_argument& e) {
+    throw JobError(e.what());
+  } catch (const std::exception&) {
+  }
+}
+
+// Every text and memo field, or those named; as for the sheets, a table that cannot be read is left to the run.
+void ConversionJob::chooseFields() {
+  module_->fieldConvert.fill(false);
+  if (!module_->databaseRoad) return;
+  try {
+    FieldChoice choice = module_->databaseRoad->TakeFields(*conv_, choices.fields);
+    report_.fields = std::move(choice.taken);
+    report_.fieldsLeft = std::move(choice.left);
+    report_.everyField = choices.fields.empty();
+  } catch (const std::invalid_argument& e) {
+    throw JobError(e.what());
+  } catch (const std::exception&) {
+  }
+}
+
+ConvertResult ConversionJob::run() {
+  std::vector<std::string> notes = std::move(report_.notes);
+  report_ = JobReport{};
+  report_.notes = std::move(notes);
+  report_.inputCode = input.code;
+
+  const std::optional<std::string> inConnect = formatOf(input.file, !input.table.empty(), false);
+  if (!inConnect) throw JobError("the format of " + input.file + " is not known");
+  const std::optional<std::string> outConnect = formatOf(output.file, !output.table.empty(), true);
+  if (!outConnect) throw JobError("the format of " + output.file + " is not known");
+  if (!choices.sheets.empty() && *inConnect != "XLS;")
+    throw JobError("sheets are named, but " + input.file + " is not converted as a workbook");
+  if (!choices.fields.empty() && isDocumentTag(*inConnect))
+    throw JobError("fields are named, but no table of " + input.file + " is");
+
+  // Relative names are the caller's: they are made whole against the current folder, which the run never changes.
+  std::error_code ec;
+  const std::string in = fs::absolute(input.file, ec).string();
+  const std::string out = fs::absolute(output.file, ec).string();
+  CFileInfo& ip = conv_->FileIp();
+  ip.setConnectStr(*inConnect);
+  ip.setFileName(in);
+  if (!input.table.empty()) ip.setTableName(input.table);
+  ip.setCode(input.code);
+  CFileInfo& op = conv_->FileOp();
+  op.setConnectStr(*outConnect);
+  op.setFileName(out);
+  if (!output.table.empty()) op.setTableName(output.table);
+  op.setCode(output.code);
+
+  if (*inConnect == "XLS;") {
+    chooseSheets(in);
+  } else if (!isDocumentTag(*inConnect)) {
+    chooseFields();
+  }
+  // Nobody picks the interactive transliteration: English goes in fast mode, as the progress page writes it.
+  settle("ConvMode", "Fast", false);
+  conv_->unattended = CFormatConv::Unattended{choices.unknownFontsFromInput};
+  lastCount_ = 0;
+  conv_->NotifyCurValue = [this](int64_t value) {
+    lastCount_ = value;
+    if (progress) progress(value, conv_->Max(), conv_->TypeOfRecord());
+  };
+
+  const ConvertResult result = conv_->Convert();
+  finishReport(*inConnect, result);
+  return result;
+}
+
+void ConversionJob::finishReport(const std::string& connect, const ConvertResult& result) {
+  if (connect == "TXT;" || connect == "RTF;") {
+    report_.unit = "bytes";
+    report_.converted = finished(result) ? conv_->Max() : lastCount_;
+  } else if (connect == "DOC;" || connect == "XLS;") {
+    const OfficeRunReport office = connect == "DOC;" ? (conv_->DocConvert() ? conv_->DocConvert()->report()
+                                                                             : OfficeRunReport{})
+                                                     : (conv_->XlsConvert() ? conv_->XlsConvert()->report()
+                                                                            : OfficeRunReport{});
+    report_.unit = connect == "DOC;" ? "runs" : "cells";
+    report_.converted = office.converted;
+    report_.faces = office.faces;
+  } else if (connect != "P65;") {
+    report_.unit = "values";
+    report_.converted = conv_->tableCounts.values;
+    report_.records = conv_->tableCounts.records;
+  }
+}
+
+}  // namespace karvelo
