@@ -29,6 +29,7 @@
 #include <QLabel>
 
 #include "documenttranscoder.h"
+#include "formats.h"
 #include "registry.h"
 #include "runner.h"
 
@@ -63,21 +64,13 @@ Side parseSide(const std::string& arg) {
 }
 
 std::string documentTag(const std::string& ext) {
-  if (ext == "txt" || ext == "aci") return "TXT;";
-  if (ext == "rtf") return "RTF;";
-  if (ext == "doc" || ext == "docx") return "DOC;";
-  if (ext == "xls" || ext == "xlsx") return "XLS;";
-  if (ext == "sla" || ext == "p65") return "P65;";
-  return {};
+  const karvelo::formats::Format* f = karvelo::formats::forFile("." + ext, false, false);
+  return f ? std::string(f->connect) : std::string();
 }
 
 std::string tableConnect(const std::string& ext, bool output) {
-  if (ext == "mdb" || ext == "sqlite" || ext == "db" || ext == "accdb") return "";
-  if (ext == "dbf") return "FoxPro 2.6;";
-  if (ext == "csv" || ext == "txt" || ext == "tab") return "Text;";
-  if (ext == "xls" || ext == "xlsx") return "Excel 8.0;";
-  if (ext == "htm" || ext == "html") return output ? "HTML Export;" : "HTML Import;";
-  return "?";
+  const karvelo::formats::Format* f = karvelo::formats::forFile("." + ext, true, output);
+  return f ? std::string(f->connect) : "?";
 }
 
 const std::map<std::string, int> kExit = {{"NoData", 3},   {"NoRecord", 4},   {"EmptyDoc", 5},
@@ -189,8 +182,11 @@ int main(int argc, char** argv) {
   const std::string outConnect = op.table.empty() ? documentTag(outExt) : tableConnect(outExt, true);
   if ((ip.table.empty() && inConnect.empty()) || inConnect == "?" || (op.table.empty() && outConnect.empty()) ||
       outConnect == "?") {
-    std::cerr << "karvelo-convert: the format of " << (inConnect.empty() || inConnect == "?" ? ip.file : op.file)
-              << " is not known\n";
+    const std::string& file = inConnect.empty() || inConnect == "?" ? ip.file : op.file;
+    if (const karvelo::formats::Format* refused = karvelo::formats::refusedFile(file))
+      std::cerr << "karvelo-convert: " << file << " is a " << refused->name << ", which Karvelo does not read or write\n";
+    else
+      std::cerr << "karvelo-convert: the format of " << file << " is not known\n";
     return usage();
   }
 
