@@ -403,7 +403,8 @@ void CFormatConv::XlsConvert_ConvertStatusForExcel(int64_t& Count) {
 // ---- Format queries -------------------------------------------------------------------------------------------
 
 std::string CFormatConv::GetConnectStr(std::string_view strFileName) const {
-  return std::string(formats::tagConnect(strFileName));
+  const formats::Format* f = formats::byTag(strFileName);
+  return f ? std::string(f->connect) : std::string();
 }
 
 bool CFormatConv::IsValidFormat(const std::string& strFileName, const std::string& strConnectstr) {

@@ -97,13 +97,13 @@ const Format* refusedFile(std::string_view path) {
   return nullptr;
 }
 
-std::string_view tagConnect(std::string_view path) {
+const Format* byTag(std::string_view path) {
   std::string tag(extensionOf(path).substr(0, 3));
   for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (tag.empty()) return {};
+  if (tag.empty()) return nullptr;
   for (const Format& f : table::kFormats)
-    if (listed(f.tags, tag)) return f.connect;
-  return {};
+    if (listed(f.tags, tag)) return &f;
+  return nullptr;
 }
 
 std::vector<const Format*> all() {

@@ -68,9 +68,9 @@ const Format* forFile(std::string_view path, bool hasTable, bool output);
 const Format* refusedFile(std::string_view path);
 
 // The format converter's own naming of a file: the first three characters of its extension in upper case,
-// looked up among the formats' tags ("XLS" names "Excel 8.0;", "WK4" "Lotus WK4;"); "" when none is (which
-// is also the Access connect string).
-std::string_view tagConnect(std::string_view path);
+// looked up among the formats' tags ("XLS" names "Excel 8.0;", "WK4" "Lotus WK4;", "MDB" the Access format).
+// Refused formats are answered too; nullptr when no tag matches.
+const Format* byTag(std::string_view path);
 
 // Every format offered on some side, in the order of formats.tsv (refused formats left out).
 std::vector<const Format*> all();

@@ -124,7 +124,12 @@ TEST(Formats, TagsNameTheConvertersConnectStrings) {
                {"letter.docx", "DOC;"},    {"t.rtf", "RTF;"},             {"x.aci", "TXT;"},
                {"x.txt", "TXT;"},          {"d.dbf", "FoxPro 2.6;"},      {"m.mdb", ""},
                {"pub.p65", ""},            {"C:\\dir.txt\\file", ""},     {"noext", ""}};
-  for (const Case& c : cases) EXPECT_EQ(tagConnect(c.path), c.connect) << c.path;
+  for (const Case& c : cases) {
+    const Format* f = byTag(c.path);
+    EXPECT_EQ(f ? f->connect : "", c.connect) << c.path;
+  }
+  EXPECT_EQ(byTag("m.mdb"), byConnect(""));
+  for (const char* none : {"pub.p65", "a.sla", "h.htm", "noext", "C:\\dir.txt\\file"}) EXPECT_EQ(byTag(none), nullptr) << none;
 }
 
 std::string installedList(const std::string& type) {

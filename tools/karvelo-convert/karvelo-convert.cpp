@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
       outConnect == "?") {
     const std::string& file = inConnect.empty() || inConnect == "?" ? ip.file : op.file;
     if (const karvelo::formats::Format* refused = karvelo::formats::refusedFile(file))
-      std::cerr << "karvelo-convert: " << file << " is a " << refused->name << ", which Karvelo does not read or write\n";
+      std::cerr << "karvelo-convert: " << file << " is a " << refused->name
+                << ", a format Karvelo does not read or write\n";
     else
       std::cerr << "karvelo-convert: the format of " << file << " is not known\n";
     return usage();

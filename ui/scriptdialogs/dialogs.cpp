@@ -85,12 +85,18 @@ QLabel* background(QWidget* form, int w, int h) {
   return img;
 }
 
-// The file-format connect strings; every other connect string names a table format.
-bool fileFormat(const std::string& connect) {
-  static const char* const files[] = {"DOC;", "RTF;", "TXT;", "FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"};
-  return std::find(std::begin(files), std::end(files), connect) != std::end(files);
+// Word, RTF and text documents, which View shows as they are.
+bool viewableDocument(const std::string& connect) {
+  const formats::Road road = formats::roadOf(connect);
+  return road == formats::Road::Word || road == formats::Road::Rtf || road == formats::Road::Text;
 }
 bool foxPro(const std::string& connect) { return connect.rfind("FoxPro ", 0) == 0; }
+// The file formats: the viewable documents and the FoxPro tables (a file each); every other connect string
+// names a table format.
+bool fileFormat(const std::string& connect) {
+  const formats::Format* family = formats::family(connect);
+  return viewableDocument(connect) || (family && family->store == formats::Store::Xbase && foxPro(connect));
+}
 
 // The list type of a format list as installed lists are named: a number has at least two digits.
 std::string listType(std::string t) {
@@ -696,7 +702,7 @@ void frmDialog::viewClick() {
   const std::string& connect = dialogState().connectString;
   std::string table;
   if (!viewer) return;
-  if (connect == "DOC;" || connect == "RTF;" || connect == "TXT;") {
+  if (viewableDocument(connect)) {
     viewer(full, "", connect, "", table);
   } else if (foxPro(connect)) {
     table = GetFileName(full);

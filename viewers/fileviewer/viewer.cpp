@@ -176,15 +176,15 @@ void Viewer::view(const std::string& FileName, const std::string& FileDatabase, 
       formRunner().plainMessage("", "File not exist", BoxIcon::None);
       return;
     }
-    if (formats::roadOf(Connectstr) == formats::Road::Rtf || formats::roadOf(Connectstr) == formats::Road::Text) {
+    const formats::Road road = formats::roadOf(Connectstr);
+    if (road == formats::Road::Rtf || road == formats::Road::Text) {
       ViewRTF& f = viewRtf();
       f.setWindowTitle(fromBytes(ShortenFileName(FileName, 35)));
       RichPane::loadFile(f.RichTextBox1, FileName);
       formRunner().runModal(f);
       return;
     }
-    if (const formats::Road road = formats::roadOf(Connectstr);
-        road == formats::Road::Word || road == formats::Road::Publication || road == formats::Road::Workbook) {
+    if (road == formats::Road::Word || road == formats::Road::Publication || road == formats::Road::Workbook) {
       // The desktop's application opens the file; a workbook already open elsewhere is left alone.
       viewers::openDocument(FileName);
       return;

@@ -121,7 +121,8 @@ void SourceViewer::ViewFile(const std::string& FileName, const std::string& File
     }
     if (ownProgram(Connectstr)) {
       const int32_t r = viewers::openDocument(FileName);
-      if (formats::roadOf(Connectstr) == formats::Road::Publication && r == 31) CMsgBoxDv().MsgBoxDv("msg071", "", mbOkOnly);
+      if (formats::roadOf(Connectstr) == formats::Road::Publication && r == 31)
+        CMsgBoxDv().MsgBoxDv("msg071", "", mbOkOnly);
       return;
     }
     auto in = state_.SharedInputInfo ? state_.SharedInputInfo : std::make_shared<clsFileInfo>();

@@ -185,11 +185,13 @@ void MyDataSrc::SampleText() {
   auto out = state_.SharedOutputInfo ? state_.SharedOutputInfo : OutputInfo();
   const int32_t inCode = std::stoi(in->FontCode);
   const int32_t outCode = std::stoi(out->FontCode);
-  if (formats::roadOf(in->ConnectString) == formats::Road::Text) {
-    if (formats::roadOf(out->ConnectString) == formats::Road::Text) SampleTxtToTxt(in->FileName, out->FileName, inCode, outCode);
+  const formats::Road inRoad = formats::roadOf(in->ConnectString);
+  const bool toText = formats::roadOf(out->ConnectString) == formats::Road::Text;
+  if (inRoad == formats::Road::Text) {
+    if (toText) SampleTxtToTxt(in->FileName, out->FileName, inCode, outCode);
     else SampleTxtToRtf(in->FileName, out->FileName, inCode, outCode);
-  } else if (formats::roadOf(in->ConnectString) == formats::Road::Rtf) {
-    if (formats::roadOf(out->ConnectString) == formats::Road::Text) SampleRtfToTxt(in->FileName, out->FileName, inCode, outCode, out->ConnectString);
+  } else if (inRoad == formats::Road::Rtf) {
+    if (toText) SampleRtfToTxt(in->FileName, out->FileName, inCode, outCode, out->ConnectString);
     else SampleRtfToRtf(in->FileName, out->FileName, inCode, outCode, out->ConnectString);
   }
 }
