@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,6 +13,7 @@
 
 #include "dialogs.h"
 #include "files.h"
+#include "formats.h"
 #include "msgboxdv.h"
 #include "pathhand.h"
 #include "registry.h"
@@ -294,28 +294,29 @@ std::string PathHandler::GetTableNM() {
     displayTable_ = false;
     return {};
   }
-  static const char* const kTableDialog[] = {"",           "Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;",
-                                             "Lotus WK1;", "Lotus WK3;", "Lotus WK4;", "Access 2000;"};
-  static const char* const kXbase[] = {"dBASE III;",  "dBASE IV;",   "dBASE 5.0;", "FoxPro 2.0;",
-                                       "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"};
-  auto in = [this](const auto& list) {
-    return std::find(std::begin(list), std::end(list), connectString_) != std::end(list);
-  };
+  // A delimited text format may carry its delimiter after the driver's own connect string ("Text;TAB").
+  const std::string driver = connectString_.substr(0, connectString_.find(';') + 1);
+  const formats::Format* format = formats::family(connectString_);
+  const formats::Format* driverFormat = formats::family(driver);
+  const formats::Store store = format ? format->store : formats::Store::None;
+  // The table dialogs serve Access and Lotus files and workbooks named without header or import options.
+  const bool tableDialog = store == formats::Store::Access || store == formats::Store::Lotus ||
+                           (store == formats::Store::Worksheet && connectString_.find("HDR=") == std::string::npos);
   std::string result;
-  if (in(kTableDialog)) {
+  if (tableDialog) {
     result = tables().GetTableNameDialog(fileName_, connectString_, false);
     displayTable_ = true;
-  } else if (connectString_ == "HTML Import;") {
+  } else if (store == formats::Store::HtmlImport) {
     result = GetFileName(fileName_);
     displayTable_ = false;
-  } else if (connectString_ == "XLS;") {
+  } else if (formats::roadOf(connectString_) == formats::Road::Workbook) {
     result = "EXCEL_USING_MS_EXCEL";
     displayTable_ = false;
-  } else if (in(kXbase)) {
+  } else if (store == formats::Store::Xbase) {
     result = StripExtension(GetFileName(fileName_));
     if (result.size() > 8) result = GetFileName(GetShortPath(fileName_));
     displayTable_ = false;
-  } else if (connectString_.rfind("Text;", 0) == 0) {
+  } else if (driverFormat && driverFormat->store == formats::Store::Text) {
     // A delimited text file is a table of its own folder, named after the file with its extension, as the
     // text driver opens it.
     result = GetFileName(fileName_);
@@ -332,21 +333,12 @@ std::string PathHandler::GetTableNM() {
 std::string PathHandler::FileDatabase() const {
   const std::string folder = GetPathName(fileName_);
   const std::string name = GetFileName(fileName_);
-  static const char* const kFileItself[] = {"",
-                                            "Excel 3.0;",
-                                            "Excel 4.0;",
-                                            "Excel 5.0;",
-                                            "Excel 8.0;",
-                                            "Lotus WK1;",
-                                            "Lotus WK3;",
-                                            "Lotus WK4;",
-                                            "Excel 8.0; HDR=NO; IMEX=1;",
-                                            "Excel 8.0; HDR=YES; IMEX=1;",
-                                            "Excel 8.0; HDR=YES; IMEX=0;",
-                                            "Excel 8.0; HDR=NO; IMEX=0;",
-                                            "Excel 8.0; HDR=NO;",
-                                            "HTML Import;"};
-  if (std::find(std::begin(kFileItself), std::end(kFileItself), connectString_) != std::end(kFileItself)) {
+  // A database file is the whole path, whatever dialect of a workbook or Lotus names it; of the Access
+  // connect strings only the format's own (the empty one) is.
+  const formats::Format* format = formats::family(connectString_);
+  const formats::Store store = format ? format->store : formats::Store::None;
+  if ((store == formats::Store::Access && formats::byConnect(connectString_)) ||
+      store == formats::Store::Worksheet || store == formats::Store::Lotus || store == formats::Store::HtmlImport) {
     return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
   }
   return folder;

@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "failure.h"
 #include "files.h"
+#include "formats.h"
 #include "legacytext.h"
 #include "pathhand.h"
 #include "registry.h"
@@ -439,7 +440,8 @@ void frmSettings::formatIpClick() {
 void frmSettings::outputFontRow() {
   const std::string connect =
       formats().GetConnectString(reg(kSettingsOutput, "RefFormatFile"), cmbFormatOp->currentIndex() + 1);
-  const bool fontRow = connect == "DOC;" || connect == "RTF;";
+  const formats::Road road = formats::roadOf(connect);
+  const bool fontRow = road == formats::Road::Word || road == formats::Road::Rtf;
   for (QWidget* w : std::initializer_list<QWidget*>{LblFontName, txtFontName, swfTypeInstaller}) w->setVisible(fontRow);
   if (fontRow) txtFontName->setText(q(codes().ReadDefaultFont(s(cmbCodeOp->currentText()))));
 }

@@ -1,12 +1,12 @@
 // ConversionJob: the conversion of the progress page for a host with nobody to answer the forms.
 #include "conversionjob.h"
 
-#include <cctype>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "cp1252.h"
+#include "formats.h"
 #include "registry.h"
 
 namespace fs = std::filesystem;
@@ -91,23 +91,21 @@ void ConversionJob::settle(const char* name, const std::string& value, bool only
   }
 }
 
+namespace {
+
+// Why a file has no format: a refused format is named, so that the user is not told it is unknown.
+std::string unknownFormat(const std::string& file) {
+  if (const formats::Format* refused = formats::refusedFile(file))
+    return file + " is a " + std::string(refused->name) + ", a format Karvelo does not read or write";
+  return "the format of " + file + " is not known";
+}
+
+}  // namespace
+
 std::optional<std::string> ConversionJob::formatOf(const std::string& file, bool hasTable, bool output) {
-  std::string ext = GetExtension(file);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!hasTable) {
-    if (ext == "txt" || ext == "aci") return "TXT;";
-    if (ext == "rtf") return "RTF;";
-    if (ext == "doc" || ext == "docx") return "DOC;";
-    if (ext == "xls" || ext == "xlsx") return "XLS;";
-    if (ext == "sla" || ext == "p65") return "P65;";
-    return std::nullopt;
-  }
-  if (ext == "mdb" || ext == "sqlite" || ext == "db" || ext == "accdb") return "";
-  if (ext == "dbf") return "FoxPro 2.6;";
-  if (ext == "csv" || ext == "txt" || ext == "tab") return "Text;";
-  if (ext == "xls" || ext == "xlsx") return "Excel 8.0;";
-  if (ext == "htm" || ext == "html") return output ? "HTML Export;" : "HTML Import;";
-  return std::nullopt;
+  const formats::Format* f = formats::forFile(file, hasTable, output);
+  if (!f) return std::nullopt;
+  return std::string(f->connect);
 }
 
 void ConversionJob::requestStop() { conv_->setStopProcess(true); }
@@ -155,9 +153,9 @@ ConvertResult ConversionJob::run() {
   report_.inputCode = input.code;
 
   const std::optional<std::string> inConnect = formatOf(input.file, !input.table.empty(), false);
-  if (!inConnect) throw JobError("the format of " + input.file + " is not known");
+  if (!inConnect) throw JobError(unknownFormat(input.file));
   const std::optional<std::string> outConnect = formatOf(output.file, !output.table.empty(), true);
-  if (!outConnect) throw JobError("the format of " + output.file + " is not known");
+  if (!outConnect) throw JobError(unknownFormat(output.file));
   if (!choices.sheets.empty() && *inConnect != "XLS;")
     throw JobError("sheets are named, but " + input.file + " is not converted as a workbook");
   if (!choices.fields.empty() && isDocumentTag(*inConnect))

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "documenttranscoder.h"
+#include "formats.h"
 #include "registry.h"
 
 namespace karvelo {
@@ -98,15 +99,11 @@ void CFileInfo::setFileName(std::string_view v) {
 
 namespace {
 
-bool oneOf(const std::string& s, std::initializer_list<const char*> list) {
-  for (const char* x : list)
-    if (s == x) return true;
-  return false;
-}
-
-bool isXbase(const std::string& c) {
-  return oneOf(c, {"dBASE III;", "dBASE IV;", "dBASE 5.0;", "FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;",
-                   "FoxPro 3.0;"});
+// The table layer's store of a connect string or of the format it is a dialect of; None for a document tag or
+// a connect string no format knows.
+formats::Store storeOf(const std::string& c) {
+  const formats::Format* f = formats::family(c);
+  return f ? f->store : formats::Store::None;
 }
 
 // The Jet dBASE driver was told to read the files as ANSI text. The file itself is not touched: the table layer
@@ -132,21 +129,22 @@ void CFileInfo::DeriveFileParts() {
   if (full.empty() || !isSep(full.back())) full += sep;
   full += nameOnly_;
 
-  const std::string& c = connect_;
-  if (oneOf(c, {"", "Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;", "Lotus WK1;", "Lotus WK3;",
-                "Lotus WK4;", "Excel 8.0; HDR=NO; IMEX=1;", "Excel 8.0; HDR=YES; IMEX=1;",
-                "Excel 8.0; HDR=YES; IMEX=0;", "Excel 8.0; HDR=NO; IMEX=0;", "Excel 8.0; HDR=NO;"})) {
+  // A database file is the whole path, whatever dialect of a workbook or Lotus names it; of the Access
+  // connect strings only the format's own (the empty one) is, "Access 2000;" takes the folder.
+  const formats::Store store = storeOf(connect_);
+  if ((store == formats::Store::Access && formats::byConnect(connect_)) || store == formats::Store::Worksheet ||
+      store == formats::Store::Lotus) {
     database_ = full;
-  } else if (c == "HTML Export;") {
+  } else if (store == formats::Store::HtmlExport) {
     database_ = folder;
     table_ = nameOnly_;
-  } else if (c == "HTML Import;") {
+  } else if (store == formats::Store::HtmlImport) {
     database_ = full;
     table_ = StripExtension(nameOnly_);
-  } else if (c == "Text;") {
+  } else if (store == formats::Store::Text) {
     database_ = folder;
     table_ = StripExtension(nameOnly_) + "#" + GetExtension(nameOnly_);
-  } else if (isXbase(c)) {
+  } else if (store == formats::Store::Xbase) {
     SetXbaseAnsi();
     database_ = folder;
     table_ = StripExtension(nameOnly_);
@@ -157,11 +155,13 @@ void CFileInfo::DeriveFileParts() {
 }
 
 std::string CFileInfo::FormatType() const {
-  const std::string& c = connect_;
-  if (oneOf(c, {"", "Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;", "Lotus WK1;", "Lotus WK3;",
-                "Lotus WK4;", "Excel 8.0; HDR=YES; IMEX=1;", "Excel 8.0; HDR=YES; IMEX=0;"}))
+  // Worksheets read without a header row count with the single-table files.
+  const formats::Store store = storeOf(connect_);
+  if ((store == formats::Store::Access && formats::byConnect(connect_)) || store == formats::Store::Lotus ||
+      (store == formats::Store::Worksheet && connect_.find("HDR=NO") == std::string::npos))
     return "MDB";
-  if (c == "TXT;" || c == "RTF;") return "TXT";
+  const formats::Format* f = formats::byConnect(connect_);
+  if (f && (f->road == formats::Road::Text || f->road == formats::Road::Rtf)) return "TXT";
   return "DBF";
 }
 

@@ -21,6 +21,7 @@
 #include "documenttranscoder.h"
 #include "failure.h"
 #include "files.h"
+#include "formats.h"
 #include "msgboxdv.h"
 #include "record_conversion.h"
 #include "registry.h"
@@ -246,15 +247,11 @@ fs::path convDll(const TranscoderModule& m) {
   return findNoCase(app.empty() ? componentFolder() : fs::path(app), "Convdll");
 }
 
-bool isDocumentTag(const std::string& c) {
-  return c == "TXT;" || c == "RTF;" || c == "DOC;" || c == "XLS;" || c == "P65;";
-}
-
 }  // namespace
 
 // An output that is the input itself (the same file under any name) would be emptied before it is read.
 bool CFormatConv::sameDocument() {
-  if (!isDocumentTag(FileIp().ConnectStr())) return false;
+  if (!formats::isDocumentTag(FileIp().ConnectStr())) return false;
   std::error_code ec;
   const bool same = fs::equivalent(FileIp().FileName(), FileOp().FileName(), ec);
   return same && !ec;
@@ -294,21 +291,22 @@ ConvertResult CFormatConv::Convert() {
       return result;
     }
 
-    const std::string& connect = FileIp().ConnectStr();
-    if (connect == "TXT;" || connect == "RTF;") {
+    // A connect string that is no document tag names a table, whatever its dialect.
+    const formats::Road road = formats::roadOf(FileIp().ConnectStr());
+    if (road == formats::Road::Text || road == formats::Road::Rtf) {
       result = KarveloTXT();
-    } else if (connect == "DOC;") {
+    } else if (road == formats::Road::Word) {
       running_ = 0;
       typeOfRecord_ = "Word";
       if (!doc_) throw RunTimeError(429, "The Word converter cannot be created");
       result = doc_->WordConv(FileIp().FileName(), FileIp().Code(), FileOp().FileName(), FileOp().Code());
-    } else if (connect == "XLS;") {
+    } else if (road == formats::Road::Workbook) {
       running_ = 0;
       typeOfRecord_ = "Record";
       if (!xls_) throw RunTimeError(429, "The workbook converter cannot be created");
       result = xls_->xl2xl(FileIp().FileName(), FileOp().FileName(), std::to_string(FileIp().Code()),
                            std::to_string(FileOp().Code()));
-    } else if (connect == "P65;") {
+    } else if (road == formats::Road::Publication) {
       const int32_t shell = module_->openPublication(FileIp().FileName());
       yieldOnce();
       if (shell == 31) {
@@ -357,14 +355,14 @@ ConvertResult CFormatConv::KarveloTXT() {
   try {
     typeOfRecord_ = "Word";
     const std::string in = FileIp().FileName(), op = FileOp().FileName();
-    const std::string& ic = FileIp().ConnectStr();
     const std::string& oc = FileOp().ConnectStr();
-    if (ic == "TXT;") {
-      if (oc == "TXT;") return ConvertTxtToTxt(in, op, FileIp().Code(), FileOp().Code());
-      if (oc == "RTF;") return ConvertTxtToRtf(in, op, FileIp().Code(), FileOp().Code());
+    const formats::Road out = formats::roadOf(oc);
+    if (formats::roadOf(FileIp().ConnectStr()) == formats::Road::Text) {
+      if (out == formats::Road::Text) return ConvertTxtToTxt(in, op, FileIp().Code(), FileOp().Code());
+      if (out == formats::Road::Rtf) return ConvertTxtToRtf(in, op, FileIp().Code(), FileOp().Code());
     } else {
-      if (oc == "TXT;") return ConvertRtfToTxt(in, op, FileIp().Code(), FileOp().Code(), oc);
-      if (oc == "RTF;") return ConvertRtfToRtf(in, op, FileIp().Code(), FileOp().Code(), oc);
+      if (out == formats::Road::Text) return ConvertRtfToTxt(in, op, FileIp().Code(), FileOp().Code(), oc);
+      if (out == formats::Road::Rtf) return ConvertRtfToRtf(in, op, FileIp().Code(), FileOp().Code(), oc);
     }
     return {};
   } catch (const std::exception& e) {
@@ -394,18 +392,8 @@ void CFormatConv::XlsConvert_ConvertStatusForExcel(int64_t& Count) {
 // ---- Format queries -------------------------------------------------------------------------------------------
 
 std::string CFormatConv::GetConnectStr(std::string_view strFileName) const {
-  std::string ext = GetExtension(strFileName).substr(0, 3);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == "MDB") return "";
-  if (ext == "DBF") return "FoxPro 2.6;";
-  if (ext == "XLS") return "Excel 8.0;";
-  if (ext == "WKS" || ext == "WK1") return "Lotus WK1;";
-  if (ext == "WK3") return "Lotus WK3;";
-  if (ext == "WK4") return "Lotus WK4;";
-  if (ext == "RTF") return "RTF;";
-  if (ext == "TXT" || ext == "ACI") return "TXT;";
-  if (ext == "DOC") return "DOC;";
-  return "";
+  const formats::Format* f = formats::byTag(strFileName);
+  return f ? std::string(f->connect) : std::string();
 }
 
 bool CFormatConv::IsValidFormat(const std::string& strFileName, const std::string& strConnectstr) {
@@ -417,8 +405,8 @@ bool CFormatConv::IsValidFormat(const std::string& strFileName, const std::strin
     module_->dbExclusive = readOnly;
     module_->dbReadOnly = readOnly;
     const std::string& c = strConnectstr;
-    if (c == "dBASE III;" || c == "dBASE IV;" || c == "dBASE 5.0;" || c == "FoxPro 2.0;" || c == "FoxPro 2.5;" ||
-        c == "FoxPro 2.6;" || c == "FoxPro 3.0;") {
+    const formats::Format* format = formats::family(c);
+    if (format && format->store == formats::Store::Xbase) {
       if (!module_->databaseRoad) return false;
       std::string folder = strFileName.substr(0, strFileName.find_last_of("/\\") == std::string::npos
                                                      ? 0
@@ -428,7 +416,7 @@ bool CFormatConv::IsValidFormat(const std::string& strFileName, const std::strin
       module_->databaseRoad->probe(folder, c, module_->dbExclusive, module_->dbReadOnly);
       return true;
     }
-    if (isDocumentTag(c)) return true;
+    if (formats::isDocumentTag(c)) return true;
     if (!module_->databaseRoad) return false;
     module_->databaseRoad->probe(strFileName, c == "Access 2000;" ? "" : c, module_->dbExclusive,
                                  module_->dbReadOnly);

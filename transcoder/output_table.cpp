@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "files.h"
+#include "formats.h"
 #include "tables.h"
 
 namespace karvelo::tableroad {
@@ -26,6 +27,12 @@ std::string trimBlanks(const std::string& s) {
 
 bool isOneOf(const std::string& s, std::initializer_list<const char*> list) {
   return std::any_of(list.begin(), list.end(), [&](const char* x) { return s == x; });
+}
+
+// Delimited text tables are described by a Schema.ini beside them.
+bool delimitedText(const std::string& c) {
+  const formats::Format* f = formats::byConnect(c);
+  return f && f->store == formats::Store::Text;
 }
 
 bool isFoxPro(const std::string& c) { return isOneOf(c, {"FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"}); }
@@ -202,8 +209,8 @@ bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatab
       OutputFieldLayout(inConnect, f.Type, f.Size, type, size);
       def.CreateField(isFoxPro(oc) ? FoxProFieldName(f.Name) : f.Name, type, size);
     }
-    if (inConnect == "Text;") WriteSchemaIni(ctx.installFolder, inDatabase, inTable, ctx.inputDelimiter, false);
-    if (oc == "Text;") WriteSchemaIni(ctx.installFolder, outDatabase, outTable, ctx.outputDelimiter, true);
+    if (delimitedText(inConnect)) WriteSchemaIni(ctx.installFolder, inDatabase, inTable, ctx.inputDelimiter, false);
+    if (delimitedText(oc)) WriteSchemaIni(ctx.installFolder, outDatabase, outTable, ctx.outputDelimiter, true);
     out.AppendTableDef(def);
     return true;
   } catch (const TableError& e) {

@@ -7,6 +7,7 @@
 
 #include "convfront.h"
 #include "cp1252.h"
+#include "formats.h"
 #include "runner.h"
 #include "rtfplain.h"
 #include "textcodec.h"
@@ -54,7 +55,7 @@ void ReadRtfStringCallback(const uint16_t* chunk) {
     if (r.window) r.window->setValue(r.runCount);
     const std::string converted = r.module->front().ConvertCode(run, r.inCode, r.outCode);
     if (r.module->pump) r.module->pump();
-    if (r.outConnect == "TXT;") {
+    if (formats::roadOf(r.outConnect) == formats::Road::Text) {
       r.text->write(r.runs.strip(converted));
       return;
     }
@@ -131,7 +132,7 @@ ConvertResult CFormatConv::ConvertRtfToTxt(const std::string& InputFile, const s
     detail::AtomicOutput out(OutputFile);
     const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
     out.write(std::string(kHeadingA) + code + "\r\n" + "\r\n" + kHeadingRule + "\r\n" + "\r\n");
-    if (r.outConnect == "TXT;") {
+    if (formats::roadOf(r.outConnect) == formats::Road::Text) {
       r.text = &out;
       ReadRtfFileTmp(r, InputFile);
     } else {
@@ -167,7 +168,7 @@ ConvertResult CFormatConv::ConvertRtfToRtf(const std::string& InputFile, const s
     r.outCode = OpCode;
     r.outConnect = OpConStr;
     std::unique_ptr<detail::AtomicOutput> text;
-    if (r.outConnect == "TXT;") {
+    if (formats::roadOf(r.outConnect) == formats::Road::Text) {
       // The runs go to a text stream that this member never keeps.
       text = std::make_unique<detail::AtomicOutput>(OutputFile);
       r.text = text.get();
@@ -189,7 +190,7 @@ void CFormatConv::ReadRtfString(std::string_view parm) {
     RaiseCurValue(running_);
     const std::string converted = module_->front().ConvertCode(parm, gReading ? gReading->inCode : 0,
                                                                gReading ? gReading->outCode : 0);
-    if (gReading && gReading->outConnect == "TXT;" && gReading->text) {
+    if (gReading && formats::roadOf(gReading->outConnect) == formats::Road::Text && gReading->text) {
       gReading->text->write(gReading->runs.strip(converted));
     } else if (gReading && gReading->box) {
       detail::setConvertedText(*gReading->box, gReading->runs, gReading->font, converted, true);

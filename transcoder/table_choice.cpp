@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "field_choice.h"
+#include "formats.h"
 #include "output_table.h"
 #include "runner.h"
 #include "table_dialogs.h"
@@ -40,14 +41,17 @@ std::string lastComponent(const std::string& path) {
 
 }  // namespace
 
+// Access databases, workbooks and Lotus files hold several tables, by the converter's extension tags.
 bool DisplayTable(const std::string& strFileName) {
-  return oneOf(kindOf(strFileName), {"MDB", "XLS", "WKS", "WK1", "WK3", "WK4"});
+  const formats::Format* f = formats::byTag(strFileName);
+  return f && (f->store == formats::Store::Access || f->store == formats::Store::Worksheet ||
+               f->store == formats::Store::Lotus);
 }
 
 std::string GetTableName(CFormatConv& conv, const std::string& strFileName, const std::string& ConnectStr, bool IsIpTbl) {
   TableDialogs::instance().state.IsInputTable = IsIpTbl;
   const std::string kind = kindOf(strFileName);
-  if (oneOf(kind, {"MDB", "XLS", "WKS", "WK1", "WK3", "WK4"})) {
+  if (DisplayTable(strFileName)) {
     std::string connect = ConnectStr;
     bool display = false;
     std::string name = GetTableNameDialog(conv, strFileName, connect, &display);
@@ -84,7 +88,9 @@ std::string GetTableNameDialog(CFormatConv& conv, const std::string& strDatabads
   try {
     if (strConnect == "Access 2000;") strConnect.clear();
     state.IsInputTable = m.readSetting("Software\\Karvelo", "CurrentForm") == "2";
-    const bool tableFamily = oneOf(strConnect, {"", "Lotus WK1;", "Lotus WK3;", "Lotus WK4;"});
+    const formats::Format* family = formats::family(strConnect);
+    const bool tableFamily =
+        family && (family->store == formats::Store::Access || family->store == formats::Store::Lotus);
     const bool sheetFamily = oneOf(strConnect, {"Excel 8.0;", "Excel 5.0;", "Excel 3.0;", "Excel 4.0;",
                                                 "Excel 8.0; HDR=NO;", "Excel 8.0; HDR=YES; IMEX=0;"});
     if (!tableFamily && !sheetFamily) return state.SelectedTableName;

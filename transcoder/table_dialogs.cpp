@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls.h"
+#include "formats.h"
 #include "legacytext.h"
 #include "msgboxdv.h"
 #include "documenttranscoder.h"
@@ -125,11 +126,8 @@ bool frmSelfields::CheckForFNumeric(const std::string& FieldName) {
 
 void frmSelfields::okClick() {
   const std::string c = inputConnect ? inputConnect() : "";
-  static const char* const kWorkbooks[] = {"Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;",
-                                            "Excel 8.0; HDR=NO; IMEX=1;", "Excel 8.0; HDR=YES; IMEX=1;",
-                                            "Excel 8.0; HDR=YES; IMEX=0;", "Excel 8.0; HDR=NO; IMEX=0;",
-                                            "Excel 8.0; HDR=NO;"};
-  const bool workbook = std::any_of(std::begin(kWorkbooks), std::end(kWorkbooks), [&](const char* w) { return c == w; });
+  const formats::Format* family = formats::family(c);
+  const bool workbook = family && family->store == formats::Store::Worksheet;
   const int n = lstSelFields->count();
   // A workbook input whose lists were filled as a plain table (no second list) is stored as a table: the visible
   // list is then the field order itself.

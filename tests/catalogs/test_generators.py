@@ -17,37 +17,46 @@ def run(*args):
 
 
 class FormatListGenerator(unittest.TestCase):
-    HEAD = "[IP]\nText file\tTXT;\tText files\t*.txt\t02\n[02]\nText file\tTXT;\tText files\t*.txt\t02\n[WI]\n"
+    TEXT = "TXT;\tText file\tdocument\ttext\t-\ttxt\t-\ttxt\t-\tTXT\tText files\t02\t-\n"
+    WORD = "DOC;\t{name}\tdocument\tword\t-\t{input}\tdoc\tdocx\t-\tDOC\t{description}\t{item}\t-\n"
 
-    def generate(self, wi_lines):
+    def generate(self, word, wi_lines="Word document\n"):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         source = os.path.join(folder, "formats.tsv")
         with open(source, "w", encoding="utf-8") as f:
-            f.write(self.HEAD + wi_lines)
+            f.write("[formats]\n" + self.TEXT + word + "[IP]\nText file\n[02]\nText file\n[WI]\n" + wi_lines)
         out = os.path.join(folder, "out")
-        return run(FORMATLISTGEN, "--source", source, "--out", out), out
+        return run(FORMATLISTGEN, "--source", source, "--out", out, "--registry", os.path.join(out, "t.inc")), out
+
+    def word(self, name="Word document", input="docx", description="Word documents", item="02"):
+        return self.WORD.format(name=name, input=input, description=description, item=item)
 
     def test_a_good_list_is_written_line_by_line(self):
-        result, out = self.generate("Word document\tDOC;\tWord documents (*.docx)\t*.docx\t02\n")
+        result, out = self.generate(self.word())
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(os.path.join(out, "formatWI.dll"), "rb") as f:
-            self.assertEqual(f.read(), b"Word document,DOC;,Word documents (*.docx)|*.docx,02\n")
-        self.assertEqual(sorted(os.listdir(out)), ["format02.dll", "formatIP.dll", "formatWI.dll"])
+            self.assertEqual(f.read(), b"Word document,DOC;,Word documents (*.docx;*.doc)|*.docx;*.doc,02\n")
+        self.assertEqual(sorted(os.listdir(out)), ["format02.dll", "formatIP.dll", "formatWI.dll", "t.inc"])
+        with open(os.path.join(out, "t.inc"), encoding="utf-8") as f:
+            self.assertEqual(f.readline(), "// Generated from formats.tsv by formatlistgen.py; do not edit.\n")
 
     def test_faulty_lines_are_refused(self):
         cases = {
-            "a comma in a field": "Word, document\tDOC;\tWord\t*.docx\t02\n",
-            "a pipe in a description": "Word\tDOC;\tWord|docs\t*.docx\t02\n",
-            "no pattern": "Word\tDOC;\tWord\t\t02\n",
-            "item data not two digits": "Word\tDOC;\tWord\t*.docx\t2\n",
-            "an output list that does not exist": "Word\tDOC;\tWord\t*.docx\t03\n",
-            "a character outside Windows-1252": "शब्द\tDOC;\tWord\t*.docx\t02\n",
-            "too few cells": "Word\tDOC;\t*.docx\t02\n",
+            "a comma in a field": (self.word(name="Word, document"), "Word, document\n"),
+            "a pipe in a description": (self.word(description="Word|docs"), "Word document\n"),
+            "no pattern": (self.word(input="-"), "Word document\n"),
+            "item data not two digits": (self.word(item="2"), "Word document\n"),
+            "an output list that does not exist": (self.word(item="03"), "Word document\n"),
+            "a character outside Windows-1252": (self.word(name="शब्द"), "शब्द\n"),
+            "too few cells": ("DOC;\tWord document\tdocument\tword\t-\tdocx\n", "Word document\n"),
+            "a list entry naming no format": (self.word(), "Word file\n"),
+            "an unknown road": (self.word().replace("\tword\t", "\tpdf\t"), "Word document\n"),
+            "a refused format that is offered": (self.word().replace("\t-\n", "\trefused\n"), "Word document\n"),
         }
-        for what, line in cases.items():
+        for what, (word, wi_lines) in cases.items():
             with self.subTest(what):
-                result, out = self.generate(line)
+                result, out = self.generate(word, wi_lines)
                 self.assertEqual(result.returncode, 1)
                 self.assertFalse(os.path.exists(out))
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "controls.h"
-#include "listcontrol.h"
+#include "formats.h"
 #include "paths.h"
 #include "registry.h"
 #include "runner.h"
@@ -38,42 +38,20 @@ std::shared_ptr<FormatLists>& installedLists() {
   return l;
 }
 
-// The lists a test or tool installed in place of the format catalog's, or none.
+// The lists a test or tool installed in place of the registry's, or none.
 FormatLists* replacedLists() { return installedLists().get(); }
 
-// A list box that only collects what it is given.
-class Collector : public ListControl {
- public:
-  std::vector<std::string> items;
-  std::vector<int32_t> data;
-  int ListCount() const override { return int(items.size()); }
-  void RemoveItem(int i) override {
-    items.erase(items.begin() + i);
-    data.erase(data.begin() + i);
-  }
-  void AddItem(const std::string& text) override {
-    items.push_back(text);
-    data.push_back(0);
-  }
-  void setItemData(int i, int32_t d) override { data.at(size_t(i)) = d; }
-  void Clear() override {
-    items.clear();
-    data.clear();
-  }
-};
-
-// The installed format lists, read through the format catalog.
-class CatalogFormatLists : public FormatLists {
+// The document-format lists of the format registry, generated from the same rows as the installed
+// format<type>.dll files.
+class RegistryFormatLists : public FormatLists {
  public:
   std::vector<Entry> list(const std::string& type) override {
-    catalogs::CFormatString formats;
-    Collector names, patterns;
-    formats.AddComboList(names, type);
-    formats.AddPattrenList(patterns, type);
+    const std::vector<formats::ListEntry> rows = formats::list(type);
+    if (rows.empty()) throw std::runtime_error("There is no document-format list \"" + type + "\".");
     std::vector<Entry> out;
-    for (size_t i = 0; i < names.items.size(); ++i)
-      out.push_back({names.items[i], formats.GetConnectString(type, int(i) + 1),
-                     i < patterns.items.size() ? patterns.items[i] : std::string(), names.data[i]});
+    for (const formats::ListEntry& r : rows)
+      out.push_back({std::string(r.format->name), std::string(r.format->connect), std::string(r.pattern),
+                     r.format->itemData});
     return out;
   }
 };
@@ -107,12 +85,18 @@ QLabel* background(QWidget* form, int w, int h) {
   return img;
 }
 
-// The file-format connect strings; every other connect string names a table format.
-bool fileFormat(const std::string& connect) {
-  static const char* const files[] = {"DOC;", "RTF;", "TXT;", "FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"};
-  return std::find(std::begin(files), std::end(files), connect) != std::end(files);
+// Word, RTF and text documents, which View shows as they are.
+bool viewableDocument(const std::string& connect) {
+  const formats::Road road = formats::roadOf(connect);
+  return road == formats::Road::Word || road == formats::Road::Rtf || road == formats::Road::Text;
 }
 bool foxPro(const std::string& connect) { return connect.rfind("FoxPro ", 0) == 0; }
+// The file formats: the viewable documents and the FoxPro tables (a file each); every other connect string
+// names a table format.
+bool fileFormat(const std::string& connect) {
+  const formats::Format* family = formats::family(connect);
+  return viewableDocument(connect) || (family && family->store == formats::Store::Xbase && foxPro(connect));
+}
 
 // The list type of a format list as installed lists are named: a number has at least two digits.
 std::string listType(std::string t) {
@@ -132,8 +116,8 @@ void dress(QDialog* form) {
 
 void setFormatLists(std::shared_ptr<FormatLists> l) { installedLists() = std::move(l); }
 FormatLists& formatLists() {
-  static CatalogFormatLists catalog;
-  return replacedLists() ? *replacedLists() : catalog;
+  static RegistryFormatLists registry;
+  return replacedLists() ? *replacedLists() : registry;
 }
 
 DialogState& dialogState() {
@@ -547,11 +531,11 @@ void frmDialog::formatChange() {
     write(kOutput, "PrevRefFormatFile", t);
   }
   const std::string type = read(inputSide() ? kInput : kOutput, "PrevRefFormatFile");
-  if (FormatLists* lists = replacedLists()) {
-    const auto list = lists->list(listType(type));
+  try {
+    const auto list = formatLists().list(listType(type));
     if (at >= 0 && size_t(at) < list.size()) connect = list[size_t(at)].connect;
-  } else {
-    connect = formats().GetConnectString(type, at + 1);
+  } catch (const std::exception&) {
+    // A list that is not there has no connect string, as a position past its end has none.
   }
   DialogState& st = dialogState();
   st.connectString = connect;
@@ -718,7 +702,7 @@ void frmDialog::viewClick() {
   const std::string& connect = dialogState().connectString;
   std::string table;
   if (!viewer) return;
-  if (connect == "DOC;" || connect == "RTF;" || connect == "TXT;") {
+  if (viewableDocument(connect)) {
     viewer(full, "", connect, "", table);
   } else if (foxPro(connect)) {
     table = GetFileName(full);
@@ -726,30 +710,17 @@ void frmDialog::viewClick() {
   }
 }
 
-catalogs::CFormatString& frmDialog::formats() {
-  if (!formats_) formats_ = std::make_unique<catalogs::CFormatString>();
-  return *formats_;
-}
-
 void FillFormatCombos(const std::string& type, QComboBox* combo, QComboBox* patterns) {
-  static thread_local std::unique_ptr<catalogs::CFormatString> formats;
   const QSignalBlocker b1(combo), b2(patterns);
   for (int i = combo->count() - 1; i >= 0; --i) {
     combo->removeItem(i);
     if (i < patterns->count()) patterns->removeItem(i);
   }
   try {
-    if (FormatLists* lists = replacedLists()) {
-      for (const FormatLists::Entry& e : lists->list(listType(type))) {
-        combo->addItem(q(e.name), e.itemData);
-        patterns->addItem(q(e.pattern));
-      }
-      return;
+    for (const FormatLists::Entry& e : formatLists().list(listType(type))) {
+      combo->addItem(q(e.name), e.itemData);
+      patterns->addItem(q(e.pattern));
     }
-    if (!formats) formats = std::make_unique<catalogs::CFormatString>();
-    ComboBoxControl names(combo), patternList(patterns);
-    formats->AddComboList(names, type);
-    formats->AddPattrenList(patternList, type);
   } catch (const std::exception& e) {
     formRunner().plainMessage("Karvelo", QString::fromStdString(e.what()), BoxIcon::None);
   }

@@ -19,8 +19,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "cformatstring.h"
 #include "msgboxdv.h"
 #include "quenbutton.h"
 #include "scriptbutton.h"
@@ -28,9 +28,10 @@
 namespace karvelo::ui {
 
 // The formats a side offers, as entries: display names with their item data, patterns and connect strings by
-// list type. formatLists() reads the installed format lists through CFormatString; tests and tools may install
-// lists of their own with setFormatLists (nullptr puts the installed ones back), which the open and save form
-// then shows in their place.
+// list type (a list that does not exist throws). formatLists() gives the format registry's lists, which the
+// build generates from the same rows as the installed format<type>.dll; the catalog, a tool or a test may
+// install lists of their own with setFormatLists (nullptr puts the registry's back), which the open and save
+// form then shows in their place.
 class FormatLists {
  public:
   virtual ~FormatLists() = default;
@@ -193,8 +194,6 @@ class frmDialog : public QDialog {
 
  private:
   std::string folder() const { return Dir1->path(); }
-  catalogs::CFormatString& formats();
-  std::unique_ptr<catalogs::CFormatString> formats_;  // the form's format list, made on first use
   std::string saved_;
   bool restoring_ = false;
   bool unloaded_ = false;

@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "cp1252.h"
 #include "fileviewer.h"
+#include "formats.h"
 #include "msgboxdv.h"
 #include "panes.h"
 #include "paths.h"
@@ -175,14 +176,15 @@ void Viewer::view(const std::string& FileName, const std::string& FileDatabase, 
       formRunner().plainMessage("", "File not exist", BoxIcon::None);
       return;
     }
-    if (Connectstr == "RTF;" || Connectstr == "TXT;") {
+    const formats::Road road = formats::roadOf(Connectstr);
+    if (road == formats::Road::Rtf || road == formats::Road::Text) {
       ViewRTF& f = viewRtf();
       f.setWindowTitle(fromBytes(ShortenFileName(FileName, 35)));
       RichPane::loadFile(f.RichTextBox1, FileName);
       formRunner().runModal(f);
       return;
     }
-    if (Connectstr == "DOC;" || Connectstr == "P65;" || Connectstr == "XLS;") {
+    if (road == formats::Road::Word || road == formats::Road::Publication || road == formats::Road::Workbook) {
       // The desktop's application opens the file; a workbook already open elsewhere is left alone.
       viewers::openDocument(FileName);
       return;

@@ -10,6 +10,7 @@
 
 #include "convfront.h"
 #include "files.h"
+#include "formats.h"
 #include "registry.h"
 #include "runner.h"
 #include "sourceview.h"
@@ -95,6 +96,18 @@ void SourceViewState::writeSetting(const std::string& subkey, const std::string&
 
 namespace {
 
+// The text and RTF roads, which the component converts itself.
+bool textRoad(const std::string& c) {
+  const formats::Road r = formats::roadOf(c);
+  return r == formats::Road::Text || r == formats::Road::Rtf;
+}
+
+// Documents, workbooks and publications, which are shown in their own program and never converted here.
+bool ownProgram(const std::string& c) {
+  const formats::Road r = formats::roadOf(c);
+  return r == formats::Road::Word || r == formats::Road::Publication || r == formats::Road::Workbook;
+}
+
 fs::path libraryFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(&libraryFolder), &info) && info.dli_fname)
@@ -162,14 +175,14 @@ void MyDataSrc::ApplyDefaultOutput() {
   if (!defaultOutput_) return;
   const std::string c = InputInfo()->ConnectString;
   auto out = OutputInfo();
-  if (c == "TXT;" || c == "RTF;") {
+  if (textRoad(c)) {
     out->FileDatabase = previewName();
     out->FileName = previewName();
-    out->ConnectString = "RTF;";
+    out->ConnectString = std::string(formats::documentTag(formats::Road::Rtf));
     out->TableName = "temp";
     out->FontCode = "1360103";
     *out->Font() = PreviewFont{"DVW-TTMarvikEN", 14, false, false, false, false};
-  } else if (c != "DOC;") {
+  } else if (formats::roadOf(c) != formats::Road::Word) {
     out->FileDatabase = previewName();
     out->FileName = previewName();
     out->ConnectString = "";
@@ -206,10 +219,10 @@ void MyDataSrc::SampleByFormat() {
   auto in = InputInfo();
   auto out = OutputInfo();
   const std::string& c = in->ConnectString;
-  if (c == "TXT;" || c == "RTF;") {
+  if (textRoad(c)) {
     OutputFont = out->Font();
     SampleText();
-  } else if (c == "DOC;" || c == "P65;" || c == "XLS;") {
+  } else if (ownProgram(c)) {
     // The document itself is shown in its own program; nothing is converted.
     out->FileName = in->FileName;
     out->ConnectString = in->ConnectString;
@@ -236,7 +249,7 @@ void MyDataSrc::ClearPreviewTarget() {
     const std::string c = InputInfo()->ConnectString;
     // The output of a document, workbook or publication is the input itself; and only the component's own
     // preview files are ever deleted, whatever the descriptor names.
-    if (c != "DOC;" && c != "P65;" && c != "XLS;") state_.removePreview(OutputInfo()->FileName);
+    if (!ownProgram(c)) state_.removePreview(OutputInfo()->FileName);
   } catch (...) {
   }
   try {
@@ -259,7 +272,7 @@ std::string MyDataSrc::GetWhichOptionSelcted() {
 void MyDataSrc::mCreateFile() {
   auto in = InputInfo();
   const std::string& c = in->ConnectString;
-  if (c == "TXT;" || c == "RTF;" || c == "DOC;") return;
+  if (textRoad(c) || formats::roadOf(c) == formats::Road::Word) return;
   auto out = OutputInfo();
   // The structure goes only into the component's own preview database: an output database of any other name is
   // someone's file and is neither deleted nor changed.

@@ -8,6 +8,7 @@
 #include "addcodelist.h"
 #include "controls.h"
 #include "cp1252.h"
+#include "formats.h"
 #include "listcontrol.h"
 #include "msgboxdv.h"
 #include "panes.h"
@@ -25,6 +26,18 @@ using viewers::RichPane;
 using viewers::TableGrid;
 
 namespace {
+
+// The text and RTF roads, which the component converts itself.
+bool textRoad(const std::string& c) {
+  const formats::Road r = formats::roadOf(c);
+  return r == formats::Road::Text || r == formats::Road::Rtf;
+}
+
+// Documents, workbooks and publications, which are shown in their own program and never converted here.
+bool ownProgram(const std::string& c) {
+  const formats::Road r = formats::roadOf(c);
+  return r == formats::Road::Word || r == formats::Road::Publication || r == formats::Road::Workbook;
+}
 
 const char* const kInput = "Software\\Karvelo\\Input";
 const char* const kKarvelo = "Software\\Karvelo";
@@ -106,13 +119,14 @@ void SourceViewer::ViewFile(const std::string& FileName, const std::string& File
       formRunner().plainMessage("", "File not exist", BoxIcon::None);
       return;
     }
-    if (Connectstr == "DOC;" || Connectstr == "P65;" || Connectstr == "XLS;") {
+    if (ownProgram(Connectstr)) {
       const int32_t r = viewers::openDocument(FileName);
-      if (Connectstr == "P65;" && r == 31) CMsgBoxDv().MsgBoxDv("msg071", "", mbOkOnly);
+      if (formats::roadOf(Connectstr) == formats::Road::Publication && r == 31)
+        CMsgBoxDv().MsgBoxDv("msg071", "", mbOkOnly);
       return;
     }
     auto in = state_.SharedInputInfo ? state_.SharedInputInfo : std::make_shared<clsFileInfo>();
-    if (Connectstr == "RTF;" || Connectstr == "TXT;") {
+    if (textRoad(Connectstr)) {
       ViewRTF& f = state_.viewRtf();
       const std::string ref = state_.readSetting(kInput, "RefCodeFile");
       f.selectByRefCode(ref);

@@ -7,6 +7,7 @@
 #include "convfront.h"
 #include "cp1252.h"
 #include "files.h"
+#include "formats.h"
 #include "runner.h"
 #include "sourceview.h"
 
@@ -188,11 +189,13 @@ void MyDataSrc::SampleText() {
   auto out = state_.SharedOutputInfo ? state_.SharedOutputInfo : OutputInfo();
   const int32_t inCode = std::stoi(in->FontCode);
   const int32_t outCode = std::stoi(out->FontCode);
-  if (in->ConnectString == "TXT;") {
-    if (out->ConnectString == "TXT;") SampleTxtToTxt(in->FileName, out->FileName, inCode, outCode);
+  const formats::Road inRoad = formats::roadOf(in->ConnectString);
+  const bool toText = formats::roadOf(out->ConnectString) == formats::Road::Text;
+  if (inRoad == formats::Road::Text) {
+    if (toText) SampleTxtToTxt(in->FileName, out->FileName, inCode, outCode);
     else SampleTxtToRtf(in->FileName, out->FileName, inCode, outCode);
-  } else if (in->ConnectString == "RTF;") {
-    if (out->ConnectString == "TXT;") SampleRtfToTxt(in->FileName, out->FileName, inCode, outCode, out->ConnectString);
+  } else if (inRoad == formats::Road::Rtf) {
+    if (toText) SampleRtfToTxt(in->FileName, out->FileName, inCode, outCode, out->ConnectString);
     else SampleRtfToRtf(in->FileName, out->FileName, inCode, outCode, out->ConnectString);
   }
 }
@@ -278,7 +281,7 @@ void ReadRtfString(const uint16_t* chunk) {
     ClsNewModara& front = road.state->converter();
     const std::string v = front.ConvertCode(t, road.inCode, road.outCode);
     road.state->yieldOnce();
-    if (road.outConnect == "TXT;") {
+    if (formats::roadOf(road.outConnect) == formats::Road::Text) {
       *road.text += front.RemoveEngMark(v);
       return;
     }
