@@ -34,6 +34,8 @@
 #include <string_view>
 #include <variant>
 
+#include "loader.h"
+
 namespace karvelo {
 
 class ClsNewModara;
@@ -227,11 +229,9 @@ class TranscoderModule {
  private:
   std::shared_ptr<ClsNewModara> front_;
   std::shared_ptr<ErrorReporter> errors_;
-  void* rtfLib_ = nullptr;
-  void* pubLib_ = nullptr;
-
- public:
-  void* pubLibrary();
+  Library rtfLib_;
+  Library pubLib_;
+  Library& pubLibrary();
 };
 
 // Install the database road and the office converters for every module made after them (the code that joins
