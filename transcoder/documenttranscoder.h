@@ -34,6 +34,7 @@
 #include <string_view>
 #include <variant>
 
+#include "failure.h"
 #include "loader.h"
 
 namespace karvelo {
@@ -163,12 +164,6 @@ class DatabaseRoad {
                                          bool* DisplayTbl) = 0;
 };
 
-// Records a trapped run-time error under a location tag.
-class ErrorReporter {
- public:
-  virtual ~ErrorReporter() = default;
-  virtual void ReportError(const std::string& tag, int32_t number) = 0;
-};
 
 // The component-wide state, shared by every CFormatConv of the process (or of a test that makes its own).
 class TranscoderModule {

@@ -50,14 +50,6 @@ int32_t errorNumber(const std::exception& e) {
 
 namespace {
 
-// The default ErrorReporter: one line per error through the failure hook's console report.
-class ConsoleErrorReporter : public ErrorReporter {
- public:
-  void ReportError(const std::string& tag, int32_t number) override {
-    reportConsole("DocumentTranscoder: error " + std::to_string(number) + " in " + tag);
-  }
-};
-
 std::mutex gRoadMutex;
 std::function<std::shared_ptr<DatabaseRoad>()>& roadFactory() {
   static std::function<std::shared_ptr<DatabaseRoad>()> f;
@@ -173,7 +165,7 @@ ClsNewModara& TranscoderModule::front() {
 }
 
 ErrorReporter& TranscoderModule::errors() {
-  if (!errors_) errors_ = std::make_shared<ConsoleErrorReporter>();
+  if (!errors_) errors_ = std::make_shared<LogErrorReporter>("DocumentTranscoder");
   return *errors_;
 }
 
