@@ -1,8 +1,6 @@
 // The dictionary page of the settings dialog: an English word, its Devanagari spelling in the chosen font and
 // the alternatives the transliteration library proposes; pairs stored in or deleted from the user's
 // dictionary through libtransliterate.so.
-#include <dlfcn.h>
-
 #include <QFontDatabase>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "db.h"
 #include "files.h"
 #include "legacytext.h"
+#include "loader.h"
 #include "pathhand.h"
 #include "registry.h"
 #include "runner.h"
@@ -58,9 +57,6 @@ const unsigned char* u(const std::string& s) { return reinterpret_cast<const uns
 class LibraryTransliterator : public Transliterator {
  public:
   explicit LibraryTransliterator(std::string appPath) : appPath_(std::move(appPath)) {}
-  ~LibraryTransliterator() override {
-    if (handle_) dlclose(handle_);
-  }
   int32_t get_isc_frm_asc(const std::string& word, std::string& out, const std::string& folder, int32_t flag,
                           const std::string& language) override {
     bind();
@@ -105,20 +101,19 @@ class LibraryTransliterator : public Transliterator {
   void bind() {
     if (handle_) return;
     const fs::path file = findNoCase(appPath_, "libtransliterate.so");
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = Library(file);
     if (!handle_) throw std::runtime_error("The transliteration library " + file.string() + " cannot be loaded");
-    asc_ = reinterpret_cast<Asc>(dlsym(handle_, "get_isc_frm_asc_n"));
-    asc1_ = reinterpret_cast<Asc1>(dlsym(handle_, "get_isc_frm_asc1_n"));
-    add_ = reinterpret_cast<Add>(dlsym(handle_, "add_to_dict"));
-    del_ = reinterpret_cast<Del>(dlsym(handle_, "delete_from_dict_n"));
+    asc_ = handle_.symbol<Asc>("get_isc_frm_asc_n");
+    asc1_ = handle_.symbol<Asc1>("get_isc_frm_asc1_n");
+    add_ = handle_.symbol<Add>("add_to_dict");
+    del_ = handle_.symbol<Del>("delete_from_dict_n");
     if (!asc_ || !asc1_ || !add_ || !del_) {
-      dlclose(handle_);
-      handle_ = nullptr;
+      handle_.reset();
       throw std::runtime_error("The transliteration library " + file.string() + " lacks its dictionary entries");
     }
   }
   std::string appPath_;
-  void* handle_ = nullptr;
+  Library handle_;
   Asc asc_ = nullptr;
   Asc1 asc1_ = nullptr;
   Add add_ = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "filepaths.h"
 #include "pathhand.h"
 
 namespace karvelo::pathhand {
@@ -37,27 +38,12 @@ std::string currentDirectory() {
   return std::filesystem::current_path(ec).string();
 }
 
-// The split point of a path (1-based count of the characters that make its folder part), as both GetPathName
-// and GetFileName take it: the last separator, except that a path whose only separator is its last character
-// keeps that separator out.
-size_t splitPoint(const std::string& p, char sep) {
-  size_t n = p.size();
-  const size_t first = p.find(sep);
-  if (first == std::string::npos || first + 1 != n) {
-    const size_t last = p.rfind(sep);
-    n = last == std::string::npos ? 0 : last + 1;
-  } else if (n > 1) {
-    --n;
-  }
-  return n;
-}
-
 }  // namespace
 
 std::string GetPathName(const std::string& path, PathStyle style) {
   const char sep = sepOf(style);
   const std::string p = withSeps(path, style);
-  const size_t n = splitPoint(p, sep);
+  const size_t n = paths::folderLength(p);
   std::string result;
   if (n > 0) {
     result = p.substr(0, n);
@@ -71,22 +57,10 @@ std::string GetPathName(const std::string& path, PathStyle style) {
   return result;
 }
 
-std::string GetFileName(const std::string& path, PathStyle style) {
-  const char sep = sepOf(style);
-  const std::string p = withSeps(path, style);
-  const std::string rest = p.substr(splitPoint(p, sep));
-  return rest == std::string(1, sep) ? std::string() : rest;
-}
+// The name part holds no separator, so it reads the same in either style.
+std::string GetFileName(const std::string& path, PathStyle) { return paths::fileName(path); }
 
-std::string StripExtension(const std::string& name) {
-  const std::string t = trimBlanks(name);
-  if (t.empty()) return t;
-  // Only a dot of the last component starts an extension: a dot in a folder's name is part of that name.
-  const size_t dot = t.rfind('.');
-  const size_t sep = t.find_last_of("\\/");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return t;
-  return t.substr(0, dot);
-}
+std::string StripExtension(const std::string& name) { return paths::stripExtension(name); }
 
 bool IsPathLengthValid(const std::string& path) { return path.size() < 259; }
 

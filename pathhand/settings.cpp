@@ -115,9 +115,7 @@ QString toolkitText(const std::string& bytes) { return QString::fromLatin1(bytes
 
 void reportHandlerFailure(const std::exception& e) { KarveloReportFailure("Karvelo", e.what()); }
 
-void reportToFailureHook(const std::string& tag, int32_t number) {
-  KarveloReportConsole(("PathHand: error " + std::to_string(number) + " in " + tag).c_str());
-}
+std::shared_ptr<ErrorReporter> pathHandErrorReporter() { return std::make_shared<LogErrorReporter>("PathHand"); }
 
 SettingsNeighbours& settingsNeighbours() {
   static SettingsNeighbours n;
@@ -547,7 +545,7 @@ void frmSettings::AddScriptListItem(QComboBox* hcombo) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     const int number = 53;  // file not found
-    if (settingsNeighbours().reportError) settingsNeighbours().reportError("fmsel_fncolst", number);
+    if (settingsNeighbours().errors) settingsNeighbours().errors->ReportError("fmsel_fncolst", number);
     else KarveloReportConsole(("fmsel_fncolst: " + std::to_string(number) + " " + file.string()).c_str());
     return;
   }

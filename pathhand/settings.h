@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "quenbutton.h"
 #include "scriptbutton.h"
 
@@ -79,9 +80,10 @@ class CodeConverter {
 };
 std::unique_ptr<CodeConverter> makeConvFront();
 
-// The reporter a host without one of its own gets: one console report through the failure hook
-// ("PathHand: error NUMBER in TAG"), as the format converter reports its errors.
-void reportToFailureHook(const std::string& tag, int32_t number);
+// The reporter a host without one of its own gets: the error appended to errors.log in the state folder and one
+// console report through the failure hook ("PathHand: error NUMBER in TAG"), as the format converter reports
+// its errors.
+std::shared_ptr<ErrorReporter> pathHandErrorReporter();
 
 struct SettingsNeighbours {
   std::function<std::unique_ptr<CodeCatalog>()> codes;  // the host installs the font catalog's
@@ -98,9 +100,8 @@ struct SettingsNeighbours {
   std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&)>
       viewFile;
-  // ErrorReporter.ReportError(tag, number); unless the host puts its own reporter here, the failure hook's
-  // console report (reportToFailureHook).
-  std::function<void(const std::string& tag, int32_t number)> reportError = reportToFailureHook;
+  // The ErrorReporter; unless the host puts its own here, pathHandErrorReporter().
+  std::shared_ptr<ErrorReporter> errors = pathHandErrorReporter();
 };
 SettingsNeighbours& settingsNeighbours();
 

@@ -35,6 +35,9 @@
 #include <variant>
 #include <vector>
 
+#include "failure.h"
+#include "loader.h"
+
 namespace karvelo {
 
 class ClsNewModara;
@@ -197,12 +200,6 @@ class DatabaseRoad {
   virtual FieldChoice TakeFields(CFormatConv& conv, const std::vector<std::string>& names) = 0;
 };
 
-// Records a trapped run-time error under a location tag.
-class ErrorReporter {
- public:
-  virtual ~ErrorReporter() = default;
-  virtual void ReportError(const std::string& tag, int32_t number) = 0;
-};
 
 // The component-wide state, shared by every CFormatConv of the process (or of a test that makes its own).
 class TranscoderModule {
@@ -264,11 +261,9 @@ class TranscoderModule {
  private:
   std::shared_ptr<ClsNewModara> front_;
   std::shared_ptr<ErrorReporter> errors_;
-  void* rtfLib_ = nullptr;
-  void* pubLib_ = nullptr;
-
- public:
-  void* pubLibrary();
+  Library rtfLib_;
+  Library pubLib_;
+  Library& pubLibrary();
 };
 
 class CFormatConv {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "documenttranscoder.h"
+#include "filepaths.h"
 #include "formats.h"
 #include "registry.h"
 
@@ -18,19 +19,6 @@ char sepOf(std::string_view path) {
   return path.find('/') == std::string_view::npos && path.find('\\') != std::string_view::npos ? '\\' : '/';
 }
 
-// Where the folder part of a path ends (characters before the name), as the descriptor's routines count it.
-size_t folderLength(std::string_view s) {
-  const size_t n = s.size();
-  size_t first = 0, last = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (isSep(s[i])) {
-      if (!first) first = i + 1;
-      last = i + 1;
-    }
-  if (first != n) return last;
-  return n > 1 ? n - 1 : n;
-}
-
 std::string currentFolder() {
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
@@ -41,7 +29,7 @@ std::string currentFolder() {
 }  // namespace
 
 std::string GetPathName(std::string_view path) {
-  const size_t n = folderLength(path);
+  const size_t n = paths::folderLength(path);
   if (n == 0) return currentFolder();
   std::string r(path.substr(0, n));
   if (r.back() == ':') r += '\\';
@@ -51,28 +39,11 @@ std::string GetPathName(std::string_view path) {
   return r;
 }
 
-std::string GetFileName(std::string_view path) {
-  const size_t n = folderLength(path);
-  std::string r(path.substr(n));
-  if (r.size() == 1 && isSep(r[0])) return {};
-  return r;
-}
+std::string GetFileName(std::string_view path) { return paths::fileName(path); }
 
-std::string StripExtension(std::string_view name) {
-  size_t b = name.find_first_not_of(' '), e = name.find_last_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::string_view t = name.substr(b, e - b + 1);
-  const size_t dot = t.rfind('.');
-  return std::string(dot == std::string_view::npos ? t : t.substr(0, dot));
-}
+std::string StripExtension(std::string_view name) { return paths::stripExtension(name); }
 
-std::string GetExtension(std::string_view name) {
-  for (size_t i = name.size(); i-- > 0;) {
-    if (name[i] == '.') return std::string(name.substr(i + 1));
-    if (isSep(name[i])) break;
-  }
-  return {};
-}
+std::string GetExtension(std::string_view name) { return paths::extension(name); }
 
 std::shared_ptr<objFont> CFileInfo::Font() {
   if (!font_) font_ = std::make_shared<objFont>();

@@ -1,6 +1,5 @@
 // CFormatConv: Convert and its dispatch by format, the progress of the office roads, the publication road, the
 // component-wide state and the format queries.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,13 +52,6 @@ int32_t errorNumber(const std::exception& e) {
 
 namespace {
 
-// The default ErrorReporter: one line per error through the failure hook's console report.
-class ConsoleErrorReporter : public ErrorReporter {
- public:
-  void ReportError(const std::string& tag, int32_t number) override {
-    reportConsole("DocumentTranscoder: error " + std::to_string(number) + " in " + tag);
-  }
-};
 
 fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(&componentFolder)); }
 
@@ -123,8 +115,7 @@ TranscoderModule::TranscoderModule()
   };
   openPublication = [this](const std::string& file) { return startPublicationServer(*this, file); };
   pm2pm = [this](const std::string& in, const std::string& out, int32_t src, int32_t trg) -> int32_t {
-    auto fn = reinterpret_cast<int32_t (*)(const char*, const char*, int32_t, int32_t)>(
-        dlsym(pubLibrary(), "Pm2Pm"));
+    auto fn = pubLibrary().symbol<int32_t (*)(const char*, const char*, int32_t, int32_t)>("Pm2Pm");
     if (!fn) throw RunTimeError(453, "libPubConv.so has no entry Pm2Pm");
     return fn(in.c_str(), out.c_str(), src, trg);
   };
@@ -133,8 +124,6 @@ TranscoderModule::TranscoderModule()
 
 TranscoderModule::~TranscoderModule() {
   stopPublicationServer(*this);
-  if (rtfLib_) dlclose(rtfLib_);
-  if (pubLib_) dlclose(pubLib_);
 }
 
 std::shared_ptr<TranscoderModule> TranscoderModule::process() {
@@ -148,7 +137,7 @@ ClsNewModara& TranscoderModule::front() {
 }
 
 ErrorReporter& TranscoderModule::errors() {
-  if (!errors_) errors_ = std::make_shared<ConsoleErrorReporter>();
+  if (!errors_) errors_ = std::make_shared<LogErrorReporter>("DocumentTranscoder");
   return *errors_;
 }
 
@@ -159,25 +148,23 @@ std::string TranscoderModule::readSetting(std::string_view subkey, std::string_v
 
 namespace {
 
-void* openLibrary(const TranscoderModule& m, const char* name) {
-  fs::path folder = componentFolder();
-  fs::path file = resolveNoCase(folder / name);
-  if (!fs::exists(file) && !m.appPath.empty()) file = resolveNoCase(fs::path(m.appPath) / name);
-  void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) throw RunTimeError(48, std::string("Error in loading DLL ") + name + ": " + dlerror());
-  return h;
+// The library beside this one, else in the install folder that the settings name.
+Library openLibrary(const TranscoderModule& m, const char* name) {
+  Library library(findLibrary(name, {componentFolder(), fs::path(m.appPath)}));
+  if (!library) throw RunTimeError(48, std::string("Error in loading DLL ") + name + ": " + library.error());
+  return library;
 }
 
 }  // namespace
 
 int32_t TranscoderModule::readRtfFile(RtfSink sink, const std::string& path) {
   if (!rtfLib_) rtfLib_ = openLibrary(*this, "libRtfPlain.so");
-  auto fn = reinterpret_cast<int32_t (*)(RtfSink, const char*)>(dlsym(rtfLib_, "ReadRtfFile"));
+  auto fn = rtfLib_.symbol<int32_t (*)(RtfSink, const char*)>("ReadRtfFile");
   if (!fn) throw RunTimeError(453, "libRtfPlain.so has no entry ReadRtfFile");
   return fn(sink, path.c_str());
 }
 
-void* TranscoderModule::pubLibrary() {
+Library& TranscoderModule::pubLibrary() {
   if (!pubLib_) pubLib_ = openLibrary(*this, "libPubConv.so");
   return pubLib_;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "filepaths.h"
 #include "files.h"
 #include "formats.h"
 #include "tables.h"
@@ -80,9 +81,7 @@ std::string FolderOfPath(std::string& path) {
 
 std::string StripExtensionOf(std::string& name) {
   name = trimBlanks(name);
-  if (name.empty()) return {};
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  return paths::stripExtension(name);
 }
 
 bool AppendSchemaSection(const fs::path& installFolder, const std::string& folder, const std::string& section,

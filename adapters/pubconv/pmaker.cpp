@@ -1,7 +1,5 @@
 #include "pmaker.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -12,6 +10,7 @@
 
 #include "db.h"
 #include "glyphrecoder.h"
+#include "loader.h"
 #include "pub_grammar.h"
 #include "registry.h"
 
@@ -419,12 +418,11 @@ int32_t PMaker::FontCodeOf(const std::string& font) {
 
 bool PMaker::ConvertRunText(int32_t code) {
   convertedText_.clear();
-  void* engine = dlopen(options_.engineLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  Library engine(options_.engineLibrary);
   using Entry = int32_t (*)(unsigned char*, unsigned char*, int32_t, int32_t);
   using SizedEntry = int32_t (*)(unsigned char*, int32_t, unsigned char*, int32_t, int32_t, int32_t);
-  auto entry = engine ? reinterpret_cast<Entry>(dlsym(engine, "GlyphRecoder")) : nullptr;
+  auto entry = engine.symbol<Entry>("GlyphRecoder");
   if (!entry) {
-    if (engine) dlclose(engine);
     reportFailure("Warning", "dll not found");
     return false;
   }
@@ -435,7 +433,7 @@ bool PMaker::ConvertRunText(int32_t code) {
     std::vector<unsigned char> source(kTextBuffer, 0), target(kTextBuffer, 0);
     const size_t n = std::min(runText_.size(), kTextBuffer - 1);
     std::memcpy(source.data(), runText_.data(), n);
-    auto sized = reinterpret_cast<SizedEntry>(dlsym(engine, "GlyphRecoderSized"));
+    auto sized = engine.symbol<SizedEntry>("GlyphRecoderSized");
     const int32_t result =
         sized ? sized(source.data(), static_cast<int32_t>(kTextBuffer), target.data(), static_cast<int32_t>(kTextBuffer),
                       code, OutPutFontCode)
@@ -445,7 +443,6 @@ bool PMaker::ConvertRunText(int32_t code) {
     if (result < 0) converted = false;
     else convertedText_.assign(reinterpret_cast<const char*>(target.data()));
   }
-  dlclose(engine);
   return converted;
 }
 

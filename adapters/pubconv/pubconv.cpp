@@ -1,19 +1,15 @@
 #include "pubconv.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
+#include "loader.h"
 #include "pmaker.h"
 
 namespace {
 
 // The engine library lies beside this library.
 std::string engineBesideUs() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&Pm2Pm), &info) && info.dli_fname)
-    return (std::filesystem::path(info.dli_fname).parent_path() / "libGlyphRecoder.so").string();
-  return "libGlyphRecoder.so";
+  return (karvelo::libraryFolder(reinterpret_cast<const void*>(&Pm2Pm)) / "libGlyphRecoder.so").string();
 }
 
 }  // namespace

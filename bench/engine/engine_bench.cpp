@@ -5,7 +5,6 @@
 // Every benchmark runs twice, with the parsed-table cache on and off; the report ends with the ratio of the
 // two figures for each benchmark. A road whose font families are not built is left out with a note.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -173,8 +172,8 @@ void TextRoad(benchmark::State& state) {
   const bool cached = state.range(1) != 0;
   karvelo::TextCodeConverter converter(KARVELO_APP_DIR "/libGlyphRecoder.so", kTables);
   // The library that TextCodeConverter loads is the installed one, with a cache of its own.
-  void* engine = dlopen(KARVELO_APP_DIR "/libGlyphRecoder.so", RTLD_NOW | RTLD_LOCAL);
-  auto setCache = engine ? reinterpret_cast<int32_t (*)(int32_t)>(dlsym(engine, "GlyphRecoderTableCache")) : nullptr;
+  karvelo::Library engine(KARVELO_APP_DIR "/libGlyphRecoder.so");
+  auto setCache = engine.symbol<int32_t (*)(int32_t)>("GlyphRecoderTableCache");
   if (!setCache) {
     state.SkipWithError("the engine library cannot be loaded");
     return;
@@ -198,7 +197,6 @@ void TextRoad(benchmark::State& state) {
   state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
   setCache(1);
-  dlclose(engine);
 }
 
 // Console output, then for each benchmark run with the cache on and off the ratio of their speeds.

@@ -1,7 +1,5 @@
 #include "library_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -16,8 +14,8 @@ LibraryLoader::~LibraryLoader() {
 bool LibraryLoader::AddRef(int) {
   ++count_;
   if (count_ == 1 && name_) {
-    handle_ = ::dlopen(name_, RTLD_NOW | RTLD_LOCAL);
-    return handle_ != nullptr;
+    library_ = karvelo::Library(name_);
+    return library_.loaded();
   }
   return false;
 }
@@ -26,14 +24,13 @@ void LibraryLoader::Release() {
   if (count_ == 0) return;
   --count_;
   if (count_ < 1) {
-    if (handle_) ::dlclose(handle_);
-    handle_ = nullptr;
+    library_.reset();
     FreeName();
   }
 }
 
 bool LibraryLoader::SetName(const char* name) {
-  if (handle_) return false;
+  if (library_) return false;
   FreeName();
   if (name) name_ = ::strdup(name);
   return true;
@@ -42,7 +39,7 @@ bool LibraryLoader::SetName(const char* name) {
 void LibraryLoader::Load(const char* name, int) {
   if (name) SetName(name);
   // Loading while a library is held would leak its handle: the held one stays.
-  if (name_ && !handle_) handle_ = ::dlopen(name_, RTLD_NOW | RTLD_LOCAL);
+  if (name_ && !library_) library_ = karvelo::Library(name_);
 }
 
 void LibraryLoader::FreeName() {

@@ -5,6 +5,8 @@
 // starts, and by default none is named and nothing is loaded. A library that cannot be loaded is no failure.
 #pragma once
 
+#include "loader.h"
+
 namespace glyphrecoder {
 
 class LibraryLoader {
@@ -22,14 +24,14 @@ class LibraryLoader {
   // Sets the name when one is given, then loads the library of the held name.
   void Load(const char* name, int unused);
 
-  bool IsLoaded() const { return handle_ != nullptr; }
+  bool IsLoaded() const { return library_.loaded(); }
   const char* Name() const { return name_; }
   int Count() const { return count_; }
 
  private:
   void FreeName();
 
-  void* handle_ = nullptr;
+  karvelo::Library library_;
   char* name_ = nullptr;
   int count_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "convfront.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -101,9 +99,7 @@ ConvFrontModule::ConvFrontModule(ConvFrontOptions options) : options_(std::move(
   if (options_.translitLibrary.empty()) options_.translitLibrary = findNoCase(appPath_, "libtransliterate.so");
 }
 
-ConvFrontModule::~ConvFrontModule() {
-  if (translitHandle_) dlclose(translitHandle_);
-}
+ConvFrontModule::~ConvFrontModule() = default;
 
 std::shared_ptr<ConvFrontModule> ConvFrontModule::process() {
   static std::once_flag once;
@@ -146,15 +142,14 @@ const fs::path& ConvFrontModule::dataFolder() {
 void ConvFrontModule::transliterate(const std::string& phrase, const std::string& dataFolder,
                                     int32_t interactive, const std::string& language) {
   if (!translitEntry_ && !translitSized_) {
-    if (!translitHandle_) translitHandle_ = dlopen(options_.translitLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!translitHandle_) translitHandle_ = Library(options_.translitLibrary);
     if (!translitHandle_) {
-      const char* why = dlerror();
       throw ConversionError("Transliteration", "The transliteration library " + options_.translitLibrary.string() +
-                                                   " cannot be loaded: " + (why ? why : "unknown error"));
+                                                   " cannot be loaded: " + translitHandle_.error());
     }
     // The entry that is told the buffer's size, where the library has it.
-    translitSized_ = dlsym(translitHandle_, "get_isc_frm_asc_n");
-    translitEntry_ = dlsym(translitHandle_, "get_isc_frm_asc");
+    translitSized_ = translitHandle_.symbol<void*>("get_isc_frm_asc_n");
+    translitEntry_ = translitHandle_.symbol<void*>("get_isc_frm_asc");
     if (!translitEntry_ && !translitSized_) {
       throw ConversionError("Transliteration", "The transliteration library " + options_.translitLibrary.string() +
                                                    " has no get_isc_frm_asc entry");

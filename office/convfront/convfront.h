@@ -100,7 +100,7 @@ class ConvFrontModule {
   std::unique_ptr<TextCodeConverter> converter_;
   std::unique_ptr<clsRegistry> registry_;
   std::unique_ptr<GlyphEngine> engine_;
-  void* translitHandle_ = nullptr;
+  Library translitHandle_;
   void* translitEntry_ = nullptr;
   void* translitSized_ = nullptr;
   WordChooser chooser_;

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QStyle>
-#include <dlfcn.h>
 
 #include <fstream>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "cp1252.h"
 #include "files.h"
 #include "legacytext.h"
+#include "loader.h"
 #include "registry.h"
 #include "runner.h"
 #include "skin.h"
@@ -199,9 +199,9 @@ void FrmConvMode::ignore() {
 void FrmConvMode::saveInDictionary() {
   takeWord();
   using AddToDict = int32_t (*)(unsigned char*, const unsigned char*, int32_t, const unsigned char*);
-  const fs::path library = findNoCase(module_.appPath(), "libtransliterate.so");
-  if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (auto add = reinterpret_cast<AddToDict>(dlsym(handle, "add_to_dict"))) {
+  Library library(findNoCase(module_.appPath(), "libtransliterate.so"));
+  if (library) {
+    if (auto add = library.symbol<AddToDict>("add_to_dict")) {
       std::string english = cp1252::fromUtf8(txtNameEN->text().toStdString());
       std::string folder = dataFolder_.string();
       if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -209,7 +209,6 @@ void FrmConvMode::saveInDictionary() {
           reinterpret_cast<const unsigned char*>(module_.ChosenWord.c_str()), 1,
           reinterpret_cast<const unsigned char*>(folder.c_str()));
     }
-    dlclose(handle);
   }
   hide();
 }

@@ -1,8 +1,15 @@
 #include "failure.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
+
+#include "files.h"
 
 namespace karvelo {
 namespace {
@@ -52,6 +59,24 @@ void reportFailure(std::string_view title, std::string_view text) { deliver(KARV
 void reportConsole(std::string_view text) { deliver(KARVELO_FAILURE_CONSOLE, {}, text); }
 std::optional<Failure> lastFailure() { return t_last; }
 void clearLastFailure() { t_last.reset(); }
+
+void LogErrorReporter::ReportError(const std::string& tag, int32_t number) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char when[32] = "";
+  if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  const std::string line = std::string(when) + ", " + tag + ", " + std::to_string(number) + "\n";
+  // One write of a line opened for appending: programs that report at the same moment never mix their lines.
+  std::error_code ec;
+  const std::filesystem::path folder = stateFolder();
+  std::filesystem::create_directories(folder, ec);
+  const int fd = ::open((folder / "errors.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+  }
+  reportConsole(component_ + ": error " + std::to_string(number) + " in " + tag);
+}
 
 }  // namespace karvelo
 

@@ -31,9 +31,11 @@ void KarveloClearLastFailure(void);
 #ifdef __cplusplus
 }
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace karvelo {
 
@@ -47,6 +49,27 @@ void reportFailure(std::string_view title, std::string_view text);
 void reportConsole(std::string_view text);
 std::optional<Failure> lastFailure();
 void clearLastFailure();
+
+// Records a trapped run-time error under the location tag of the procedure that trapped it. The components hold
+// one and a host may install its own; nothing a caller does depends on how the error is recorded.
+class ErrorReporter {
+ public:
+  virtual ~ErrorReporter() = default;
+  virtual void ReportError(const std::string& tag, int32_t number) = 0;
+};
+
+// The reporter of a host that installs none: each error is appended as one line "time, tag, number" to
+// errors.log in the per-user state folder, and reported through the failure hook's console report as
+// "<component>: error <number> in <tag>". A log that cannot be written loses only its line; the report still
+// goes to the hook.
+class LogErrorReporter : public ErrorReporter {
+ public:
+  explicit LogErrorReporter(std::string component) : component_(std::move(component)) {}
+  void ReportError(const std::string& tag, int32_t number) override;
+
+ private:
+  std::string component_;
+};
 
 }  // namespace karvelo
 #endif

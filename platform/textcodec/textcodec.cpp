@@ -1,7 +1,5 @@
 #include "textcodec.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -17,10 +15,6 @@ namespace {
 
 using GlyphRecoderFn = int32_t (*)(unsigned char*, unsigned char*, int32_t, int32_t);
 
-std::string dlFailure() {
-  const char* e = dlerror();
-  return e ? e : "unknown error";
-}
 
 constexpr std::string_view kOpenMark = "(((";
 constexpr std::string_view kCloseMark = ")))";
@@ -40,18 +34,6 @@ fs::path installFolder(const void* anchor) {
   return libraryFolder(anchor);
 }
 
-fs::path libraryFolder(const void* anchor) {
-  Dl_info info{};
-  if (anchor && dladdr(anchor, &info) != 0 && info.dli_fname) {
-    std::error_code ec;
-    fs::path self = fs::canonical(info.dli_fname, ec);
-    if (ec) self = fs::absolute(info.dli_fname, ec);
-    return self.parent_path();
-  }
-  std::error_code ec;
-  return fs::current_path(ec);
-}
-
 // ---- GlyphEngine ----
 
 namespace {
@@ -65,29 +47,27 @@ using GlyphRecoderLastFailureFn = int32_t (*)(char*, int32_t, char*, int32_t);
 
 GlyphEngine::GlyphEngine(fs::path library) : library_(std::move(library)) {}
 
-GlyphEngine::~GlyphEngine() {
-  if (handle_) dlclose(handle_);
-}
+GlyphEngine::~GlyphEngine() = default;
 
 void GlyphEngine::bind() {
   if (plain_) return;
   if (!handle_) {
-    handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = Library(library_);
     if (!handle_) {
       throw ConversionError("GlyphRecoder", "The engine library " + library_.string() +
-                                                " cannot be loaded: " + dlFailure());
+                                                " cannot be loaded: " + handle_.error());
     }
   }
-  plain_ = dlsym(handle_, "GlyphRecoder");
+  plain_ = handle_.symbol<void*>("GlyphRecoder");
   if (!plain_) {
     throw ConversionError("GlyphRecoder", "The engine library " + library_.string() +
-                                              " has no entry GlyphRecoder: " + dlFailure());
+                                              " has no entry GlyphRecoder: " + handle_.error());
   }
   // The entries that take the buffer sizes and the table folder, and the failure query, where the library
   // has them.
-  sized_ = dlsym(handle_, "GlyphRecoderSized");
-  inFolder_ = dlsym(handle_, "GlyphRecoderInFolder");
-  lastFailure_ = dlsym(handle_, "GlyphRecoderLastFailure");
+  sized_ = handle_.symbol<void*>("GlyphRecoderSized");
+  inFolder_ = handle_.symbol<void*>("GlyphRecoderInFolder");
+  lastFailure_ = handle_.symbol<void*>("GlyphRecoderLastFailure");
 }
 
 std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files.h"
+#include "loader.h"
 
 namespace karvelo {
 
@@ -40,9 +41,6 @@ class ConversionError : public std::runtime_error {
 // The install folder (AppPath): the registry value AppPath of Software\Karvelo when it names a folder, else the
 // folder of the shared object that holds `anchor` (a function or object of the calling library).
 std::filesystem::path installFolder(const void* anchor);
-
-// The folder of the shared object (or program) that holds `anchor`.
-std::filesystem::path libraryFolder(const void* anchor);
 
 // One binding of the engine library. Not reentrant: the engine keeps global state, so a process converts one
 // text at a time.
@@ -72,7 +70,7 @@ class GlyphEngine {
                            const std::filesystem::path& tableFolder);
 
   std::filesystem::path library_;
-  void* handle_ = nullptr;
+  Library handle_;
   void* plain_ = nullptr;
   void* sized_ = nullptr;
   void* inFolder_ = nullptr;

@@ -115,10 +115,15 @@ TEST_F(Settings, ApplyWritesOnlyThePagesThatWereShown) {
 }
 
 TEST_F(Settings, AMissingScriptListIsReportedAndTheListStaysEmpty) {
-  std::vector<std::pair<std::string, int32_t>> reported;
-  settingsNeighbours().reportError = [&](const std::string& tag, int32_t n) { reported.emplace_back(tag, n); };
+  struct Recording : karvelo::ErrorReporter {
+    std::vector<std::pair<std::string, int32_t>> errors;
+    void ReportError(const std::string& tag, int32_t number) override { errors.emplace_back(tag, number); }
+  };
+  auto recording = std::make_shared<Recording>();
+  const std::vector<std::pair<std::string, int32_t>>& reported = recording->errors;
+  settingsNeighbours().errors = recording;
   struct Restore {
-    ~Restore() { settingsNeighbours().reportError = reportToFailureHook; }
+    ~Restore() { settingsNeighbours().errors = pathHandErrorReporter(); }
   } restore;
   frmSettings f;
   f.load();
@@ -135,7 +140,7 @@ TEST_F(Settings, AMissingScriptListIsReportedAndTheListStaysEmpty) {
 
 // A host that installs no reporter of its own: the error goes to the failure hook as a console report.
 TEST_F(Settings, WithoutAHostReporterErrorsGoToTheFailureHook) {
-  ASSERT_TRUE(settingsNeighbours().reportError);
+  ASSERT_TRUE(settingsNeighbours().errors);
   frmSettings f;
   f.load();
   moduleState().appPath = scope.work / "no-such-folder";

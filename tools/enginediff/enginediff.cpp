@@ -12,8 +12,6 @@
 // family whose engines are built (found by converting a word into it) and, as targets, the Roman outputs.
 //
 // With GLYPHRECODER_NO_CACHE=1 in the environment the same run goes through the uncached path.
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "failure.h"
 #include "glyphrecoder.h"
 #include "iscii_unicode.h"
+#include "loader.h"
 
 namespace {
 
@@ -174,14 +173,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: enginediff LIBRARY TABLES --write FILE | --check FILE | --show FROM TO\n";
     return 2;
   }
-  void* library = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  karvelo::Library library(argv[1]);
   if (!library) {
-    std::cerr << ::dlerror() << "\n";
+    std::cerr << library.error() << "\n";
     return 2;
   }
-  g_convert = reinterpret_cast<InFolderFn>(::dlsym(library, "GlyphRecoderInFolder"));
-  g_lastFailure = reinterpret_cast<LastFailureFn>(::dlsym(library, "GlyphRecoderLastFailure"));
-  if (auto setHook = reinterpret_cast<SetHookFn>(::dlsym(library, "KarveloSetFailureHook"))) setHook(&Quiet, nullptr);
+  g_convert = library.symbol<InFolderFn>("GlyphRecoderInFolder");
+  g_lastFailure = library.symbol<LastFailureFn>("GlyphRecoderLastFailure");
+  if (auto setHook = library.symbol<SetHookFn>("KarveloSetFailureHook")) setHook(&Quiet, nullptr);
   if (!g_convert || !g_lastFailure) {
     std::cerr << "the library lacks the engine's entry points\n";
     return 2;

@@ -14,7 +14,6 @@
 //
 // --check-data DIR compares the table files of DIR with the manifest the build wrote beside them (see
 // data_check.h).
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "data_check.h"
 #include "failure.h"
 #include "glyphrecoder.h"
+#include "loader.h"
 
 namespace {
 
@@ -200,16 +200,15 @@ int main(int argc, char** argv) {
   }
   if (!haveFrom || !haveTo) return Usage();
 
-  std::string library = OwnFolder() + "libGlyphRecoder.so";
-  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) handle = ::dlopen("libGlyphRecoder.so", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    std::cerr << "glyphrecode: cannot load libGlyphRecoder.so: " << ::dlerror() << "\n";
+  karvelo::Library library(OwnFolder() + "libGlyphRecoder.so");
+  if (!library) library = karvelo::Library("libGlyphRecoder.so");
+  if (!library) {
+    std::cerr << "glyphrecode: cannot load libGlyphRecoder.so: " << library.error() << "\n";
     return 2;
   }
-  auto convert = reinterpret_cast<InFolderFn>(::dlsym(handle, "GlyphRecoderInFolder"));
-  auto lastFailure = reinterpret_cast<LastFailureFn>(::dlsym(handle, "GlyphRecoderLastFailure"));
-  auto setHook = reinterpret_cast<SetHookFn>(::dlsym(handle, "KarveloSetFailureHook"));
+  auto convert = library.symbol<InFolderFn>("GlyphRecoderInFolder");
+  auto lastFailure = library.symbol<LastFailureFn>("GlyphRecoderLastFailure");
+  auto setHook = library.symbol<SetHookFn>("KarveloSetFailureHook");
   if (!convert || !lastFailure) {
     std::cerr << "glyphrecode: libGlyphRecoder.so lacks its entry points\n";
     return 2;

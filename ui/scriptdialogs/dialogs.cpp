@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "controls.h"
+#include "filepaths.h"
 #include "formats.h"
+#include "listcontrol.h"
 #include "paths.h"
 #include "registry.h"
 #include "runner.h"
@@ -890,12 +892,7 @@ bool CDialog::DirExists(const std::string& strDirName) { return FolderExists(str
 
 std::string CDialog::StripExt(std::string& sFilename) {
   sFilename = trim(sFilename);
-  if (sFilename.empty()) return {};
-  // Only the last component's dot: a dot in a folder name is not an extension.
-  const size_t sep = sFilename.find_last_of("/\\");
-  const size_t dot = sFilename.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return sFilename;
-  return sFilename.substr(0, dot);
+  return paths::stripExtension(sFilename);
 }
 
 }  // namespace karvelo::ui

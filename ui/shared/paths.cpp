@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "filepaths.h"
+
 namespace karvelo::ui {
 namespace {
 
@@ -47,11 +49,8 @@ bool isFolder(const std::string& path) {
 
 }  // namespace
 
-std::string GetFileName(const std::string& path, PathStyle style) {
-  const std::string p = normalized(path, style);
-  const auto at = p.find_last_of(sepOf(style));
-  return at == std::string::npos ? p : p.substr(at + 1);
-}
+// The name part holds no separator, so it reads the same in either style.
+std::string GetFileName(const std::string& path, PathStyle) { return paths::fileName(path); }
 
 std::string GetPathName(const std::string& path, PathStyle style) {
   const std::string p = normalized(path, style);
@@ -127,13 +126,7 @@ bool CreateDirectory(const std::string& path, const AskMessage& ask, PathStyle s
   return false;
 }
 
-std::string GetExtension(const std::string& name) {
-  for (size_t i = name.size(); i-- > 0;) {
-    if (name[i] == '.') return name.substr(i + 1);
-    if (isSep(name[i])) return {};
-  }
-  return {};
-}
+std::string GetExtension(const std::string& name) { return paths::extension(name); }
 
 std::string AddExtension(const std::string& name, const std::string& patternList) {
   std::string patterns = patternList;

@@ -1,6 +1,5 @@
 // MyDataSrc and clsFileInfo: the preview target, the order of a sample conversion and its clean-up, and the
 // preview's output table (basConvert).
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -11,6 +10,7 @@
 #include "convfront.h"
 #include "files.h"
 #include "formats.h"
+#include "loader.h"
 #include "registry.h"
 #include "runner.h"
 #include "sourceview.h"
@@ -31,7 +31,6 @@ SourceViewState::SourceViewState() = default;
 SourceViewState::~SourceViewState() {
   viewRtf_.reset();
   viewData_.reset();
-  if (rtfLib_) dlclose(rtfLib_);
 }
 
 SourceViewState& SourceViewState::process() {
@@ -108,12 +107,7 @@ bool ownProgram(const std::string& c) {
   return r == formats::Road::Word || r == formats::Road::Publication || r == formats::Road::Workbook;
 }
 
-fs::path libraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&libraryFolder), &info) && info.dli_fname)
-    return fs::absolute(info.dli_fname).parent_path();
-  return fs::current_path();
-}
+fs::path ownFolder() { return libraryFolder(reinterpret_cast<const void*>(&ownFolder)); }
 
 }  // namespace
 
@@ -122,17 +116,14 @@ fs::path libraryFolder() {
 MyDataSrc::MyDataSrc(SourceViewState& state) : state_(state) {
   if (!state_.readRtfFile) {
     state_.readRtfFile = [&s = state_](SourceViewState::RtfSink sink, const std::string& path) -> int32_t {
-      static void* lib = nullptr;
+      // The reader beside this library, else in the install folder that the settings name.
+      static Library lib;
       if (!lib) {
-        fs::path file = resolveNoCase(libraryFolder() / "libRtfPlain.so");
-        if (!fs::exists(file)) {
-          const std::string app = s.readSetting("Software\\Karvelo", "AppPath");
-          if (!app.empty()) file = resolveNoCase(fs::path(app) / "libRtfPlain.so");
-        }
-        lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib) throw std::runtime_error(std::string("Error in loading DLL libRtfPlain.so: ") + dlerror());
+        const fs::path app = s.readSetting("Software\\Karvelo", "AppPath");
+        lib = Library(findLibrary("libRtfPlain.so", {ownFolder(), app}));
+        if (!lib) throw std::runtime_error("Error in loading DLL libRtfPlain.so: " + lib.error());
       }
-      auto fn = reinterpret_cast<int32_t (*)(SourceViewState::RtfSink, const char*)>(dlsym(lib, "ReadRtfFile"));
+      auto fn = lib.symbol<int32_t (*)(SourceViewState::RtfSink, const char*)>("ReadRtfFile");
       if (!fn) throw std::runtime_error("libRtfPlain.so has no entry ReadRtfFile");
       return fn(sink, path.c_str());
     };

@@ -109,7 +109,6 @@ class SourceViewState {
 
  private:
   std::shared_ptr<ClsNewModara> front_;
-  void* rtfLib_ = nullptr;
   std::unique_ptr<ViewRTF> viewRtf_;
   std::unique_ptr<ViewData> viewData_;
 };
