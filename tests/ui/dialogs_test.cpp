@@ -226,7 +226,9 @@ TEST_F(Dialogs, NewFolderIsMadeInsideTheCurrentFolderOnly) {
     const std::string expected = c.result == "fresh" ? (work / "fresh").string() : c.result;
     EXPECT_EQ(dialogState().newFolder, expected) << c.typed;
     EXPECT_EQ(runner.messages.size(), c.plainMessages) << c.typed;
-    if (c.made) EXPECT_TRUE(fs::is_directory(work / c.typed)) << c.typed;
+    if (c.made) {
+      EXPECT_TRUE(fs::is_directory(work / c.typed)) << c.typed;
+    }
   }
   EXPECT_FALSE(fs::exists(work.parent_path() / "escape"));
   EXPECT_FALSE(fs::exists(work / "a"));

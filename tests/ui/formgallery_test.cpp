@@ -86,8 +86,9 @@ TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
       }
       devanagariRows += anyDevanagari ? 2 : 0;  // against all rows of the three scripts
       // A control that the scripts do not re-caption keeps its English design caption.
-      if (anyDevanagari)
+      if (anyDevanagari) {
         EXPECT_TRUE(cells[4].contains("Devanagari")) << where << " drawn in " << cells[4].toStdString();
+      }
     }
   }
   EXPECT_GT(rows, 0);

@@ -13,11 +13,6 @@ QString typeName(const QWidget* w) { return w->property("karveloType").toString(
 
 namespace {
 
-QString widen(std::string_view bytes) {
-  std::u16string s = cp1252::widen(bytes);
-  return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
-
 // The caption's face: the font set by applyFont, kept apart from the font Qt draws in.
 QFont captionFont(const QWidget* w) {
   QVariant f = w->property("karveloFont");
@@ -40,6 +35,12 @@ void show(QWidget* w) {
 void setDesignCaption(QWidget* w, const QString& text) {
   setCaption(w, cp1252::narrow(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                                    size_t(text.size()))));
+}
+
+QLabel* captionLabel(QWidget* form, const char* name, int left, int top, int width, int height, const char* design) {
+  auto* l = make<QLabel>(form, "Label", name, left, top, width, height);
+  if (design != nullptr) setDesignCaption(l, design);
+  return l;
 }
 
 std::string caption(const QWidget* w) { return w->property("karveloCaption").toByteArray().toStdString(); }
