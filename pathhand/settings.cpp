@@ -137,7 +137,6 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Settings");
   setFixedSize(px(7800), px(6300));
   imgMain = formBackground(this, 7800, 6300);
-  imgMain->lower();
 
   optMain = make<QRadioButton>(this, "OptionButton", "optMain", 240, 240, 1500, 300);
   optInput = make<QRadioButton>(this, "OptionButton", "optInput", 1800, 240, 1500, 300);
