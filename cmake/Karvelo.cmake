@@ -63,3 +63,33 @@ macro(karvelo_add_children)
     endif()
   endforeach()
 endmacro()
+
+# karvelo_program(<name> LOGIC <library> LOGIC_SOURCES ... [LIBS ...] [MAIN <source>] DESKTOP <file.in> ICON <file>):
+# a program of the system. Its logic is the shared library <library>, which tests drive offscreen; MAIN gives
+# the thin program <name> over it (argument handling and the host set-up only). A program is installed with its
+# desktop entry and its icon under the prefix's share/ (share/applications/, share/icons/hicolor/scalable/apps/):
+# the entry's template names the program and the icon as @KARVELO_PROGRAM@ and @KARVELO_ICON@, which become
+# their installed paths under the prefix the installation uses. The entry comes only with the program it starts.
+function(karvelo_program name)
+  cmake_parse_arguments(P "" "LOGIC;MAIN;DESKTOP;ICON" "LOGIC_SOURCES;LIBS" ${ARGN})
+  add_library(${P_LOGIC} SHARED ${P_LOGIC_SOURCES})
+  target_include_directories(${P_LOGIC} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${P_LOGIC} PUBLIC KarveloUiShared ${P_LIBS})
+  if(NOT P_MAIN)
+    return()
+  endif()
+  add_executable(${name} ${P_MAIN})
+  target_link_libraries(${name} PRIVATE ${P_LOGIC})
+  string(TOLOWER "karvelo-${name}" id)
+  get_filename_component(desktop ${P_DESKTOP} ABSOLUTE)
+  get_filename_component(icon ${P_ICON} ABSOLUTE)
+  get_filename_component(icon_ext ${P_ICON} EXT)
+  install(FILES ${icon} DESTINATION share/icons/hicolor/scalable/apps RENAME ${id}${icon_ext})
+  install(CODE "
+    set(KARVELO_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${name}\")
+    set(KARVELO_ICON \"\${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps/${id}${icon_ext}\")
+    set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${id}.desktop\")
+    message(STATUS \"Installing: \${entry}\")
+    configure_file(\"${desktop}\" \"\${entry}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
+endfunction()

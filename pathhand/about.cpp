@@ -1,11 +1,9 @@
-// The about box, the font-code confirmation of the dictionary font, and the help window.
+// The about box and the font-code confirmation of the dictionary font.
 #include <QEvent>
 #include <QFile>
 #include <QMovie>
-#include <QUrl>
 
 #include <filesystem>
-#include <fstream>
 
 #include "controls.h"
 #include "db.h"
@@ -18,7 +16,6 @@
 #include "tooltip.h"
 
 namespace karvelo::pathhand {
-namespace fs = std::filesystem;
 using namespace karvelo::ui;
 
 namespace {
@@ -28,69 +25,14 @@ std::string reg(const char* name) { return clsRegistry().ReadValue(kHkeyLocalMac
 void put(const char* name, const std::string& v) { clsRegistry().WriteValue(kHkeyLocalMachine, kKarvelo, name, v); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QuenButton* imageButton(QWidget* parent, const char* name, int left, int top) {
-  auto* b = make<QuenButton>(parent, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(abTransparent);
-  return b;
-}
-
-QLabel* background(QWidget* form, int w, int h) {
-  auto* img = make<QLabel>(form, "Image", "imgMain", 0, 0, w, h);
-  img->setScaledContents(true);
-  img->lower();
-  return img;
-}
-
 }  // namespace
-
-// ---- Help ----------------------------------------------------------------------------------------------------------
-
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
-  setObjectName("HelpWindow");
-  setWindowTitle("Karvelo Help");
-  resize(640, 480);
-  browser = new QTextBrowser(this);
-  browser->setObjectName("browser");
-  browser->setGeometry(0, 0, 640, 480);
-  browser->setOpenExternalLinks(false);
-}
-
-std::string HelpWindow::pageFor(const std::string& file, int32_t command, int32_t topic) {
-  const fs::path folder = resolveNoCase(file);
-  if (command != 15) return findNoCase(folder, "index.html").string();
-  std::ifstream map(findNoCase(folder, "map.txt"));
-  std::string line;
-  const std::string key = std::to_string(topic) + "=";
-  while (std::getline(map, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(key, 0) == 0) return findNoCase(folder, line.substr(key.size())).string();
-  }
-  return {};
-}
-
-void HelpWindow::open(const std::string& file, int32_t command, int32_t topic) {
-  const std::string page = pageFor(file, command, topic);
-  if (page.empty() || !fs::exists(page)) return;
-  browser->setSource(QUrl::fromLocalFile(q(page)));
-  resize(640, 480);
-  formRunner().showModeless(*this);
-}
-
-void HtmlHelp(const std::string& file, int32_t command, int32_t topic) {
-  if (settingsNeighbours().htmlHelp) {
-    settingsNeighbours().htmlHelp(file, command, topic);
-    return;
-  }
-  static HelpWindow* window = new HelpWindow;
-  window->open(file, command, topic);
-}
 
 // ---- frmAbout ---------------------------------------------------------------------------------------------------------
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
   setFixedSize(px(6000), px(4800));
-  imgMain = background(this, 6000, 4800);
+  imgMain = formBackground(this, 6000, 4800);
   Movie1 = make<QLabel>(this, "Image", "ShockwaveFlash1", 240, 240, 5520, 2400);
   Movie1->setAlignment(Qt::AlignCenter);
   lblStatic = make<QLabel>(this, "Label", "lblStatic", 240, 2760, 1800, 300);
@@ -141,7 +83,7 @@ void frmAbout::newClick() {
     return;
   }
   // Until a file viewer is installed the text shows in the help window.
-  static HelpWindow* window = new HelpWindow;
+  static ui::HelpWindow* window = new ui::HelpWindow;
   QFile f(q(resolveNoCase(file).string()));
   if (!f.open(QIODevice::ReadOnly)) return;
   window->browser->setPlainText(QString::fromLatin1(f.readAll()));
@@ -157,7 +99,7 @@ frmConformFont::frmConformFont(frmSettings& settings, QWidget* parent) : QDialog
   setObjectName("frmConformFont");
   setWindowTitle("Font Code");
   setFixedSize(px(4800), px(4200));
-  imgMain = background(this, 4800, 4200);
+  imgMain = formBackground(this, 4800, 4200);
   lblStatic = make<QLabel>(this, "Label", "lblStatic", 240, 240, 4300, 600);
   lblStatic->setWordWrap(true);
   setDesignCaption(lblStatic, "This font carries several codes. Choose the code of its text:");

@@ -76,18 +76,6 @@ Qt::CheckState checkState(int value) {
 }
 int checkValue(Qt::CheckState state) { return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0; }
 
-QuenButton* imageButton(QWidget* parent, const char* name, int left, int top) {
-  auto* b = make<QuenButton>(parent, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(abTransparent);
-  return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, int left, int top, int width, const QString& caption) {
-  auto* l = make<QLabel>(parent, "Label", name, left, top, width, 300);
-  setDesignCaption(l, caption);
-  return l;
-}
-
 QLabel* commandLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
   auto* l = make<QLabel>(parent, "CommandButton", name, left, top, 900, 300);
   setDesignCaption(l, caption);
@@ -147,9 +135,7 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   setObjectName("frmSettings");
   setWindowTitle("Settings");
   setFixedSize(px(7800), px(6300));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, 7800, 6300);
-  imgMain->setScaledContents(true);
-  imgMain->lower();
+  imgMain = formBackground(this, 7800, 6300);
 
   optMain = make<QRadioButton>(this, "OptionButton", "optMain", 240, 240, 1500, 300);
   optInput = make<QRadioButton>(this, "OptionButton", "optInput", 1800, 240, 1500, 300);
@@ -166,38 +152,39 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   FrmPvtDict = make<QGroupBox>(this, "Frame", "FrmPvtDict", 240, 660, 7320, 4400);
 
   // General page.
-  Label1 = label(fraMain, "Label1", 240, 360, 2600, "Menu Language");
+  Label1 = captionLabel(fraMain, "Label1", 240, 360, 2600, 300, "Menu Language");
   cmbScript = make<QComboBox>(fraMain, "ComboBox", "cmbScript", 3000, 330, 3000, 330);
-  lblHelpLang = label(fraMain, "lblHelpLang", 240, 900, 2600, "Help File Language");
+  lblHelpLang = captionLabel(fraMain, "lblHelpLang", 240, 900, 2600, 300, "Help File Language");
   cmbHelpScript = make<QComboBox>(fraMain, "ComboBox", "cmbHelpScript", 3000, 870, 3000, 330);
-  LblTranslang = label(fraMain, "LblTranslang", 240, 1440, 2600, "Transliteration Language");
+  LblTranslang = captionLabel(fraMain, "LblTranslang", 240, 1440, 2600, 300, "Transliteration Language");
   CmbTranslang = make<QComboBox>(fraMain, "ComboBox", "CmbTranslang", 3000, 1410, 3000, 330);
   CmbTranslang->addItems({"Marathi", "Hindi"});
   CmbTranslang->setEditable(true);
   chkQuickStart = make<QCheckBox>(fraMain, "CheckBox", "chkQuickStart", 240, 2040, 300, 300);
-  lblQuickView = label(fraMain, "lblQuickView", 600, 2040, 4000, "Quick start Karvelo");
-  lblQuickInfo = label(fraMain, "lblQuickInfo", 600, 2400, 6400, "Quick start opens the wizard at its input page.");
+  lblQuickView = captionLabel(fraMain, "lblQuickView", 600, 2040, 4000, 300, "Quick start Karvelo");
+  lblQuickInfo =
+      captionLabel(fraMain, "lblQuickInfo", 600, 2400, 6400, 300, "Quick start opens the wizard at its input page.");
   chkShowFontSelection = make<QCheckBox>(fraMain, "CheckBox", "chkShowFontSelection", 240, 2940, 300, 300);
-  lblShowFontSelection = label(fraMain, "lblShowFontSelection", 600, 2940, 4000, "Show Font Selection Box");
+  lblShowFontSelection = captionLabel(fraMain, "lblShowFontSelection", 600, 2940, 4000, 300, "Show Font Selection Box");
   chkQuickStart->setTristate(true);
   chkShowFontSelection->setTristate(true);
   onClick(lblQuickView, guarded([this] { labelToggle(chkQuickStart); }));
   onClick(lblShowFontSelection, guarded([this] { labelToggle(chkShowFontSelection); }));
 
   // Input page.
-  lblFormatIp = label(fraInput, "lblFormatIp", 240, 360, 1800, "File Format");
+  lblFormatIp = captionLabel(fraInput, "lblFormatIp", 240, 360, 1800, 300, "File Format");
   cmbFormatIp = make<QComboBox>(fraInput, "ComboBox", "cmbFormatIp", 2100, 330, 4800, 330);
   optNonWeb = make<QRadioButton>(fraInput, "OptionButton", "optNonWeb", 240, 900, 300, 300);
-  lblNonWeb = label(fraInput, "lblNonWeb", 600, 900, 2600, "Product based");
+  lblNonWeb = captionLabel(fraInput, "lblNonWeb", 600, 900, 2600, 300, "Product based");
   optWeb = make<QRadioButton>(fraInput, "OptionButton", "optWeb", 3600, 900, 300, 300);
-  lblWeb = label(fraInput, "lblWeb", 3960, 900, 2600, "Web based");
+  lblWeb = captionLabel(fraInput, "lblWeb", 3960, 900, 2600, 300, "Web based");
   OptEngToMarathi = make<QRadioButton>(fraInput, "OptionButton", "OptEngToMarathi", 240, 1320, 300, 300);
-  lblEngToMarathi = label(fraInput, "lblEngToMarathi", 600, 1320, 2600, "&Eng to Marathi");
+  lblEngToMarathi = captionLabel(fraInput, "lblEngToMarathi", 600, 1320, 2600, 300, "&Eng to Marathi");
   OptMarathiToEng = make<QRadioButton>(fraInput, "OptionButton", "OptMarathiToEng", 3600, 1320, 300, 300);
-  lblMarathiToEnglish = label(fraInput, "lblMarathiToEnglish", 3960, 1320, 2600, "&Marathi to Eng");
-  lblCodeIp = label(fraInput, "lblCodeIp", 240, 1860, 1800, "Font Code");
+  lblMarathiToEnglish = captionLabel(fraInput, "lblMarathiToEnglish", 3960, 1320, 2600, 300, "&Marathi to Eng");
+  lblCodeIp = captionLabel(fraInput, "lblCodeIp", 240, 1860, 1800, 300, "Font Code");
   cmbCodeIp = make<QComboBox>(fraInput, "ComboBox", "cmbCodeIp", 2100, 1830, 4800, 330);
-  lblFolderIp = label(fraInput, "lblFolderIp", 240, 2400, 1800, "Folder");
+  lblFolderIp = captionLabel(fraInput, "lblFolderIp", 240, 2400, 1800, 300, "Folder");
   txtFolderIp = make<QLineEdit>(fraInput, "TextBox", "txtFolderIp", 2100, 2370, 4200, 330);
   txtFolderIp->setReadOnly(true);
   swfBrowIp = imageButton(fraInput, "swfBrowIp", 6420, 2300);
@@ -210,35 +197,35 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
   }
 
   // Output page.
-  lblFormatOp = label(fraOutput, "lblFormatOp", 240, 360, 1800, "File Format");
+  lblFormatOp = captionLabel(fraOutput, "lblFormatOp", 240, 360, 1800, 300, "File Format");
   cmbFormatOp = make<QComboBox>(fraOutput, "ComboBox", "cmbFormatOp", 2100, 330, 4800, 330);
-  lblCodeOp = label(fraOutput, "lblCodeOp", 240, 900, 1800, "Font Code");
+  lblCodeOp = captionLabel(fraOutput, "lblCodeOp", 240, 900, 1800, 300, "Font Code");
   cmbCodeOp = make<QComboBox>(fraOutput, "ComboBox", "cmbCodeOp", 2100, 870, 4800, 330);
-  LblFontName = label(fraOutput, "LblFontName", 240, 1440, 1800, "Font Name");
+  LblFontName = captionLabel(fraOutput, "LblFontName", 240, 1440, 1800, 300, "Font Name");
   txtFontName = make<QLineEdit>(fraOutput, "TextBox", "txtFontName", 2100, 1410, 4200, 330);
   txtFontName->setReadOnly(true);
   swfTypeInstaller = imageButton(fraOutput, "swfTypeInstaller", 6420, 1340);
-  lblFolderOp = label(fraOutput, "lblFolderOp", 240, 2400, 1800, "Folder");
+  lblFolderOp = captionLabel(fraOutput, "lblFolderOp", 240, 2400, 1800, 300, "Folder");
   txtFolderOp = make<QLineEdit>(fraOutput, "TextBox", "txtFolderOp", 2100, 2370, 4200, 330);
   txtFolderOp->setReadOnly(true);
   swfBrowOp = imageButton(fraOutput, "swfBrowOp", 6420, 2300);
   cmdBrowseOp = commandLabel(fraOutput, "cmdBrowseOp", 6000, 2850, "Browse");
 
   // Dictionary page.
-  LblEnglishWord = label(FrmPvtDict, "LblEnglishWord", 240, 360, 2000, "English Word");
+  LblEnglishWord = captionLabel(FrmPvtDict, "LblEnglishWord", 240, 360, 2000, 300, "English Word");
   txtNameEN = make<QLineEdit>(FrmPvtDict, "TextBox", "txtNameEN", 2400, 330, 4500, 330);
-  LblHindiWord = label(FrmPvtDict, "LblHindiWord", 240, 840, 2000, "Devnagari word");
+  LblHindiWord = captionLabel(FrmPvtDict, "LblHindiWord", 240, 840, 2000, 300, "Devnagari word");
   txtNameDV = make<QLineEdit>(FrmPvtDict, "TextBox", "txtNameDV", 2400, 810, 4500, 390);
   txtNameDV->setFont(QFont("Shivaji01", 14));
-  LblSelWord = label(FrmPvtDict, "LblSelWord", 240, 1320, 2000, "Select Appropriate word");
+  LblSelWord = captionLabel(FrmPvtDict, "LblSelWord", 240, 1320, 2000, 300, "Select Appropriate word");
   OptionList = make<QListWidget>(FrmPvtDict, "ListBox", "OptionList", 2400, 1320, 4500, 1300);
   OptionList->setFont(QFont("Shivaji01", 14));
-  LblApplyFont = label(FrmPvtDict, "LblApplyFont", 240, 2760, 2000, "Apply Font");
+  LblApplyFont = captionLabel(FrmPvtDict, "LblApplyFont", 240, 2760, 2000, 300, "Apply Font");
   CmbFont = make<QComboBox>(FrmPvtDict, "ComboBox", "CmbFont", 2400, 2730, 4500, 330);
   swfSaveDict = imageButton(FrmPvtDict, "swfSaveDict", 2400, 3300);
-  LblSaveDict = label(FrmPvtDict, "LblSaveDict", 2300, 3840, 900, "Save");
+  LblSaveDict = captionLabel(FrmPvtDict, "LblSaveDict", 2300, 3840, 900, 300, "Save");
   swfDelFromDict = imageButton(FrmPvtDict, "swfDelFromDict", 3600, 3300);
-  lblDelFromDict = label(FrmPvtDict, "lblDelFromDict", 3500, 3840, 900, "Delete");
+  lblDelFromDict = captionLabel(FrmPvtDict, "lblDelFromDict", 3500, 3840, 900, 300, "Delete");
   CmdCorrectAdd = make<QPushButton>(FrmPvtDict, "CommandButton", "CmdCorrectAdd", 4800, 3360, 1200, 400);
   setDesignCaption(CmdCorrectAdd, "main dict");
   CmdSaveChanges = make<QPushButton>(FrmPvtDict, "CommandButton", "CmdSaveChanges", 240, 3360, 1900, 400);
@@ -645,9 +632,9 @@ void frmSettings::helpClick() {
         if (j != i && !pages[j]->isHidden()) only = false;
       if (only) topic = base + i + 1;
     }
-    if (topic) HtmlHelp(file, 15, topic);
+    if (topic) settingsNeighbours().htmlHelp(file, HH_HELP_CONTEXT, topic);
   } else {
-    HtmlHelp(file, 0, 0);
+    settingsNeighbours().htmlHelp(file, HH_DISPLAY_TOPIC, 0);
   }
 }
 

@@ -1,5 +1,5 @@
-// The forms of PathHand: the settings dialog frmSettings with its dictionary page, the about box frmAbout, the
-// font-code confirmation frmConformFont and the help window.
+// The forms of PathHand: the settings dialog frmSettings with its dictionary page, the about box frmAbout and the
+// font-code confirmation frmConformFont.
 //
 // The forms reach their neighbours through SettingsNeighbours, so a host wires the real components and tests
 // put doubles in their place: the code and format catalogs, the font chooser, the transliteration library,
@@ -16,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBrowser>
 
 #include <cstdint>
 #include <exception>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "help.h"
 #include "quenbutton.h"
 #include "scriptbutton.h"
 
@@ -94,8 +94,10 @@ struct SettingsNeighbours {
   std::function<std::unique_ptr<CodeConverter>()> converter = makeConvFront;
   // The installed font families (the screen font list).
   std::function<std::vector<std::string>()> screenFonts;
-  // Opens a help file (the folder of a script's pages) with a command (15 a topic, 0 the first page).
-  std::function<void(const std::string& file, int32_t command, int32_t topic)> htmlHelp;
+  // Opens a help file (the folder of a script's pages) with a command (15 a topic, 0 the first page); the
+  // toolkit's help window unless the host puts its own here.
+  std::function<void(const std::string& file, int32_t command, int32_t topic)> htmlHelp =
+      [](const std::string& file, int32_t command, int32_t topic) { ui::HtmlHelp(file, command, topic); };
   // The file viewer (file, database, connect string, code, table).
   std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&)>
@@ -126,20 +128,6 @@ Guarded<F> guarded(F handler) {
   return {std::move(handler)};
 }
 
-
-// The help window: a script's HTML pages under Help/<script>help/, a context id mapped to its page by the
-// folder's map.txt ("2011=general.html"). Command 15 opens a topic, command 0 the first page (index.html).
-class HelpWindow : public QDialog {
-  Q_OBJECT
- public:
-  explicit HelpWindow(QWidget* parent = nullptr);
-  QTextBrowser* browser;
-  // The page a help file and topic name ("" when the map has no such topic); throws nothing.
-  static std::string pageFor(const std::string& file, int32_t command, int32_t topic);
-  void open(const std::string& file, int32_t command, int32_t topic);
-};
-// HtmlHelp as the forms call it: through the installed hook, else the component's help window.
-void HtmlHelp(const std::string& file, int32_t command, int32_t topic);
 
 class frmAbout : public QDialog {
   Q_OBJECT

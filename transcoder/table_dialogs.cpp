@@ -22,18 +22,6 @@ using namespace karvelo::ui;
 
 namespace {
 
-QuenButton* imageButton(QWidget* form, const char* name, int left, int top) {
-  auto* b = make<QuenButton>(form, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(abTransparent);
-  return b;
-}
-
-QLabel* label(QWidget* form, const char* name, int left, int top, int width, int height, const QString& caption) {
-  auto* l = make<QLabel>(form, "Label", name, left, top, width, height);
-  setDesignCaption(l, caption);
-  return l;
-}
-
 // The form's pictures and tips; a missing picture leaves the button as it is.
 void skin(QWidget* form) {
   try {
@@ -91,20 +79,19 @@ frmSelfields::frmSelfields() {
   setWindowTitle("Select Fields");
   setModal(true);
   setFixedSize(px(4800), px(4200));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, 4800, 4200);
-  imgMain->setScaledContents(true);
-  lblSelFields = label(this, "lblSelFields", 240, 120, 3300, 285, "Convert Following Fields");
+  imgMain = formBackground(this, 4800, 4200);
+  lblSelFields = captionLabel(this, "lblSelFields", 240, 120, 3300, 285, "Convert Following Fields");
   lstSelFields = make<QListWidget>(this, "ListBox", "lstSelFields", 240, 480, 3300, 2880);
   lstSelFields->setSelectionMode(QAbstractItemView::MultiSelection);
   lstSelFieldsDummy = make<QListWidget>(this, "ListBox", "lstSelFieldsDummy", 5000, 480, 1200, 1200);
   lstSelFieldsDummy->setSelectionMode(QAbstractItemView::MultiSelection);
   lstSelFieldsDummy->hide();
   optSelAllFields = make<QCheckBox>(this, "CheckBox", "optSelAllFields", 240, 3480, 255, 255);
-  lblSelAllFields = label(this, "lblSelAllFields", 540, 3480, 2000, 285, "Select All");
+  lblSelAllFields = captionLabel(this, "lblSelAllFields", 540, 3480, 2000, 285, "Select All");
   swfOk = imageButton(this, "swfOk", 3960, 600);
   swfCancel = imageButton(this, "swfCancel", 3960, 1260);
-  cmdOk = label(this, "cmdOk", 3960, 1080, 480, kTwips, "Ok");
-  cmdCancel = label(this, "cmdCancel", 3960, 1740, 480, kTwips, "Cancel");
+  cmdOk = captionLabel(this, "cmdOk", 3960, 1080, 480, kTwips, "Ok");
+  cmdCancel = captionLabel(this, "cmdCancel", 3960, 1740, 480, kTwips, "Cancel");
   cmdOk->lower();
   cmdCancel->lower();
   ScriptButton1 = new ScriptButton(this);
@@ -205,21 +192,20 @@ frmSelTbl::frmSelTbl(bool existing_, DialogState& state, DialogHost& host)
   setModal(true);
   const int w = existing ? 4365 : 4410, h = existing ? 2190 : 1875;
   setFixedSize(px(w), px(h));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, w, 4000);
-  imgMain->setScaledContents(true);
-  lblTbl = existing ? label(this, "lblTbl", 30, 0, 2430, 315, "Select Table Name")
-                    : label(this, "lblTbl", 120, 30, 3420, 855, "Select Table Name");
+  imgMain = formBackground(this, w, 4000);
+  lblTbl = existing ? captionLabel(this, "lblTbl", 30, 0, 2430, 315, "Select Table Name")
+                    : captionLabel(this, "lblTbl", 120, 30, 3420, 855, "Select Table Name");
   lstTable = existing ? make<QListWidget>(this, "ListBox", "lstTable", 120, 390, 3225, 1740)
                       : make<QListWidget>(this, "ListBox", "lstTable", 240, 3360, 3225, 1740);
   swfOk = imageButton(this, "swfOk", existing ? 3600 : 3660, existing ? 240 : 360);
   swfCancel = imageButton(this, "swfCancel", existing ? 3600 : 3660, existing ? 810 : 930);
   swfNew = imageButton(this, "swfNew", existing ? 3600 : 3840, existing ? 1380 : 3990);
-  cmdOk = label(this, "cmdOk", existing ? 3840 : 4050, 630, 525, kTwips, "OK");
-  cmdCancel = label(this, "cmdCancel", existing ? 3600 : 3810, 2490, 75, kTwips, "Cancel");
+  cmdOk = captionLabel(this, "cmdOk", existing ? 3840 : 4050, 630, 525, kTwips, "OK");
+  cmdCancel = captionLabel(this, "cmdCancel", existing ? 3600 : 3810, 2490, 75, kTwips, "Cancel");
   cmdOk->lower();
   cmdCancel->lower();
-  cmdNew = label(this, "cmdNew", existing ? 3600 : 3810, existing ? 1920 : 4530, 555, 285, "New");
-  lblTableNm = label(this, "lblTableNm", 120, existing ? 2220 : 3180, 2880, 225, "Enter New Table Name");
+  cmdNew = captionLabel(this, "cmdNew", existing ? 3600 : 3810, existing ? 1920 : 4530, 555, 285, "New");
+  lblTableNm = captionLabel(this, "lblTableNm", 120, existing ? 2220 : 3180, 2880, 225, "Enter New Table Name");
   txtTableNm = make<QLineEdit>(this, "TextBox", "txtTableNm", existing ? 120 : 150, existing ? 2520 : 1170, 3225, 360);
   if (existing) {
     lblTableNm->hide();
@@ -418,12 +404,11 @@ frmSelXL::frmSelXL(bool existing_, DialogState& state, DialogHost& host)
   setModal(true);
   const int w = existing ? 7140 : 5985, h = existing ? 2790 : 2730;
   setFixedSize(px(w), px(h));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, w, 4000);
-  imgMain->setScaledContents(true);
-  lblHead = existing ? label(this, "lblHead", 120, 300, 5835, 855,
-                             "Spreadsheet file you have selected contains more than one worksheet or range. Which "
-                             "worksheet or named range you want to import")
-                     : label(this, "lblHead", 120, 510, 5115, 615, "label");
+  imgMain = formBackground(this, w, 4000);
+  lblHead = existing ? captionLabel(this, "lblHead", 120, 300, 5835, 855,
+                                    "Spreadsheet file you have selected contains more than one worksheet or range. "
+                                    "Which worksheet or named range you want to import")
+                     : captionLabel(this, "lblHead", 120, 510, 5115, 615, "label");
   lblHead->setWordWrap(true);
   Opt[0] = make<QRadioButton>(this, "OptionButton", "Opt0", existing ? 240 : 630, existing ? 1470 : 1350, 240, 240);
   Opt[1] = make<QRadioButton>(this, "OptionButton", "Opt1", existing ? 240 : 2730, existing ? 1800 : 1350, 240, 240);
@@ -440,17 +425,17 @@ frmSelXL::frmSelXL(bool existing_, DialogState& state, DialogHost& host)
   swfOk = imageButton(this, "swfOk", existing ? 6270 : 5220, existing ? 360 : 420);
   swfCancel = imageButton(this, "swfCancel", existing ? 6270 : 5220, existing ? 990 : 1020);
   swfNew = imageButton(this, "swfNew", existing ? 6300 : 7050, existing ? 1650 : 1680);
-  cmdOk = label(this, "cmdOk", existing ? 6270 : 5220, 900, 480, kTwips, "OK");
-  cmdCancel = label(this, "cmdCancel", existing ? 6270 : 5220, 1500, 480, kTwips, "Cancel");
+  cmdOk = captionLabel(this, "cmdOk", existing ? 6270 : 5220, 900, 480, kTwips, "OK");
+  cmdCancel = captionLabel(this, "cmdCancel", existing ? 6270 : 5220, 1500, 480, kTwips, "Cancel");
   cmdOk->lower();
   cmdCancel->lower();
-  cmdNew = label(this, "cmdNew", existing ? 6300 : 7050, existing ? 2190 : 2220, 555, 285, "New");
-  lblTableNm = label(this, "lblTableNm", existing ? 150 : 180, existing ? 2910 : 2100, existing ? 2175 : 3375, 285,
-                     "Enter New Sheet Name");
+  cmdNew = captionLabel(this, "cmdNew", existing ? 6300 : 7050, existing ? 2190 : 2220, 555, 285, "New");
+  lblTableNm = captionLabel(this, "lblTableNm", existing ? 150 : 180, existing ? 2910 : 2100,
+                            existing ? 2175 : 3375, 285, "Enter New Sheet Name");
   txtTableNm = make<QLineEdit>(this, "TextBox", "txtTableNm", existing ? 2400 : 3630, existing ? 2880 : 2070,
                                existing ? 3555 : 2115, 345);
   if (existing) txtTableNm->hide();
-  lblSample = label(this, "lblSample", 90, 3390, 3000, 285, "");
+  lblSample = captionLabel(this, "lblSample", 90, 3390, 3000, 285, "");
   lblSample->hide();
   ScriptButton1 = new ScriptButton(this);
   ScriptButton1->setObjectName("ScriptButton1");

@@ -57,19 +57,6 @@ class LabelClick : public QObject {
   std::function<void()> click_;
 };
 
-ui::QuenButton* imageButton(QWidget* form, const char* name, int left, int top) {
-  auto* b = ui::make<ui::QuenButton>(form, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(ui::abTransparent);
-  return b;
-}
-
-QLabel* background(QWidget* form, int w, int h) {
-  auto* img = ui::make<QLabel>(form, "Image", "imgMain", 0, 0, w, h);
-  img->setScaledContents(true);
-  img->lower();
-  return img;
-}
-
 // The fonts FontList maps to a code, after its display name has been turned into its number.
 std::vector<std::string> mappedFonts(Database& db, const std::string& fontCode) {
   db::Recordset id = db.openQuery("SELECT Font_Code_Id FROM FontCode WHERE Font_Code = ?", {Value(fontCode)});
@@ -153,7 +140,7 @@ frmSelectFont::frmSelectFont(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Select Font");
   constexpr int w = 5400, h = 4560;
   setFixedSize(ui::px(w), ui::px(h));
-  imgMain = background(this, w, h);
+  imgMain = ui::formBackground(this, w, h);
   lblHelp = make<QLabel>(this, "Label", "lblHelp", 240, 120, 4920, 480);
   lblFontCodeTitle = make<QLabel>(this, "Label", "lblFontCodeTitle", 240, 720, 1800, 300);
   lblFontCode = make<QLabel>(this, "Label", "lblFontCode", 2100, 720, 3060, 300);
@@ -164,8 +151,8 @@ frmSelectFont::frmSelectFont(QWidget* parent) : QDialog(parent) {
   txtFontName->hide();
   chkMakePermenet = make<QCheckBox>(this, "CheckBox", "chkMakePermenet", 240, 3180, 240, 300);
   lblMakePermenet = make<QLabel>(this, "Label", "lblMakePermenet", 540, 3180, 4620, 300);
-  swfOK = imageButton(this, "swfOK", 1800, 3720);
-  swfCancel = imageButton(this, "swfCancel", 3120, 3720);
+  swfOK = ui::imageButton(this, "swfOK", 1800, 3720);
+  swfCancel = ui::imageButton(this, "swfCancel", 3120, 3720);
   cmdAdd = make<QLabel>(this, "Label", "cmdAdd", 1800, 4200, 480, ui::kTwips);
   cmdAdd->hide();
   ScriptButton1 = new ui::ScriptButton(this);
@@ -247,7 +234,7 @@ frmConformFont::frmConformFont(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Confirm Selection");
   constexpr int w = 5400, h = 3600;
   setFixedSize(ui::px(w), ui::px(h));
-  imgMain = background(this, w, h);
+  imgMain = ui::formBackground(this, w, h);
   lblHelp = make<QLabel>(this, "Label", "lblHelp", 240, 120, 4920, 480);
   lblFontCodeTitle = make<QLabel>(this, "Label", "lblFontCodeTitle", 240, 720, 1800, 300);
   lblFontCode = make<QLabel>(this, "Label", "lblFontCode", 2100, 720, 3060, 300);
@@ -255,8 +242,8 @@ frmConformFont::frmConformFont(QWidget* parent) : QDialog(parent) {
   lblFontName = make<QLabel>(this, "Label", "lblFontName", 2100, 1080, 3060, 300);
   chkDisplayFrmInFuture = make<QCheckBox>(this, "CheckBox", "chkDisplayFrmInFuture", 240, 1620, 240, 300);
   lblDisplayFrmInFuture = make<QLabel>(this, "Label", "lblDisplayFrmInFuture", 540, 1620, 4620, 300);
-  swfApplyFont = imageButton(this, "swfApplyFont", 1800, 2400);
-  swfOK = imageButton(this, "swfOK", 3120, 2400);
+  swfApplyFont = ui::imageButton(this, "swfApplyFont", 1800, 2400);
+  swfOK = ui::imageButton(this, "swfOK", 3120, 2400);
   ScriptButton1 = new ui::ScriptButton(this);
   ScriptButton1->move(ui::px(w - 1300), ui::px(h - 420));
   lblHelp->setWordWrap(true);

@@ -94,8 +94,7 @@ ucSelectFont::ucSelectFont(QWidget* parent) : QWidget(parent) {
   setObjectName("ucSelectFont");
   setProperty("karveloUserControl", true);
   resize(ui::px(kWidth), ui::px(kHeight));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, kWidth, kHeight);
-  imgMain->setScaledContents(true);
+  imgMain = ui::formBackground(this, kWidth, kHeight);
   lblHelp1 = make<QLabel>(this, "Label", "lblHelp1", 240, 120, 7320, 660);
   lblName = make<QLabel>(this, "Label", "lblName", 240, 900, 1800, 300);
   txtFontName = make<QLineEdit>(this, "TextBox", "txtFontName", 2100, 870, 5460, 330);
@@ -106,9 +105,9 @@ ucSelectFont::ucSelectFont(QWidget* parent) : QWidget(parent) {
   lblHelp2 = make<QLabel>(this, "Label", "lblHelp2", 240, 2190, 7320, 660);
   lblDetails = make<QLabel>(this, "Label", "lblDetails", 240, 2880, 3000, 300);
   dbgFontName = make<QTableWidget>(this, "DataGrid", "dbgFontName", 240, 3180, 7320, 2040);
-  swfCancel = make<ui::QuenButton>(this, "QuenButton", "swfCancel", 2400, 5340, 480, 480);
-  swfRefresh = make<ui::QuenButton>(this, "QuenButton", "swfRefresh", 3660, 5340, 480, 480);
-  swfOk = make<ui::QuenButton>(this, "QuenButton", "swfOk", 4920, 5340, 480, 480);
+  swfCancel = ui::imageButton(this, "swfCancel", 2400, 5340);
+  swfRefresh = ui::imageButton(this, "swfRefresh", 3660, 5340);
+  swfOk = ui::imageButton(this, "swfOk", 4920, 5340);
   lblCancel = make<QLabel>(this, "Label", "lblCancel", 2190, 5850, 900, 300);
   Label1 = make<QLabel>(this, "Label", "Label1", 3450, 5850, 900, 300);
   Label2 = make<QLabel>(this, "Label", "Label2", 4710, 5850, 900, 300);
@@ -120,7 +119,6 @@ ucSelectFont::ucSelectFont(QWidget* parent) : QWidget(parent) {
   for (QWidget* hidden : {static_cast<QWidget*>(cmdCancel), static_cast<QWidget*>(cmdResetAll),
                           static_cast<QWidget*>(cmdDone)})
     hidden->hide();
-  for (ui::QuenButton* b : {swfCancel, swfRefresh, swfOk}) b->setBackStyle(ui::abTransparent);
   for (QLabel* l : {lblCancel, Label1, Label2}) l->setAlignment(Qt::AlignHCenter);
   lblHelp1->setWordWrap(true);
   lblHelp2->setWordWrap(true);
@@ -207,12 +205,7 @@ void ucSelectFont::AddMoviesToswfButts(QWidget*) {
   for (ui::QuenButton* b : findChildren<ui::QuenButton*>()) {
     const QString name = b->objectName();
     if (!name.startsWith("swf", Qt::CaseInsensitive)) continue;
-    const std::string rest = name.mid(3).toStdString();
-    const fs::path butt = "Butt";
-    b->setImageUp(ui::loadPicture(butt / (rest + "1.gif")));
-    b->setImageHot(ui::loadPicture(butt / (rest + "2.gif")));
-    b->setImageDown(ui::loadPicture(butt / (rest + "1.gif")));
-    b->setImageDisabled(ui::loadPicture(butt / (rest + "3.gif")));
+    ui::setButtonPictures(b, name.mid(3).toStdString());
   }
 }
 

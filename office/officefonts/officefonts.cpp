@@ -41,26 +41,6 @@ std::string message(const std::string& id, MBoxButtons style = mbOkOnly) {
   return CMsgBoxDv().MsgBoxDv(id, "", style);
 }
 
-QuenButton* imageButton(QWidget* form, const char* name, int left, int top) {
-  auto* b = make<QuenButton>(form, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(abTransparent);
-  return b;
-}
-
-QLabel* background(QWidget* form, int w, int h) {
-  auto* img = make<QLabel>(form, "Image", "imgMain", 0, 0, w, h);
-  img->setScaledContents(true);
-  img->lower();
-  return img;
-}
-
-QLabel* label(QWidget* form, const char* name, int left, int top, int width, int height, const char* design) {
-  auto* l = make<QLabel>(form, "Label", name, left, top, width, height);
-  l->setWordWrap(true);
-  if (design != nullptr) setDesignCaption(l, design);
-  return l;
-}
-
 // A run-time text in a Latin face (a font's name reads the same in every script).
 // It is no caption: the scripts do not re-caption it.
 void showName(QLabel* l, const std::string& name, bool bold) {
@@ -258,17 +238,18 @@ frmMultipleFonts::frmMultipleFonts(OfficeFontState& state, QWidget* parent) : QD
   setObjectName("frmMultipleFonts");
   setWindowTitle("Choose Correct Font");
   setFixedSize(px(5400), px(4200));
-  imgMain = background(this, 5400, 4200);
-  lblTitle = label(this, "lblTitle", 240, 180, 4900, 600,
-                   "Multiple font codes found for this font. Please select the correct one");
-  lblFontName = label(this, "lblFontName", 240, 840, 4900, 300, nullptr);
+  imgMain = formBackground(this, 5400, 4200);
+  lblTitle = captionLabel(this, "lblTitle", 240, 180, 4900, 600,
+                          "Multiple font codes found for this font. Please select the correct one");
+  lblTitle->setWordWrap(true);
+  lblFontName = captionLabel(this, "lblFontName", 240, 840, 4900, 300, nullptr);
   lblFontName->setAlignment(Qt::AlignCenter);
   cmbFontCode = make<QListWidget>(this, "ListBox", "cmbFontCode", 240, 1200, 4900, 1600);
   Check1 = make<QCheckBox>(this, "CheckBox", "Check1", 240, 2960, 240, 240);
-  lblTempStoreFlag = label(this, "lblTempStoreFlag", 540, 2940, 2800, 300, "Don't ask again");
-  lblHelp = label(this, "lblHelp", 240, 3480, 1200, 300, "Help");
+  lblTempStoreFlag = captionLabel(this, "lblTempStoreFlag", 540, 2940, 2800, 300, "Don't ask again");
+  lblHelp = captionLabel(this, "lblHelp", 240, 3480, 1200, 300, "Help");
   swfAdd = imageButton(this, "swfAdd", 4560, 3360);
-  cmdAdd = label(this, "cmdAdd", 0, 0, 0, 0, nullptr);
+  cmdAdd = captionLabel(this, "cmdAdd", 0, 0, 0, 0, nullptr);
   cmdAdd->hide();
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
   ScriptButton1->hide();
@@ -327,22 +308,23 @@ frmAddToFontList::frmAddToFontList(OfficeFontState& state, QWidget* parent) : QD
   setObjectName("frmAddToFontList");
   setWindowTitle("Add font to list");
   setFixedSize(px(6000), px(4500));
-  imgMain = background(this, 6000, 4500);
-  lblFontName = label(this, "lblFontName", 240, 180, 5500, 300, "This font is not in the font lists:");
-  lblEngFontName = label(this, "lblEngFontName", 240, 540, 5500, 300, nullptr);
-  lblText = label(this, "lblText", 240, 960, 5500, 540, "What kind of font is it?");
+  imgMain = formBackground(this, 6000, 4500);
+  lblFontName = captionLabel(this, "lblFontName", 240, 180, 5500, 300, "This font is not in the font lists:");
+  lblEngFontName = captionLabel(this, "lblEngFontName", 240, 540, 5500, 300, nullptr);
+  lblText = captionLabel(this, "lblText", 240, 960, 5500, 540, "What kind of font is it?");
+  lblText->setWordWrap(true);
   const int tops[] = {1620, 2220, 2820};
   optEngFont = make<QRadioButton>(this, "OptionButton", "optEngFont", 240, tops[0], 240, 240);
-  lblOpt1 = label(this, "lblOpt1", 540, tops[0], 2400, 300, nullptr);
-  lbloptEngFont = label(this, "lbloptEngFont", 3000, tops[0], 2800, 300, "is an English font");
+  lblOpt1 = captionLabel(this, "lblOpt1", 540, tops[0], 2400, 300, nullptr);
+  lbloptEngFont = captionLabel(this, "lbloptEngFont", 3000, tops[0], 2800, 300, "is an English font");
   optDevFont = make<QRadioButton>(this, "OptionButton", "optDevFont", 240, tops[1], 240, 240);
-  lblOpt2 = label(this, "lblOpt2", 540, tops[1], 2400, 300, nullptr);
-  lbloptDevFont = label(this, "lbloptDevFont", 3000, tops[1], 2800, 300, "is a Devanagari font");
+  lblOpt2 = captionLabel(this, "lblOpt2", 540, tops[1], 2400, 300, nullptr);
+  lbloptDevFont = captionLabel(this, "lbloptDevFont", 3000, tops[1], 2800, 300, "is a Devanagari font");
   optCancel = make<QRadioButton>(this, "OptionButton", "optCancel", 240, tops[2], 240, 240);
-  lblOpt3 = label(this, "lblOpt3", 540, tops[2], 2400, 300, nullptr);
-  lbloptCancel = label(this, "lbloptCancel", 3000, tops[2], 2800, 300, "is neither: do not add it");
+  lblOpt3 = captionLabel(this, "lblOpt3", 540, tops[2], 2400, 300, nullptr);
+  lbloptCancel = captionLabel(this, "lbloptCancel", 3000, tops[2], 2800, 300, "is neither: do not add it");
   swfOk = imageButton(this, "swfOk", 5160, 3660);
-  cmdOk = label(this, "cmdOk", 0, 0, 0, 0, nullptr);
+  cmdOk = captionLabel(this, "cmdOk", 0, 0, 0, 0, nullptr);
   cmdOk->hide();
   cmdOk->setEnabled(false);
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
@@ -435,23 +417,23 @@ frmAddFont::frmAddFont(OfficeFontState& state, QWidget* parent) : QDialog(parent
   setObjectName("frmAddFont");
   setWindowTitle("Add Fonts");
   setFixedSize(px(6600), px(4800));
-  imgMain = background(this, 6600, 4800);
-  lblFontName = label(this, "lblFontName", 240, 180, 6000, 300, nullptr);
-  lblEngFontName = label(this, "lblEngFontName", 240, 600, 6000, 300, "Describe the font");
-  lblFontCode = label(this, "lblFontCode", 240, 1080, 1600, 300, "Font code");
+  imgMain = formBackground(this, 6600, 4800);
+  lblFontName = captionLabel(this, "lblFontName", 240, 180, 6000, 300, nullptr);
+  lblEngFontName = captionLabel(this, "lblEngFontName", 240, 600, 6000, 300, "Describe the font");
+  lblFontCode = captionLabel(this, "lblFontCode", 240, 1080, 1600, 300, "Font code");
   dbcFontCode = make<QComboBox>(this, "DataCombo", "dbcFontCode", 1920, 1040, 4300, 360);
-  lblProduct = label(this, "lblProduct", 240, 1620, 1600, 300, "Product");
+  lblProduct = captionLabel(this, "lblProduct", 240, 1620, 1600, 300, "Product");
   dbcProduct = make<QComboBox>(this, "DataCombo", "dbcProduct", 1920, 1580, 4300, 360);
-  lblVender = label(this, "lblVender", 240, 2160, 1600, 300, "Vendor");
+  lblVender = captionLabel(this, "lblVender", 240, 2160, 1600, 300, "Vendor");
   dbcVender = make<QComboBox>(this, "DataCombo", "dbcVender", 1920, 2120, 4300, 360);
   swfNewProduct = imageButton(this, "swfNewProduct", 1920, 2760);
-  cmdNewProduct = label(this, "cmdNewProduct", 1560, 3300, 1300, 300, "New product");
+  cmdNewProduct = captionLabel(this, "cmdNewProduct", 1560, 3300, 1300, 300, "New product");
   swfNewVender = imageButton(this, "swfNewVender", 3360, 2760);
-  cmdNewVender = label(this, "cmdNewVender", 3000, 3300, 1300, 300, "New vendor");
+  cmdNewVender = captionLabel(this, "cmdNewVender", 3000, 3300, 1300, 300, "New vendor");
   swfAdd = imageButton(this, "swfAdd", 5040, 3960);
   swfCancel = imageButton(this, "swfCancel", 5760, 3960);
-  cmdAdd = label(this, "cmdAdd", 0, 0, 0, 0, nullptr);
-  cmdCancel = label(this, "cmdCancel", 0, 0, 0, 0, nullptr);
+  cmdAdd = captionLabel(this, "cmdAdd", 0, 0, 0, 0, nullptr);
+  cmdCancel = captionLabel(this, "cmdCancel", 0, 0, 0, 0, nullptr);
   cmdAdd->hide();
   cmdCancel->hide();
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
@@ -562,15 +544,15 @@ frmNewVender::frmNewVender(OfficeFontState& state, QWidget* parent) : QDialog(pa
   setObjectName("frmNewVender");
   setWindowTitle("Enter Vendor Information");
   setFixedSize(px(5400), px(2700));
-  imgMain = background(this, 5400, 2700);
-  lblVenderName = label(this, "lblVenderName", 240, 300, 1500, 300, "Vendor");
+  imgMain = formBackground(this, 5400, 2700);
+  lblVenderName = captionLabel(this, "lblVenderName", 240, 300, 1500, 300, "Vendor");
   txtVenderName = make<QLineEdit>(this, "TextBox", "txtVenderName", 1800, 260, 3300, 360);
-  lblCity = label(this, "lblCity", 240, 840, 1500, 300, "City");
+  lblCity = captionLabel(this, "lblCity", 240, 840, 1500, 300, "City");
   txtCity = make<QLineEdit>(this, "TextBox", "txtCity", 1800, 800, 3300, 360);
   swfOk = imageButton(this, "swfOk", 3840, 1800);
   swfCancel = imageButton(this, "swfCancel", 4560, 1800);
-  cmdAdd = label(this, "cmdAdd", 0, 0, 0, 0, nullptr);
-  cmdCancel = label(this, "cmdCancel", 0, 0, 0, 0, nullptr);
+  cmdAdd = captionLabel(this, "cmdAdd", 0, 0, 0, 0, nullptr);
+  cmdCancel = captionLabel(this, "cmdCancel", 0, 0, 0, 0, nullptr);
   cmdAdd->hide();
   cmdCancel->hide();
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
@@ -630,17 +612,17 @@ frmNewProduct::frmNewProduct(OfficeFontState& state, const QString& vendor, QWid
   setObjectName("frmNewProduct");
   setWindowTitle("Enter Product Information");
   setFixedSize(px(5400), px(3300));
-  imgMain = background(this, 5400, 3300);
-  lblProductName = label(this, "lblProductName", 240, 300, 1500, 300, "Product");
+  imgMain = formBackground(this, 5400, 3300);
+  lblProductName = captionLabel(this, "lblProductName", 240, 300, 1500, 300, "Product");
   txtProductName = make<QLineEdit>(this, "TextBox", "txtProductName", 1800, 260, 3300, 360);
-  lblVenderName = label(this, "lblVenderName", 240, 840, 1500, 300, "Vendor");
+  lblVenderName = captionLabel(this, "lblVenderName", 240, 840, 1500, 300, "Vendor");
   dbcVender = make<QComboBox>(this, "DataCombo", "dbcVender", 1800, 800, 3300, 360);
   swfNew = imageButton(this, "swfNew", 1800, 1380);
-  cmdNewVender = label(this, "cmdNewVender", 1500, 1900, 1300, 300, "New vendor");
+  cmdNewVender = captionLabel(this, "cmdNewVender", 1500, 1900, 1300, 300, "New vendor");
   swfOk = imageButton(this, "swfOk", 3840, 2400);
   swfCancel = imageButton(this, "swfCancel", 4560, 2400);
-  cmdAdd = label(this, "cmdAdd", 0, 0, 0, 0, nullptr);
-  cmdCancel = label(this, "cmdCancel", 0, 0, 0, 0, nullptr);
+  cmdAdd = captionLabel(this, "cmdAdd", 0, 0, 0, 0, nullptr);
+  cmdCancel = captionLabel(this, "cmdCancel", 0, 0, 0, 0, nullptr);
   cmdAdd->hide();
   cmdCancel->hide();
   ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "env.h"
 #include "failure.h"
+#include "help.h"
 #include "msgboxdv.h"
 #include "runner.h"
 #include "settings.h"
@@ -194,11 +195,11 @@ TEST_F(Settings, HelpOpensThePageTopicOfTheHelpScript) {
 TEST(HelpPages, EveryTopicOfEveryScriptHasItsPage) {
   for (const char* script : {"EN", "HN", "DV"}) {
     const std::string file = std::string(KARVELO_APP_DIR) + "/Help/" + script + "help";
-    EXPECT_TRUE(std::filesystem::exists(HelpWindow::pageFor(file, 0, 0))) << script;
+    EXPECT_TRUE(std::filesystem::exists(ui::HelpWindow::pageFor(file, 0, 0))) << script;
     if (std::string(script) == "HN") continue;
     for (int i = 1; i <= 4; ++i) {
       const int topic = (std::string(script) == "EN" ? 2010 : 2110) + i;
-      const std::string page = HelpWindow::pageFor(file, 15, topic);
+      const std::string page = ui::HelpWindow::pageFor(file, 15, topic);
       EXPECT_TRUE(std::filesystem::exists(page)) << script << topic;
     }
   }

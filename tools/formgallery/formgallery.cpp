@@ -43,6 +43,7 @@
 #include "table_dialogs.h"
 #include "txtprogress.h"
 #include "fileviewer.h"
+#include "host.h"
 #include "legacytext.h"
 #include "panes.h"
 #include "sourceview.h"
@@ -52,6 +53,14 @@ using namespace karvelo;
 using namespace karvelo::ui;
 
 namespace {
+
+// The gallery's error traps: each goes to stderr, where the gallery's test sees it.
+class GalleryErrors : public ErrorReporter {
+ public:
+  void ReportError(const std::string& tag, int32_t number) override {
+    std::fprintf(stderr, "formgallery: error %d in %s\n", int(number), tag.c_str());
+  }
+};
 
 // The settings dialog loaded from a few stored values, with sample code lists (the installed lists belong to
 // the font catalog), on the page named.
@@ -421,14 +430,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path registryFile = out / "gallery-registry.ini";
   std::filesystem::remove(registryFile);
   setenv("KARVELO_REGISTRY", registryFile.c_str(), 1);
-  QApplication app(argc, argv);
+  // Every box a form would show, failure reports included, is recorded by the runner: the gallery counts it.
+  ScriptedRunner runner;
+  Host host(argc, argv, {.errors = std::make_shared<GalleryErrors>(), .runner = &runner});
   const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdString();
   clsRegistry reg;
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
   seedScriptFonts(reg, appDir / "language.tsv");
 
-  ScriptedRunner runner;
-  RunnerScope scope(runner);
   QFile listFile(QString::fromStdString((out / "captions.tsv").string()));
   if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     std::fprintf(stderr, "formgallery: cannot write %s\n", (out / "captions.tsv").c_str());

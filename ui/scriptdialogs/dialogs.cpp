@@ -74,19 +74,6 @@ std::string withSep(std::string f) {
   return f;
 }
 
-QuenButton* imageButton(QWidget* form, const char* name, int left, int top) {
-  auto* b = make<QuenButton>(form, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(abTransparent);
-  return b;
-}
-
-QLabel* background(QWidget* form, int w, int h) {
-  auto* img = make<QLabel>(form, "Image", "imgMain", 0, 0, w, h);
-  img->setScaledContents(true);
-  img->lower();
-  return img;
-}
-
 // Word, RTF and text documents, which View shows as they are.
 bool viewableDocument(const std::string& connect) {
   const formats::Road road = formats::roadOf(connect);
@@ -241,7 +228,7 @@ frmCreateFolder::frmCreateFolder(QWidget* parent) : QDialog(parent) {
   setObjectName("frmCreateFolder");
   setWindowTitle("Create Folder");
   setFixedSize(px(5400), px(2400));
-  imgMain = background(this, 5400, 2400);
+  imgMain = formBackground(this, 5400, 2400);
   lblName = make<QLabel>(this, "Label", "lblName", 240, 240, 1200, 315);
   txtNewFolder = make<QLineEdit>(this, "TextBox", "txtNewFolder", 1500, 200, 3600, 375);
   lblCurDirIs = make<QLabel>(this, "Label", "lblCurDirIs", 240, 780, 1800, 315);
@@ -360,7 +347,7 @@ frmBrowFolder::frmBrowFolder(QWidget* parent) : QDialog(parent) {
   setObjectName("frmBrowFolder");
   setWindowTitle("Browse for folder");
   setFixedSize(px(5000), px(5200));
-  imgMain = background(this, 5000, 5200);
+  imgMain = formBackground(this, 5000, 5200);
   Label1 = make<QLabel>(this, "Label", "Label1", 240, 360, 2400, 300);
   Dir1 = make<FolderList>(this, "DirListBox", "Dir1", 240, 700, 4500, 2700);
   Label2 = make<QLabel>(this, "Label", "Label2", 240, 3500, 1200, 300);
@@ -441,7 +428,7 @@ CMsgBoxDv::Viewer frmDialog::viewer;
 frmDialog::frmDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("frmDialog");
   setFixedSize(px(8400), px(6000));
-  imgMain = background(this, 8400, 6000);
+  imgMain = formBackground(this, 8400, 6000);
   lblFileNm = make<QLabel>(this, "Label", "lblFileNm", 240, 360, 3600, 300);
   txtFileNm = make<QLineEdit>(this, "TextBox", "txtFileNm", 240, 680, 3800, 360);
   File1 = make<FileList>(this, "FileListBox", "File1", 240, 1100, 3800, 2700);

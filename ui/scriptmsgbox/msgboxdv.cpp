@@ -15,17 +15,9 @@ CMsgBoxDv::Viewer& viewer() {
 }
 
 QuenButton* button(QWidget* form, const char* name, int left, const QString& key) {
-  auto* b = make<QuenButton>(form, "QuenButton", name, left, kButtonTop, 480, 480);
+  auto* b = imageButton(form, name, left, kButtonTop);
   b->setHotkey(key);
-  b->setBackStyle(abTransparent);  // the mask colour around the round face lets the background through
   return b;
-}
-
-void setPictures(QuenButton* b, const std::string& base) {
-  b->setImageUp(loadPicture(std::filesystem::path("Butt") / (base + "1.gif")));
-  b->setImageHot(loadPicture(std::filesystem::path("Butt") / (base + "2.gif")));
-  b->setImageDown(loadPicture(std::filesystem::path("Butt") / (base + "1.gif")));
-  b->setImageDisabled(loadPicture(std::filesystem::path("Butt") / (base + "3.gif")));
 }
 
 }  // namespace
@@ -36,8 +28,7 @@ frmMsgBoxDv::frmMsgBoxDv(QWidget* parent) : QDialog(parent) {
   setObjectName("frmMsgBoxDv");
   setWindowTitle("Karvelo 2.0");
   setFixedSize(px(kFormWidth), px(kFormHeight));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, kFormWidth, kFormHeight);
-  imgMain->setScaledContents(true);
+  imgMain = formBackground(this, kFormWidth, kFormHeight);
   lblMsgDv = make<QLabel>(this, "Label", "lblMsgDv", 210, kLabelTop, 4035, 1245);
   lblMsgDv->setWordWrap(true);
   lblMsgDv->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -78,7 +69,7 @@ CMsgBoxDv::CMsgBoxDv() : appPath_(installFolder(reinterpret_cast<const void*>(&M
 void CMsgBoxDv::prepare(frmMsgBoxDv& f, const std::string& id, const std::string& script, MBoxButtons style) {
   f.result.clear();
   SetToolTip(&f);
-  setPictures(f.swfOk, "Ok");
+  setButtonPictures(f.swfOk, "Ok");
   f.viewFlag = false;
   const int inner = kFormWidth;
   switch (style) {
@@ -93,9 +84,9 @@ void CMsgBoxDv::prepare(frmMsgBoxDv& f, const std::string& id, const std::string
       f.cmdOk->move(f.swfOk->x(), f.cmdOk->y());
       if (style == mbOKView) {
         f.viewFlag = true;
-        setPictures(f.swfCancel, "View");
+        setButtonPictures(f.swfCancel, "View");
       } else {
-        setPictures(f.swfCancel, "Cancel");
+        setButtonPictures(f.swfCancel, "Cancel");
       }
       break;
     default:

@@ -37,6 +37,12 @@ void setDesignCaption(QWidget* w, const QString& text) {
                                                    size_t(text.size()))));
 }
 
+QLabel* captionLabel(QWidget* form, const char* name, int left, int top, int width, int height, const char* design) {
+  auto* l = make<QLabel>(form, "Label", name, left, top, width, height);
+  if (design != nullptr) setDesignCaption(l, design);
+  return l;
+}
+
 std::string caption(const QWidget* w) { return w->property("karveloCaption").toByteArray().toStdString(); }
 
 void setCaption(QWidget* w, std::string bytes) {

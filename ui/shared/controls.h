@@ -50,6 +50,12 @@ W* make(QWidget* parent, const char* type, const QString& name, int left, int to
 
 // Design-time caption (English, Windows-1252 text as the form designer gave it).
 void setDesignCaption(QWidget* w, const QString& text);
+
+// A caption label (type "Label") at a place and size in twips, with its design caption when one is given (a
+// label without one shows nothing until the form captions it). It shows one line; a label sized for several
+// lines of caption is set to wrap by its form.
+QLabel* captionLabel(QWidget* form, const char* name, int left, int top, int width, int height,
+                     const char* design = nullptr);
 // The caption's bytes and the font they are in.
 std::string caption(const QWidget* w);
 void setCaption(QWidget* w, std::string bytes);

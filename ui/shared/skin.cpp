@@ -41,6 +41,27 @@ void ChangeWallPaper(QWidget* form) {
   img->setPixmap(loadPicture(std::filesystem::path("images") / ("submn" + wallpaperCode() + ".gif")));
 }
 
+QuenButton* imageButton(QWidget* form, const char* name, int left, int top) {
+  auto* b = make<QuenButton>(form, "QuenButton", name, left, top, 480, 480);
+  b->setBackStyle(abTransparent);
+  return b;
+}
+
+QLabel* formBackground(QWidget* form, int width, int height) {
+  auto* img = make<QLabel>(form, "Image", "imgMain", 0, 0, width, height);
+  img->setScaledContents(true);
+  img->lower();
+  return img;
+}
+
+void setButtonPictures(QuenButton* button, const std::string& base) {
+  const std::filesystem::path butt = "Butt";
+  button->setImageUp(loadPicture(butt / (base + "1.gif")));
+  button->setImageHot(loadPicture(butt / (base + "2.gif")));
+  button->setImageDown(loadPicture(butt / (base + "1.gif")));
+  button->setImageDisabled(loadPicture(butt / (base + "3.gif")));
+}
+
 void AddMoviesToswfButts(QWidget* form) {
   try {
     for (QWidget* c : form->findChildren<QWidget*>()) {
@@ -48,12 +69,7 @@ void AddMoviesToswfButts(QWidget* form) {
       if (name.rfind("swf", 0) != 0) continue;
       auto* b = qobject_cast<QuenButton*>(c);
       if (!b) return;
-      const std::string rest = name.substr(3);
-      const std::filesystem::path butt = "Butt";
-      b->setImageUp(loadPicture(butt / (rest + "1.gif")));
-      b->setImageHot(loadPicture(butt / (rest + "2.gif")));
-      b->setImageDown(loadPicture(butt / (rest + "1.gif")));
-      b->setImageDisabled(loadPicture(butt / (rest + "3.gif")));
+      setButtonPictures(b, name.substr(3));
     }
   } catch (const std::exception&) {
   }

@@ -42,18 +42,6 @@ bool ownProgram(const std::string& c) {
 const char* const kInput = "Software\\Karvelo\\Input";
 const char* const kKarvelo = "Software\\Karvelo";
 
-QLabel* label(QWidget* form, const char* name, int left, int top, int width, int height, const QString& caption) {
-  auto* l = make<QLabel>(form, "Label", name, left, top, width, height);
-  setDesignCaption(l, caption);
-  return l;
-}
-
-QuenButton* imageButton(QWidget* form, const char* name, int left, int top) {
-  auto* b = make<QuenButton>(form, "QuenButton", name, left, top, 480, 480);
-  b->setBackStyle(abTransparent);
-  return b;
-}
-
 QString fromBytes(const std::string& s) { return QString::fromStdString(cp1252::toUtf8(s)); }
 std::string toBytes(const QString& s) {
   return cp1252::narrow(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
@@ -170,14 +158,14 @@ PreviewForm::PreviewForm(SourceViewState& s, const char* name, bool text) : stat
   Image1->setScaledContents(true);
   lblFileName = make<QLabel>(this, "Label", "lblFileName", 720, 180, 8160, 285);
   optNonWeb = make<QRadioButton>(this, "OptionButton", "optNonWeb", 120, 660, 255, 255);
-  lblNonWeb = label(this, "lblNonWeb", 420, 660, 1860, 285, "Product based");
+  lblNonWeb = captionLabel(this, "lblNonWeb", 420, 660, 1860, 285, "Product based");
   optWeb = make<QRadioButton>(this, "OptionButton", "optWeb", 2280, 660, 255, 255);
-  lblWeb = label(this, "lblWeb", 2580, 660, 1860, 285, "Web based");
+  lblWeb = captionLabel(this, "lblWeb", 2580, 660, 1860, 285, "Web based");
   OptEngToMarathi = make<QRadioButton>(this, "OptionButton", "OptEngToMarathi", 4440, 660, 255, 255);
-  lblEngToMarathi = label(this, "lblEngToMarathi", 4740, 660, 1860, 285, "&Eng to Marathi");
+  lblEngToMarathi = captionLabel(this, "lblEngToMarathi", 4740, 660, 1860, 285, "&Eng to Marathi");
   OptMarathiToEng = make<QRadioButton>(this, "OptionButton", "OptMarathiToEng", 6600, 660, 255, 255);
-  lblMarathiToEnglish = label(this, "lblMarathiToEnglish", 6900, 660, 1980, 285, "&Marathi to Eng");
-  lblCode = label(this, "lblCode", 120, 1080, 2100, 285, "Font code of the input");
+  lblMarathiToEnglish = captionLabel(this, "lblMarathiToEnglish", 6900, 660, 1980, 285, "&Marathi to Eng");
+  lblCode = captionLabel(this, "lblCode", 120, 1080, 2100, 285, "Font code of the input");
   cmbCodeIp = make<QComboBox>(this, "ComboBox", "cmbCodeIp", 2280, 1050, 4200, 330);
   Combo1 = make<QComboBox>(this, "ComboBox", "Combo1", 120, 1500, 3000, 330);
   Combo1->setEditable(true);
@@ -187,9 +175,9 @@ PreviewForm::PreviewForm(SourceViewState& s, const char* name, bool text) : stat
   swfView = imageButton(this, "swfView", 5520, 6660);
   swfOk = imageButton(this, "swfOk", 6720, 6660);
   swfCancel = imageButton(this, "swfCancel", 7920, 6660);
-  cmdGo = label(this, "cmdGo", 5520, 7140, 480, kTwips, "View");
-  cmdOk = label(this, "cmdOk", 6720, 7140, 480, kTwips, "Ok");
-  cmdCancel = label(this, "cmdCancel", 7920, 7140, 480, kTwips, "Cancel");
+  cmdGo = captionLabel(this, "cmdGo", 5520, 7140, 480, kTwips, "View");
+  cmdOk = captionLabel(this, "cmdOk", 6720, 7140, 480, kTwips, "Ok");
+  cmdCancel = captionLabel(this, "cmdCancel", 7920, 7140, 480, kTwips, "Cancel");
   // Hidden: they only carry the captions of the round buttons above them.
   for (QLabel* l : {cmdGo, cmdOk, cmdCancel}) l->hide();
   ScriptButton1 = new ScriptButton(this);

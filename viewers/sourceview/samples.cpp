@@ -63,7 +63,7 @@ class RtfBox {
     std::string name;
     int32_t halfPoints = 17;
     bool bold = false, italic = false, underline = false, strike = false;
-    std::string text;
+    std::string text{};
   };
   static bool same(const Run& a, const Run& b) {
     return a.name == b.name && a.halfPoints == b.halfPoints && a.bold == b.bold && a.italic == b.italic &&
