@@ -357,15 +357,18 @@ struct Database::Impl {
         continue;
       }
       const std::string schema = it->second;
+      std::vector<std::string> views;
       for (auto& l : links) {
         if (l.schema != schema) continue;
         l.schema.clear();
-        exec("DROP VIEW IF EXISTS temp." + sqlName(l.name));
+        views.push_back(l.name);
       }
       try {
+        for (const std::string& view : views) exec("DROP VIEW IF EXISTS temp." + sqlName(view));
         exec("DETACH DATABASE " + quoteIdentifier(schema));
       } catch (const DbError&) {
-        // Still in use by a statement of this connection: its links stay unreachable all the same.
+        // Still in use by a statement of this connection: the links are let go all the same, and the
+        // connection gives up the file when it closes.
       }
       std::erase(schemaOrder, schema);
       it = attached.erase(it);

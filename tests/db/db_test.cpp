@@ -297,7 +297,7 @@ TEST_F(DbTest, TablesMadeWithTypedColumnsTakeRowsAndStreamThemBack) {
   // Bytes for the binary column go in as they are; text goes through the Windows-1252 bridge.
   const std::string bytes("\x00\x81\xE9\xFF", 4);
   {
-    Inserter in = db.inserter("CAF\xC9 \"List\"", {"word", "picture", "count"});
+    Inserter in = db.inserter("CAF\xE9 \"List\"", {"word", "picture", "count"});
     in.append({"\xE9t\xE9", bytes, 7});
     in.append({"two"});
   }

@@ -1,9 +1,11 @@
 // One process that loads the format converter, the file viewer and the chooser, each opening the same database
 // file: the table layer and the database layer are one copy in the process, so the file has one connection.
 #include <QLabel>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,9 +59,9 @@ TEST(OneProcess, TheConverterTheViewerAndTheChooserShareOneConnection) {
   ASSERT_EQ(connectionsTo(file), 0);
 
   // The test's own recordset stands on a record, which keeps a read lock on the file.
-  tables::Database held = tables::Workspace::OpenDatabase(file.string(), false, true, "");
-  tables::Recordset standing = held.OpenRecordset("frmSettings");
-  ASSERT_FALSE(standing.Eof());
+  auto held = std::make_unique<tables::Database>(tables::Workspace::OpenDatabase(file.string(), false, true, ""));
+  auto standing = std::make_unique<tables::Recordset>(held->OpenRecordset("frmSettings"));
+  ASSERT_FALSE(standing->Eof());
   ASSERT_EQ(descriptorsOn(file), 1);
   ASSERT_EQ(connectionsTo(file), 1);
 
@@ -88,8 +90,9 @@ TEST(OneProcess, TheConverterTheViewerAndTheChooserShareOneConnection) {
   EXPECT_EQ(descriptorsOn(file), 1) << "after the chooser";
   EXPECT_EQ(connectionsTo(file), 1) << "after the chooser";
 
-  standing.Close();
-  held.Close();
+  // Once every component and the test have let go, the connection closes.
+  standing.reset();
+  held.reset();
   EXPECT_EQ(connectionsTo(file), 0);
 }
 
