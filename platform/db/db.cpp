@@ -527,11 +527,11 @@ int64_t Database::execute(std::string_view sql, const Params& params) {
   return sqlite3_changes64(impl_->db);
 }
 
-std::vector<std::string> Database::tableNames() const {
+std::vector<std::string> Database::tableNames(bool systemTables) const {
   std::vector<std::string> names;
   Statement st(impl_->db,
-               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-               "AND name NOT LIKE 'MSys%'");
+               std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'") +
+                   (systemTables ? "" : " AND name NOT LIKE 'MSys%'"));
   while (st.step()) names.push_back(st.column(0).text());
   for (const auto& l : impl_->links) names.push_back(l.name);
   std::sort(names.begin(), names.end(), lessNoCase);

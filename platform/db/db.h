@@ -238,8 +238,9 @@ class Database {
   Recordset openTable(std::string_view table, std::string_view where = {}, const Params& params = {},
                       std::string_view orderBy = {});
 
-  // Tables and links, without the system tables, in name order.
-  std::vector<std::string> tableNames() const;
+  // Tables and links in name order, without the system tables ("MSys...") unless asked for them, as DAO's
+  // TableDefs list them for the table layer (whose dialogs leave them out).
+  std::vector<std::string> tableNames(bool systemTables = false) const;
   bool hasTable(std::string_view name) const;
   // Columns of a table, link or query name, in order (3078 when there is none).
   std::vector<std::string> columnNames(std::string_view table) const;

@@ -140,7 +140,7 @@ class SqliteStore : public Store {
       : file_(file), db_(guarded([&] { return db::Database::open(file, {.readOnly = readOnly, .create = create}); })) {}
 
   std::vector<std::string> tableNames() override {
-    return guarded([&] { return db_.tableNames(); });
+    return guarded([&] { return db_.tableNames(true); });
   }
 
   std::vector<Field> fields(const std::string& table) override {

@@ -210,6 +210,7 @@ TEST_F(DbTest, LinkedTablesReachTheSourceRows) {
   EXPECT_EQ(user.linkConnect("fontcode"), ";DATABASE=" + (dir_ / "Main.dll").string());
   EXPECT_EQ(user.linkConnect("UserList"), "");
   EXPECT_EQ(user.tableNames(), (std::vector<std::string>{"FontCode", "UserList"}));
+  EXPECT_EQ(user.tableNames(true), (std::vector<std::string>{"FontCode", "MSysKarveloLinks", "UserList"}));
   EXPECT_EQ(user.columnNames("FontCode"),
             (std::vector<std::string>{"Font_Code_Id", "Font_Code", "FileType", "OPType", "DefaultFont"}));
 
