@@ -1,6 +1,8 @@
 #include "db.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 #include "cp1252.h"
@@ -59,7 +63,11 @@ std::string nameAfterColon(const std::string& msg) {
     case SQLITE_LOCKED:
       throw DbError(kRecordLocked, "Could not update; currently locked" + where + ".");
     case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
       throw DbError(kUnrecognisedFormat, "Unrecognized database format" + where + ".");
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+      throw DbError(kDiskFull, "The disk refused the write" + where + ": " + msg + ".");
     case SQLITE_CANTOPEN:
       throw DbError(kCannotOpenFile, "Cannot open the database file" + where + ".");
     case SQLITE_ERROR:
@@ -112,10 +120,18 @@ class Statement {
     for (int i = 0; i < expected; ++i) bindOne(i + 1, params[static_cast<size_t>(i)]);
   }
 
-  void bindOne(int slot, const Value& v) {
+  // Refuses a statement that would change the database, for a Database that is read-only.
+  void requireReadOnly() const {
+    if (!sqlite3_stmt_readonly(stmt_)) throw DbError(kReadOnly, "Cannot update. Database or object is read-only.");
+  }
+
+  void bindOne(int slot, const Value& v, bool binary = false) {
     int rc = SQLITE_OK;
     const auto& raw = v.raw();
-    if (std::holds_alternative<std::monostate>(raw)) {
+    if (binary && v.isText()) {
+      const std::string& bytes = std::get<std::string>(raw);
+      rc = sqlite3_bind_blob(stmt_, slot, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    } else if (std::holds_alternative<std::monostate>(raw)) {
       rc = sqlite3_bind_null(stmt_, slot);
     } else if (auto* i = std::get_if<int64_t>(&raw)) {
       rc = sqlite3_bind_int64(stmt_, slot, *i);
@@ -126,6 +142,11 @@ class Statement {
       rc = sqlite3_bind_text(stmt_, slot, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) raise(db_, rc);
+  }
+
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
   }
 
   // True while there is a row.
@@ -164,6 +185,34 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// An identifier as it goes into the SQL text: in UTF-8 like every text of the file, quoted.
+std::string sqlName(std::string_view name) { return quoteIdentifier(cp1252::toUtf8(name)); }
+
+// A file that holds anything must begin with the SQLite header: SQLite itself takes a file shorter than its
+// header for an empty database, and would write a short text file over as one.
+void requireDatabaseHeader(const fs::path& file, const fs::path& requested) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size == 0) return;
+  std::ifstream in(file, std::ios::binary);
+  char head[16] = {};
+  in.read(head, sizeof head);
+  if (std::string_view(head, sizeof head) != std::string_view("SQLite format 3\0", 16))
+    throw DbError(kUnrecognisedFormat, "Unrecognized database format '" + requested.string() + "'.");
+}
+
+// Declared types are written into the SQL text as they stand, so only plain ones are taken: letters, digits,
+// blanks and one parenthesised size ("TEXT(50)", "DECIMAL(10, 2)").
+bool plainType(std::string_view type) {
+  int open = 0;
+  for (char c : type) {
+    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+    if (c == '(') ++open;
+    if (!word && !(c == '(' && open == 1) && !(c == ')' && open == 1) && !(c == ',' && open == 1)) return false;
+  }
+  return open <= 1;
+}
 
 struct Link {
   std::string name;
@@ -215,10 +264,13 @@ std::optional<int64_t> Value::integer() const {
 struct Database::Impl {
   sqlite3* db = nullptr;
   fs::path file;
-  bool readOnly = false;
+  bool readOnly = false;  // the connection itself is read-only (the file cannot be written)
+  dev_t device = 0;       // the file the connection holds, which a rename may have put another file in place of
+  ino_t inode = 0;
   std::vector<Link> links;
   std::map<std::string, std::string> attached;  // absolute source path -> schema
   std::vector<std::string> schemaOrder;         // attached schemas in the order of attachment
+  int schemasMade = 0;                          // names each attached schema anew
 
   ~Impl() {
     if (db) sqlite3_close_v2(db);
@@ -269,7 +321,7 @@ struct Database::Impl {
     if (it == attached.end()) {
       std::error_code ec;
       if (!fs::is_regular_file(link.sourceFile, ec)) return;
-      std::string schema = "link" + std::to_string(attached.size() + 1);
+      std::string schema = "link" + std::to_string(++schemasMade);
       try {
         Statement st(db, "ATTACH DATABASE ? AS " + quoteIdentifier(schema));
         st.bind({Value(fileUri(link.sourceFile, readOnly))});
@@ -289,9 +341,41 @@ struct Database::Impl {
       if (schemaHasTable(schema, link.name)) direct = false;
     }
     if (direct) return;
-    exec("DROP VIEW IF EXISTS temp." + quoteIdentifier(link.name));
-    exec("CREATE TEMP VIEW " + quoteIdentifier(link.name) + " AS SELECT * FROM " + quoteIdentifier(link.schema) + "." +
-         quoteIdentifier(link.sourceTable));
+    exec("DROP VIEW IF EXISTS temp." + sqlName(link.name));
+    exec("CREATE TEMP VIEW " + sqlName(link.name) + " AS SELECT * FROM " + quoteIdentifier(link.schema) + "." +
+         sqlName(link.sourceTable));
+  }
+
+  // A connection that a later open shares shows the links as a fresh connection would: a source file that has
+  // gone since it was attached is let go (its links then fail as missing), and a source that has come back is
+  // attached again.
+  void refreshLinks() {
+    for (auto it = attached.begin(); it != attached.end();) {
+      std::error_code ec;
+      if (fs::is_regular_file(it->first, ec)) {
+        ++it;
+        continue;
+      }
+      const std::string schema = it->second;
+      std::vector<std::string> views;
+      for (auto& l : links) {
+        if (l.schema != schema) continue;
+        l.schema.clear();
+        views.push_back(l.name);
+      }
+      try {
+        for (const std::string& view : views) exec("DROP VIEW IF EXISTS temp." + sqlName(view));
+        exec("DETACH DATABASE " + quoteIdentifier(schema));
+      } catch (const DbError&) {
+        // Still in use by a statement of this connection: the links are let go all the same, and the
+        // connection gives up the file when it closes.
+      }
+      std::erase(schemaOrder, schema);
+      it = attached.erase(it);
+    }
+    for (auto& l : links) {
+      if (l.schema.empty()) activate(l);
+    }
   }
 
   void loadLinks() {
@@ -316,35 +400,38 @@ struct Database::Impl {
       if (l->schema.empty())
         throw DbError(kFileNotFound, "Could not find the source of the linked table '" + l->name + "' (" +
                                          l->sourceFile.string() + " or its table " + l->sourceTable + ").");
-      return quoteIdentifier(l->schema) + "." + quoteIdentifier(l->sourceTable);
+      return quoteIdentifier(l->schema) + "." + sqlName(l->sourceTable);
     }
     if (!mainHasTable(table))
       throw DbError(kTableNotFound, "Cannot find the input table or query '" + std::string(table) +
                                         "'. Make sure it exists and that its name is spelled correctly.");
-    return "main." + quoteIdentifier(table);
+    return "main." + sqlName(table);
   }
 };
 
-Database::Database(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Database::Database(std::shared_ptr<Impl> impl, bool readOnly) : impl_(std::move(impl)), readOnly_(readOnly) {}
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
-Database Database::open(const fs::path& requested, OpenOptions options) {
-  fs::path file = resolveNoCase(requested);
-  std::error_code ec;
-  bool exists = fs::exists(file, ec);
-  if (!exists && (options.readOnly || !options.create))
-    throw DbError(kFileNotFound, "Could not find file '" + requested.string() + "'.");
-  if (exists && !fs::is_regular_file(file, ec))
-    throw DbError(kCannotOpenFile, "Cannot open the file '" + requested.string() + "': it is not a file.");
+namespace {
 
-  auto impl = std::make_shared<Impl>();
+// Every connection of the process, found again by the file it holds.
+std::mutex connectionsMutex;
+std::vector<std::weak_ptr<Database::Impl>>& connections() {
+  static std::vector<std::weak_ptr<Database::Impl>> all;
+  return all;
+}
+
+// A new connection to `file`, writable whenever the file allows it, so that a later writer of the same file
+// shares it; a Database opened read-only refuses changes itself.
+std::shared_ptr<Database::Impl> connect(const fs::path& file, const fs::path& requested, bool exists) {
+  auto impl = std::make_shared<Database::Impl>();
   impl->file = file;
-  impl->readOnly = options.readOnly;
+  impl->readOnly = exists && ::access(file.c_str(), W_OK) != 0;
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX |
-              (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  std::string uri = fileUri(file, options.readOnly);
+              (impl->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  std::string uri = fileUri(file, impl->readOnly);
   if (!exists) uri += "c";  // mode=rwc: create
   int rc = sqlite3_open_v2(uri.c_str(), &impl->db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -363,9 +450,59 @@ Database Database::open(const fs::path& requested, OpenOptions options) {
       throw DbError(kUnrecognisedFormat, "Unrecognized database format '" + requested.string() + "'.");
     if (rc != SQLITE_OK) raise(impl->db, rc, requested.string());
   }
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) {
+    impl->device = st.st_dev;
+    impl->inode = st.st_ino;
+  }
   impl->exec("PRAGMA foreign_keys = ON");
   impl->loadLinks();
-  return Database(std::move(impl));
+  return impl;
+}
+
+}  // namespace
+
+Database Database::open(const fs::path& requested, OpenOptions options) {
+  fs::path file = resolveNoCase(requested);
+  std::error_code ec;
+  bool exists = fs::exists(file, ec);
+  if (!exists && (options.readOnly || !options.create))
+    throw DbError(kFileNotFound, "Could not find file '" + requested.string() + "'.");
+  if (exists && !fs::is_regular_file(file, ec))
+    throw DbError(kCannotOpenFile, "Cannot open the file '" + requested.string() + "': it is not a file.");
+  if (exists) requireDatabaseHeader(file, requested);
+
+  std::lock_guard lock(connectionsMutex);
+  auto& all = connections();
+  std::erase_if(all, [](const std::weak_ptr<Impl>& c) { return c.expired(); });
+  std::shared_ptr<Impl> impl;
+  struct stat st {};
+  if (exists && ::stat(file.c_str(), &st) == 0) {
+    for (const auto& c : all) {
+      auto held = c.lock();
+      if (held && held->device == st.st_dev && held->inode == st.st_ino) {
+        impl = std::move(held);
+        break;
+      }
+    }
+  }
+  if (impl) {
+    impl->refreshLinks();
+  } else {
+    impl = connect(file, requested, exists);
+    all.push_back(impl);
+  }
+  const bool readOnly = options.readOnly || impl->readOnly;
+  return Database(std::move(impl), readOnly);
+}
+
+std::vector<fs::path> openConnections() {
+  std::lock_guard lock(connectionsMutex);
+  std::vector<fs::path> files;
+  for (const auto& c : connections()) {
+    if (auto held = c.lock()) files.push_back(held->file);
+  }
+  return files;
 }
 
 Database Database::openDataSource(std::string_view dsn, const clsRegistry& registry, const Login&,
@@ -378,22 +515,23 @@ Database Database::openDataSource(std::string_view dsn, const clsRegistry& regis
 }
 
 const fs::path& Database::path() const { return impl_->file; }
-bool Database::readOnly() const { return impl_->readOnly; }
+bool Database::readOnly() const { return readOnly_; }
 sqlite3* Database::handle() const { return impl_->db; }
 
 int64_t Database::execute(std::string_view sql, const Params& params) {
   Statement st(impl_->db, sql);
+  if (readOnly_) st.requireReadOnly();
   st.bind(params);
   while (st.step()) {
   }
   return sqlite3_changes64(impl_->db);
 }
 
-std::vector<std::string> Database::tableNames() const {
+std::vector<std::string> Database::tableNames(bool systemTables) const {
   std::vector<std::string> names;
   Statement st(impl_->db,
-               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-               "AND name NOT LIKE 'MSys%'");
+               std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'") +
+                   (systemTables ? "" : " AND name NOT LIKE 'MSys%'"));
   while (st.step()) names.push_back(st.column(0).text());
   for (const auto& l : impl_->links) names.push_back(l.name);
   std::sort(names.begin(), names.end(), lessNoCase);
@@ -412,14 +550,16 @@ void Database::dropTable(std::string_view name) {
   auto& links = impl_->links;
   for (auto it = links.begin(); it != links.end(); ++it) {
     if (!sameNoCase(it->name, name)) continue;
+    requireWritable();
     execute(std::string("DELETE FROM ") + kLinkTable + " WHERE Name = ? COLLATE NOCASE", {Value(it->name)});
-    impl_->exec("DROP VIEW IF EXISTS temp." + quoteIdentifier(it->name));
+    impl_->exec("DROP VIEW IF EXISTS temp." + sqlName(it->name));
     links.erase(it);
     return;
   }
   if (!impl_->mainHasTable(name))
     throw DbError(kItemNotFound, "Item not found in this collection: no table '" + std::string(name) + "'.");
-  impl_->exec("DROP TABLE main." + quoteIdentifier(name));
+  requireWritable();
+  impl_->exec("DROP TABLE main." + sqlName(name));
 }
 
 void Database::linkTable(std::string_view name, const fs::path& sourceFile, std::string_view sourceTable) {
@@ -433,6 +573,7 @@ void Database::linkTable(std::string_view name, const fs::path& sourceFile, std:
   if (link.schema.empty())
     throw DbError(kObjectNotFound, "Could not find the object '" + std::string(sourceTable) + "' in '" +
                                        sourceFile.string() + "'.");
+  requireWritable();
   impl_->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kLinkTable +
               " (Name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, Connect TEXT NOT NULL, ForeignName TEXT NOT NULL)");
   execute(std::string("INSERT INTO ") + kLinkTable + " (Name, Connect, ForeignName) VALUES (?, ?, ?)",
@@ -443,6 +584,143 @@ void Database::linkTable(std::string_view name, const fs::path& sourceFile, std:
 std::string Database::linkConnect(std::string_view name) const {
   const Link* l = impl_->findLink(name);
   return l ? l->connect : std::string();
+}
+
+void Database::requireWritable() const {
+  if (readOnly_) throw DbError(kReadOnly, "Cannot update. Database or object is read-only.");
+}
+
+std::vector<Column> Database::columns(std::string_view table) const {
+  std::string schema = "main";
+  std::string name(table);
+  if (const Link* l = impl_->findLink(table)) {
+    impl_->target(table);  // 3024 when the source is missing
+    schema = l->schema;
+    name = l->sourceTable;
+  } else if (!impl_->mainHasTable(table)) {
+    impl_->target(table);  // 3078
+  }
+  Statement st(impl_->db, "SELECT name, type FROM pragma_table_info(?, ?)");
+  st.bind({Value(name), Value(schema)});
+  std::vector<Column> out;
+  while (st.step()) out.push_back(Column{st.column(0).text(), st.column(1).text()});
+  return out;
+}
+
+void Database::createTable(std::string_view name, const std::vector<Column>& columns) {
+  requireWritable();
+  if (hasTable(name)) throw DbError(kTableExists, "Table '" + std::string(name) + "' already exists.");
+  if (columns.empty()) throw DbError(kInvalidArgument, "The table '" + std::string(name) + "' has no columns.");
+  std::string sql = "CREATE TABLE main." + sqlName(name) + " (";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!plainType(columns[i].type))
+      throw DbError(kInvalidArgument, "The column type '" + columns[i].type + "' cannot be written.");
+    sql += (i ? ", " : "") + sqlName(columns[i].name) + (columns[i].type.empty() ? "" : " " + columns[i].type);
+  }
+  impl_->exec(sql + ")");
+}
+
+void Database::renameTable(std::string_view from, std::string_view to) {
+  requireWritable();
+  if (!impl_->mainHasTable(from)) impl_->target(from);  // 3078, or 3024 for a link
+  if (!sameNoCase(from, to) && hasTable(to)) throw DbError(kTableExists, "Table '" + std::string(to) + "' already exists.");
+  impl_->exec("ALTER TABLE main." + sqlName(from) + " RENAME TO " + sqlName(to));
+}
+
+struct Reader::Impl {
+  Impl(std::shared_ptr<Database::Impl> o, const std::string& sql) : owner(std::move(o)), st(owner->db, sql) {}
+  std::shared_ptr<Database::Impl> owner;  // keeps the connection open
+  Statement st;
+  bool done = false;
+};
+
+Reader::Reader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Reader::Reader(Reader&&) noexcept = default;
+Reader& Reader::operator=(Reader&&) noexcept = default;
+Reader::~Reader() = default;
+
+bool Reader::next(std::vector<Value>& row) {
+  if (impl_->done || !impl_->st.step()) {
+    impl_->done = true;
+    return false;
+  }
+  const int n = impl_->st.columnCount();
+  row.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = impl_->st.column(i);
+  return true;
+}
+
+Reader Database::read(std::string_view table) {
+  return Reader(std::make_unique<Reader::Impl>(impl_, "SELECT * FROM " + impl_->target(table)));
+}
+
+struct Inserter::Impl {
+  Impl(std::shared_ptr<Database::Impl> o, const std::string& sql) : owner(std::move(o)), st(owner->db, sql) {}
+  std::shared_ptr<Database::Impl> owner;
+  Statement st;
+  std::vector<bool> binary;  // per column: text goes in as bytes
+};
+
+Inserter::Inserter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Inserter::Inserter(Inserter&&) noexcept = default;
+Inserter& Inserter::operator=(Inserter&&) noexcept = default;
+Inserter::~Inserter() = default;
+
+void Inserter::append(const std::vector<Value>& row) {
+  Impl& r = *impl_;
+  r.st.reset();
+  for (size_t i = 0; i < r.binary.size(); ++i) r.st.bindOne(static_cast<int>(i) + 1, i < row.size() ? row[i] : Value(), r.binary[i]);
+  while (r.st.step()) {
+  }
+}
+
+Inserter Database::inserter(std::string_view table, const std::vector<std::string>& names) {
+  requireWritable();
+  const std::string target = impl_->target(table);
+  const std::vector<Column> declared = columns(table);
+  std::string cols, marks;
+  std::vector<bool> binary;
+  for (const std::string& n : names) {
+    auto c = std::find_if(declared.begin(), declared.end(), [&](const Column& d) { return sameNoCase(d.name, n); });
+    if (c == declared.end()) throw DbError(kItemNotFound, "Item not found in this collection: field '" + n + "'.");
+    cols += (cols.empty() ? "" : ", ") + sqlName(c->name);
+    marks += marks.empty() ? "?" : ", ?";
+    binary.push_back(isBinaryType(c->type));
+  }
+  const std::string sql = names.empty() ? "INSERT INTO " + target + " DEFAULT VALUES"
+                                        : "INSERT INTO " + target + " (" + cols + ") VALUES (" + marks + ")";
+  auto impl = std::make_unique<Inserter::Impl>(impl_, sql);
+  impl->binary = std::move(binary);
+  return Inserter(std::move(impl));
+}
+
+Savepoint::Savepoint(Database& database, std::string name) : impl_(database.impl_), name_(std::move(name)) {
+  impl_->exec("SAVEPOINT " + quoteIdentifier(name_));
+}
+
+Savepoint::~Savepoint() {
+  try {
+    rollback();
+  } catch (const DbError&) {
+    // Nothing to report to from a destructor; the connection drops the savepoint when it closes.
+  }
+}
+
+void Savepoint::release() {
+  if (!open_) return;
+  open_ = false;
+  impl_->exec("RELEASE " + quoteIdentifier(name_));
+}
+
+void Savepoint::rollback() {
+  if (!open_) return;
+  open_ = false;
+  impl_->exec("ROLLBACK TO " + quoteIdentifier(name_));
+  impl_->exec("RELEASE " + quoteIdentifier(name_));
+}
+
+bool isBinaryType(std::string_view declaredType) {
+  return startsWithNoCase(declaredType, "LONGBINARY") || startsWithNoCase(declaredType, "BLOB");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -625,7 +903,7 @@ void Recordset::Update() {
   Params params;
   for (size_t i = 0; i < r.names.size(); ++i) {
     if (!r.changed[i]) continue;
-    std::string c = quoteIdentifier(r.names[i]);
+    std::string c = sqlName(r.names[i]);
     cols += (params.empty() ? "" : ", ") + c;
     marks += params.empty() ? "?" : ", ?";
     sets += (params.empty() ? "" : ", ") + c + " = ?";
@@ -673,10 +951,12 @@ void Recordset::Close() { impl_.reset(); }
 
 namespace {
 
-std::unique_ptr<Recordset::Impl> snapshot(sqlite3* db, std::string_view sql, const Params& params, bool withRowId) {
+std::unique_ptr<Recordset::Impl> snapshot(sqlite3* db, std::string_view sql, const Params& params, bool withRowId,
+                                          bool readOnly) {
   auto impl = std::make_unique<Recordset::Impl>();
   impl->db = db;
   Statement st(db, sql);
+  if (readOnly) st.requireReadOnly();
   st.bind(params);
   const int first = withRowId ? 1 : 0;
   for (int i = first; i < st.columnCount(); ++i) impl->names.push_back(st.columnName(i));
@@ -694,7 +974,7 @@ std::unique_ptr<Recordset::Impl> snapshot(sqlite3* db, std::string_view sql, con
 }  // namespace
 
 Recordset Database::openQuery(std::string_view sql, const Params& params) {
-  auto impl = snapshot(impl_->db, sql, params, false);
+  auto impl = snapshot(impl_->db, sql, params, false, readOnly_);
   impl->owner = impl_;
   impl->readOnlyDb = true;
   return Recordset(std::move(impl));
@@ -706,10 +986,10 @@ Recordset Database::openTable(std::string_view table, std::string_view where, co
   std::string sql = std::string("SELECT rowid AS ") + kRowIdColumn + ", * FROM " + target;
   if (!where.empty()) sql += " WHERE " + std::string(where);
   if (!orderBy.empty()) sql += " ORDER BY " + std::string(orderBy);
-  auto impl = snapshot(impl_->db, sql, params, true);
+  auto impl = snapshot(impl_->db, sql, params, true, readOnly_);
   impl->owner = impl_;
   impl->target = target;
-  impl->readOnlyDb = impl_->readOnly;
+  impl->readOnlyDb = readOnly_;
   return Recordset(std::move(impl));
 }
 

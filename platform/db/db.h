@@ -15,6 +15,10 @@
 //     source table has another name), so that queries, reads and writes through the linking database reach
 //     the source rows (the source database's other tables can be read through the linking database too;
 //     callers name only the links);
+//   - one connection per database file in a process: every open of a file that is open already shares its
+//     connection (with its links), so a table of a file can be read while another table of the same file is
+//     written, and no component of the process waits on a lock that another one holds; a Database opened
+//     read-only refuses every change itself;
 //   - ODBC data source names ("dsn_main", "dsn_user") are entries of the registry store: the value DBQ of
 //     HKEY_LOCAL_MACHINE\Software\ODBC\ODBC.INI\<name> names the database file.
 //
@@ -42,12 +46,14 @@ namespace karvelo::db {
 // The Jet error numbers this layer raises.
 enum JetError : int32_t {
   kReservedError = 3000,         // anything without a number of its own
+  kInvalidArgument = 3001,       // a column type the layer does not write
   kTableExists = 3010,           // a table or link of that name is already there
   kObjectNotFound = 3011,        // the source table of a link does not exist
   kUpdateWithoutEdit = 3020,     // Update or CancelUpdate without AddNew or Edit
   kNoCurrentRecord = 3021,       // no current record
   kDuplicateKey = 3022,          // the change would duplicate a value of a unique index
   kFileNotFound = 3024,          // the database file does not exist
+  kDiskFull = 3026,              // the disk refused the write (full, or an input/output failure)
   kReadOnly = 3027,              // the database or the recordset is read-only
   kCannotOpenFile = 3051,        // the file exists but cannot be opened
   kTooFewParameters = 3061,      // a query names a field that does not exist
@@ -102,6 +108,52 @@ class Value {
 using Params = std::vector<Value>;
 
 class Database;
+
+// A column of a table as the schema declares it: its name and its declared type ("TEXT(50)", "LONG", ...).
+struct Column {
+  std::string name;
+  std::string type;
+  bool operator==(const Column&) const = default;
+};
+
+// Whether a declared type holds bytes rather than text ("LONGBINARY", "BLOB ..."): text given for such a
+// column is stored as it stands, not through the Windows-1252 bridge.
+bool isBinaryType(std::string_view declaredType);
+
+// Reads the rows of a table one at a time, in the table's order, without holding them all. Keeps the
+// connection open while it lives.
+class Reader {
+ public:
+  Reader(Reader&&) noexcept;
+  Reader& operator=(Reader&&) noexcept;
+  ~Reader();
+  // Fills `row` with the next row (one value per column); false at the end.
+  bool next(std::vector<Value>& row);
+
+  struct Impl;
+
+ private:
+  friend class Database;
+  explicit Reader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Adds rows to a table through one prepared statement, values bound to the columns named when it was made.
+class Inserter {
+ public:
+  Inserter(Inserter&&) noexcept;
+  Inserter& operator=(Inserter&&) noexcept;
+  ~Inserter();
+  // One value per column (fewer leave the rest Null); text for a binary column goes in as bytes.
+  void append(const std::vector<Value>& row);
+
+  struct Impl;
+
+ private:
+  friend class Database;
+  explicit Inserter(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
 
 class Recordset {
  public:
@@ -174,6 +226,7 @@ class Database {
   ~Database();
 
   const std::filesystem::path& path() const;
+  // True when this Database refuses changes: opened read-only, or the file cannot be written.
   bool readOnly() const;
 
   // Runs one statement with its values bound to the "?" placeholders; gives the number of rows changed.
@@ -185,11 +238,24 @@ class Database {
   Recordset openTable(std::string_view table, std::string_view where = {}, const Params& params = {},
                       std::string_view orderBy = {});
 
-  // Tables and links, without the system tables, in name order.
-  std::vector<std::string> tableNames() const;
+  // Tables and links in name order, without the system tables ("MSys...") unless asked for them, as DAO's
+  // TableDefs list them for the table layer (whose dialogs leave them out).
+  std::vector<std::string> tableNames(bool systemTables = false) const;
   bool hasTable(std::string_view name) const;
   // Columns of a table, link or query name, in order (3078 when there is none).
   std::vector<std::string> columnNames(std::string_view table) const;
+  // Columns of a table or link with their declared types, in order (3078 when there is none).
+  std::vector<Column> columns(std::string_view table) const;
+
+  // Makes a table of the columns given. 3010 when the name is taken, 3001 for a declared type that is not
+  // letters, digits, blanks and one "(size)".
+  void createTable(std::string_view name, const std::vector<Column>& columns);
+  // Gives a table another name (3078 when there is none, 3010 when the new name is taken).
+  void renameTable(std::string_view from, std::string_view to);
+  // Streams the rows of a table or link (3078 when there is none).
+  Reader read(std::string_view table);
+  // Adds rows to the named columns of a table or link (3078 when there is none, 3265 for a missing column).
+  Inserter inserter(std::string_view table, const std::vector<std::string>& columns);
 
   // Removes a table, or only the link when the name is a link (3265 when there is neither).
   void dropTable(std::string_view name);
@@ -204,9 +270,33 @@ class Database {
   struct Impl;  // the connection; recordsets share it, so they may outlive the Database object
 
  private:
-  explicit Database(std::shared_ptr<Impl> impl);
+  friend class Savepoint;
+  Database(std::shared_ptr<Impl> impl, bool readOnly);
+  void requireWritable() const;  // 3027 for a read-only Database
   std::shared_ptr<Impl> impl_;
+  bool readOnly_ = false;
 };
+
+// A named savepoint: the changes made while it stands are kept by release() and undone by rollback(); one
+// that goes with neither undoes them. Savepoints rather than BEGIN, because a reader of the same connection
+// may hold a statement open.
+class Savepoint {
+ public:
+  Savepoint(Database& database, std::string name);
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  ~Savepoint();
+  void release();
+  void rollback();
+
+ private:
+  std::shared_ptr<Database::Impl> impl_;
+  std::string name_;
+  bool open_ = true;
+};
+
+// The database files this process holds connections to, one entry per connection.
+std::vector<std::filesystem::path> openConnections();
 
 // "name" with inner double quotes doubled: the only way identifiers enter the layer's SQL.
 std::string quoteIdentifier(std::string_view name);

@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -26,12 +28,21 @@ std::string stripSlash(std::string_view part) {
   return std::string(part);
 }
 
-// An archive opened over bytes that the caller keeps alive.
+// An archive opened over bytes: for reading, bytes that the caller keeps alive; for writing, a copy that the
+// archive's source owns (libzip lets go of the buffer it wrote over).
 zip_t* openArchive(const std::string& bytes, int flags, zip_source_t** sourceOut, const std::string& name) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  const bool reading = (flags & ZIP_RDONLY) != 0;
+  void* data = const_cast<char*>(bytes.data());
+  if (!reading && !bytes.empty()) {
+    data = std::malloc(bytes.size());
+    if (data == nullptr) throw OoxmlError(name + ": out of memory");
+    std::memcpy(data, bytes.data(), bytes.size());
+  }
+  zip_source_t* source = zip_source_buffer_create(bytes.empty() ? nullptr : data, bytes.size(), reading ? 0 : 1, &error);
   if (source == nullptr) {
+    if (!reading) std::free(bytes.empty() ? nullptr : data);
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     throw OoxmlError(name + ": " + text);
@@ -93,13 +104,22 @@ Package Package::fromBytes(std::string bytes, std::string name) {
   return package;
 }
 
+Package Package::create(std::string name) {
+  Package package;
+  package.name_ = std::move(name);
+  return package;
+}
+
 Package::Package(Package&& other) noexcept
     : name_(std::move(other.name_)),
       source_(std::move(other.source_)),
       bytes_(std::move(other.bytes_)),
       archive_(other.archive_),
       order_(std::move(other.order_)),
-      replacements_(std::move(other.replacements_)) {
+      added_(std::move(other.added_)),
+      replacements_(std::move(other.replacements_)),
+      fileParts_(std::move(other.fileParts_)),
+      removed_(std::move(other.removed_)) {
   other.archive_ = nullptr;
 }
 
@@ -112,29 +132,46 @@ Package& Package::operator=(Package&& other) noexcept {
     archive_ = other.archive_;
     other.archive_ = nullptr;
     order_ = std::move(other.order_);
+    added_ = std::move(other.added_);
     replacements_ = std::move(other.replacements_);
+    fileParts_ = std::move(other.fileParts_);
+    removed_ = std::move(other.removed_);
   }
   return *this;
 }
 
 Package::~Package() { delete archive_; }
 
+bool Package::inArchive(const std::string& part) const {
+  return std::find(order_.begin(), order_.end(), part) != order_.end() &&
+         std::find(removed_.begin(), removed_.end(), part) == removed_.end();
+}
+
 std::vector<std::string> Package::partNames() const {
-  std::vector<std::string> names = order_;
-  for (const auto& [part, content] : replacements_) {
-    if (std::find(order_.begin(), order_.end(), part) == order_.end()) names.push_back(part);
+  std::vector<std::string> names;
+  for (const std::string& part : order_) {
+    if (inArchive(part)) names.push_back(part);
   }
+  names.insert(names.end(), added_.begin(), added_.end());
   return names;
 }
 
 bool Package::has(std::string_view part) const {
   std::string name = stripSlash(part);
-  return replacements_.count(name) != 0 || std::find(order_.begin(), order_.end(), name) != order_.end();
+  return inArchive(name) || std::find(added_.begin(), added_.end(), name) != added_.end();
 }
 
 std::string Package::read(std::string_view part) const {
   std::string name = stripSlash(part);
   if (auto it = replacements_.find(name); it != replacements_.end()) return it->second;
+  if (auto it = fileParts_.find(name); it != fileParts_.end()) {
+    std::ifstream in(it->second, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in) throw OoxmlError(name_ + ": the part " + name + " cannot be read from " + it->second.string());
+    return std::move(content).str();
+  }
+  if (!inArchive(name)) throw OoxmlError(name_ + ": the part " + name + " is missing");
   zip_int64_t index = zip_name_locate(archive_->zip, name.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) throw OoxmlError(name_ + ": the part " + name + " is missing");
   zip_stat_t stat;
@@ -180,12 +217,44 @@ pugi::xml_document Package::readXml(std::string_view part) const {
 }
 
 void Package::replace(std::string_view part, std::string content) {
-  replacements_[stripSlash(part)] = std::move(content);
+  std::string name = stripSlash(part);
+  if (std::find(order_.begin(), order_.end(), name) == order_.end() &&
+      std::find(added_.begin(), added_.end(), name) == added_.end()) {
+    added_.push_back(name);
+  }
+  std::erase(removed_, name);
+  fileParts_.erase(name);
+  replacements_[name] = std::move(content);
 }
 
 void Package::replaceXml(std::string_view part, const pugi::xml_document& doc) { replace(part, serialise(doc)); }
 
-bool Package::replaced(std::string_view part) const { return replacements_.count(stripSlash(part)) != 0; }
+void Package::replaceFromFile(std::string_view part, const std::filesystem::path& file) {
+  std::string name = stripSlash(part);
+  if (std::find(order_.begin(), order_.end(), name) == order_.end() &&
+      std::find(added_.begin(), added_.end(), name) == added_.end()) {
+    added_.push_back(name);
+  }
+  std::erase(removed_, name);
+  replacements_.erase(name);
+  fileParts_[name] = file;
+}
+
+void Package::remove(std::string_view part) {
+  std::string name = stripSlash(part);
+  replacements_.erase(name);
+  fileParts_.erase(name);
+  std::erase(added_, name);
+  if (std::find(order_.begin(), order_.end(), name) != order_.end() &&
+      std::find(removed_.begin(), removed_.end(), name) == removed_.end()) {
+    removed_.push_back(name);
+  }
+}
+
+bool Package::replaced(std::string_view part) const {
+  std::string name = stripSlash(part);
+  return replacements_.count(name) != 0 || fileParts_.count(name) != 0;
+}
 
 std::vector<Relationship> Package::relationships(std::string_view part) const {
   std::string relsPart = relationshipPartOf(stripSlash(part));
@@ -236,20 +305,35 @@ std::string Package::contentType(std::string_view part) const {
 }
 
 std::string Package::bytes() const {
-  if (replacements_.empty()) return bytes_;
-  // A second archive over a copy of the original bytes: libzip writes the unchanged entries across as they
-  // stand (still compressed) and only the replaced ones anew.
-  std::string copy = bytes_;
+  if (replacements_.empty() && fileParts_.empty() && removed_.empty() && archive_ != nullptr) return bytes_;
+  if (partNames().empty()) throw OoxmlError(name_ + ": a package without parts cannot be written");
+  // A second archive over a copy of the original bytes (or a new one): libzip writes the unchanged entries
+  // across as they stand (still compressed) and only the replaced and added ones anew.
   zip_source_t* source = nullptr;
-  zip_t* zip = openArchive(copy, 0, &source, name_);
+  zip_t* zip = openArchive(bytes_, archive_ != nullptr ? 0 : ZIP_TRUNCATE, &source, name_);
   auto fail = [&](const std::string& what) {
     std::string text = what + " (" + zip_strerror(zip) + ")";
     zip_discard(zip);
     zip_source_free(source);
     throw OoxmlError(name_ + ": " + text);
   };
-  for (const auto& [part, content] : replacements_) {
-    zip_source_t* data = zip_source_buffer(zip, content.data(), content.size(), 0);
+  for (const std::string& part : removed_) {
+    zip_int64_t index = zip_name_locate(zip, part.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0 || zip_delete(zip, static_cast<zip_uint64_t>(index)) != 0) fail("the part " + part + " cannot be left out");
+  }
+  // Replaced parts first, in archive order, then the added ones in the order they came.
+  std::vector<std::string> changed;
+  for (const std::string& part : order_) {
+    if (replaced(part)) changed.push_back(part);
+  }
+  changed.insert(changed.end(), added_.begin(), added_.end());
+  for (const std::string& part : changed) {
+    zip_source_t* data = nullptr;
+    if (auto it = replacements_.find(part); it != replacements_.end()) {
+      data = zip_source_buffer(zip, it->second.data(), it->second.size(), 0);
+    } else {
+      data = zip_source_file(zip, fileParts_.find(part)->second.c_str(), 0, -1);
+    }
     if (data == nullptr) fail("the part " + part + " cannot be stored");
     zip_int64_t index = zip_name_locate(zip, part.c_str(), ZIP_FL_ENC_RAW);
     int rc = index >= 0 ? zip_file_replace(zip, static_cast<zip_uint64_t>(index), data, ZIP_FL_ENC_UTF_8)
@@ -280,6 +364,15 @@ void Package::save(const std::filesystem::path& file) const {
   if (!source_.empty() && std::filesystem::exists(file, ec) && std::filesystem::equivalent(file, source_, ec)) {
     throw OoxmlError(file.string() + " is the input itself; the output must be another file");
   }
+  write(file);
+}
+
+void Package::saveInPlace() const {
+  if (source_.empty()) throw OoxmlError(name_ + " was not opened from a file");
+  write(source_);
+}
+
+void Package::write(const std::filesystem::path& file) const {
   std::string content = bytes();
   if (!replaceFile(file, content, Durability::Durable, ".~")) {
     throw OoxmlError(file.string() + " cannot be written (the folder is missing or not writable)");

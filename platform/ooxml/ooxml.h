@@ -3,10 +3,13 @@
 //
 // A package is a zip archive of parts ("word/document.xml", "xl/worksheets/sheet1.xml", ...) tied together by
 // relationship parts ("_rels/.rels", "word/_rels/document.xml.rels") and typed by "[Content_Types].xml".
-// A Package holds the archive's bytes in memory. Parts are read on demand; replaced parts are kept aside until
-// save(), which writes a new archive holding every part that was not replaced exactly as it was (same name, same
-// order, same content) and the replaced parts with their new content, to a temporary name beside the output that
-// is then renamed over it. The file the package was opened from is never written.
+// A Package holds the archive's bytes in memory. Parts are read on demand; replaced, added and removed parts are
+// kept aside until save(), which writes a new archive holding every part that was not replaced or removed exactly
+// as it was (same name, same order, same content), the replaced parts with their new content and the added ones
+// after them, to a temporary name beside the output that is then renamed over it. A part too large to hold (a
+// worksheet written record by record) can be given as a file that is read only when the archive is written.
+// save() never writes the file the package was opened from; saveInPlace() does, for a file the caller is making
+// (an output workbook that gains a worksheet), never for an input.
 //
 // Every failure (not a zip file, a truncated or damaged archive, a missing part, XML that does not parse, an
 // output that cannot be written) throws OoxmlError with a message naming the file and the part.
@@ -42,6 +45,8 @@ class Package {
   static Package open(const std::filesystem::path& file);
   // A package made from the bytes of an archive (the file name only names it in messages).
   static Package fromBytes(std::string bytes, std::string name = "package");
+  // A new package without parts, to be filled with replace() and written with save().
+  static Package create(std::string name = "package");
 
   Package(Package&&) noexcept;
   Package& operator=(Package&&) noexcept;
@@ -63,6 +68,11 @@ class Package {
   void replace(std::string_view part, std::string content);
   // Replaces a part by a document, serialised without reformatting.
   void replaceXml(std::string_view part, const pugi::xml_document& doc);
+  // Replaces (or adds) a part by the content of a file, read when the archive is written: the file must stay
+  // until then.
+  void replaceFromFile(std::string_view part, const std::filesystem::path& file);
+  // Leaves a part out of the package (nothing happens when there is none of that name).
+  void remove(std::string_view part);
   bool replaced(std::string_view part) const;
 
   // The relationships of a part ("" for the package's own, "_rels/.rels"); empty when it has none.
@@ -78,16 +88,23 @@ class Package {
   // Writes the archive to `file` through a temporary name and a rename. Refuses to write over the file the
   // package was opened from. Throws OoxmlError when the file cannot be written; `file` is then untouched.
   void save(const std::filesystem::path& file) const;
+  // Writes the archive back over the file it was opened from, the same way.
+  void saveInPlace() const;
 
  private:
   Package() = default;
   struct Archive;
+  void write(const std::filesystem::path& file) const;
+  bool inArchive(const std::string& part) const;
   std::string name_;
   std::filesystem::path source_;
   std::string bytes_;
   Archive* archive_ = nullptr;
-  std::vector<std::string> order_;
+  std::vector<std::string> order_;   // the archive's entries
+  std::vector<std::string> added_;   // parts that the archive does not have, in the order they were added
   std::map<std::string, std::string, std::less<>> replacements_;
+  std::map<std::string, std::filesystem::path, std::less<>> fileParts_;
+  std::vector<std::string> removed_;
 };
 
 // A part name resolved against the folder of `basePart` ("word/document.xml" + "media/a.png" ->

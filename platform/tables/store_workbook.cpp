@@ -5,10 +5,12 @@
 // text; otherwise a column whose cells are all numbers is a number column.
 //
 // A table made here is a new worksheet of the workbook (a new workbook when the file does not exist yet) with
-// the field names in its first row; records are written as inline strings and numbers. Every other part of a
-// workbook is copied as it was. The workbook is rebuilt under a temporary name and renamed into place.
+// the field names in its first row; records are written as inline strings and numbers. The package layer
+// (platform/ooxml) reads the parts and writes the workbook back with every other part as it was, under a
+// temporary name renamed into place; a worksheet being written goes to a file of its own record by record and
+// into the package when its recordset closes.
 #include <freexl.h>
-#include <zip.h>
+#include <sys/stat.h>
 
 #include <pugixml.hpp>
 
@@ -18,10 +20,10 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "cp1252.h"
 #include "files.h"
+#include "ooxml.h"
 #include "store.h"
 
 namespace karvelo::tables {
@@ -115,58 +117,69 @@ std::string xmlAttr(const std::string& utf8) {
   return out;
 }
 
-// ---- the zip package -------------------------------------------------------------------------------------
+// ---- the package --------------------------------------------------------------------------------------
 
-struct ZipCloser {
-  void operator()(zip_t* z) const {
-    if (z) zip_discard(z);
+using ooxml::Package;
+
+Package openPackage(const fs::path& file) {
+  try {
+    return Package::open(file);
+  } catch (const ooxml::OoxmlError& e) {
+    fail(kUnrecognisedFormat, "'" + file.string() + "' is not a workbook: " + e.what());
   }
-};
-using Zip = std::unique_ptr<zip_t, ZipCloser>;
-
-Zip openZip(const fs::path& file) {
-  int err = 0;
-  Zip z(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
-  if (!z) fail(kUnrecognisedFormat, "'" + file.string() + "' is not a workbook");
-  return z;
 }
 
-bool readPart(zip_t* z, const std::string& name, std::string& out) {
-  zip_stat_t st;
-  if (zip_stat(z, name.c_str(), 0, &st) != 0) return false;
-  zip_file_t* f = zip_fopen(z, name.c_str(), 0);
-  if (!f) return false;
-  out.assign(st.size, '\0');
-  zip_int64_t n = zip_fread(f, out.data(), st.size);
-  zip_fclose(f);
-  if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) fail(kUnrecognisedFormat, "the part " + name + " is damaged");
-  return true;
-}
-
-pugi::xml_document xmlPart(zip_t* z, const std::string& name, bool required = true) {
-  std::string bytes;
-  pugi::xml_document doc;
-  if (!readPart(z, name, bytes)) {
+pugi::xml_document xmlPart(const Package& package, const std::string& name, bool required = true) {
+  if (!package.has(name)) {
     if (required) fail(kUnrecognisedFormat, "the workbook has no part " + name);
-    return doc;
+    return pugi::xml_document();
   }
-  if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
-    fail(kUnrecognisedFormat, "the part " + name + " is not well-formed");
+  try {
+    return package.readXml(name);
+  } catch (const ooxml::OoxmlError& e) {
+    fail(kUnrecognisedFormat, e.what());
   }
-  return doc;
 }
 
-std::string resolveTarget(const std::string& target) {
-  if (!target.empty() && target[0] == '/') return target.substr(1);
-  std::string t = "xl/" + target;
-  // "xl/../x" -> "x"
-  size_t up;
-  while ((up = t.find("/../")) != std::string::npos) {
-    size_t start = t.rfind('/', up - 1);
-    t.erase(start == std::string::npos ? 0 : start + 1, up + 4 - (start == std::string::npos ? 0 : start + 1));
+// Writes the package to `file` (a new workbook) or back over the file it came from.
+void savePackage(const Package& package, const fs::path& file, bool inPlace) {
+  try {
+    if (inPlace) package.saveInPlace();
+    else package.save(file);
+  } catch (const ooxml::OoxmlError& e) {
+    fail(kDiskFull, "cannot write '" + file.string() + "': " + e.what());
   }
-  return t;
 }
+
+// The workbook part (from the package's officeDocument relationship).
+std::string workbookPart(const Package& package) {
+  std::string part = package.packageTarget("/officeDocument");
+  if (part.empty()) fail(kUnrecognisedFormat, "'" + package.name() + "' is not a workbook: it has no workbook part");
+  return part;
+}
+
+// The element children of a node: the package layer keeps the whitespace and comments between them.
+pugi::xml_node elementFrom(pugi::xml_node n) {
+  while (n && n.type() != pugi::node_element) n = n.next_sibling();
+  return n;
+}
+
+struct Elements {
+  pugi::xml_node first;
+  struct Iterator {
+    pugi::xml_node node;
+    pugi::xml_node operator*() const { return node; }
+    Iterator& operator++() {
+      node = elementFrom(node.next_sibling());
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return node != other.node; }
+  };
+  Iterator begin() const { return {elementFrom(first)}; }
+  Iterator end() const { return {}; }
+};
+
+Elements elements(const pugi::xml_node& n) { return {n.first_child()}; }
 
 const char* local(const pugi::xml_node& n) {
   const char* name = n.name();
@@ -205,6 +218,8 @@ struct DefinedRange {
 };
 
 struct XlsxIndex {
+  std::string workbook;  // the workbook part
+  std::string rels;      // its relationship part
   std::vector<SheetEntry> sheets;
   std::vector<DefinedRange> ranges;
   std::vector<std::string> shared;
@@ -217,20 +232,30 @@ void textOfSi(const pugi::xml_node& si, std::string& out) {
   }
 }
 
-XlsxIndex indexOf(zip_t* z) {
+XlsxIndex indexOf(const Package& package) {
   XlsxIndex ix;
-  auto wb = xmlPart(z, "xl/workbook.xml");
-  auto rels = xmlPart(z, "xl/_rels/workbook.xml.rels");
+  ix.workbook = workbookPart(package);
+  ix.rels = ooxml::relationshipPartOf(ix.workbook);
+  auto wb = xmlPart(package, ix.workbook);
   std::map<std::string, std::string> targets;
-  for (auto r : rels.document_element().children()) targets[r.attribute("Id").value()] = r.attribute("Target").value();
+  std::string sharedStrings;
+  try {
+    for (const ooxml::Relationship& r : package.relationships(ix.workbook)) {
+      if (r.external) continue;
+      targets[r.id] = r.target;
+      if (r.type.ends_with("/sharedStrings")) sharedStrings = r.target;
+    }
+  } catch (const ooxml::OoxmlError& e) {
+    fail(kUnrecognisedFormat, e.what());
+  }
   auto root = wb.document_element();
-  for (auto s : child(root, "sheets").children()) {
+  for (auto s : elements(child(root, "sheets"))) {
     std::string rid = attr(s, "id");
     auto t = targets.find(rid);
     if (t == targets.end()) continue;
-    ix.sheets.push_back(SheetEntry{fromCellText(s.attribute("name").value()), resolveTarget(t->second), rid});
+    ix.sheets.push_back(SheetEntry{fromCellText(s.attribute("name").value()), t->second, rid});
   }
-  for (auto d : child(root, "definedNames").children()) {
+  for (auto d : elements(child(root, "definedNames"))) {
     std::string name = d.attribute("name").value();
     if (name.rfind("_xlnm.", 0) == 0) continue;  // print areas and the like
     std::string ref = d.text().get();
@@ -247,8 +272,9 @@ XlsxIndex indexOf(zip_t* z) {
     if (!parseRef(a, r.r0, r.c0) || !parseRef(b, r.r1, r.c1)) continue;
     ix.ranges.push_back(r);
   }
-  auto sst = xmlPart(z, "xl/sharedStrings.xml", false);
-  for (auto si : sst.document_element().children()) {
+  if (sharedStrings.empty()) return ix;
+  auto sst = xmlPart(package, sharedStrings, false);
+  for (auto si : elements(sst.document_element())) {
     std::string s;
     textOfSi(si, s);
     ix.shared.push_back(fromCellText(s));
@@ -256,16 +282,16 @@ XlsxIndex indexOf(zip_t* z) {
   return ix;
 }
 
-Cells readSheet(zip_t* z, const XlsxIndex& ix, const std::string& part) {
-  auto doc = xmlPart(z, part);
+Cells readSheet(const Package& package, const XlsxIndex& ix, const std::string& part) {
+  auto doc = xmlPart(package, part);
   Cells cells;
   size_t nextRow = 0;
-  for (auto row : child(doc.document_element(), "sheetData").children()) {
+  for (auto row : elements(child(doc.document_element(), "sheetData"))) {
     size_t r = nextRow;
     if (auto ra = row.attribute("r")) r = static_cast<size_t>(std::max(1L, std::atol(ra.value()))) - 1;
     nextRow = r + 1;
     size_t nextCol = 0;
-    for (auto c : row.children()) {
+    for (auto c : elements(row)) {
       size_t rr = r, cc = nextCol;
       if (auto ref = c.attribute("r")) parseRef(ref.value(), rr, cc);
       nextCol = cc + 1;
@@ -437,81 +463,20 @@ const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/200
 const char* const kSheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 const char* const kSheetContent = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
-std::string serialise(const pugi::xml_document& doc) {
-  std::ostringstream out;
-  doc.save(out, "", pugi::format_raw);
-  return out.str();
-}
-
-// Rebuilds a workbook: every part of `from` (when it exists) that `replace` does not name, then the parts of
-// `replace` (content in memory or a file on disk), without the parts named in `drop`.
-struct NewPart {
-  std::string content;
-  fs::path file;  // when set, the part's content is this file
-};
-
-void rebuild(const fs::path& from, const fs::path& to, const std::map<std::string, NewPart>& replace,
-             const std::vector<std::string>& drop) {
-  const fs::path temp = tempBeside(to);
-  int err = 0;
-  zip_t* out = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!out) fail(kDiskFull, "cannot write '" + to.string() + "'");
-  Zip in;
-  std::error_code ec;
-  auto abandon = [&](const std::string& why) {
-    zip_discard(out);
-    fs::remove(temp, ec);
-    fail(kDiskFull, why);
-  };
-  if (fs::exists(from, ec)) {
-    in = openZip(from);
-    const zip_int64_t n = zip_get_num_entries(in.get(), 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-      const char* name = zip_get_name(in.get(), i, 0);
-      if (!name || replace.count(name) || std::find(drop.begin(), drop.end(), name) != drop.end()) continue;
-      zip_source_t* src = zip_source_zip(out, in.get(), i, 0, 0, -1);
-      if (!src || zip_file_add(out, name, src, ZIP_FL_ENC_UTF_8) < 0) {
-        if (src) zip_source_free(src);
-        abandon("cannot copy the part " + std::string(name));
-      }
-    }
-  }
-  std::vector<std::string> keep;  // buffers must live until zip_close
-  keep.reserve(replace.size());
-  for (auto& [name, part] : replace) {
-    zip_source_t* src = nullptr;
-    if (!part.file.empty()) {
-      src = zip_source_file(out, part.file.c_str(), 0, -1);
-    } else {
-      keep.push_back(part.content);
-      src = zip_source_buffer(out, keep.back().data(), keep.back().size(), 0);
-    }
-    if (!src || zip_file_add(out, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-      if (src) zip_source_free(src);
-      abandon("cannot write the part " + name);
-    }
-  }
-  if (zip_close(out) != 0) {
-    zip_discard(out);
-    fs::remove(temp, ec);
-    fail(kDiskFull, "cannot write '" + to.string() + "'");
-  }
-  in.reset();
-  putInPlace(temp, to);
-}
-
 std::string newWorkbookPart(const std::string& sheetName) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + kRelNs +
          "\"><sheets><sheet name=\"" + xmlAttr(cp1252::toUtf8(sheetName)) + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
 
+// Records go to a worksheet part of their own, written beside the workbook as they come, which the package
+// takes in whole when the recordset closes.
 class XlsxWriter : public Writer {
  public:
   XlsxWriter(const fs::path& file, const std::string& part) : file_(file), part_(part), temp_(tempBeside(file)) {
-    Zip z = openZip(file);
-    XlsxIndex ix = indexOf(z.get());
-    Cells existing = readSheet(z.get(), ix, part);
+    Package package = openPackage(file);
+    XlsxIndex ix = indexOf(package);
+    Cells existing = readSheet(package, ix, part);
     out_.open(temp_, std::ios::binary | std::ios::trunc);
     out_ << kSheetHead;
     for (size_t r = 0; r < existing.size(); ++r) {
@@ -525,7 +490,8 @@ class XlsxWriter : public Writer {
   ~XlsxWriter() override {
     try {
       commit();
-    } catch (...) {
+    } catch (const TableError&) {
+      // A destructor cannot report; Close is where callers learn of a failed write.
     }
     std::error_code ec;
     fs::remove(temp_, ec);
@@ -541,7 +507,9 @@ class XlsxWriter : public Writer {
     const bool ok = static_cast<bool>(out_);
     out_.close();
     if (!ok) fail(kDiskFull, "cannot write '" + file_.string() + "'");
-    rebuild(file_, file_, {{part_, NewPart{{}, temp_}}}, {});
+    Package package = openPackage(file_);
+    package.replaceFromFile(part_, temp_);
+    savePackage(package, file_, true);
   }
 
  private:
@@ -591,8 +559,7 @@ class WorkbookStore : public Store {
       return names;
     }
     if (!exists()) return names;
-    Zip z = openZip(file_);
-    XlsxIndex ix = indexOf(z.get());
+    XlsxIndex ix = indexOf(package());
     for (auto& s : ix.sheets) names.push_back(s.name + "$");
     for (auto& r : ix.ranges) names.push_back(r.name);
     return names;
@@ -612,8 +579,7 @@ class WorkbookStore : public Store {
   std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<SheetCursor>(sheet(table)); }
   std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>&) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
-    Zip z = openZip(file_);
-    XlsxIndex ix = indexOf(z.get());
+    XlsxIndex ix = indexOf(package());
     for (auto& s : ix.sheets) {
       if (s.name + "$" == table) return std::make_unique<XlsxWriter>(file_, s.part);
     }
@@ -627,50 +593,51 @@ class WorkbookStore : public Store {
       fail(kInvalidArgument, "'" + def.Name + "' is not a valid worksheet name");
     }
     std::vector<Value> header;
-    for (auto& f : def.Fields) header.push_back(Value(f.Name));
+    for (auto& f : def.Fields) header.emplace_back(f.Name);
     const std::string sheetXml = std::string(kSheetHead) + rowXml(0, header) + kSheetTail;
-    std::map<std::string, NewPart> parts;
     if (!exists()) {
-      parts["[Content_Types].xml"].content =
+      Package created = Package::create(file_.string());
+      created.replace("[Content_Types].xml",
           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
           "<Override PartName=\"/xl/workbook.xml\" "
           "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-          "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + kSheetContent + "\"/></Types>";
-      parts["_rels/.rels"].content =
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + kSheetContent + "\"/></Types>");
+      created.replace("_rels/.rels",
           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-      parts["xl/workbook.xml"].content = newWorkbookPart(name);
-      parts["xl/_rels/workbook.xml.rels"].content =
+          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+      created.replace("xl/workbook.xml", newWorkbookPart(name));
+      created.replace("xl/_rels/workbook.xml.rels",
           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" Type=\"" + kSheetType + "\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-      parts["xl/worksheets/sheet1.xml"].content = sheetXml;
-      rebuild(file_, file_, parts, {});
+          "<Relationship Id=\"rId1\" Type=\"" + kSheetType + "\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+      created.replace("xl/worksheets/sheet1.xml", sheetXml);
+      savePackage(created, file_, false);
       return;
     }
-    Zip z = openZip(file_);
-    auto wb = xmlPart(z.get(), "xl/workbook.xml");
-    auto rels = xmlPart(z.get(), "xl/_rels/workbook.xml.rels");
-    auto types = xmlPart(z.get(), "[Content_Types].xml");
+    Package workbook = openPackage(file_);
+    XlsxIndex ix = indexOf(workbook);
+    auto wb = xmlPart(workbook, ix.workbook);
+    auto rels = xmlPart(workbook, ix.rels);
+    auto types = xmlPart(workbook, "[Content_Types].xml");
     // A free part name, relationship id and sheet id.
     int n = 1;
     std::string part;
     do part = "xl/worksheets/sheet" + std::to_string(n++) + ".xml";
-    while (zip_name_locate(z.get(), part.c_str(), 0) >= 0);
+    while (workbook.has(part));
     std::set<std::string> ids;
-    for (auto r : rels.document_element().children()) ids.insert(r.attribute("Id").value());
+    for (auto r : elements(rels.document_element())) ids.insert(r.attribute("Id").value());
     std::string rid;
     n = 1;
     do rid = "rId" + std::to_string(n++);
     while (ids.count(rid));
     unsigned sheetId = 0;
     auto sheets = child(wb.document_element(), "sheets");
-    for (auto s : sheets.children()) sheetId = std::max(sheetId, s.attribute("sheetId").as_uint());
+    for (auto s : elements(sheets)) sheetId = std::max(sheetId, s.attribute("sheetId").as_uint());
     std::string prefix;
     if (const char* colon = std::strchr(sheets.name(), ':')) prefix = std::string(sheets.name(), colon + 1);
     auto s = sheets.append_child((prefix + "sheet").c_str());
@@ -692,69 +659,66 @@ class WorkbookStore : public Store {
     auto o = types.document_element().append_child("Override");
     o.append_attribute("PartName") = ("/" + part).c_str();
     o.append_attribute("ContentType") = kSheetContent;
-    parts["xl/workbook.xml"].content = serialise(wb);
-    parts["xl/_rels/workbook.xml.rels"].content = serialise(rels);
-    parts["[Content_Types].xml"].content = serialise(types);
-    parts[part].content = sheetXml;
-    z.reset();
-    rebuild(file_, file_, parts, {});
+    workbook.replaceXml(ix.workbook, wb);
+    workbook.replaceXml(ix.rels, rels);
+    workbook.replaceXml("[Content_Types].xml", types);
+    workbook.replace(part, sheetXml);
+    savePackage(workbook, file_, true);
   }
   void drop(const std::string& table) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
-    Zip z = openZip(file_);
-    XlsxIndex ix = indexOf(z.get());
-    auto wb = xmlPart(z.get(), "xl/workbook.xml");
-    auto rels = xmlPart(z.get(), "xl/_rels/workbook.xml.rels");
-    auto types = xmlPart(z.get(), "[Content_Types].xml");
+    Package workbook = openPackage(file_);
+    XlsxIndex ix = indexOf(workbook);
+    auto wb = xmlPart(workbook, ix.workbook);
+    auto rels = xmlPart(workbook, ix.rels);
+    auto types = xmlPart(workbook, "[Content_Types].xml");
     auto names = child(wb.document_element(), "definedNames");
     for (auto& r : ix.ranges) {
       if (r.name != table) continue;
-      for (auto d : names.children()) {
+      for (auto d : elements(names)) {
         if (fromCellText(d.attribute("name").value()) == table) {
           names.remove_child(d);
           break;
         }
       }
-      z.reset();
-      rebuild(file_, file_, {{"xl/workbook.xml", NewPart{serialise(wb), {}}}}, {});
+      workbook.replaceXml(ix.workbook, wb);
+      savePackage(workbook, file_, true);
       return;
     }
     for (auto& s : ix.sheets) {
       if (s.name + "$" != table) continue;
       auto sheets = child(wb.document_element(), "sheets");
       size_t count = 0;
-      for (auto e : sheets.children()) (void)e, ++count;
+      for (auto e : elements(sheets)) (void)e, ++count;
       if (count <= 1) {
         // A workbook cannot be left without a worksheet: the file goes with its last sheet.
-        z.reset();
         std::error_code ec;
         if (!fs::remove(file_, ec) || ec) fail(kAccessError, "cannot delete '" + file_.string() + "'");
         return;
       }
-      for (auto e : sheets.children()) {
+      for (auto e : elements(sheets)) {
         if (std::string(attr(e, "id")) == s.rid) {
           sheets.remove_child(e);
           break;
         }
       }
-      for (auto r : rels.document_element().children()) {
+      for (auto r : elements(rels.document_element())) {
         if (std::string(r.attribute("Id").value()) == s.rid) {
           rels.document_element().remove_child(r);
           break;
         }
       }
-      for (auto o : types.document_element().children()) {
+      for (auto o : elements(types.document_element())) {
         if (std::string(o.attribute("PartName").value()) == "/" + s.part) {
           types.document_element().remove_child(o);
           break;
         }
       }
-      z.reset();
-      rebuild(file_, file_,
-              {{"xl/workbook.xml", NewPart{serialise(wb), {}}},
-               {"xl/_rels/workbook.xml.rels", NewPart{serialise(rels), {}}},
-               {"[Content_Types].xml", NewPart{serialise(types), {}}}},
-              {s.part});
+      workbook.replaceXml(ix.workbook, wb);
+      workbook.replaceXml(ix.rels, rels);
+      workbook.replaceXml("[Content_Types].xml", types);
+      workbook.remove(s.part);
+      savePackage(workbook, file_, true);
       return;
     }
     fail(kItemNotFound, "item not found in this collection");
@@ -767,6 +731,17 @@ class WorkbookStore : public Store {
     std::error_code ec;
     return fs::exists(file_, ec);
   }
+  // The workbook as it stands on disk, read again only when the file has changed since.
+  const Package& package() {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) fail(kFileNotFound, "could not find file '" + file_.string() + "'");
+    const Stamp now{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    if (!package_ || !(now == stamp_)) {
+      package_ = std::make_unique<Package>(openPackage(file_));
+      stamp_ = now;
+    }
+    return *package_;
+  }
   Sheet sheet(const std::string& table) {
     if (legacy_) {
       auto names = tableNames();
@@ -775,16 +750,16 @@ class WorkbookStore : public Store {
       }
       fail(kTableNotFound, "cannot find the table '" + table + "'");
     }
-    Zip z = openZip(file_);
-    XlsxIndex ix = indexOf(z.get());
+    const Package& workbook = package();
+    XlsxIndex ix = indexOf(workbook);
     for (auto& s : ix.sheets) {
-      if (s.name + "$" == table) return sheetOf(readSheet(z.get(), ix, s.part), hdr_, imex_);
+      if (s.name + "$" == table) return sheetOf(readSheet(workbook, ix, s.part), hdr_, imex_);
     }
     for (auto& r : ix.ranges) {
       if (r.name != table) continue;
       for (auto& s : ix.sheets) {
         if (s.name != r.sheet) continue;
-        Cells all = readSheet(z.get(), ix, s.part);
+        Cells all = readSheet(workbook, ix, s.part);
         Cells part;
         for (size_t row = r.r0; row <= r.r1 && row < all.size(); ++row) {
           std::vector<std::optional<Value>> cells;
@@ -797,10 +772,21 @@ class WorkbookStore : public Store {
     fail(kTableNotFound, "cannot find the table '" + table + "'");
   }
 
+  struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
   fs::path file_;
   bool hdr_, imex_, readOnly_;
   bool legacy_ = false;
   const void* xls_ = nullptr;
+  std::unique_ptr<Package> package_;
+  Stamp stamp_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -209,6 +210,7 @@ TEST_F(DbTest, LinkedTablesReachTheSourceRows) {
   EXPECT_EQ(user.linkConnect("fontcode"), ";DATABASE=" + (dir_ / "Main.dll").string());
   EXPECT_EQ(user.linkConnect("UserList"), "");
   EXPECT_EQ(user.tableNames(), (std::vector<std::string>{"FontCode", "UserList"}));
+  EXPECT_EQ(user.tableNames(true), (std::vector<std::string>{"FontCode", "MSysKarveloLinks", "UserList"}));
   EXPECT_EQ(user.columnNames("FontCode"),
             (std::vector<std::string>{"Font_Code_Id", "Font_Code", "FileType", "OPType", "DefaultFont"}));
 
@@ -268,6 +270,132 @@ TEST_F(DbTest, DataSourceNamesResolveThroughTheRegistry) {
   EXPECT_EQ(defaultLogin(reg).password, "");
   reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo\\Database", "User", "karvelo");
   EXPECT_EQ(defaultLogin(reg).user, "karvelo");
+}
+
+// What a column's declared type says and what a binary column holds, read back with SQLite's own view of them.
+std::string sqliteView(Database& db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr);
+  std::string out;
+  if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return out;
+}
+
+TEST_F(DbTest, TablesMadeWithTypedColumnsTakeRowsAndStreamThemBack) {
+  Database db = Database::open(dir_ / "Main.dll");
+  const std::string name = "Caf\xE9 \"list\"";  // a legacy byte and quotes in the name
+  db.createTable(name, {{"Word", "TEXT(50)"}, {"Picture", "LONGBINARY"}, {"Count", "LONG"}, {"Note", "LONGTEXT"}});
+  EXPECT_EQ(db.columns(name), (std::vector<Column>{{"Word", "TEXT(50)"}, {"Picture", "LONGBINARY"}, {"Count", "LONG"},
+                                                   {"Note", "LONGTEXT"}}));
+  EXPECT_EQ(jetError([&] { db.createTable("caf\xE9 \"LIST\"", {{"a", "TEXT"}}); }), kTableExists);
+  EXPECT_EQ(jetError([&] { db.createTable("Bad", {{"a", "TEXT); DROP TABLE FontCode; --"}}); }), kInvalidArgument);
+  EXPECT_EQ(jetError([&] { db.createTable("Bad", {{"a", "TEXT(5)(6)"}}); }), kInvalidArgument);
+  EXPECT_EQ(jetError([&] { db.createTable("Bad", {}); }), kInvalidArgument);
+  EXPECT_FALSE(db.hasTable("Bad"));
+  EXPECT_EQ(jetError([&] { db.inserter(name, {"Word", "Missing"}); }), kItemNotFound);
+
+  // Bytes for the binary column go in as they are; text goes through the Windows-1252 bridge.
+  const std::string bytes("\x00\x81\xE9\xFF", 4);
+  {
+    Inserter in = db.inserter("CAF\xE9 \"List\"", {"word", "picture", "count"});
+    in.append({"\xE9t\xE9", bytes, 7});
+    in.append({"two"});
+  }
+  EXPECT_EQ(sqliteView(db, "SELECT typeof(Picture) || ':' || hex(Picture) || ':' || hex(Word) FROM \"Caf\xC3\xA9 \"\"list\"\"\" "
+                           "WHERE Count = 7"),
+            "blob:0081E9FF:C3A974C3A9");
+  Reader reader = db.read(name);
+  std::vector<Value> row;
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(row, (std::vector<Value>{"\xE9t\xE9", bytes, 7, nullptr}));
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(row, (std::vector<Value>{"two", nullptr, nullptr, nullptr}));
+  EXPECT_FALSE(reader.next(row));
+  EXPECT_FALSE(reader.next(row));
+  EXPECT_EQ(db.tableNames(), (std::vector<std::string>{name, "FontCode"}));
+
+  db.renameTable(name, "Kept");
+  EXPECT_EQ(db.openTable("kept").RecordCount(), 2);
+  EXPECT_EQ(jetError([&] { db.renameTable("Kept", "fontcode"); }), kTableExists);
+  EXPECT_EQ(jetError([&] { db.renameTable("Gone", "Other"); }), kTableNotFound);
+  EXPECT_EQ(jetError([&] { db.read("Gone"); }), kTableNotFound);
+}
+
+TEST_F(DbTest, SavepointsKeepOrUndoTheirChanges) {
+  Database db = Database::open(dir_ / "Main.dll");
+  auto count = [&] { return db.openQuery("SELECT count(*) FROM FontCode").Field(0).integer(); };
+  {
+    Savepoint undone(db, "first");
+    db.execute("DELETE FROM FontCode WHERE Font_Code_Id = ?", {1160101});
+    EXPECT_EQ(count(), 2);
+  }
+  EXPECT_EQ(count(), 3) << "a savepoint that goes without release undoes its changes";
+  {
+    Savepoint outer(db, "outer");
+    db.execute("DELETE FROM FontCode WHERE Font_Code_Id = ?", {1160101});
+    Savepoint inner(db, "inner");
+    db.execute("DELETE FROM FontCode WHERE Font_Code_Id = ?", {1250103});
+    inner.rollback();
+    outer.release();
+  }
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(Database::open(dir_ / "Main.dll").openQuery("SELECT count(*) FROM FontCode").Field(0).integer(), 2);
+}
+
+// Opens of one file share one connection: a table is read while another table of the file is written, a
+// read-only open refuses changes itself, and a file put in place of another gets a connection of its own.
+TEST_F(DbTest, OneConnectionPerFile) {
+  auto connections = [] {
+    std::vector<fs::path> open = openConnections();
+    std::sort(open.begin(), open.end());
+    return open;
+  };
+  ASSERT_TRUE(connections().empty());
+  Database reading = Database::open(dir_ / "Main.dll", {.readOnly = true});
+  Database writing = Database::open(dir_ / "MAIN.dll");
+  EXPECT_EQ(connections(), std::vector<fs::path>{dir_ / "Main.dll"});
+  EXPECT_TRUE(reading.readOnly());
+  EXPECT_FALSE(writing.readOnly());
+
+  writing.createTable("Copy", {{"Font_Code", "TEXT(50)"}});
+  Reader source = reading.read("FontCode");
+  std::vector<Value> row;
+  {
+    Savepoint all(writing, "copy");
+    Inserter into = writing.inserter("Copy", {"Font_Code"});
+    while (source.next(row)) into.append({row[1]});
+    all.release();
+  }
+  EXPECT_EQ(reading.openQuery("SELECT count(*) FROM Copy").Field(0).integer(), 3);
+
+  EXPECT_EQ(jetError([&] { reading.execute("DELETE FROM Copy"); }), kReadOnly);
+  EXPECT_EQ(jetError([&] { reading.openQuery("DELETE FROM Copy RETURNING *"); }), kReadOnly);
+  EXPECT_EQ(jetError([&] { reading.inserter("Copy", {"Font_Code"}); }), kReadOnly);
+  EXPECT_EQ(jetError([&] { reading.createTable("More", {{"a", "TEXT"}}); }), kReadOnly);
+  EXPECT_EQ(jetError([&] { reading.renameTable("Copy", "Other"); }), kReadOnly);
+  EXPECT_EQ(jetError([&] { reading.dropTable("Copy"); }), kReadOnly);
+  EXPECT_FALSE(reading.openTable("Copy").Updatable());
+  EXPECT_EQ(writing.openQuery("SELECT count(*) FROM Copy").Field(0).integer(), 3);
+
+  // Another file renamed over the name: a new open reaches the new file, the old connection its own.
+  {
+    Database other = Database::open(dir_ / "Other.dll", {.create = true});
+    other.createTable("Only", {{"a", "TEXT"}});
+  }
+  fs::rename(dir_ / "Other.dll", dir_ / "Main.dll");
+  Database renewed = Database::open(dir_ / "Main.dll");
+  EXPECT_EQ(renewed.tableNames(), std::vector<std::string>{"Only"});
+  EXPECT_TRUE(writing.hasTable("Copy"));
+  EXPECT_EQ(connections().size(), 2u);
+}
+
+// A file that holds anything but is not a database is refused before SQLite could take it for an empty one,
+// and it is left as it was.
+TEST_F(DbTest, AShortFileThatIsNotADatabaseIsNeverWritten) {
+  std::ofstream(dir_ / "short.dll", std::ios::binary) << "x";
+  EXPECT_EQ(jetError([&] { Database::open(dir_ / "short.dll").execute("CREATE TABLE t (a)"); }), kUnrecognisedFormat);
+  EXPECT_EQ(fs::file_size(dir_ / "short.dll"), 1u);
 }
 
 TEST(DbValue, TextAndNumbers) {

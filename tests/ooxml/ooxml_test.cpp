@@ -161,6 +161,66 @@ TEST_F(TempDir, RefusesToWriteOverItsInput) {
   EXPECT_EQ(Package::open(in).read("word/styles.xml"), "<w:styles xmlns:w=\"x\"/>");
 }
 
+// A part given as a file goes in whole, a part left out is gone, and everything else stays; a package written
+// back over its own file (an output being built) keeps the same guarantees.
+TEST_F(TempDir, PartsFromFilesAndPartsLeftOutWrittenBackInPlace) {
+  fs::path in = write("book.docx", makeZip(sampleParts()));
+  Package package = Package::open(in);
+  const std::string row = "<row>\x80\xff</row>";
+  std::string large;
+  while (large.size() < 200000) large += row;
+  fs::path part = write("sheet.part", large);
+  package.replaceFromFile("word/styles.xml", part);
+  package.replaceFromFile("word/added.xml", part);
+  package.remove("word/media/image1.png");
+  package.remove("word/never-there.xml");
+  EXPECT_FALSE(package.has("word/media/image1.png"));
+  EXPECT_EQ(package.read("word/added.xml"), large);
+  EXPECT_THROW(package.read("word/media/image1.png"), OoxmlError);
+  package.saveInPlace();
+
+  Package back = Package::open(in);
+  EXPECT_EQ(back.partNames(), (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml",
+                                                        "word/_rels/document.xml.rels", "word/styles.xml",
+                                                        "word/added.xml"}));
+  EXPECT_EQ(back.read("word/styles.xml"), large);
+  EXPECT_EQ(back.read("word/added.xml"), large);
+  for (const auto& [name, content] : sampleParts()) {
+    if (name != "word/styles.xml" && name != "word/media/image1.png") {
+      EXPECT_EQ(back.read(name), content) << name;
+    }
+  }
+  // A part removed and given again is the new one; the file it came from is no longer needed once written.
+  back.remove("word/document.xml");
+  back.replace("word/document.xml", "<again/>");
+  fs::path out = dir_ / "out.docx";
+  back.save(out);
+  fs::remove(part);
+  EXPECT_EQ(Package::open(out).read("word/document.xml"), "<again/>");
+  EXPECT_EQ(Package::open(out).read("word/added.xml"), large);
+}
+
+// A package made from nothing holds its parts in the order they were given, and one without parts is refused.
+TEST_F(TempDir, ANewPackage) {
+  Package empty = Package::create("empty.xlsx");
+  EXPECT_TRUE(empty.partNames().empty());
+  EXPECT_THROW(empty.save(dir_ / "empty.xlsx"), OoxmlError);
+  EXPECT_FALSE(fs::exists(dir_ / "empty.xlsx"));
+
+  Package made = Package::create("made.docx");
+  for (const auto& [name, content] : sampleParts()) made.replace(name, content);
+  EXPECT_THROW(made.saveInPlace(), OoxmlError);
+  made.save(dir_ / "made.docx");
+  Package back = Package::open(dir_ / "made.docx");
+  std::vector<std::string> names;
+  for (const auto& [name, content] : sampleParts()) {
+    names.push_back(name);
+    EXPECT_EQ(back.read(name), content) << name;
+  }
+  EXPECT_EQ(back.partNames(), names);
+  EXPECT_EQ(back.packageTarget("/officeDocument"), "word/document.xml");
+}
+
 TEST_F(TempDir, AnOutputInAMissingFolderFailsAndWritesNothing) {
   Package package = Package::open(write("in.docx", makeZip(sampleParts())));
   EXPECT_THROW(package.save(dir_ / "no" / "out.docx"), OoxmlError);
