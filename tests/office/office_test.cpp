@@ -24,6 +24,7 @@
 #include "msgboxdv.h"
 #include "officefonts.h"
 #include "ooxml.h"
+#include "readers.h"
 #include "runner.h"
 #include "sheetconv.h"
 #include "textcodec.h"
@@ -70,14 +71,7 @@ class Office : public ::testing::Test {
 
   // The text of each paragraph of a part, in order.
   static std::vector<std::string> paragraphs(const fs::path& docx, const std::string& part = "word/document.xml") {
-    pugi::xml_document doc = ooxml::Package::open(docx).readXml(part);
-    std::vector<std::string> out;
-    for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
-      std::string text;
-      for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
-      out.push_back(text);
-    }
-    return out;
+    return testsupport::paragraphs(docx, part);
   }
   // The font of the run holding a text.
   static std::string fontOfText(const fs::path& docx, const std::string& text) {
