@@ -4,9 +4,9 @@
     isciigen.py SOURCE_DIR OUTPUT_DIR
     isciigen.py --unicode UNICODE_TSV HEADER
 
-The first form writes iscii.prv, fullchar.prv, halfchar.prv (from sl30_iscii.tsv), iscii7.prv and iscii2iscii7.prv (iscii7.tsv),
-iscii83.prv (iscii83.tsv), fullchar83.prv (fullchar83.tsv), Sdiscii.prv (sdiscii.tsv) and fullchrs.prv
-(fullchrs.tsv). Each file is written under a temporary name and renamed, so a failed run leaves no half file.
+The first form writes iscii.prv, fullchar.prv, halfchar.prv (from sl30_iscii.tsv), iscii7.prv and iscii2iscii7.prv
+(iscii7.tsv), iscii83.prv (iscii83.tsv), fullchar83.prv (fullchar83.tsv), Sdiscii.prv (sdiscii.tsv) and
+fullchrs.prv (fullchrs.tsv). Each file is written under a temporary name and renamed, so a failed run leaves no half file.
 
 The files are binary-exact: line tables are rows of at most 9 bytes separated by LF (the engine reads one row per
 line), byte tables are the member bytes themselves. Neither format has room for a heading line, so the generated
