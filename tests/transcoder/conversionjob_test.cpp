@@ -304,7 +304,8 @@ TEST_F(Job, AWorkbookConvertsEveryWorksheetAndLeavesAnUnknownFace) {
 }
 
 // A Unicode workbook of three worksheets that LibreOffice wrote (Marathi in Mangal pieces beside Latin full stops,
-// Hindi in a cell style of Noto Sans Devanagari, a sheet of numbers and English) into Kruti Dev 010 and back.
+// Hindi sentences in a cell style of Noto Sans Devanagari, a sheet of numbers and English) into Kruti Dev 010 and
+// back.
 TEST_F(Job, AUnicodeWorkbookOfSeveralSheetsGoesIntoKrutiDevAndBack) {
   const fs::path unicode = kData / "marathi.sheets.xlsx";
   sides(unicode, kUnicode, dir / "kruti.xlsx", kKruti);
@@ -317,8 +318,8 @@ TEST_F(Job, AUnicodeWorkbookOfSeveralSheetsGoesIntoKrutiDevAndBack) {
   EXPECT_EQ(marathi["A2"], kruti("पुणे हे विद्येचे माहेरघर म्हणून ओळखले जाते") + ".");
   EXPECT_EQ(marathi["B2"], "2.5");
   auto hindi = cells(dir / "kruti.xlsx", sheet[1]);
-  EXPECT_EQ(hindi["A1"], kruti("नमस्ते"));
-  EXPECT_EQ(hindi["A3"], kruti("हिंदी भाषा"));
+  EXPECT_EQ(hindi["A1"], kruti("मंगल गृह सौरमंडल में सूर्य से चौथा ग्रह है।"));
+  EXPECT_EQ(hindi["A3"], kruti("सौरमंडल के ग्रह दो तरह के होते हैं"));
   EXPECT_EQ(hindi["B4"], "4");
   // The bold 14-point piece keeps its size and weight in the legacy face.
   pugi::xml_document sst = karvelo::ooxml::Package::open(dir / "kruti.xlsx").readXml("xl/sharedStrings.xml");
@@ -495,6 +496,17 @@ TEST_F(Job, AWordRunInAnUnknownFaceIsLeftAndCounted) {
   ASSERT_TRUE(finished(job->run()));
   EXPECT_EQ(paragraphs(dir / "out2.docx")[0], "एकदोन Hello");
   EXPECT_EQ(job->report().converted, 2);
+}
+
+// A face list, as LibreOffice writes the alternatives of a .doc's font, is the face it names first.
+TEST_F(Job, AFaceListIsKnownByItsFirstFace) {
+  writeFile(dir / "in.docx", docxPackage(para(wordRun("DV-TTSurekh;Times New Roman", surekh("एक")) +
+                                              wordRun("Liberation Serif; DV-TTSurekh", " Pune"))));
+  sides(dir / "in.docx", kSurekh, dir / "out.docx", kUnicode);
+  ASSERT_TRUE(finished(job->run()));
+  EXPECT_TRUE(runner.shown.empty());
+  EXPECT_EQ(paragraphs(dir / "out.docx")[0], "एक Pune");
+  EXPECT_EQ(job->report().converted, 1);
 }
 
 // A Unicode document that LibreOffice wrote, its heading 16-point bold in Mangal through the complex-script

@@ -4,7 +4,8 @@
     python3 make_unicode_fixtures.py
 
 writes marathi.unicode.fodt and marathi.sheets.fods (flat OpenDocument, written here by hand) from the Marathi
-sample marathi.utf8.txt of this folder, and has LibreOffice save them as OOXML:
+sample marathi.utf8.txt of this folder and the Hindi sentences below, and has LibreOffice save them as
+OOXML:
 
     soffice --headless --convert-to docx:"MS Word 2007 XML" marathi.unicode.fodt
     soffice --headless --convert-to xlsx:"Calc MS Excel 2007 XML" marathi.sheets.fods
@@ -13,7 +14,7 @@ marathi.unicode.docx: a heading whose Devanagari is 16-point bold in Mangal thro
 alone (its Latin size and weight are the default 12-point regular), the sample's lines as body text in Noto Sans
 Devanagari with an English word in Liberation Serif, and a header in Mangal.
 marathi.sheets.xlsx: three worksheets: "Marathi" (the sample's first sentences in Mangal, bold 14 points in the
-first row, and numbers), "Hindi" (Hindi words in Noto Sans Devanagari) and "Numbers" (numbers and English only).
+first row, and numbers), "Hindi" (Hindi sentences in Noto Sans Devanagari) and "Numbers" (numbers and English only).
 """
 import subprocess
 from pathlib import Path
@@ -21,7 +22,10 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 LINES = [l for l in (HERE / "marathi.utf8.txt").read_text(encoding="utf-8").split("\n") if l.strip()]
 HEADING = "महाराष्ट्र राज्य"
-HINDI = ["नमस्ते", "भारत", "हिंदी भाषा", "किताब"]
+# Hindi sentences of a newspaper page (the Jagran/Bhaskar paragraph of a web browser's Indic test pages, as the
+# project's font notes decode it).
+HINDI = ["मंगल गृह सौरमंडल में सूर्य से चौथा ग्रह है।", "इसके तल की आभा रक्तिम है", "सौरमंडल के ग्रह दो तरह के होते हैं",
+         "जिनका तल आभासीय होता है"]
 
 
 def esc(t):
