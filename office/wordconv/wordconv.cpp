@@ -118,12 +118,11 @@ void readStyles(const ooxml::Package& package, const std::string& documentPart, 
 // The order the schema gives the elements of a run's properties; Word refuses a document whose run properties
 // stand in another order.
 const char* const kRunPropertyOrder[] = {
-    "w:rStyle",  "w:rFonts",     "w:b",         "w:bCs",      "w:i",         "w:iCs",   "w:caps",
-    "w:smallCaps", "w:strike",   "w:dstrike",   "w:outline",  "w:shadow",    "w:emboss", "w:imprint",
-    "w:noProof", "w:snapToGrid", "w:vanish",    "w:webHidden", "w:color",    "w:spacing", "w:w",
-    "w:kern",    "w:position",   "w:sz",        "w:szCs",     "w:highlight", "w:u",     "w:effect",
-    "w:bdr",     "w:shd",        "w:fitText",   "w:vertAlign", "w:rtl",      "w:cs",    "w:em",
-    "w:lang",    "w:eastAsianLayout", "w:specVanish", "w:oMath", "w:rPrChange"};
+    "w:rStyle", "w:rFonts", "w:b", "w:bCs", "w:i", "w:iCs", "w:caps", "w:smallCaps", "w:strike", "w:dstrike",
+    "w:outline", "w:shadow", "w:emboss", "w:imprint", "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden", "w:color",
+    "w:spacing", "w:w", "w:kern", "w:position", "w:sz", "w:szCs", "w:highlight", "w:u", "w:effect", "w:bdr", "w:shd",
+    "w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang", "w:eastAsianLayout", "w:specVanish", "w:oMath",
+    "w:rPrChange"};
 
 int runPropertyRank(std::string_view tag) {
   for (size_t i = 0; i < std::size(kRunPropertyOrder); ++i)
@@ -374,6 +373,7 @@ class clsWordConv::Walk {
     return kEnglishFace;
   }
 
+  // The element `tag` of a style's run properties, or of the styles it is based on.
   pugi::xml_node propertyOfStyle(std::string id, const char* tag) const {
     for (int depth = 0; depth < 32 && !id.empty(); ++depth) {
       auto it = styles_.byId.find(id);
