@@ -104,7 +104,12 @@ fs::path userDatabase(const clsRegistry& registry) {
 
 FontLookup::FontLookup(OfficeFontState& state) : state_(state) {}
 
-std::optional<std::string> FontLookup::GetFontCode(const std::string& fontName) {
+std::optional<std::string> FontLookup::GetFontCode(const std::string& faceList) {
+  // A list of faces ("Liberation Serif;Times New Roman", as LibreOffice writes the alternatives of a .doc's font)
+  // is the first face, the one the text is set in.
+  std::string fontName = faceList.substr(0, faceList.find(';'));
+  while (!fontName.empty() && fontName.back() == ' ') fontName.pop_back();
+  while (!fontName.empty() && fontName.front() == ' ') fontName.erase(0, 1);
   clsRegistry registry;
   fs::path user = userDatabase(registry);
   if (state_.kind == ConverterKind::Word) state_.SharedFolderPath = user.parent_path().string();

@@ -98,8 +98,9 @@ class FontLookup {
 
   // The code of the font's encoding in decimal digits, or nothing when the name is unlisted and the user closed
   // the question without an answer, or nobody is there to answer (the run or cell is then left as it is).
-  // Throws db::DbError when a database cannot be read.
-  std::optional<std::string> GetFontCode(const std::string& fontName);
+  // A list of faces separated by ';' is looked up by its first face. Throws db::DbError when a database cannot
+  // be read.
+  std::optional<std::string> GetFontCode(const std::string& faceList);
 
  private:
   // The unattended answer for a face the lists do not settle: recorded, then left or taken in the input code.

@@ -116,6 +116,66 @@ void readStyles(const ooxml::Package& package, const std::string& documentPart, 
   }
 }
 
+// The order the schema gives the elements of a run's properties; Word refuses a document whose run properties
+// stand in another order.
+const char* const kRunPropertyOrder[] = {
+    "w:rStyle", "w:rFonts", "w:b", "w:bCs", "w:i", "w:iCs", "w:caps", "w:smallCaps", "w:strike", "w:dstrike",
+    "w:outline", "w:shadow", "w:emboss", "w:imprint", "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden", "w:color",
+    "w:spacing", "w:w", "w:kern", "w:position", "w:sz", "w:szCs", "w:highlight", "w:u", "w:effect", "w:bdr", "w:shd",
+    "w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang", "w:eastAsianLayout", "w:specVanish", "w:oMath",
+    "w:rPrChange"};
+
+int runPropertyRank(std::string_view tag) {
+  for (size_t i = 0; i < std::size(kRunPropertyOrder); ++i)
+    if (tag == kRunPropertyOrder[i]) return int(i);
+  return -1;
+}
+
+// The element `tag` of a run's properties, made where the schema puts it when the run has none.
+pugi::xml_node runProperty(pugi::xml_node rPr, const char* tag) {
+  if (pugi::xml_node n = rPr.child(tag)) return n;
+  const int rank = runPropertyRank(tag);
+  for (pugi::xml_node c = rPr.first_child(); c; c = c.next_sibling())
+    if (runPropertyRank(c.name()) > rank) return rPr.insert_child_before(tag, c);
+  return rPr.append_child(tag);
+}
+
+// A toggle property (bold, italic) is on when present, unless its value turns it off.
+bool toggleOn(pugi::xml_node n) {
+  if (!n) return false;
+  const std::string_view v = n.attribute("w:val").value();
+  return v != "0" && v != "false" && v != "off";
+}
+
+// The size and weight that Latin and legacy-font text takes from a run's properties, each with the twin that
+// Unicode Devanagari (a complex script to Word and LibreOffice) takes instead.
+struct ShapeTwin {
+  const char* plain;
+  const char* complex;
+  bool toggle;
+};
+constexpr ShapeTwin kShapeTwins[] = {{"w:sz", "w:szCs", false}, {"w:b", "w:bCs", true}, {"w:i", "w:iCs", true}};
+
+bool isLatinLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// A Unicode text in pieces: Latin words (with the blanks and marks between them) and the rest, in order; true
+// marks a Latin piece.
+std::vector<std::pair<std::u16string, bool>> latinPieces(const std::u16string& text) {
+  std::vector<std::pair<std::u16string, bool>> pieces;
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    if (isLatinLetter(text[i])) {
+      for (size_t j = i; j < text.size() && text[j] < 0x80; ++j)
+        if (isLatinLetter(text[j])) end = j + 1;
+    } else {
+      while (end < text.size() && !isLatinLetter(text[end])) ++end;
+    }
+    pieces.emplace_back(text.substr(i, end - i), isLatinLetter(text[i]));
+    i = end;
+  }
+  return pieces;
+}
+
 }  // namespace
 
 // ---- the walk over one document ----------------------------------------------------------------------------
@@ -314,6 +374,55 @@ class clsWordConv::Walk {
     return kEnglishFace;
   }
 
+  // The element `tag` of a style's run properties, or of the styles it is based on.
+  pugi::xml_node propertyOfStyle(std::string id, const char* tag) const {
+    for (int depth = 0; depth < 32 && !id.empty(); ++depth) {
+      auto it = styles_.byId.find(id);
+      if (it == styles_.byId.end()) break;
+      if (pugi::xml_node n = it->second.child("w:rPr").child(tag)) return n;
+      id = it->second.child("w:basedOn").attribute("w:val").value();
+    }
+    return {};
+  }
+
+  // The element `tag` that gives a run this part of its formatting, found as fontOf finds the font; an empty
+  // node when nothing sets it.
+  pugi::xml_node propertyOf(pugi::xml_node run, pugi::xml_node paragraph, const char* tag) const {
+    pugi::xml_node rPr = run.child("w:rPr");
+    if (pugi::xml_node n = rPr.child(tag)) return n;
+    if (pugi::xml_node n = propertyOfStyle(rPr.child("w:rStyle").attribute("w:val").value(), tag)) return n;
+    std::string pStyle = paragraph.child("w:pPr").child("w:pStyle").attribute("w:val").value();
+    if (pugi::xml_node n = propertyOfStyle(pStyle.empty() ? styles_.defaultParagraph : pStyle, tag)) return n;
+    return styles_.defaults.child(tag);
+  }
+
+  // Text that goes from a legacy face into Unicode Devanagari (`toComplex`), or back, is shown by the other one
+  // of each pair of properties: the run gets the size and weight it was shown at in that one too, so that a
+  // 16-point bold heading stays 16-point bold.
+  void keepShape(pugi::xml_node run, pugi::xml_node paragraph, bool toComplex) const {
+    for (const ShapeTwin& twin : kShapeTwins) {
+      const char* from = toComplex ? twin.plain : twin.complex;
+      const char* to = toComplex ? twin.complex : twin.plain;
+      const pugi::xml_node shown = propertyOf(run, paragraph, from);
+      const pugi::xml_node other = propertyOf(run, paragraph, to);
+      pugi::xml_node rPr = run.child("w:rPr");
+      if (!rPr) rPr = run.prepend_child("w:rPr");
+      if (twin.toggle) {
+        const bool on = toggleOn(shown);
+        if (on == toggleOn(other)) continue;
+        pugi::xml_node n = runProperty(rPr, to);
+        n.remove_attribute("w:val");
+        if (!on) n.append_attribute("w:val") = "0";
+      } else {
+        // Without a size anywhere both are Word's default size.
+        const std::string size = shown.attribute("w:val").value();
+        if (size.empty() || size == other.attribute("w:val").value()) continue;
+        pugi::xml_node n = runProperty(rPr, to);
+        (n.attribute("w:val") ? n.attribute("w:val") : n.append_attribute("w:val")).set_value(size.c_str());
+      }
+    }
+  }
+
   // Everything of a run's formatting but its font and its proofing language, which Word splits runs by.
   static std::string formattingKey(pugi::xml_node run) {
     pugi::xml_document copy;
@@ -432,13 +541,14 @@ class clsWordConv::Walk {
         text.clear();
         for (pugi::xml_node r : runs) text += textOf(r);
       }
-      if (convertRun(runs, text, face)) changed = true;
+      if (convertRun(runs, p.node, text, face)) changed = true;
       i = j;
     }
     return changed;
   }
 
-  bool convertRun(const std::vector<pugi::xml_node>& runs, const std::u16string& text, const std::string& face) {
+  bool convertRun(const std::vector<pugi::xml_node>& runs, pugi::xml_node paragraph, const std::u16string& text,
+                  const std::string& face) {
     if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; })) return false;
     std::optional<std::string> code = lookup_.GetFontCode(cp1252::fromUtf8(face));
     if (!code) return false;  // an unlisted font the user did not describe: the run stays as it is
@@ -449,45 +559,59 @@ class clsWordConv::Walk {
       return false;
     }
     ++owner_.ConvertedRuns;
-    std::u16string converted;
-    if (C == kCodeEnglish) {
-      // An English run of an English document is transliterated without the paragraph mark, which comes back
-      // after it; a run that does not end its paragraph keeps its own last character.
-      converted = owner_.ConvertWordText(text + u'\r', C, trgId_);
-      if (!converted.empty() && converted.back() == u'\r') converted.pop_back();
-    } else {
-      converted = owner_.ConvertWordText(text, C, trgId_);
-    }
+    const std::string target = C != kCodeEnglish ? outputFace() : std::string();
 
-    // The converted text in pieces: English between the marks goes in Times New Roman, without the marks.
+    // The converted text in pieces, each with the face it is set in (none: the run's own); `devanagari` marks
+    // the pieces now in the output code, the others are Latin.
     struct Chunk {
       std::u16string text;
-      bool english;
+      std::string face;
+      bool devanagari = true;
     };
     std::vector<Chunk> chunks;
-    size_t from = 0;
-    while (true) {
-      size_t open = converted.find(u"(((", from);
-      size_t close = open == std::u16string::npos ? open : converted.find(u")))", open);
-      if (open == std::u16string::npos || close == std::u16string::npos) break;
-      if (open > from) chunks.push_back({converted.substr(from, open - from), false});
-      chunks.push_back({converted.substr(open + 3, close - open - 3), true});
-      from = close + 3;
-    }
-    if (from < converted.size() || chunks.empty()) chunks.push_back({converted.substr(from), false});
-
-    const std::string target = C != kCodeEnglish ? outputFace() : std::string();
-    pugi::xml_node first = runs[0];
-    pugi::xml_node at = first;
-    for (size_t c = 0; c < chunks.size(); ++c) {
-      pugi::xml_node run = c == 0 ? first : first.parent().insert_copy_after(first, at);
-      setText(run, chunks[c].text);
-      if (chunks[c].english) {
-        setFont(run, kEnglishFace);
-      } else if (!target.empty()) {
-        setFont(run, target);
+    if (C == kCodeUnicode && trgId_ != kCodeUnicode) {
+      // Latin words of a Unicode run are shown in its Latin face, not in the Devanagari one: they stay as they
+      // are, in that face, and the rest goes into the output face.
+      const std::string latinFace = fontOf(runs[0], paragraph, false);
+      for (const auto& [piece, latin] : latinPieces(text)) {
+        if (latin) {
+          chunks.push_back({piece, latinFace, false});
+        } else {
+          chunks.push_back({owner_.ConvertWordText(piece, C, trgId_), target});
+        }
       }
-      at = run;
+    } else {
+      std::u16string converted;
+      if (C == kCodeEnglish) {
+        // An English run of an English document is transliterated without the paragraph mark, which comes back
+        // after it; a run that does not end its paragraph keeps its own last character.
+        converted = owner_.ConvertWordText(text + u'\r', C, trgId_);
+        if (!converted.empty() && converted.back() == u'\r') converted.pop_back();
+      } else {
+        converted = owner_.ConvertWordText(text, C, trgId_);
+      }
+      // English between the marks goes in Times New Roman, without the marks.
+      size_t from = 0;
+      while (true) {
+        size_t open = converted.find(u"(((", from);
+        size_t close = open == std::u16string::npos ? open : converted.find(u")))", open);
+        if (open == std::u16string::npos || close == std::u16string::npos) break;
+        if (open > from) chunks.push_back({converted.substr(from, open - from), target});
+        chunks.push_back({converted.substr(open + 3, close - open - 3), kEnglishFace, false});
+        from = close + 3;
+      }
+      if (from < converted.size() || chunks.empty()) chunks.push_back({converted.substr(from), target});
+    }
+
+    // Each piece is a run of the first run's formatting.
+    std::vector<pugi::xml_node> pieces = {runs[0]};
+    for (size_t c = 1; c < chunks.size(); ++c)
+      pieces.push_back(runs[0].parent().insert_copy_after(runs[0], pieces.back()));
+    const bool scriptChanges = C != kCodeEnglish && (C == kCodeUnicode) != (trgId_ == kCodeUnicode);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      if (scriptChanges && chunks[c].devanagari) keepShape(pieces[c], paragraph, trgId_ == kCodeUnicode);
+      setText(pieces[c], chunks[c].text);
+      if (!chunks[c].face.empty()) setFont(pieces[c], chunks[c].face);
     }
     for (size_t r = 1; r < runs.size(); ++r) runs[r].parent().remove_child(runs[r]);
     return true;

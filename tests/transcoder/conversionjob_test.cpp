@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,7 @@ using namespace karvelo::tables;
 
 const fs::path kApp = KARVELO_APP_DIR;
 const fs::path kData = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
-constexpr int32_t kSurekh = 1130103, kIscii = 1000105, kUnicode = 1040109, kDvbw = 1500104;
+constexpr int32_t kSurekh = 1130103, kIscii = 1000105, kUnicode = 1040109, kDvbw = 1500104, kKruti = 1370103;
 
 // One settings store and state folder for the whole program: the converters of the process keep the store they
 // first read.
@@ -77,6 +78,56 @@ std::string surekhBytes(const std::string& marathi) {
   return converter.ConvertText(karvelo::testsupport::utf8ToIscii(marathi), kIscii, kSurekh);
 }
 std::string surekh(const std::string& marathi) { return karvelo::cp1252::toUtf8(surekhBytes(marathi)); }
+
+// Marathi (UTF-8) as typed in Kruti Dev 010: its bytes, and those bytes as the characters of a package.
+std::string krutiBytes(const std::string& marathi) {
+  karvelo::TextCodeConverter converter(kApp / "libGlyphRecoder.so", kApp / "ConvDll");
+  return converter.ConvertText(karvelo::testsupport::utf8ToIscii(marathi), kIscii, kKruti);
+}
+std::string kruti(const std::string& marathi) { return karvelo::cp1252::toUtf8(krutiBytes(marathi)); }
+
+// What a shell command prints.
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+// The text LibreOffice reads out of a document (`format` "txt:...") or the first worksheet of a workbook ("csv:..."),
+// or nothing when LibreOffice is not installed.
+std::optional<std::string> libreOfficeText(const fs::path& file, const std::string& format, const fs::path& dir) {
+  if (std::system("command -v soffice > /dev/null 2>&1") != 0) return std::nullopt;
+  const fs::path outdir = dir / ("lo-" + file.stem().string());
+  const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + (dir / "lo-profile").string() +
+                              " --headless --convert-to '" + format + "' --outdir " + outdir.string() + " " +
+                              file.string() + " > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return std::string();
+  const fs::path out = outdir / (file.stem().string() + "." + format.substr(0, format.find(':')));
+  return fs::exists(out) ? readFile(out) : std::string();
+}
+
+// The names of the parts whose bytes differ between two packages, or that only one of them has.
+std::vector<std::string> changedParts(const fs::path& a, const fs::path& b) {
+  const karvelo::ooxml::Package pa = karvelo::ooxml::Package::open(a), pb = karvelo::ooxml::Package::open(b);
+  std::vector<std::string> changed;
+  for (const std::string& part : pa.partNames())
+    if (!pb.has(part) || pa.read(part) != pb.read(part)) changed.push_back(part);
+  for (const std::string& part : pb.partNames())
+    if (!pa.has(part)) changed.push_back(part);
+  std::sort(changed.begin(), changed.end());
+  return changed;
+}
 
 // The words of a text, one blank between them.
 std::string words(const std::string& text) {
@@ -142,6 +193,26 @@ void makeTable(const fs::path& db) {
 }
 
 std::string marathi(const Value& iscii) { return karvelo::testsupport::isciiToUtf8(iscii.text()); }
+
+// What a run's own properties say of its face, size and weight: the Latin (and legacy-font) side and the
+// complex-script side that Unicode Devanagari is shown with.
+struct Shape {
+  std::string face, complexFace, size, complexSize;
+  bool bold = false, complexBold = false;
+  bool operator==(const Shape&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Shape& s) {
+  return out << s.face << "/" << s.complexFace << " " << s.size << "/" << s.complexSize << (s.bold ? " b" : "")
+             << (s.complexBold ? " bCs" : "");
+}
+bool toggled(pugi::xml_node n) { return n && std::string_view(n.attribute("w:val").value()) != "0"; }
+Shape shapeOfFirstRun(const fs::path& docx) {
+  pugi::xml_document doc = karvelo::ooxml::Package::open(docx).readXml("word/document.xml");
+  pugi::xml_node rPr = doc.select_node("//w:body/w:p/w:r/w:rPr").node();
+  return {rPr.child("w:rFonts").attribute("w:ascii").value(), rPr.child("w:rFonts").attribute("w:cs").value(),
+          rPr.child("w:sz").attribute("w:val").value(), rPr.child("w:szCs").attribute("w:val").value(),
+          toggled(rPr.child("w:b")), toggled(rPr.child("w:bCs"))};
+}
 
 class Job : public ::testing::Test {
  protected:
@@ -209,6 +280,43 @@ TEST_F(Job, AWorkbookConvertsEveryWorksheetAndLeavesAnUnknownFace) {
                            "converted 3 cells of every worksheet: Data, Other",
                            "1 run in font Arial left unconverted: an English font",
                            "1 run in font Marathi Unknown left unconverted: no font list knows it"}));
+}
+
+// A Unicode workbook of three worksheets that LibreOffice wrote (Marathi in Mangal pieces beside Latin full stops,
+// Hindi sentences in a cell style of Noto Sans Devanagari, a sheet of numbers and English) into Kruti Dev 010 and
+// back.
+TEST_F(Job, AUnicodeWorkbookOfSeveralSheetsGoesIntoKrutiDevAndBack) {
+  const fs::path unicode = kData / "marathi.sheets.xlsx";
+  sides(unicode, kUnicode, dir / "kruti.xlsx", kKruti);
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  EXPECT_TRUE(runner.shown.empty());
+  EXPECT_EQ(job->report().sheets, (std::vector<std::string>{"Marathi", "Hindi", "Numbers"}));
+  const std::string sheet[] = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml"};
+  auto marathi = cells(dir / "kruti.xlsx", sheet[0]);
+  EXPECT_EQ(marathi["A1"], kruti("महाराष्ट्र राज्याची राजधानी मुंबई आहे") + ".") << "the Latin full stop stays";
+  EXPECT_EQ(marathi["A2"], kruti("पुणे हे विद्येचे माहेरघर म्हणून ओळखले जाते") + ".");
+  EXPECT_EQ(marathi["B2"], "2.5");
+  auto hindi = cells(dir / "kruti.xlsx", sheet[1]);
+  EXPECT_EQ(hindi["A1"], kruti("मंगल गृह सौरमंडल में सूर्य से चौथा ग्रह है।"));
+  EXPECT_EQ(hindi["A3"], kruti("सौरमंडल के ग्रह दो तरह के होते हैं"));
+  EXPECT_EQ(hindi["B4"], "4");
+  // The bold 14-point piece keeps its size and weight in the legacy face.
+  pugi::xml_document sst = karvelo::ooxml::Package::open(dir / "kruti.xlsx").readXml("xl/sharedStrings.xml");
+  pugi::xml_node first = sst.select_node("//si[r/rPr/rFont/@val='Kruti Dev 010']/r/rPr").node();
+  EXPECT_STREQ(first.child("sz").attribute("val").value(), "14");
+  EXPECT_TRUE(first.child("b"));
+  const karvelo::ooxml::Package in = karvelo::ooxml::Package::open(unicode);
+  EXPECT_EQ(karvelo::ooxml::Package::open(dir / "kruti.xlsx").read(sheet[2]), in.read(sheet[2]));
+
+  sides(dir / "kruti.xlsx", kKruti, dir / "back.xlsx", kUnicode);
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  for (const std::string& part : sheet) EXPECT_EQ(cells(dir / "back.xlsx", part), cells(unicode, part)) << part;
+
+  const std::string csv = "csv:Text - txt - csv (StarCalc):44,34,76";
+  const auto before = libreOfficeText(unicode, csv, dir);
+  if (!before) GTEST_SKIP() << "LibreOffice is not installed";
+  EXPECT_NE(before->find("पुणे हे विद्येचे माहेरघर म्हणून ओळखले जाते.,2.5"), std::string::npos) << *before;
+  EXPECT_EQ(libreOfficeText(dir / "back.xlsx", csv, dir), before);
 }
 
 TEST_F(Job, AnUnknownFaceIsConvertedFromTheInputCodeWhenAsked) {
@@ -290,6 +398,44 @@ TEST_F(Job, ATableConvertsEveryTextAndMemoField) {
                                                 "in 2 records"});
 }
 
+// A delimited table and an SQLite table that other programs wrote, in Kruti Dev 010, into ISCII: the file's own
+// lines and sqlite3 read the output back.
+TEST_F(Job, ADelimitedTableAndAnSqliteTableOfKrutiDevGoIntoIscii) {
+  const std::vector<std::string> names = {"पुणे", "संत ज्ञानेश्वरांनी", "सह्याद्रीच्या डोंगररांगांमध्ये"};
+  std::string csv = "Name,Pages\r\n";
+  std::string sql = "CREATE TABLE Books (Name TEXT, Pages INTEGER);";
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string quoted;
+    for (char c : krutiBytes(names[i])) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    csv += "\"" + quoted + "\"," + std::to_string(i + 1) + "\r\n";
+    // SQLite holds text as UTF-8: legacy bytes are there as the characters of Windows-1252.
+    sql += "INSERT INTO Books VALUES (CAST(X'" + hex(kruti(names[i])) + "' AS TEXT), " + std::to_string(i + 1) + ");";
+  }
+  writeFile(dir / "in.csv", csv);
+  sides(dir / "in.csv", kKruti, dir / "out.csv", kIscii, "in#csv", "out#csv");
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  std::vector<std::string> lines;
+  std::istringstream written(readFile(dir / "out.csv"));
+  for (std::string line; std::getline(written, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), names.size() + 1) << readFile(dir / "out.csv");
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(karvelo::testsupport::isciiToUtf8(lines[i + 1]), names[i] + "," + std::to_string(i + 1));
+
+  if (std::system("command -v sqlite3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  ASSERT_EQ(std::system(("sqlite3 " + (dir / "in.sqlite").string() + " \"" + sql + "\"").c_str()), 0);
+  sides(dir / "in.sqlite", kKruti, dir / "out.sqlite", kIscii, "Books", "Out");
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  std::string expected;
+  for (size_t i = 0; i < names.size(); ++i)
+    expected += hex(karvelo::cp1252::toUtf8(karvelo::testsupport::utf8ToIscii(names[i]))) + "|" + std::to_string(i + 1) +
+                "\n";
+  EXPECT_EQ(output("sqlite3 " + (dir / "out.sqlite").string() + " 'SELECT hex(Name), Pages FROM Out'"), expected);
+}
+
 TEST_F(Job, ANamedFieldAloneIsConverted) {
   makeTable(dir / "in.mdb");
   sides(dir / "in.mdb", kSurekh, dir / "out.mdb", kIscii, "Books", "Out");
@@ -329,6 +475,52 @@ TEST_F(Job, AWordRunInAnUnknownFaceIsLeftAndCounted) {
   ASSERT_TRUE(finished(job->run()));
   EXPECT_EQ(paragraphs(dir / "out2.docx")[0], "एकदोन Hello");
   EXPECT_EQ(job->report().converted, 2);
+}
+
+// A face list, as LibreOffice writes the alternatives of a .doc's font, is the face it names first.
+TEST_F(Job, AFaceListIsKnownByItsFirstFace) {
+  writeFile(dir / "in.docx", docxPackage(para(wordRun("DV-TTSurekh;Times New Roman", surekh("एक")) +
+                                              wordRun("Liberation Serif; DV-TTSurekh", " Pune"))));
+  sides(dir / "in.docx", kSurekh, dir / "out.docx", kUnicode);
+  ASSERT_TRUE(finished(job->run()));
+  EXPECT_TRUE(runner.shown.empty());
+  EXPECT_EQ(paragraphs(dir / "out.docx")[0], "एक Pune");
+  EXPECT_EQ(job->report().converted, 1);
+}
+
+// A Unicode document that LibreOffice wrote, its heading 16-point bold in Mangal through the complex-script
+// properties alone, goes into Kruti Dev 010 and back: the text is the text, the heading keeps its size and weight
+// on either side, and every part but the converted ones is the input's.
+TEST_F(Job, AUnicodeWordDocumentGoesIntoKrutiDevAndBack) {
+  const fs::path unicode = kData / "marathi.unicode.docx";
+  sides(unicode, kUnicode, dir / "kruti.docx", kKruti);
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  EXPECT_TRUE(runner.shown.empty());
+  const std::vector<std::string> original = paragraphs(unicode);
+  ASSERT_EQ(original.size(), 4u);
+  std::vector<std::string> inKruti = paragraphs(dir / "kruti.docx");
+  ASSERT_EQ(inKruti.size(), original.size());
+  EXPECT_EQ(inKruti[0], kruti("महाराष्ट्र राज्य"));
+  EXPECT_EQ(shapeOfFirstRun(dir / "kruti.docx"), (Shape{"Kruti Dev 010", "Kruti Dev 010", "32", "32", true, true}))
+      << "the heading is 16-point bold in the legacy face too";
+  EXPECT_EQ(changedParts(unicode, dir / "kruti.docx"),
+            (std::vector<std::string>{"word/document.xml", "word/header1.xml"}));
+
+  sides(dir / "kruti.docx", kKruti, dir / "back.docx", kUnicode);
+  ASSERT_TRUE(finished(job->run())) << messages.size();
+  EXPECT_EQ(paragraphs(dir / "back.docx"), original);
+  const Shape back = shapeOfFirstRun(dir / "back.docx");
+  EXPECT_EQ(back.complexSize, "32");
+  EXPECT_TRUE(back.complexBold);
+  EXPECT_EQ(changedParts(unicode, dir / "back.docx"),
+            (std::vector<std::string>{"word/document.xml", "word/header1.xml"}));
+
+  const auto before = libreOfficeText(unicode, "txt:Text (encoded):UTF8", dir);
+  if (!before) GTEST_SKIP() << "LibreOffice is not installed";
+  const auto after = libreOfficeText(dir / "back.docx", "txt:Text (encoded):UTF8", dir);
+  ASSERT_TRUE(after);
+  EXPECT_NE(before->find("शिवाजी महाराजांनी त्यांपैकी अनेक किल्ले जिंकले"), std::string::npos) << *before;
+  EXPECT_EQ(*after, *before);
 }
 
 // A conversion run from an unrelated current folder, with names relative to it, finds its tables and data in the
