@@ -11,6 +11,7 @@
 #include "cp1252.h"
 #include "db.h"
 #include "formats.h"
+#include "iscii.h"
 #include "officefonts.h"
 #include "registry.h"
 #include "runner.h"
@@ -24,10 +25,6 @@ namespace fs = std::filesystem;
 namespace karvelo {
 
 namespace {
-
-// Unicode Devanagari and ISCII, through the product's one mapping between them.
-std::string isciiOf(std::u16string_view text) { return office::UnicodeToIscii(text); }
-std::u16string unicodeOf(std::string_view iscii) { return office::IsciiToUnicode(iscii); }
 
 std::string utf8Of(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
@@ -106,7 +103,7 @@ void convertText(RtfReading& r, const std::string& bytes, int32_t fromCode, bool
   for (const auto& part : r.runs.split(converted)) {
     if (part.text.empty()) continue;
     if (textOutput(r)) {
-      r.text->write(r.unicodeOut && !part.english ? utf8Of(unicodeOf(part.text)) : std::string(part.text));
+      r.text->write(r.unicodeOut && !part.english ? iscii::toUtf8(part.text) : std::string(part.text));
       continue;
     }
     if (part.english) {
@@ -115,7 +112,7 @@ void convertText(RtfReading& r, const std::string& bytes, int32_t fromCode, bool
     } else {
       r.box->setFormat(r.font.Name, r.font.Size * 2, r.font.Bold || bold, r.font.Italic, r.font.UnderLine, false);
       if (r.unicodeOut) {
-        r.box->insertUnicode(unicodeOf(part.text));
+        r.box->insertUnicode(iscii::toUtf16(part.text));
       } else {
         r.box->insert(part.text);
       }
@@ -137,7 +134,7 @@ void convertUnicode(RtfReading& r, std::u16string_view text, const std::string& 
       if (text[end] != u' ') last = end;
       ++end;
     }
-    convertText(r, isciiOf(text.substr(start, last + 1 - start)), office::kCodeIscii, bold);
+    convertText(r, iscii::fromUtf16(text.substr(start, last + 1 - start)), office::kCodeIscii, bold);
     i = last + 1;
   }
 }

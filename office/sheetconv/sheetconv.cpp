@@ -16,6 +16,7 @@
 #include "cp1252.h"
 #include "frmconvmode.h"
 #include "db.h"
+#include "iscii.h"
 #include "msgboxdv.h"
 #include "ooxml.h"
 #include "registry.h"
@@ -354,14 +355,14 @@ class clsSheetConv::Walk {
     }
     std::string bytes;
     if (from == kCodeUnicode) {
-      bytes = office::UnicodeToIscii(corrected);
+      bytes = iscii::fromUtf16(corrected);
       from = kCodeIscii;
     } else {
       bytes = cp1252::narrow(corrected);
     }
     ClsNewModara front(owner_.front_);
     const std::string result = front.ConvertCode(bytes, from, outputCode_ == kCodeUnicode ? kCodeIscii : outputCode_);
-    return outputCode_ == kCodeUnicode ? office::IsciiToUnicode(result) : cp1252::widen(result);
+    return outputCode_ == kCodeUnicode ? iscii::toUtf16(result) : cp1252::widen(result);
   }
 
   // The cell style with the output font in place of the cell's own (one new style for each old one).

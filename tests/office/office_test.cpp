@@ -21,6 +21,7 @@
 #include "db.h"
 #include "fixtures.h"
 #include "frmconvmode.h"
+#include "iscii.h"
 #include "msgboxdv.h"
 #include "officefonts.h"
 #include "ooxml.h"
@@ -53,7 +54,7 @@ std::string utf8(const std::u16string& s) {
 // A Marathi text as it is stored in a run of DV-TTSurekh: its bytes, as the characters of a document (UTF-8).
 std::string surekhBytes(const char* marathi) {
   TextCodeConverter converter;
-  return converter.ConvertText(office::UnicodeToIscii(U(marathi)), 1000105, 1130103);
+  return converter.ConvertText(iscii::fromUtf16(U(marathi)), 1000105, 1130103);
 }
 std::string surekh(const char* marathi) { return cp1252::toUtf8(surekhBytes(marathi)); }
 
@@ -459,10 +460,11 @@ TEST(Iscii, TheExchangeBothWays) {
                {u"\u093D", "\xEA\xE9"}, {u"\u0944", "\xDF\xE9"}, {u"\u0966\u096F", "\xF1\xFA"},
                {u"a 1", "a 1"}, {u"\u0915\u094D\u0937", "\xB3\xE8\xD6"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(office::UnicodeToIscii(c.unicode), c.iscii) << c.iscii;
-    EXPECT_EQ(office::IsciiToUnicode(c.iscii), c.unicode) << c.iscii;
+    EXPECT_EQ(iscii::fromUtf16(c.unicode), c.iscii) << c.iscii;
+    EXPECT_EQ(iscii::toUtf16(c.iscii), c.unicode) << c.iscii;
   }
-  EXPECT_EQ(office::IsciiToUnicode("\xE8\xE9"), U("्")) << "a nukta after another byte is dropped";
+  EXPECT_EQ(iscii::toUtf16("\xE8\xE9"), u"\u094D\u200D") << "the soft halant is the virama with a joiner";
+  EXPECT_EQ(iscii::toUtf16("\xB8\xE9"), u"\u091A\u093C") << "a nukta after another letter is kept";
 }
 
 TEST_F(Office, WorkbookConvertsTheChosenSheetsOnTheirUsedRange) {
