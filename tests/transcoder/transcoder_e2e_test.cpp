@@ -125,11 +125,12 @@ TEST_F(Marathi, RtfDocumentToTextAndToRtf) {
 }
 
 // The lines and table cells of a text, each run of blanks as one, blanks around them and empty ones left out,
-// from the line after the heading's rule line on when there is one.
+// from the line after the last heading's rule line on when there is one (a converted file converted again has the
+// heading of each conversion).
 std::vector<std::string> cells(std::string text) {
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   const std::string rule = " ----------------------------------------------------";
-  if (const size_t at = text.find(rule); at != std::string::npos) text.erase(0, at + rule.size());
+  if (const size_t at = text.rfind(rule); at != std::string::npos) text.erase(0, at + rule.size());
   std::vector<std::string> out;
   const std::regex breaks("[\r\n\t]+");
   for (const std::string& line :
@@ -196,8 +197,9 @@ TEST_F(MixedRtf, UnicodeToKrutiDevAndBack) {
   EXPECT_NE(readFile(dir / "kruti.rtf").find("\\fcharset0 Kruti Dev 010;}"), std::string::npos);
   const std::vector<std::string> kruti = cells(libreOfficeText(dir / "kruti.rtf"));
   ASSERT_GE(kruti.size(), 2u);
+  const std::vector<std::string> english = truth();
   EXPECT_EQ(std::vector<std::string>(kruti.begin(), kruti.begin() + 2),
-            std::vector<std::string>(truth().begin(), truth().begin() + 2));
+            std::vector<std::string>(english.begin(), english.begin() + 2));
   for (const char* english : {"Item 1.5", "Total: 42"})
     EXPECT_NE(std::find(kruti.begin(), kruti.end(), english), kruti.end()) << english;
 
