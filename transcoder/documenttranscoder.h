@@ -38,6 +38,8 @@
 #include "failure.h"
 #include "loader.h"
 
+struct RtfRun;  // a run of the RTF reader (rtfplain.h)
+
 namespace karvelo {
 
 class ClsNewModara;
@@ -254,6 +256,9 @@ class TranscoderModule {
   // The RTF reader's entry (ReadRtfFile of libRtfPlain.so, bound from the install folder at its first call).
   using RtfSink = void (*)(const uint16_t* chunk);
   int32_t readRtfFile(RtfSink sink, const std::string& path);
+  // Its reading by runs of one face and weight (ReadRtfRuns), bound the same way.
+  using RtfRunSink = void (*)(const ::RtfRun* run, void* context);
+  int32_t readRtfRuns(RtfRunSink sink, void* context, const std::string& path);
 
   // Where the publication application last started (for closePublication).
   int publicationPid = -1;

@@ -164,6 +164,13 @@ int32_t TranscoderModule::readRtfFile(RtfSink sink, const std::string& path) {
   return fn(sink, path.c_str());
 }
 
+int32_t TranscoderModule::readRtfRuns(RtfRunSink sink, void* context, const std::string& path) {
+  if (!rtfLib_) rtfLib_ = openLibrary(*this, "libRtfPlain.so");
+  auto fn = rtfLib_.symbol<int32_t (*)(RtfRunSink, void*, const char*)>("ReadRtfRuns");
+  if (!fn) throw RunTimeError(453, "libRtfPlain.so has no entry ReadRtfRuns");
+  return fn(sink, context, path.c_str());
+}
+
 Library& TranscoderModule::pubLibrary() {
   if (!pubLib_) pubLib_ = openLibrary(*this, "libPubConv.so");
   return pubLib_;

@@ -149,9 +149,11 @@ std::string escapeName(const std::string& name) {
 
 }  // namespace
 
-RtfOutput::RtfOutput(const fs::path& target, const std::string& outputFont)
+RtfOutput::RtfOutput(const fs::path& target, const std::string& outputFont, const std::vector<std::string>& keptFaces)
     : out_(target), fonts_{"MS Sans Serif", "Arial"}, name_("MS Sans Serif") {
   if (!outputFont.empty() && fontIndex(outputFont) < 0) fonts_.push_back(outputFont);
+  for (const std::string& face : keptFaces)
+    if (!face.empty() && fontIndex(face) < 0) fonts_.push_back(face);
   std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
   for (size_t i = 0; i < fonts_.size(); ++i)
     head += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 " + escapeName(fonts_[i]) + ";}";
@@ -217,6 +219,22 @@ void RtfOutput::insert(std::string_view bytes) {
     }
   }
   out_.write(r);
+}
+
+void RtfOutput::insertUnicode(std::u16string_view text) {
+  std::string ascii;
+  for (const char16_t c : text) {
+    if (c < 0x80) {
+      ascii += static_cast<char>(c);
+      continue;
+    }
+    insert(ascii);
+    ascii.clear();
+    lastWasCr_ = false;
+    // RTF gives \u its number as a signed 16-bit value; a character beyond the first plane is its two halves.
+    out_.write("\\u" + std::to_string(static_cast<int16_t>(c)) + "?");
+  }
+  insert(ascii);
 }
 
 void RtfOutput::commit() {

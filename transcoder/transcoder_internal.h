@@ -68,12 +68,16 @@ std::string readPiece(ByteReader& in);
 // to its output, so memory does not grow with the text.
 class RtfOutput {
  public:
-  // The font table holds the box's own face, Arial and the output font.
-  RtfOutput(const std::filesystem::path& target, const std::string& outputFont);
+  // The font table holds the box's own face, Arial, the output font and the faces an RTF input keeps.
+  RtfOutput(const std::filesystem::path& target, const std::string& outputFont,
+            const std::vector<std::string>& keptFaces = {});
   void setFormat(const std::string& name, int halfPoints, bool bold, bool italic, bool underline, bool strike);
   void setBold(bool bold);
   int halfPoints() const { return size_; }
   void insert(std::string_view bytes);
+  // Inserts Unicode text: ASCII as insert() does, every other character as a \uN escape with '?' for readers
+  // that know no Unicode.
+  void insertUnicode(std::u16string_view text);
   void commit();
 
  private:

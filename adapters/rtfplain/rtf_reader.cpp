@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,10 +19,12 @@ namespace karvelo::rtf {
 namespace {
 
 // ---- Properties. The property keywords write them and groups save and restore them; nothing of the
-// delivered text depends on them.
+// delivered text depends on them, except the face, the weight and the \uc count of a reading by runs.
 
 struct CharProps {
   uint8_t bold = 0, underline = 0, italic = 0;
+  int32_t font = -1;     // the \f number; -1: the document's default face
+  int32_t fallback = 1;  // \ucN: the characters after a \uN that stand in for it
 };
 struct ParaProps {
   int32_t leftIndent = 0, rightIndent = 0, firstIndent = 0;
@@ -158,8 +162,10 @@ constexpr size_t kMaxDigits = 19;
 
 // The chunk buffer holds up to 51 characters.
 constexpr size_t kChunkSize = 51;
+// A run of a reading by runs is handed over after this many characters at the latest.
+constexpr size_t kMaxRun = 4096;
 
-enum class DestState : uint8_t { Normal, Skip };
+enum class DestState : uint8_t { Normal, Skip, FontTable };
 enum class InputState : uint8_t { Normal, Binary, Hex };
 
 // What a group restores when it closes. The properties are saved only by a group that changes them (on their
@@ -179,9 +185,12 @@ enum class Step { Ok, Fail };
 class Reader {
  public:
   Reader(std::FILE* stream, RtfTextSink sink) : stream_(stream), sink_(sink) {}
+  Reader(std::FILE* stream, RtfRunSink sink, void* context)
+      : stream_(stream), sink_(nullptr), runSink_(sink), context_(context), byRuns_(true) {}
 
   int32_t run() {
     if (parse() == Step::Fail) return 1;
+    if (byRuns_) return deliverRun() == Step::Fail ? 1 : 0;
     if (deliver() == Step::Fail) return 1;  // the rest of the buffer, also when empty
     return 0;
   }
@@ -291,6 +300,13 @@ class Reader {
   static bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
   Step translateKeyword(std::string_view word, bool hasNumber, int32_t number) {
+    if (byRuns_) {
+      Step step = Step::Ok;
+      if (runKeyword(word, hasNumber, number, step)) {
+        skipIfUnknown_ = false;
+        return step;
+      }
+    }
     const Keyword* found = nullptr;
     for (const auto& k : kKeywords) {
       if (k.word == word) {
@@ -316,12 +332,56 @@ class Reader {
     return Step::Ok;
   }
 
-  void applyProperty(Prop prop, int32_t value) {
-    if (dest_ == DestState::Skip) return;
+  // The keywords that only a reading by runs acts on: the font table, the face, the weight's reset, the
+  // Unicode characters and the table's cells and rows. False for any other keyword.
+  bool runKeyword(std::string_view word, bool hasNumber, int32_t number, Step& step) {
+    if (word == "fonttbl") {
+      if (dest_ != DestState::Skip) dest_ = DestState::FontTable;
+    } else if (word == "f") {
+      if (dest_ == DestState::FontTable) {
+        fontEntry_ = number;
+        fontName_.clear();
+      } else if (dest_ == DestState::Normal) {
+        saveProps();
+        props_.chp.font = number;
+      }
+    } else if (word == "deff") {
+      deff_ = number;
+    } else if (word == "plain") {
+      if (dest_ == DestState::Normal) {
+        saveProps();
+        props_.chp.bold = props_.chp.underline = props_.chp.italic = 0;
+        props_.chp.font = -1;
+      }
+    } else if (word == "uc") {
+      if (dest_ != DestState::Skip) {
+        saveProps();
+        props_.chp.fallback = number < 0 ? 0 : number;
+      }
+    } else if (word == "u" && hasNumber) {
+      if (dest_ == DestState::Skip) return true;
+      if (dest_ == DestState::Normal) step = emitUnit(static_cast<char16_t>(number < 0 ? number + 65536 : number));
+      fallbackLeft_ = props_.chp.fallback;
+    } else if (word == "cell") {
+      step = parseChar(0x09);
+    } else if (word == "row" || word == "line") {
+      step = parseChar(0x0A);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void saveProps() {
     if (!groups_.empty() && !groups_.back().savedProps) {
       savedProps_.push_back(props_);
       groups_.back().savedProps = true;
     }
+  }
+
+  void applyProperty(Prop prop, int32_t value) {
+    if (dest_ != DestState::Normal) return;
+    saveProps();
     const auto low = static_cast<uint8_t>(value);
     switch (prop) {
       case Prop::Bold: props_.chp.bold = low; break;
@@ -371,7 +431,49 @@ class Reader {
   Step parseChar(unsigned char byte) {
     if (input_ == InputState::Binary && --binCount_ <= 0) input_ = InputState::Normal;
     if (dest_ == DestState::Skip) return Step::Ok;
-    return emitChar(byte);
+    if (!byRuns_) return emitChar(byte);
+    if (fallbackLeft_ > 0) {
+      --fallbackLeft_;
+      return Step::Ok;
+    }
+    if (dest_ == DestState::FontTable) {
+      if (byte == ';') {
+        while (!fontName_.empty() && fontName_.back() == ' ') fontName_.pop_back();
+        fonts_[fontEntry_] = fontName_;
+        fontName_.clear();
+      } else {
+        fontName_ += static_cast<char>(byte);
+      }
+      return Step::Ok;
+    }
+    return emitUnit(cp1252::toUnicode(byte));
+  }
+
+  // A character of a reading by runs: a change of face or weight ends the run before it.
+  Step emitUnit(char16_t unit) {
+    const int32_t font = props_.chp.font >= 0 ? props_.chp.font : deff_;
+    const bool bold = props_.chp.bold != 0;
+    if (!run_.empty() && (font != runFont_ || bold != runBold_) && deliverRun() == Step::Fail) return Step::Fail;
+    if (run_.empty()) {
+      runFont_ = font;
+      runBold_ = bold;
+    }
+    run_ += unit;
+    if (run_.size() >= kMaxRun || (run_.size() > 31 && (unit == 0x20 || unit == 0x0A))) return deliverRun();
+    return Step::Ok;
+  }
+
+  Step deliverRun() {
+    if (run_.empty()) return Step::Ok;
+    if (runSink_) {
+      static const std::string kNoFace;
+      const auto face = fonts_.find(runFont_);
+      const RtfRun r{reinterpret_cast<const uint16_t*>(run_.data()), static_cast<uint32_t>(run_.size()),
+                     (face == fonts_.end() ? kNoFace : face->second).c_str(), runBold_ ? 1 : 0};
+      runSink_(&r, context_);
+    }
+    run_.clear();
+    return Step::Ok;
   }
 
   // A chunk ends after its 51st character, or at a blank or line break once it holds more than 31.
@@ -419,6 +521,7 @@ class Reader {
     dest_ = top.dest;
     input_ = top.input;
     groups_.pop_back();
+    fallbackLeft_ = 0;  // the characters standing in for a \uN end with its group
     return Step::Ok;
   }
 
@@ -438,6 +541,19 @@ class Reader {
 
   std::array<unsigned char, kChunkSize> chunk_{};
   size_t length_ = 0;
+
+  // A reading by runs.
+  RtfRunSink runSink_ = nullptr;
+  void* context_ = nullptr;
+  bool byRuns_ = false;
+  std::map<int32_t, std::string> fonts_;  // the font table: number to face
+  int32_t fontEntry_ = 0;
+  std::string fontName_;
+  int32_t deff_ = 0;
+  int32_t fallbackLeft_ = 0;
+  std::u16string run_;
+  int32_t runFont_ = 0;
+  bool runBold_ = false;
 };
 
 }  // namespace
@@ -448,6 +564,23 @@ int32_t readRtfStream(std::FILE* stream, RtfTextSink sink) {
   int32_t result;
   try {
     result = Reader(stream, sink).run();
+  } catch (...) {
+    result = 1;
+  }
+  t_reading = false;
+  return result;
+}
+
+}  // namespace karvelo::rtf
+
+namespace karvelo::rtf {
+
+int32_t readRtfRuns(std::FILE* stream, RtfRunSink sink, void* context) {
+  if (!stream || t_reading) return 1;
+  t_reading = true;
+  int32_t result;
+  try {
+    result = Reader(stream, sink, context).run();
   } catch (...) {
     result = 1;
   }

@@ -17,4 +17,7 @@ inline constexpr int32_t kMaxGroupDepth = 10000;
 // 0 on success, 1 when the parse fails.
 int32_t readRtfStream(std::FILE* stream, RtfTextSink sink);
 
+// Parses the stream and delivers its text as runs of one face and weight (see ReadRtfRuns). 0 or 1 as above.
+int32_t readRtfRuns(std::FILE* stream, RtfRunSink sink, void* context);
+
 }  // namespace karvelo::rtf

@@ -29,6 +29,25 @@ typedef void (*RtfTextSink)(const uint16_t* chunk);
 // returns.
 __attribute__((visibility("default"))) int32_t ReadRtfFile(RtfTextSink sink, const char* path);
 
+// ReadRtfRuns reads the same body text for a caller that must tell one script from another: as runs of one face
+// and one weight, with the characters the file gives as \uN escapes (their \ucN fallbacks skipped) and the
+// bytes widened through Windows-1252 as above. A paragraph (\par), a line break (\line) and the end of a table
+// row (\row) arrive as a line feed, a tab (\tab) and the end of a table cell (\cell) as a tab. A run is
+// delivered when the face or the weight changes, and a long one at a blank or line feed after its 31st
+// character (at the latest after 4,096), so that the caller sees the reading move on.
+typedef struct RtfRun {
+  const uint16_t* text;  // UTF-16 code units; the string belongs to the reader and lives for the call only
+  uint32_t length;       // in code units
+  const char* font;      // the face as the font table names it, its bytes as they stand there; "" for none
+  int32_t bold;          // 1 when the run is bold
+} RtfRun;
+
+typedef void (*RtfRunSink)(const RtfRun* run, void* context);
+
+// 0 when the whole file was parsed and every run delivered; 1 as for ReadRtfFile. `context` is handed to the
+// sink as it was given.
+__attribute__((visibility("default"))) int32_t ReadRtfRuns(RtfRunSink sink, void* context, const char* path);
+
 // The number of characters of a chunk, from its count.
 static inline uint32_t RtfChunkLength(const uint16_t* chunk) {
   uint32_t bytes;

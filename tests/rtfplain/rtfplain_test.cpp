@@ -273,3 +273,95 @@ TEST(ReadRtfFile, IsBoundByNameFromTheLibrary) {
 }
 
 }  // namespace
+
+// ---- The reading by runs ------------------------------------------------------------------------------------
+
+namespace {
+
+struct RtfRunSeen {
+  std::string font;
+  int32_t bold;
+  std::u16string text;
+  bool operator==(const RtfRunSeen&) const = default;
+};
+
+void PrintTo(const RtfRunSeen& r, std::ostream* os) {
+  *os << "{" << r.font << ", " << r.bold << ", [";
+  for (char16_t c : r.text) *os << (c < 0x80 && c >= 0x20 ? std::string(1, char(c)) : "U+" + std::to_string(int(c)));
+  *os << "]}";
+}
+
+void collectRun(const RtfRun* run, void* context) {
+  static_cast<std::vector<RtfRunSeen>*>(context)->push_back(
+      {run->font, run->bold, std::u16string(reinterpret_cast<const char16_t*>(run->text), run->length)});
+}
+
+std::vector<RtfRunSeen> runsOf(const std::string& bytes, int32_t* result = nullptr) {
+  std::vector<RtfRunSeen> runs;
+  RtfFile file(bytes);
+  const int32_t r = ReadRtfRuns(collectRun, &runs, file.path().c_str());
+  if (result) *result = r;
+  return runs;
+}
+
+struct RunCase {
+  const char* what;
+  std::string rtf;
+  std::vector<RtfRunSeen> runs;
+};
+
+const std::string kFonts =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"
+    "{\\f1\\fnil\\fcharset0 DVBW-TTSurekh;}{\\f2\\fnil Caf\\'e9 Face;}}";
+
+class ReadRtfRunsCases : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ReadRtfRunsCases, DeliversRunsOfOneFaceAndWeight) {
+  int32_t result = -1;
+  EXPECT_EQ(runsOf(GetParam().rtf, &result), GetParam().runs);
+  EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadRtfRunsCases,
+    ::testing::Values(
+        RunCase{"faces and weight", kFonts + "\\f0 Test {\\b doc}{\\f1 \\'b4\\'d6}\\par}",
+                {{"Liberation Serif", 0, u"Test "}, {"Liberation Serif", 1, u"doc"},
+                 {"DVBW-TTSurekh", 0, u"\u00b4\u00d6"}, {"Liberation Serif", 0, u"\n"}}},
+        RunCase{"the default face and \\plain", kFonts + "A\\f2\\b B\\plain C}",
+                {{"Liberation Serif", 0, u"A"}, {"Caf\xe9 Face", 1, u"B"}, {"Liberation Serif", 0, u"C"}}},
+        RunCase{"\\u with its fallbacks skipped",
+                kFonts + "\\f0\\u2350\\'3f\\u2361?{\\uc2\\u-1280\\'3f\\'3f}\\u8217\\'92\\u355? x}",
+                {{"Liberation Serif", 0, u"\u092e\u0939\ufb00\u2019\u0163 x"}}},
+        RunCase{"cells and rows", kFonts + "\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row c\\line d}",
+                {{"Liberation Serif", 0, u"a\tb\t\nc\nd"}}},
+        RunCase{"no font table", "{\\rtf1 plain \\b text}", {{"", 0, u"plain "}, {"", 1, u"text"}}},
+        RunCase{"a long run cut at a blank", kFonts + std::string(40, 'a') + " " + std::string(10, 'b') + "}",
+                {{"Liberation Serif", 0, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa "},
+                 {"Liberation Serif", 0, u"bbbbbbbbbb"}}}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(ReadRtfRuns, ADamagedFileFailsAndAMissingOneDeliversNothing) {
+  int32_t result = 0;
+  runsOf(kFonts + "\\f0 text", &result);
+  EXPECT_EQ(result, 1);
+  std::vector<RtfRunSeen> runs;
+  EXPECT_EQ(ReadRtfRuns(collectRun, &runs, "/nonexistent/file.rtf"), 1);
+  EXPECT_TRUE(runs.empty());
+}
+
+TEST(ReadRtfRuns, LeavesTheChunkReadingAsItWas) {
+  // The same document read both ways: the chunks keep the fallbacks and glue the cells, as they always did.
+  const std::string doc = kFonts + "\\f0 a\\u2350?b\\cell c}";
+  ASSERT_EQ(read(doc), 0);
+  std::u16string chunks;
+  for (const auto& c : g_chunks) chunks += c;
+  EXPECT_EQ(chunks, u"a?bc");
+  EXPECT_EQ(runsOf(doc), (std::vector<RtfRunSeen>{{"Liberation Serif", 0, u"a\u092eb\tc"}}));
+}
+
+}  // namespace

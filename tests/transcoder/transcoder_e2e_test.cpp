@@ -20,7 +20,7 @@ namespace {
 using namespace transcoder_test;
 using karvelo::ConvertResult;
 
-constexpr int32_t kDvbw = 1500104, kDvb = 1140104, kIscii = 1000105;
+constexpr int32_t kDvbw = 1500104, kDvb = 1140104, kIscii = 1000105, kUnicode = 1040109, kKruti = 1370103;
 const fs::path kData = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
 
 // The words of a text, one blank between them (line breaks change with the cut of the pieces).
@@ -122,6 +122,90 @@ TEST_F(Marathi, RtfDocumentToTextAndToRtf) {
   ASSERT_NE(start, std::string::npos);
   const std::string iscii = module->front().ConvertCode(gathered.substr(start + rule.size()), kDvb, kIscii);
   EXPECT_EQ(words(karvelo::testsupport::isciiToUtf8(iscii)), marathi());
+}
+
+// The lines and table cells of a text, each run of blanks as one, blanks around them and empty ones left out,
+// from the line after the last heading's rule line on when there is one (a converted file converted again has the
+// heading of each conversion).
+std::vector<std::string> cells(std::string text) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  const std::string rule = " ----------------------------------------------------";
+  if (const size_t at = text.rfind(rule); at != std::string::npos) text.erase(0, at + rule.size());
+  std::vector<std::string> out;
+  const std::regex breaks("[\r\n\t]+");
+  for (const std::string& line :
+       std::vector<std::string>(std::sregex_token_iterator(text.begin(), text.end(), breaks, -1), {})) {
+    const std::string t = std::regex_replace(std::regex_replace(line, std::regex(" +"), " "), std::regex("^ | $"), "");
+    if (!t.empty()) out.push_back(t);
+  }
+  return out;
+}
+
+// The text of a document as LibreOffice reads it, saved as UTF-8 text; empty when it cannot.
+std::string libreOfficeText(const fs::path& doc) {
+  const fs::path outdir = doc.parent_path() / ("lo-" + doc.stem().string());
+  fs::create_directories(outdir);
+  const std::string profile = "-env:UserInstallation=file://" + (doc.parent_path() / "lo-profile").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execlp("soffice", "soffice", profile.c_str(), "--headless", "--convert-to", "txt:Text (encoded):UTF8",
+           "--outdir", outdir.c_str(), doc.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const fs::path out = outdir / (doc.stem().string() + ".txt");
+  return fs::exists(out) ? readFile(out) : std::string();
+}
+
+// Documents that LibreOffice made (tests/transcoder/data/make_rtf_fixtures.py): English paragraphs, three lines
+// of Marathi and a table, read back by LibreOffice after the conversion.
+class MixedRtf : public Marathi {
+ protected:
+  void SetUp() override {
+    Marathi::SetUp();
+    if (IsSkipped()) return;
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  }
+  std::vector<std::string> truth() { return cells(readFile(kData / "lo-mixed.txt")); }
+};
+
+TEST_F(MixedRtf, LegacyMarathiWithEnglishAndATableToUnicode) {
+  fs::copy_file(kData / "lo-mixed.dvbw.rtf", dir / "in.rtf");
+  sides("RTF;", dir / "in.rtf", kDvbw, "RTF;", dir / "out.rtf", kUnicode);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  // The English runs as they were, the Marathi as the true text, every line and cell in its place.
+  EXPECT_EQ(cells(libreOfficeText(dir / "out.rtf")), truth());
+  const std::string rtf = readFile(dir / "out.rtf");
+  // Without a chosen output font, the Unicode code's default face; the English keeps its face and its bold.
+  EXPECT_NE(rtf.find("\\fcharset0 Noto Sans Devanagari;}"), std::string::npos);
+  EXPECT_NE(rtf.find("\\fcharset0 Liberation Serif;}"), std::string::npos);
+  EXPECT_NE(rtf.find("\\b Test document"), std::string::npos);
+
+  // To a text file: UTF-8, the same lines and cells.
+  sides("RTF;", dir / "in.rtf", kDvbw, "TXT;", dir / "out.txt", kUnicode);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(cells(readFile(dir / "out.txt")), truth());
+}
+
+TEST_F(MixedRtf, UnicodeToKrutiDevAndBack) {
+  fs::copy_file(kData / "lo-mixed.unicode.rtf", dir / "in.rtf");
+  sides("RTF;", dir / "in.rtf", kUnicode, "RTF;", dir / "kruti.rtf", kKruti);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_NE(readFile(dir / "kruti.rtf").find("\\fcharset0 Kruti Dev 010;}"), std::string::npos);
+  const std::vector<std::string> kruti = cells(libreOfficeText(dir / "kruti.rtf"));
+  ASSERT_GE(kruti.size(), 2u);
+  const std::vector<std::string> english = truth();
+  EXPECT_EQ(std::vector<std::string>(kruti.begin(), kruti.begin() + 2),
+            std::vector<std::string>(english.begin(), english.begin() + 2));
+  for (const char* english : {"Item 1.5", "Total: 42"})
+    EXPECT_NE(std::find(kruti.begin(), kruti.end(), english), kruti.end()) << english;
+
+  sides("RTF;", dir / "kruti.rtf", kKruti, "RTF;", dir / "back.rtf", kUnicode);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(cells(libreOfficeText(dir / "back.rtf")), truth());
 }
 
 TEST_F(Marathi, PublicationThroughThePublicationApplication) {

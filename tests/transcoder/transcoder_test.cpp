@@ -494,6 +494,40 @@ TEST_F(Roads, RtfToTextAndRtfToRtf) {
   EXPECT_EQ(rtf.substr(rtf.size() - 3), "}\r\n");
 }
 
+// English in a face of the English list, a face no font list knows, Devanagari in a bold legacy face.
+const std::string kMixedRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1 DVBW-TTSurekh;}{\\f2 Nowhere Sans;}}"
+    "\\f0 Test document, 12.5\\u8217\\'92 {\\f1\\b kaka \\'e0\\'e1}{\\f2  kept}\\par}";
+
+TEST_F(Roads, RtfRoadConvertsOnlyDevanagariAndWritesItInTheOutputFace) {
+  writeFile(dir / "in.rtf", kMixedRtf);
+  sides("RTF;", dir / "in.rtf", kSl30, "RTF;", dir / "out.rtf", kSuchi);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(engineTexts(), std::vector<std::string>{"kaka \xe0\xe1"});
+  const std::string rtf = readFile(dir / "out.rtf");
+  // Without a chosen output font, the output code's default face; the kept runs keep theirs and their text.
+  EXPECT_NE(rtf.find("{\\f2\\fnil\\fcharset0 SUCHI708;}{\\f3\\fnil\\fcharset0 Liberation Serif;}"
+                     "{\\f4\\fnil\\fcharset0 Nowhere Sans;}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\plain\\f3\\fs28 Test document, 12.5\\u8217? "), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\plain\\f2\\fs28\\b \\{1160101>1180102:kaka \\'e0\\'e1\\}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\plain\\f4\\fs28  kept"), std::string::npos) << rtf;
+
+  // To text: the kept runs as they were, the converted one marked by the engine.
+  sides("RTF;", dir / "in.rtf", kSl30, "TXT;", dir / "out.txt", kSuchi);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  const std::string out = readFile(dir / "out.txt");
+  EXPECT_EQ(out.substr(out.find(kRule) + kRule.size()),
+            "\r\n\r\nTest document, 12.5\x92 {1160101>1180102:kaka \xe0\xe1} kept\n");
+
+  // A chosen output font wins over the code's default face.
+  setting("Software\\Karvelo\\Output", "FontName", "SHREE708");
+  sides("RTF;", dir / "in.rtf", kSl30, "RTF;", dir / "out.rtf", kSuchi);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(readFile(dir / "out.rtf").find("SUCHI708"), std::string::npos);
+}
+
 TEST_F(Roads, ADamagedOrMissingRtfIsAFailureAndWritesNothing) {
   writeFile(dir / "cut.rtf", kRtf.substr(0, kRtf.size() / 2));
   writeFile(dir / "deep.rtf", std::string(20000, '{'));
