@@ -18,8 +18,7 @@ frmTxtProgress::frmTxtProgress(QWidget* parent) : QDialog(parent) {
   setObjectName("frmTxtProgress");
   setWindowTitle("Progress");
   setFixedSize(px(4800), px(1740));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, 4800, 1740);
-  imgMain->setScaledContents(true);
+  imgMain = ui::formBackground(this, 4800, 1740);
   Label1 = make<QLabel>(this, "Label", "Label1", 240, 180, 4320, 300);
   QFont sans("MS Sans Serif");
   sans.setPointSizeF(8.25);

@@ -5,7 +5,6 @@
 //     several-codes dialog frmMultipleFonts, an unlisted name is described by the user in the unlisted-font
 //     dialogs frmAddToFontList and frmAddFont, which may add products and vendors (frmNewProduct,
 //     frmNewVender);
-//   - the Unicode Devanagari <-> ISCII exchange used where text is held in Unicode (code 1040109);
 //   - the conversion of a legacy .doc or .xls input to .docx or .xlsx through LibreOffice.
 //
 // Each converter keeps its own OfficeFontState (the remembered and answered codes, the Word converter's
@@ -278,11 +277,6 @@ class frmNewProduct : public QDialog {
   OfficeFontState& state_;
   QString vendor_;
 };
-
-// Unicode Devanagari and ISCII. UnicodeToIscii gives the ISCII bytes of the Devanagari characters and the
-// Windows-1252 byte of every other character ('?' when it has none); IsciiToUnicode the reverse.
-std::string UnicodeToIscii(std::u16string_view text);
-std::u16string IsciiToUnicode(std::string_view bytes);
 
 // A legacy .doc or .xls input converted to `extension` ("docx" or "xlsx") by LibreOffice in a private
 // temporary folder, which the caller removes with removeConverted. Throws LegacyFormatError with a message

@@ -16,6 +16,7 @@
 #include "cp1252.h"
 #include "frmconvmode.h"
 #include "db.h"
+#include "iscii.h"
 #include "msgboxdv.h"
 #include "ooxml.h"
 #include "registry.h"
@@ -354,14 +355,14 @@ class clsSheetConv::Walk {
     }
     std::string bytes;
     if (from == kCodeUnicode) {
-      bytes = office::UnicodeToIscii(corrected);
+      bytes = iscii::fromUtf16(corrected);
       from = kCodeIscii;
     } else {
       bytes = cp1252::narrow(corrected);
     }
     ClsNewModara front(owner_.front_);
     const std::string result = front.ConvertCode(bytes, from, outputCode_ == kCodeUnicode ? kCodeIscii : outputCode_);
-    return outputCode_ == kCodeUnicode ? office::IsciiToUnicode(result) : cp1252::widen(result);
+    return outputCode_ == kCodeUnicode ? iscii::toUtf16(result) : cp1252::widen(result);
   }
 
   // The cell style with the output font in place of the cell's own (one new style for each old one).
@@ -584,8 +585,7 @@ FrmSelectSheet::FrmSelectSheet(const std::vector<std::string>& sheets, QWidget* 
   setObjectName("FrmSelectSheet");
   setWindowTitle("Select SpreadSheet");
   setFixedSize(px(4800), px(5100));
-  imgMain = make<QLabel>(this, "Image", "imgMain", 0, 0, 4800, 5100);
-  imgMain->lower();
+  imgMain = formBackground(this, 4800, 5100);
   lblSelFields = make<QLabel>(this, "Label", "lblSelFields", 240, 180, 4300, 300);
   setDesignCaption(lblSelFields, "Convert Following Fields");
   lstSelFields = make<QListWidget>(this, "ListBox", "lstSelFields", 240, 540, 4300, 3000);
@@ -593,9 +593,8 @@ FrmSelectSheet::FrmSelectSheet(const std::vector<std::string>& sheets, QWidget* 
   optSelAllFields = make<QCheckBox>(this, "CheckBox", "optSelAllFields", 240, 3700, 240, 240);
   lblSelAllFields = make<QLabel>(this, "Label", "lblSelAllFields", 540, 3680, 2000, 300);
   setDesignCaption(lblSelAllFields, "Select All");
-  swfOk = make<QuenButton>(this, "QuenButton", "swfOk", 3360, 4260, 480, 480);
-  swfCancel = make<QuenButton>(this, "QuenButton", "swfCancel", 4080, 4260, 480, 480);
-  for (QuenButton* b : {swfOk, swfCancel}) b->setBackStyle(abTransparent);
+  swfOk = imageButton(this, "swfOk", 3360, 4260);
+  swfCancel = imageButton(this, "swfCancel", 4080, 4260);
   cmdOk = make<QLabel>(this, "Label", "cmdOk", 0, 0, 0, 0);
   cmdCancel = make<QLabel>(this, "Label", "cmdCancel", 0, 0, 0, 0);
   setDesignCaption(cmdCancel, "Cancel");

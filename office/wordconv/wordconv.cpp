@@ -11,6 +11,7 @@
 #include "cp1252.h"
 #include "frmconvmode.h"
 #include "db.h"
+#include "iscii.h"
 #include "msgboxdv.h"
 #include "ooxml.h"
 #include "registry.h"
@@ -578,7 +579,7 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
 std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t S, int32_t T) {
   std::string W;
   if (S == kCodeUnicode) {
-    W = office::UnicodeToIscii(text);
+    W = iscii::fromUtf16(text);
     S = kCodeIscii;
   } else {
     W = cp1252::narrow(text);
@@ -623,7 +624,7 @@ std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t 
   }
   // Nothing came back for a text of substance: the run keeps its own text.
   if (result.empty() && W.size() > 2) return text;
-  return T == kCodeUnicode ? office::IsciiToUnicode(result) : cp1252::widen(result);
+  return T == kCodeUnicode ? iscii::toUtf16(result) : cp1252::widen(result);
 }
 
 }  // namespace karvelo

@@ -73,6 +73,16 @@ Road roadOf(std::string_view connect) {
   return f && !f->table ? f->road : Road::Database;
 }
 
+bool textRoad(std::string_view connect) {
+  const Road r = roadOf(connect);
+  return r == Road::Text || r == Road::Rtf;
+}
+
+bool ownApplication(std::string_view connect) {
+  const Road r = roadOf(connect);
+  return r == Road::Word || r == Road::Publication || r == Road::Workbook;
+}
+
 std::string_view documentTag(Road road) {
   for (const Format& f : table::kFormats)
     if (!f.table && f.road == road) return f.connect;

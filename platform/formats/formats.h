@@ -54,6 +54,10 @@ bool isDocumentTag(std::string_view connect);
 // The road that converts a connect string: a document tag's own, the database road for every other string.
 Road roadOf(std::string_view connect);
 
+// True for the text and RTF roads, which the format converter and the preview convert themselves.
+bool textRoad(std::string_view connect);
+// True for Word documents, workbooks and publications, which are shown in their own application.
+bool ownApplication(std::string_view connect);
 // The document tag of a document road ("TXT;" for Road::Text); "" for the database road.
 std::string_view documentTag(Road road);
 

@@ -21,9 +21,11 @@
 #include "db.h"
 #include "fixtures.h"
 #include "frmconvmode.h"
+#include "iscii.h"
 #include "msgboxdv.h"
 #include "officefonts.h"
 #include "ooxml.h"
+#include "readers.h"
 #include "runner.h"
 #include "sheetconv.h"
 #include "textcodec.h"
@@ -53,7 +55,7 @@ std::string utf8(const std::u16string& s) {
 // A Marathi text as it is stored in a run of DV-TTSurekh: its bytes, as the characters of a document (UTF-8).
 std::string surekhBytes(const char* marathi) {
   TextCodeConverter converter;
-  return converter.ConvertText(office::UnicodeToIscii(U(marathi)), 1000105, 1130103);
+  return converter.ConvertText(iscii::fromUtf16(U(marathi)), 1000105, 1130103);
 }
 std::string surekh(const char* marathi) { return cp1252::toUtf8(surekhBytes(marathi)); }
 
@@ -70,14 +72,7 @@ class Office : public ::testing::Test {
 
   // The text of each paragraph of a part, in order.
   static std::vector<std::string> paragraphs(const fs::path& docx, const std::string& part = "word/document.xml") {
-    pugi::xml_document doc = ooxml::Package::open(docx).readXml(part);
-    std::vector<std::string> out;
-    for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
-      std::string text;
-      for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
-      out.push_back(text);
-    }
-    return out;
+    return testsupport::paragraphs(docx, part);
   }
   // The font of the run holding a text.
   static std::string fontOfText(const fs::path& docx, const std::string& text) {
@@ -459,10 +454,11 @@ TEST(Iscii, TheExchangeBothWays) {
                {u"\u093D", "\xEA\xE9"}, {u"\u0944", "\xDF\xE9"}, {u"\u0966\u096F", "\xF1\xFA"},
                {u"a 1", "a 1"}, {u"\u0915\u094D\u0937", "\xB3\xE8\xD6"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(office::UnicodeToIscii(c.unicode), c.iscii) << c.iscii;
-    EXPECT_EQ(office::IsciiToUnicode(c.iscii), c.unicode) << c.iscii;
+    EXPECT_EQ(iscii::fromUtf16(c.unicode), c.iscii) << c.iscii;
+    EXPECT_EQ(iscii::toUtf16(c.iscii), c.unicode) << c.iscii;
   }
-  EXPECT_EQ(office::IsciiToUnicode("\xE8\xE9"), U("्")) << "a nukta after another byte is dropped";
+  EXPECT_EQ(iscii::toUtf16("\xE8\xE9"), u"\u094D\u200D") << "the soft halant is the virama with a joiner";
+  EXPECT_EQ(iscii::toUtf16("\xB8\xE9"), u"\u091A\u093C") << "a nukta after another letter is kept";
 }
 
 TEST_F(Office, WorkbookConvertsTheChosenSheetsOnTheirUsedRange) {

@@ -23,6 +23,7 @@
 #include "fixtures.h"
 #include "iscii_unicode.h"
 #include "ooxml.h"
+#include "readers.h"
 #include "runner.h"
 #include "tables.h"
 #include "textcodec.h"
@@ -40,6 +41,8 @@ using karvelo::test::readFile;
 using karvelo::test::wordRun;
 using karvelo::test::writeFile;
 using karvelo::test::xlsxPackage;
+using karvelo::testsupport::paragraphs;
+using karvelo::testsupport::readTable;
 using namespace karvelo::tables;
 
 const fs::path kApp = KARVELO_APP_DIR;
@@ -138,31 +141,7 @@ void makeTable(const fs::path& db) {
   rs.Close();
 }
 
-std::vector<std::vector<Value>> readTable(const fs::path& db, const std::string& table) {
-  Database d = Workspace::OpenDatabase(db.string(), false, true, "");
-  Recordset rs = d.OpenRecordset(table);
-  std::vector<std::vector<Value>> rows;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    std::vector<Value> row;
-    for (int i = 0; i < rs.FieldCount(); ++i) row.push_back(rs.FieldValue(i));
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 std::string marathi(const Value& iscii) { return karvelo::testsupport::isciiToUtf8(iscii.text()); }
-
-// The text of each paragraph of a Word document's main part.
-std::vector<std::string> paragraphs(const fs::path& docx) {
-  pugi::xml_document doc = karvelo::ooxml::Package::open(docx).readXml("word/document.xml");
-  std::vector<std::string> out;
-  for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
-    std::string text;
-    for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
-    out.push_back(text);
-  }
-  return out;
-}
 
 class Job : public ::testing::Test {
  protected:
@@ -292,7 +271,7 @@ TEST_F(Job, ATableConvertsEveryTextAndMemoField) {
   sides(dir / "in.mdb", kSurekh, dir / "out.mdb", kIscii, "Books", "Out");
   ASSERT_TRUE(finished(job->run())) << messages.size();
   EXPECT_EQ(fs::current_path(), start);
-  const auto rows = readTable(dir / "out.mdb", "Out");
+  const auto rows = readTable((dir / "out.mdb").string(), "", "Out");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(marathi(rows[0][0]), "नाव");
   EXPECT_EQ(marathi(rows[0][1]), "टीप");
@@ -316,7 +295,7 @@ TEST_F(Job, ANamedFieldAloneIsConverted) {
   sides(dir / "in.mdb", kSurekh, dir / "out.mdb", kIscii, "Books", "Out");
   job->choices.fields = {"city"};
   ASSERT_TRUE(finished(job->run()));
-  const auto rows = readTable(dir / "out.mdb", "Out");
+  const auto rows = readTable((dir / "out.mdb").string(), "", "Out");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0].text(), surekhBytes("नाव")) << "a field not named is copied";
   EXPECT_EQ(marathi(rows[0][3]), "पुणे");
@@ -438,11 +417,11 @@ TEST_F(CommandLine, TextWorkbookAndTable) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "True\n");
   EXPECT_TRUE(says(r, "converted 5 values of every text and memo field: Name, Note, City in 2 records")) << r.err;
-  EXPECT_EQ(marathi(readTable(dir / "out.mdb", "Out")[1][0]), "घर");
+  EXPECT_EQ(marathi(readTable((dir / "out.mdb").string(), "", "Out")[1][0]), "घर");
   r = run("--in in.mdb:Books --in-code 1130103 --out named.mdb:Out --out-code 1000105 --field City --field note");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(says(r, "field Name left unconverted: not named")) << r.err;
-  EXPECT_EQ(readTable(dir / "named.mdb", "Out")[0][0].text(), surekhBytes("नाव"));
+  EXPECT_EQ(readTable((dir / "named.mdb").string(), "", "Out")[0][0].text(), surekhBytes("नाव"));
 }
 
 TEST_F(CommandLine, WrongArgumentsAndHelp) {

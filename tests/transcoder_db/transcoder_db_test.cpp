@@ -15,6 +15,7 @@
 #include "fixture.h"
 #include "iscii_unicode.h"
 #include "programs.h"
+#include "readers.h"
 #include "runner.h"
 #include "table_dialogs.h"
 #include "tables.h"
@@ -27,6 +28,7 @@ namespace {
 using namespace transcoder_test;
 using karvelo::ConvertResult;
 using namespace karvelo::tables;
+using karvelo::testsupport::readTable;
 using karvelo::tableroad::TableDialogs;
 
 constexpr int32_t kSl30 = 1160101, kSuchi = 1180102;
@@ -50,18 +52,6 @@ void makeTable(const std::string& db, const std::string& connect, const std::str
     rs.Update();
   }
   rs.Close();
-}
-
-std::vector<std::vector<Value>> readTable(const std::string& db, const std::string& connect, const std::string& table) {
-  Database d = Workspace::OpenDatabase(db, false, true, connect);
-  Recordset rs = d.OpenRecordset(table);
-  std::vector<std::vector<Value>> rows;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    std::vector<Value> row;
-    for (int i = 0; i < rs.FieldCount(); ++i) row.push_back(rs.FieldValue(i));
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // Where each kind of table output is read back: the database (a file, or the folder of table files) and the

@@ -19,8 +19,7 @@
 
 namespace karvelo::ui {
 
-// ISCII (IS 13194:1991, Devanagari) and Unicode. Bytes below 0x80 pass as ASCII; a byte ISCII leaves undefined
-// is dropped on the way to Unicode, and a character ISCII cannot spell is dropped on the way back.
+// ISCII (IS 13194:1991, Devanagari) and Unicode, for Qt's strings: the standard mapping of platform/iscii.
 QString isciiToUnicode(std::string_view iscii);
 std::string unicodeToIscii(const QString& text);
 

@@ -95,18 +95,6 @@ void SourceViewState::writeSetting(const std::string& subkey, const std::string&
 
 namespace {
 
-// The text and RTF roads, which the component converts itself.
-bool textRoad(const std::string& c) {
-  const formats::Road r = formats::roadOf(c);
-  return r == formats::Road::Text || r == formats::Road::Rtf;
-}
-
-// Documents, workbooks and publications, which are shown in their own program and never converted here.
-bool ownProgram(const std::string& c) {
-  const formats::Road r = formats::roadOf(c);
-  return r == formats::Road::Word || r == formats::Road::Publication || r == formats::Road::Workbook;
-}
-
 fs::path ownFolder() { return libraryFolder(reinterpret_cast<const void*>(&ownFolder)); }
 
 }  // namespace
@@ -166,7 +154,7 @@ void MyDataSrc::ApplyDefaultOutput() {
   if (!defaultOutput_) return;
   const std::string c = InputInfo()->ConnectString;
   auto out = OutputInfo();
-  if (textRoad(c)) {
+  if (formats::textRoad(c)) {
     out->FileDatabase = previewName();
     out->FileName = previewName();
     out->ConnectString = std::string(formats::documentTag(formats::Road::Rtf));
@@ -210,10 +198,10 @@ void MyDataSrc::SampleByFormat() {
   auto in = InputInfo();
   auto out = OutputInfo();
   const std::string& c = in->ConnectString;
-  if (textRoad(c)) {
+  if (formats::textRoad(c)) {
     OutputFont = out->Font();
     SampleText();
-  } else if (ownProgram(c)) {
+  } else if (formats::ownApplication(c)) {
     // The document itself is shown in its own program; nothing is converted.
     out->FileName = in->FileName;
     out->ConnectString = in->ConnectString;
@@ -240,7 +228,7 @@ void MyDataSrc::ClearPreviewTarget() {
     const std::string c = InputInfo()->ConnectString;
     // The output of a document, workbook or publication is the input itself; and only the component's own
     // preview files are ever deleted, whatever the descriptor names.
-    if (!ownProgram(c)) state_.removePreview(OutputInfo()->FileName);
+    if (!formats::ownApplication(c)) state_.removePreview(OutputInfo()->FileName);
   } catch (...) {
   }
   try {
@@ -263,7 +251,7 @@ std::string MyDataSrc::GetWhichOptionSelcted() {
 void MyDataSrc::mCreateFile() {
   auto in = InputInfo();
   const std::string& c = in->ConnectString;
-  if (textRoad(c) || formats::roadOf(c) == formats::Road::Word) return;
+  if (formats::textRoad(c) || formats::roadOf(c) == formats::Road::Word) return;
   auto out = OutputInfo();
   // The structure goes only into the component's own preview database: an output database of any other name is
   // someone's file and is neither deleted nor changed.

@@ -27,18 +27,6 @@ using viewers::TableGrid;
 
 namespace {
 
-// The text and RTF roads, which the component converts itself.
-bool textRoad(const std::string& c) {
-  const formats::Road r = formats::roadOf(c);
-  return r == formats::Road::Text || r == formats::Road::Rtf;
-}
-
-// Documents, workbooks and publications, which are shown in their own program and never converted here.
-bool ownProgram(const std::string& c) {
-  const formats::Road r = formats::roadOf(c);
-  return r == formats::Road::Word || r == formats::Road::Publication || r == formats::Road::Workbook;
-}
-
 const char* const kInput = "Software\\Karvelo\\Input";
 const char* const kKarvelo = "Software\\Karvelo";
 
@@ -107,14 +95,14 @@ void SourceViewer::ViewFile(const std::string& FileName, const std::string& File
       formRunner().plainMessage("", "File not exist", BoxIcon::None);
       return;
     }
-    if (ownProgram(Connectstr)) {
+    if (formats::ownApplication(Connectstr)) {
       const int32_t r = viewers::openDocument(FileName);
       if (formats::roadOf(Connectstr) == formats::Road::Publication && r == 31)
         CMsgBoxDv().MsgBoxDv("msg071", "", mbOkOnly);
       return;
     }
     auto in = state_.SharedInputInfo ? state_.SharedInputInfo : std::make_shared<clsFileInfo>();
-    if (textRoad(Connectstr)) {
+    if (formats::textRoad(Connectstr)) {
       ViewRTF& f = state_.viewRtf();
       const std::string ref = state_.readSetting(kInput, "RefCodeFile");
       f.selectByRefCode(ref);
