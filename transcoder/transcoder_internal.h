@@ -122,8 +122,8 @@ namespace karvelo::detail {
 // Code 1040109 in a text file is Unicode text, UTF-8; the engine reads and writes that code as ISCII.
 inline constexpr int32_t kCodeUnicode = 1040109;
 
-// The product's one ISCII <-> Unicode mapping, for text files in code 1040109. isciiFromUtf8 throws
-// std::invalid_argument on text that is not valid UTF-8.
+// The product's one ISCII <-> Unicode mapping (platform/iscii), for text files in code 1040109. isciiFromUtf8
+// throws std::invalid_argument on text that is not valid UTF-8.
 std::string isciiFromUtf8(std::string_view utf8);
 std::string utf8FromIscii(std::string_view iscii);
 
