@@ -121,12 +121,16 @@ struct TextRoad {
   }
 };
 
+namespace {
+
 // The clear word for a Unicode text file that is not UTF-8.
 void reportNotUtf8(const std::string& file, const NotUtf8& e) {
   reportFailure("Karvelo", file + " is not Unicode (UTF-8) text: line " + std::to_string(e.line) +
                                " holds bytes that are not UTF-8. Save the file as UTF-8, or choose the font code "
                                "it is typed in. Nothing was converted.");
 }
+
+}  // namespace
 
 void CFormatConv::Create_File(const std::string& FileName, const std::string& flag) {
   if (flag != "True" && fs::exists(FileName)) throw RunTimeError(58, "File already exists: " + FileName);
