@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "cp1252.h"
+#include "db.h"
+#include "files.h"
 #include "formats.h"
 #include "registry.h"
 
@@ -146,6 +148,27 @@ void ConversionJob::chooseFields() {
   }
 }
 
+// The output code's display name, which the converted text's heading names, as the wizard's output page stores
+// it. A code the font database does not know is stored as its digits.
+void ConversionJob::recordOutputCode() {
+  std::string name = std::to_string(output.code);
+  try {
+    const fs::path main = findNoCase(module_->readSetting("Software\\Karvelo", "AppPath"), "main.dll");
+    db::Database fonts = db::Database::open(main, {.readOnly = true});
+    db::Recordset rs = fonts.openQuery("SELECT Font_Code FROM FontCode WHERE Font_Code_Id = ?",
+                                       {db::Value(static_cast<int64_t>(output.code))});
+    if (!rs.Eof()) name = rs.Field(0).text();
+  } catch (const std::exception& e) {
+    report_.notes.push_back(std::string("the font database cannot be read for the output code's name: ") + e.what());
+  }
+  clsRegistry reg = module_->registryFile.empty() ? clsRegistry() : clsRegistry(module_->registryFile);
+  try {
+    reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Output", "CodeSelected", name);
+  } catch (const std::exception& e) {
+    report_.notes.push_back(std::string("the setting CodeSelected cannot be recorded: ") + e.what());
+  }
+}
+
 ConvertResult ConversionJob::run() {
   std::vector<std::string> notes = std::move(report_.notes);
   report_ = JobReport{};
@@ -183,6 +206,7 @@ ConvertResult ConversionJob::run() {
   }
   // Nobody picks the interactive transliteration: English goes in fast mode, as the progress page writes it.
   settle("ConvMode", "Fast", false);
+  recordOutputCode();
   conv_->unattended = CFormatConv::Unattended{choices.unknownFontsFromInput};
   lastCount_ = 0;
   conv_->NotifyCurValue = [this](int64_t value) {

@@ -1,7 +1,8 @@
 // ConversionJob: one conversion run exactly as the wizard's progress page runs it, for a host with nobody there to
 // answer (the command line, scripts): input and output (a document file, or a file and one of its tables) with
-// their font codes, the format found from each file, the first-run settings where none exist, progress, stop, and
-// the result word.
+// their font codes, the format found from each file, the first-run settings where none exist, the output code's
+// display name for the heading of a converted text (as the output page stores it), progress, stop, and the result
+// word.
 //
 // Where the forms would ask, the job answers with a stated default that converts what a user would expect, and
 // its report says what it did:
@@ -105,6 +106,7 @@ class ConversionJob {
   // (input or output); nothing when the format is not known.
   static std::optional<std::string> formatOf(const std::string& file, bool hasTable, bool output);
   void settle(const char* name, const std::string& value, bool onlyWhenMissing);
+  void recordOutputCode();
   void chooseSheets(const std::string& workbook);
   void chooseFields();
   void finishReport(const std::string& connect, const ConvertResult& result);

@@ -116,15 +116,23 @@ size_t ByteReader::read(size_t n, std::string& out) {
   return got;
 }
 
+int ByteReader::peek() {
+  if (!fill()) return -1;
+  return static_cast<unsigned char>(buf_[pos_]);
+}
+
 std::string readPiece(ByteReader& in) {
+  const auto endsWord = [](int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const auto continues = [](int c) { return c >= 0x80 && c <= 0xBF; };
   std::string piece;
-  piece.reserve(130);
+  piece.reserve(160);
   in.read(80, piece);
-  for (int i = 0; i < 50 && !in.atEnd(); ++i) {
+  while (!in.atEnd() && piece.size() < kLongestWord) {
     const int c = in.get();
     piece += static_cast<char>(c);
-    if (c == ' ') break;
+    if (endsWord(c)) return piece;
   }
+  for (int i = 0; i < 3 && continues(in.peek()); ++i) piece += static_cast<char>(in.get());
   return piece;
 }
 

@@ -52,6 +52,7 @@ class ByteReader {
   // Appends up to n bytes to out; gives how many.
   size_t read(size_t n, std::string& out);
   int get();  // one byte, or -1 at the end
+  int peek();  // the next byte without taking it, or -1 at the end
 
  private:
   bool fill();
@@ -60,7 +61,12 @@ class ByteReader {
   size_t pos_ = 0, len_ = 0;
 };
 
-// The next piece of the text road: 80 bytes, extended by at most 50 up to and including the first blank.
+// A run of this many bytes without a blank or line end is no word: a piece may be cut inside it.
+inline constexpr size_t kLongestWord = 1024;
+
+// The next piece of the text road: 80 bytes, extended up to and including the next blank, tab or line end, so
+// that no word is cut. A run longer than kLongestWord is cut there, after the UTF-8 continuation bytes that
+// follow, so that a character of Unicode text is never cut either.
 std::string readPiece(ByteReader& in);
 
 // The rich-text box as an RTF writer: a character format for what is inserted next, text inserted at the end,
@@ -112,5 +118,17 @@ class EnglishRuns {
 // italic and underline from the output font.
 void setConvertedText(RtfOutput& box, EnglishRuns& runs, const objFont& font, std::string_view text,
                       bool englishInOutputFont = false);
+
+}  // namespace karvelo::detail
+
+namespace karvelo::detail {
+
+// Code 1040109 in a text file is Unicode text, UTF-8; the engine reads and writes that code as ISCII.
+inline constexpr int32_t kCodeUnicode = 1040109;
+
+// The product's one ISCII <-> Unicode mapping (platform/iscii), for text files in code 1040109. isciiFromUtf8
+// throws std::invalid_argument on text that is not valid UTF-8.
+std::string isciiFromUtf8(std::string_view utf8);
+std::string utf8FromIscii(std::string_view iscii);
 
 }  // namespace karvelo::detail

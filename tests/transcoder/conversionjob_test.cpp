@@ -549,7 +549,7 @@ TEST_F(Job, ProgressAndStop) {
   job->progress = [&](int64_t done, int64_t total, const std::string& unit) {
     seen.push_back(done);
     EXPECT_EQ(total, static_cast<int64_t>(fs::file_size(dir / "in.txt")));
-    EXPECT_EQ(unit, "Word");
+    EXPECT_EQ(unit, "Byte");
     if (seen.size() == 3) job->requestStop();
   };
   EXPECT_EQ(job->run(), ConvertResult(false));

@@ -336,6 +336,119 @@ TEST_F(Marathi, CommandLineWordDocuments) {
   EXPECT_FALSE(fs::exists(dir / "new.docx"));
 }
 
+// ---- Unicode text files and the line ends of real files ------------------------------------------------------------
+// The files of data/text were saved by LibreOffice (make_text_fixtures.py): Unicode text with its byte-order mark,
+// and Kruti Dev 010 text with CR LF, one of them a list of one word a line.
+
+const fs::path kText = kData / "text";
+constexpr int32_t kKruti = 1370103, kUnicode = 1040109;
+
+std::string withCrLf(const std::string& lf) { return std::regex_replace(lf, std::regex("\n"), "\r\n"); }
+
+// A UTF-8 file read by iconv, which refuses anything that is not UTF-8.
+std::string readUtf8(const fs::path& file) {
+  const fs::path copy = file.string() + ".iconv";
+  const std::string command = "iconv -f UTF-8 -t UTF-8 '" + file.string() + "' > '" + copy.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << file;
+  return readFile(copy);
+}
+
+class UnicodeText : public Marathi {
+ protected:
+  // Converts a text file and gives the body of the output.
+  std::string convert(const fs::path& in, int32_t from, const fs::path& out, int32_t to) {
+    sides("TXT;", in, from, "TXT;", out, to);
+    EXPECT_EQ(conv->Convert(), ConvertResult(true)) << in;
+    return body(to == kUnicode ? readUtf8(out) : readFile(out));
+  }
+  // A legacy-font text as the engine reads it into ISCII, then as Unicode.
+  std::string asUnicode(const std::string& font, int32_t code) {
+    std::string text;
+    size_t pos = 0;
+    while (pos < font.size()) {
+      const size_t end = std::min(font.find_first_of("\r\n", pos), font.size());
+      const std::string iscii = module->front().ConvertCode(font.substr(pos, end - pos), code, kIscii);
+      text += karvelo::testsupport::isciiToUtf8(module->front().RemoveEngMark(iscii));
+      const size_t next = std::min(font.find_first_not_of("\r\n", end), font.size());
+      text += font.substr(end, next - end);
+      pos = next;
+    }
+    return text;
+  }
+};
+
+TEST_F(UnicodeText, UnicodeFileIntoKrutiDevAndBack) {
+  const std::string truth = readFile(kText / "true.marathi.txt");
+  ASSERT_EQ(readFile(kText / "lo.marathi.utf8.txt").rfind("\xEF\xBB\xBF", 0), 0u) << "LibreOffice writes a mark";
+  const std::string kruti = convert(kText / "lo.marathi.utf8.txt", kUnicode, dir / "kruti.txt", kKruti);
+  EXPECT_EQ(asUnicode(kruti, kKruti), truth);
+  EXPECT_EQ(conv->TypeOfRecord(), "Byte");
+  EXPECT_EQ(notified.back(), static_cast<int64_t>(fs::file_size(kText / "lo.marathi.utf8.txt")));
+
+  writeFile(dir / "kruti-only.txt", kruti);
+  const std::string unicode = convert(dir / "kruti-only.txt", kKruti, dir / "back.txt", kUnicode);
+  EXPECT_EQ(unicode, truth);
+  EXPECT_EQ(readFile(dir / "back.txt").rfind(std::string(karvelo::kHeadingA) + "ISCII\r\n", 0), 0u);
+}
+
+TEST_F(UnicodeText, KrutiDevFileWithCrLfIntoUnicode) {
+  const std::string unicode = convert(kText / "lo.marathi.kruti.txt", kKruti, dir / "out.txt", kUnicode);
+  EXPECT_EQ(unicode, withCrLf(readFile(kText / "true.marathi.txt")));
+}
+
+TEST_F(UnicodeText, ListOfOneWordALineKeepsEveryWordWhole) {
+  const std::string truth = readFile(kText / "true.marathi.txt");
+  std::istringstream words(truth);
+  std::string list;
+  for (std::string w; words >> w;) list += w + "\r\n";
+  ASSERT_GT(list.size(), 130u);
+  EXPECT_EQ(convert(kText / "lo.words.kruti.txt", kKruti, dir / "out.txt", kUnicode), list);
+  writeFile(dir / "list.txt", list);
+  EXPECT_EQ(convert(dir / "list.txt", kUnicode, dir / "kruti.txt", kKruti), readFile(kText / "lo.words.kruti.txt"));
+}
+
+// English, digits and punctuation come through a bilingual font and back unchanged.
+TEST_F(UnicodeText, EnglishDigitsAndPunctuationThroughDvbwTtSurekh) {
+  const std::string truth = withCrLf(readFile(kText / "true.mixed.txt"));
+  const std::string dvbw = convert(kText / "lo.mixed.utf8.txt", kUnicode, dir / "dvbw.txt", kDvbw);
+  EXPECT_EQ(asUnicode(dvbw, kDvbw), truth);
+  writeFile(dir / "dvbw-only.txt", dvbw);
+  EXPECT_EQ(convert(dir / "dvbw-only.txt", kDvbw, dir / "back.txt", kUnicode), truth);
+}
+
+// karvelo-convert on text files with a fresh settings store: the heading names the output code as the font
+// database calls it, the report counts bytes, and a Unicode input that is not UTF-8 is refused in words that name
+// the file, with nothing written.
+TEST_F(UnicodeText, CommandLineTextFiles) {
+  if (!fs::exists(kApp / "karvelo-convert")) GTEST_SKIP() << "karvelo-convert is not built";
+  const fs::path registry = dir / "fresh.ini";
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd " + dir.string() + " && KARVELO_REGISTRY=" + registry.string() +
+                                " XDG_STATE_HOME=" + (dir / "state").string() + " timeout 120 " +
+                                (kApp / "karvelo-convert").string() + " " + args + " > result.txt 2> error.txt";
+    const int status = std::system(command.c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "result.txt"));
+  };
+  const fs::path in = kText / "lo.marathi.utf8.txt";
+  EXPECT_EQ(run("--in " + in.string() + " --in-code 1040109 --out kruti.txt --out-code 1370103"),
+            std::make_pair(0, std::string("True\n")));
+  EXPECT_EQ(readFile(dir / "kruti.txt").rfind(std::string(karvelo::kHeadingA) + "Kruti Dev 010\r\n", 0), 0u);
+  EXPECT_NE(readFile(dir / "error.txt").find("converted " + std::to_string(fs::file_size(in)) + " bytes of text"),
+            std::string::npos)
+      << readFile(dir / "error.txt");
+  EXPECT_EQ(run("--in kruti.txt --in-code 1370103 --out unicode.txt --out-code 1040109"),
+            std::make_pair(0, std::string("True\n")));
+  EXPECT_EQ(readUtf8(dir / "unicode.txt").rfind(std::string(karvelo::kHeadingA) + "Unicode\r\n", 0), 0u);
+
+  writeFile(dir / "latin.txt", "caf\xE9 au lait\r\n");
+  EXPECT_EQ(run("--in latin.txt --in-code 1040109 --out never.txt --out-code 1370103"),
+            std::make_pair(2, std::string("Empty\n")));
+  const std::string error = readFile(dir / "error.txt");
+  EXPECT_NE(error.find((dir / "latin.txt").string() + " is not Unicode (UTF-8) text: line 1"), std::string::npos)
+      << error;
+  EXPECT_FALSE(fs::exists(dir / "never.txt"));
+}
+
 TEST_F(Marathi, PublicationWithoutItsApplication) {
   // An install folder without the publication application: msg071 and "NoPageMaker".
   setting("Software\\Karvelo", "AppPath", (dir / "app").string());

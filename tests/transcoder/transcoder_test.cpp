@@ -10,6 +10,7 @@
 #include "fakes.h"
 #include "fixture.h"
 #include "runner.h"
+#include "transcoder_internal.h"
 #include "txtprogress.h"
 
 namespace {
@@ -194,8 +195,8 @@ TEST(TextPieces, Cleaning) {
   struct {
     std::string in, out;
   } cases[] = {
-      {"A\r\nB", "A\nB"},          {"A\nB", "A B"},         {"A\rB", "A B"},
-      {"A\n\nB", "A\nB"},          {"AB\r", "AB\r"},        {"\x1f\x35\x1e", ""},
+      {"A\r\nB", "A\r\nB"},        {"A\nB", "A\nB"},        {"A\rB", "A\rB"},
+      {"A\n\nB", "A\n\nB"},        {"AB\r", "AB\r"},        {"\x1f\x35\x1e", ""},
       {"\x1f\x35x", "x"},          {"\x1fx", "\x1fx"},      {"a\x1f\x2d", "a"},
       {"\xef\x42", ""},            {"\xef\x7a", "\xef\x7a"}, {"\xef\x30q", "q"},
       {"a\x1e" "b", "ab"},         {"\x1f", "\x1f"},        {"\xef", "\xef"},
@@ -211,10 +212,13 @@ TEST_F(Roads, PiecesAreEightyBytesExtendedToTheFirstBlank) {
   std::string noBlank(200, 'a');
   std::string blankAt85(200, 'a');
   blankAt85[84] = ' ';
+  std::string tabAt140(200, 'a');
+  tabAt140[139] = '\t';
   const Case cases[] = {{std::string(80, 'a'), {80}},
                         {std::string(60, 'b'), {60}},
-                        {noBlank, {130, 70}},
-                        {blankAt85, {85, 115}}};
+                        {noBlank, {200}},
+                        {blankAt85, {85, 115}},
+                        {tabAt140, {140, 60}}};
   for (const Case& k : cases) {
     engine.reset();
     notified.clear();
@@ -231,8 +235,13 @@ TEST_F(Roads, PiecesAreEightyBytesExtendedToTheFirstBlank) {
     }
     EXPECT_EQ(notified, counts);
     EXPECT_EQ(conv->Max(), static_cast<int64_t>(k.text.size()));
-    EXPECT_EQ(conv->TypeOfRecord(), "Word");
+    EXPECT_EQ(conv->TypeOfRecord(), "Byte");
   }
+  // A run far longer than any word is cut all the same, so that a piece stays small.
+  notified.clear();
+  writeFile(dir / "in.txt", std::string(2000, 'a'));
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(notified, (std::vector<int64_t>{0, int64_t{karvelo::detail::kLongestWord}, 2000}));
 }
 
 // ---- The text road -----------------------------------------------------------------------------------------------
@@ -245,10 +254,76 @@ TEST_F(Roads, TextToTextWritesTheHeadingAndTheConvertedPieces) {
   ASSERT_EQ(conv->Convert(), ConvertResult(true));
   const std::string heading = std::string(karvelo::kHeadingA) + "X\r\n\n\r\r\n" + kRule + "\r\n\n\r\r\n";
   // The English run goes through unconverted and without its marks.
-  EXPECT_EQ(readFile(dir / "out.txt"), heading + mark("ka kha\nga ") + "Hello" + mark(" gha"));
+  EXPECT_EQ(readFile(dir / "out.txt"), heading + mark("ka kha") + "\r\n" + mark("ga ") + "Hello" + mark(" gha"));
   EXPECT_EQ(readFile(dir / "in.txt"), text);
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(reporter->errors.empty());
+}
+
+// Every line end of the body comes out as it went in, whatever the cut of the pieces; no line end reaches the
+// engine, and no word is cut however long the line.
+TEST_F(Roads, LineEndsComeOutAsTheyWentInAndNoWordIsCut) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + (i % 7 == 6 ? "\n" : "\r\n");
+  std::string longLines;
+  for (int i = 0; i < 20; ++i) longLines += std::string(70, 'x') + " " + std::string(30, 'y') + (i % 2 ? "\r" : "\r\n");
+  const std::string cases[] = {words, longLines, "\r\n\r\n\n\r\rlast", "a\r", "\n"};
+  const std::string heading = std::string(karvelo::kHeadingA) + "\r\n\n\r\r\n" + kRule + "\r\n\n\r\r\n";
+  for (const std::string& text : cases) {
+    engine.reset();
+    writeFile(dir / "in.txt", text);
+    sides("TXT;", dir / "in.txt", kSl30, "TXT;", dir / "out.txt", kSuchi);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    std::string unmarked;
+    for (std::string out = readFile(dir / "out.txt").substr(heading.size()); !out.empty();) {
+      const std::string open = "{1160101>1180102:";
+      if (out.rfind(open, 0) == 0) {
+        const size_t close = out.find('}');
+        unmarked += out.substr(open.size(), close - open.size());
+        out.erase(0, close + 1);
+      } else {
+        unmarked += out.front();
+        out.erase(0, 1);
+      }
+    }
+    EXPECT_EQ(unmarked, text);
+    for (const std::string& t : engineTexts()) {
+      EXPECT_EQ(t.find_first_of("\r\n"), std::string::npos) << t;
+      EXPECT_TRUE(t.rfind("word", 0) == 0 || t[0] == 'x' || t[0] == 'y' || t == "last" || t == "a") << t;
+    }
+  }
+}
+
+// Code 1040109 is UTF-8 text: the byte-order mark is dropped, and the engine is given ISCII.
+TEST_F(Roads, UnicodeTextReachesTheEngineAsIscii) {
+  writeFile(dir / "in.txt", "\xEF\xBB\xBF" "ab \xE0\xA4\x95\r\n");
+  sides("TXT;", dir / "in.txt", 1040109, "TXT;", dir / "out.txt", kSuchi);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(engineTexts(), std::vector<std::string>{"ab \xB3"});
+  const std::string out = readFile(dir / "out.txt");
+  EXPECT_EQ(out.substr(out.find(kRule + "\r\n\n\r\r\n") + kRule.size() + 6), "{1000105>1180102:ab \xB3}\r\n");
+  EXPECT_EQ(conv->runningCount(), 11);
+}
+
+// A Unicode text file that is not UTF-8 is refused with words that name it and its line; nothing is written, and
+// an earlier output stays as it was.
+TEST_F(Roads, UnicodeTextThatIsNotUtf8IsRefused) {
+  writeFile(dir / "out.txt", "earlier");
+  for (const std::string& out : {std::string("out.txt"), std::string("out.rtf")}) {
+    writeFile(dir / "in.txt", "line one\r\nline two\r\nbad \xE0\xA4 byte\r\n");
+    sides("TXT;", dir / "in.txt", 1040109, out == "out.txt" ? "TXT;" : "RTF;", dir / out, kSuchi);
+    karvelo::clearLastFailure();
+    EXPECT_EQ(conv->Convert(), ConvertResult());
+    const auto failure = karvelo::lastFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->text.find((dir / "in.txt").string()), std::string::npos) << failure->text;
+    EXPECT_NE(failure->text.find("line 3"), std::string::npos) << failure->text;
+    EXPECT_NE(failure->text.find("UTF-8"), std::string::npos) << failure->text;
+  }
+  EXPECT_EQ(readFile(dir / "out.txt"), "earlier");
+  EXPECT_FALSE(fs::exists(dir / "out.rtf"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().rfind(".out", 0), 0u) << "a temporary file is left: " << e.path();
 }
 
 TEST_F(Roads, CreateFileAndMissingCodeName) {

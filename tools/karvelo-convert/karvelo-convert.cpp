@@ -195,9 +195,12 @@ int main(int argc, char** argv) {
     if (!terminal) return;
     const int width = 40;
     const int filled = max > 0 ? static_cast<int>(std::min<int64_t>(width, value * width / max)) : 0;
+    // The unit word ("Byte", "Word", "Record") as a count reads: "bytes".
+    std::string units = QString::fromStdString(unit).toLower().toStdString();
+    if (!units.empty()) units += 's';
     std::fprintf(stderr, "\r[%s%s] %lld/%lld %s", std::string(filled, '#').c_str(),
                  std::string(width - filled, ' ').c_str(), static_cast<long long>(value),
-                 static_cast<long long>(max), unit.c_str());
+                 static_cast<long long>(max), units.c_str());
     std::fflush(stderr);
   };
 
