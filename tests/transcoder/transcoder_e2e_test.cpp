@@ -341,7 +341,6 @@ TEST_F(Marathi, CommandLineWordDocuments) {
 // and Kruti Dev 010 text with CR LF, one of them a list of one word a line.
 
 const fs::path kText = kData / "text";
-constexpr int32_t kKruti = 1370103, kUnicode = 1040109;
 
 std::string withCrLf(const std::string& lf) { return std::regex_replace(lf, std::regex("\n"), "\r\n"); }
 
