@@ -153,7 +153,8 @@ std::vector<std::pair<int32_t, std::string>> ConversionJob::fontCodes(const fs::
   db::Database fonts = db::Database::open(findNoCase(installFolder, "main.dll"), {.readOnly = true});
   db::Recordset rs = fonts.openQuery("SELECT Font_Code_Id, Font_Code FROM FontCode ORDER BY Font_Code_Id", {});
   std::vector<std::pair<int32_t, std::string>> codes;
-  for (; !rs.Eof(); rs.MoveNext()) codes.emplace_back(static_cast<int32_t>(rs.Field(0).integer().value_or(0)), rs.Field(1).text());
+  for (; !rs.Eof(); rs.MoveNext())
+    codes.emplace_back(static_cast<int32_t>(rs.Field(0).integer().value_or(0)), rs.Field(1).text());
   return codes;
 }
 
@@ -162,13 +163,14 @@ std::vector<std::pair<int32_t, std::string>> ConversionJob::fontCodes(const fs::
 void ConversionJob::checkFiles() const {
   std::error_code ec;
   if (!fs::exists(input.file, ec))
-    throw JobError("the input file " + input.file + " does not exist: check its name and folder");
+    throw JobError("the input file " + input.file + " does not exist: check its name and folder", true);
   if (fs::is_directory(input.file, ec))
-    throw JobError("the input " + input.file + " is a folder: name a file in it");
+    throw JobError("the input " + input.file + " is a folder: name a file in it", true);
   const fs::path folder = fs::absolute(output.file, ec).parent_path();
   if (!fs::is_directory(folder, ec))
     throw JobError("the folder " + folder.string() + " of the output file " + output.file +
-                   " does not exist: create it or write the output to another folder");
+                   " does not exist: create it or write the output to another folder",
+                   true);
 }
 
 // Both codes must be the font database's: the engine has no table for any other, and the roads would stop

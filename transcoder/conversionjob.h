@@ -69,7 +69,10 @@ struct JobReport {
 // anything is converted or written. The text is one sentence that names the file or code and what to do.
 class JobError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // `missing`: an input file or output folder that is not there, which the run fails on (its word is "Empty"),
+  // as against arguments the job cannot take.
+  explicit JobError(const std::string& what, bool missing = false) : std::runtime_error(what), missing(missing) {}
+  bool missing = false;
 };
 
 class ConversionJob {

@@ -399,7 +399,8 @@ TEST_F(Job, WhatIsNotThereIsNamedBeforeAnyRoadRuns) {
         {"a missing output folder", road.in, noFolder, kSurekh, kIscii,
          {"the folder " + (dir / "no such folder").string() + " of the output file " + noFolder.string(),
           "create it"}},
-        {"an unknown input code", road.in, out, 1234567, kIscii, {"the input code 1234567 is not a font code", "--list-codes"}},
+        {"an unknown input code", road.in, out, 1234567, kIscii,
+         {"the input code 1234567 is not a font code", "--list-codes"}},
         {"an unknown output code", road.in, out, kSurekh, 7654321, {"the output code 7654321 is not a font code"}}};
     for (const Case& c : cases) {
       sides(c.in, c.inCode, c.out, c.outCode, road.table, outTable);
@@ -408,7 +409,8 @@ TEST_F(Job, WhatIsNotThereIsNamedBeforeAnyRoadRuns) {
         ADD_FAILURE() << c.what << " on " << road.ext << " ran";
       } catch (const JobError& e) {
         for (const std::string& part : c.said)
-          EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << c.what << " on " << road.ext << ": " << e.what();
+          EXPECT_NE(std::string(e.what()).find(part), std::string::npos)
+              << c.what << " on " << road.ext << ": " << e.what();
       }
       EXPECT_FALSE(fs::exists(c.out)) << c.what << " on " << road.ext;
       EXPECT_TRUE(messages.empty()) << c.what << " on " << road.ext << ": " << messages.front();
@@ -706,11 +708,11 @@ TEST_F(CommandLine, FailuresNameTheFileOrCodeAndNeverExitOne) {
     std::string said;
     const char* out;
   } cases[] = {
-      {"--in gone.xlsx --in-code 1500104 --out o1.xlsx --out-code 1040109", 64,
+      {"--in gone.xlsx --in-code 1500104 --out o1.xlsx --out-code 1040109", 2,
        "the input file gone.xlsx does not exist: check its name and folder", "o1.xlsx"},
-      {"--in gone.mdb:Books --in-code 1500104 --out o2.mdb:Out --out-code 1040109", 64,
+      {"--in gone.mdb:Books --in-code 1500104 --out o2.mdb:Out --out-code 1040109", 2,
        "the input file gone.mdb does not exist", "o2.mdb"},
-      {"--in in.txt --in-code 1500104 --out nodir/o3.txt --out-code 1040109", 64,
+      {"--in in.txt --in-code 1500104 --out nodir/o3.txt --out-code 1040109", 2,
        "of the output file nodir/o3.txt does not exist: create it", "nodir"},
       {"--in in.txt --in-code 1234567 --out o4.txt --out-code 1040109", 64,
        "the input code 1234567 is not a font code", "o4.txt"},
@@ -724,6 +726,7 @@ TEST_F(CommandLine, FailuresNameTheFileOrCodeAndNeverExitOne) {
   for (const Case& c : cases) {
     const Run r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out, c.status == 64 ? "" : "Empty\n") << c.args;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir / c.out)) << c.args;
   }

@@ -53,8 +53,9 @@ constexpr const char* kHelp =
     "printed on stdout and is the exit status; what was converted, and what was left as it was and why, follows\n"
     "on stderr:\n"
     "  0 True (finished)   1 False (stopped)   2 Empty or False (failed)   3 NoData   4 NoRecord   5 EmptyDoc\n"
-    "  6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments (an input file or output folder that\n"
-    "  is not there, a code that is not known, a format not known, a sheet or field the input has not)\n"
+    "  6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments (a code that is not known, a format\n"
+    "  not known, a sheet or field the input has not)\n"
+    "An input file or an output folder that is not there is named on stderr, and the run ends Empty (2).\n"
     "Only a run stopped with Ctrl+C exits 1; a failure says what went wrong and what to do.\n"
     "\n"
     "Examples: a Marathi text typed in DVBW-TT Surekh into Unicode (UTF-8), and the text field of a table\n"
@@ -233,8 +234,14 @@ int main(int argc, char** argv) {
     result = job.run();
   } catch (const karvelo::JobError& e) {
     karvelo::ui::setFormRunner(nullptr);
-    std::cerr << "karvelo-convert: " << e.what() << "\n"
-              << "karvelo-convert: nothing was converted; karvelo-convert --help explains the arguments\n";
+    std::cerr << "karvelo-convert: " << e.what() << "\n";
+    // A file or folder that is not there fails the run as the roads would, with their word; the rest are the
+    // arguments'.
+    if (e.missing) {
+      std::cout << "Empty\n";
+      return kExit.at("Empty");
+    }
+    std::cerr << "karvelo-convert: nothing was converted; karvelo-convert --help explains the arguments\n";
     return 64;
   }
   if (terminal) std::fputc('\n', stderr);
