@@ -1,6 +1,7 @@
 // ConversionJob: the conversion of the progress page for a host with nobody to answer the forms.
 #include "conversionjob.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -148,6 +149,51 @@ void ConversionJob::chooseFields() {
   }
 }
 
+std::vector<std::pair<int32_t, std::string>> ConversionJob::fontCodes(const fs::path& installFolder) {
+  db::Database fonts = db::Database::open(findNoCase(installFolder, "main.dll"), {.readOnly = true});
+  db::Recordset rs = fonts.openQuery("SELECT Font_Code_Id, Font_Code FROM FontCode ORDER BY Font_Code_Id", {});
+  std::vector<std::pair<int32_t, std::string>> codes;
+  for (; !rs.Eof(); rs.MoveNext())
+    codes.emplace_back(static_cast<int32_t>(rs.Field(0).integer().value_or(0)), rs.Field(1).text());
+  return codes;
+}
+
+// A missing input or output folder is named as such before any road opens a file: the roads would report it
+// as an empty or damaged file, or as an output that is open elsewhere.
+void ConversionJob::checkFiles() const {
+  std::error_code ec;
+  if (!fs::exists(input.file, ec))
+    throw JobError("the input file " + input.file + " does not exist: check its name and folder", true);
+  if (fs::is_directory(input.file, ec))
+    throw JobError("the input " + input.file + " is a folder: name a file in it", true);
+  const fs::path folder = fs::absolute(output.file, ec).parent_path();
+  if (!fs::is_directory(folder, ec))
+    throw JobError("the folder " + folder.string() + " of the output file " + output.file +
+                   " does not exist: create it or write the output to another folder",
+                   true);
+}
+
+// Both codes must be the font database's: the engine has no table for any other, and the roads would stop
+// half-way with an error number. A font database that cannot be read leaves the check to the engine.
+void ConversionJob::checkCodes() {
+  std::vector<std::pair<int32_t, std::string>> codes;
+  try {
+    codes = fontCodes(module_->readSetting("Software\\Karvelo", "AppPath"));
+  } catch (const std::exception& e) {
+    report_.notes.push_back(std::string("the font database cannot be read to check the codes: ") + e.what());
+    return;
+  }
+  const auto known = [&codes](int32_t code) {
+    return std::any_of(codes.begin(), codes.end(), [code](const auto& c) { return c.first == code; });
+  };
+  for (const auto& [side, code] : {std::pair{"input", input.code}, std::pair{"output", output.code}}) {
+    if (!known(code))
+      throw JobError("the " + std::string(side) + " code " + std::to_string(code) +
+                     " is not a font code of the font database: choose one of its codes (karvelo-convert " +
+                     "--list-codes lists them)");
+  }
+}
+
 // The output code's display name, which the converted text's heading names, as the wizard's output page stores
 // it. A code the font database does not know is stored as its digits.
 void ConversionJob::recordOutputCode() {
@@ -183,6 +229,8 @@ ConvertResult ConversionJob::run() {
     throw JobError("sheets are named, but " + input.file + " is not converted as a workbook");
   if (!choices.fields.empty() && isDocumentTag(*inConnect))
     throw JobError("fields are named, but no table of " + input.file + " is");
+  checkFiles();
+  checkCodes();
 
   // Relative names are the caller's: they are made whole against the current folder, which the run never changes.
   std::error_code ec;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documenttranscoder.h"
@@ -63,11 +64,15 @@ struct JobReport {
   std::vector<std::string> lines() const;
 };
 
-// An input or output the job cannot take as given (a format not known, a sheet or a field that is not there):
-// found before anything is converted or written.
+// An input or output the job cannot take as given (a format not known, an input file or an output folder that is
+// not there, a font code the font database does not know, a sheet or a field that is not there): found before
+// anything is converted or written. The text is one sentence that names the file or code and what to do.
 class JobError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // `missing`: an input file or output folder that is not there, which the run fails on (its word is "Empty"),
+  // as against arguments the job cannot take.
+  explicit JobError(const std::string& what, bool missing = false) : std::runtime_error(what), missing(missing) {}
+  bool missing = false;
 };
 
 class ConversionJob {
@@ -90,8 +95,13 @@ class ConversionJob {
   void requestStop();
 
   // Runs the conversion and gives its result. Throws JobError before anything is converted when a format is not
-  // known or a named sheet or field is not there.
+  // known, the input file or the output's folder is not there, a code is not one of the font database's, or a
+  // named sheet or field is not there.
   ConvertResult run();
+
+  // Every font code of the font database (FontCode in Main.dll of `installFolder`) with its display name, by code.
+  // Throws std::runtime_error when the database cannot be read.
+  static std::vector<std::pair<int32_t, std::string>> fontCodes(const std::filesystem::path& installFolder);
 
   const JobReport& report() const { return report_; }
   // The format converter the job drives: a host sets its module's message box and pump on it.
@@ -106,6 +116,8 @@ class ConversionJob {
   // (input or output); nothing when the format is not known.
   static std::optional<std::string> formatOf(const std::string& file, bool hasTable, bool output);
   void settle(const char* name, const std::string& value, bool onlyWhenMissing);
+  void checkFiles() const;
+  void checkCodes();
   void recordOutputCode();
   void chooseSheets(const std::string& workbook);
   void chooseFields();

@@ -372,6 +372,60 @@ TEST_F(Job, NamesThatAreNotThereStopTheJobBeforeAnythingIsWritten) {
   }
 }
 
+// A missing input, a missing output folder and an unknown code are named in one sentence before any road opens a
+// file, on every road, and nothing is written.
+TEST_F(Job, WhatIsNotThereIsNamedBeforeAnyRoadRuns) {
+  makeWorkbook(dir / "in.xlsx");
+  makeTable(dir / "in.mdb");
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  fs::copy_file(kData / "marathi.dvbw.rtf", dir / "in.rtf");
+  fs::copy_file(kData / "marathi.unicode.docx", dir / "in.docx");
+  struct Road {
+    fs::path in;
+    std::string table, ext;
+  } roads[] = {{dir / "in.txt", "", ".txt"},   {dir / "in.rtf", "", ".rtf"},  {dir / "in.docx", "", ".docx"},
+               {dir / "in.xlsx", "", ".xlsx"}, {dir / "in.mdb", "Books", ".mdb"}};
+  for (const Road& road : roads) {
+    const std::string outTable = road.table.empty() ? "" : "Out";
+    const fs::path missing = dir / ("missing" + road.ext), out = dir / ("out" + road.ext);
+    const fs::path noFolder = dir / "no such folder" / ("out" + road.ext);
+    struct Case {
+      const char* what;
+      fs::path in, out;
+      int32_t inCode, outCode;
+      std::vector<std::string> said;
+    } cases[] = {
+        {"a missing input", missing, out, kSurekh, kIscii, {"the input file " + missing.string() + " does not exist"}},
+        {"a missing output folder", road.in, noFolder, kSurekh, kIscii,
+         {"the folder " + (dir / "no such folder").string() + " of the output file " + noFolder.string(),
+          "create it"}},
+        {"an unknown input code", road.in, out, 1234567, kIscii,
+         {"the input code 1234567 is not a font code", "--list-codes"}},
+        {"an unknown output code", road.in, out, kSurekh, 7654321, {"the output code 7654321 is not a font code"}}};
+    for (const Case& c : cases) {
+      sides(c.in, c.inCode, c.out, c.outCode, road.table, outTable);
+      try {
+        job->run();
+        ADD_FAILURE() << c.what << " on " << road.ext << " ran";
+      } catch (const JobError& e) {
+        for (const std::string& part : c.said)
+          EXPECT_NE(std::string(e.what()).find(part), std::string::npos)
+              << c.what << " on " << road.ext << ": " << e.what();
+      }
+      EXPECT_FALSE(fs::exists(c.out)) << c.what << " on " << road.ext;
+      EXPECT_TRUE(messages.empty()) << c.what << " on " << road.ext << ": " << messages.front();
+      messages.clear();
+    }
+  }
+}
+
+TEST_F(Job, FontCodesComeFromTheFontDatabase) {
+  const std::vector<std::pair<int32_t, std::string>> codes = ConversionJob::fontCodes(kApp);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), std::pair<int32_t, std::string>{kUnicode, "Unicode"}), codes.end());
+  EXPECT_NE(std::find(codes.begin(), codes.end(), std::pair<int32_t, std::string>{kIscii, "ISCII"}), codes.end());
+  EXPECT_THROW(ConversionJob::fontCodes(dir), std::runtime_error) << "a folder without a font database";
+}
+
 // ---- tables ----------------------------------------------------------------------------------------------------
 
 TEST_F(Job, ATableConvertsEveryTextAndMemoField) {
@@ -630,6 +684,52 @@ TEST_F(CommandLine, WrongArgumentsAndHelp) {
   EXPECT_EQ(r.status, 0);
   for (const char* option : {"--sheet NAME", "--field NAME", "--unknown-fonts-from-input", "64 wrong arguments"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  for (const char* part : {"--list-codes", "Examples:", "karvelo-convert --in letter.txt --in-code 1500104"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+}
+
+TEST_F(CommandLine, ListCodes) {
+  const Run r = run("--list-codes");
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"1040109\tUnicode\n", "1000105\tISCII\n", "1500104\tDVBW-TT Surekh\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+// Each failure is one sentence naming the file or code, and never exit 1, which is kept for a stopped run.
+TEST_F(CommandLine, FailuresNameTheFileOrCodeAndNeverExitOne) {
+  fs::copy_file(kData / "marathi.dvbw.txt", dir / "in.txt");
+  makeWorkbook(dir / "in.xlsx");
+  makeTable(dir / "in.mdb");
+  writeFile(dir / "latin1.txt", "caf\xe9 \xff\xfe");
+  writeFile(dir / "damaged.docx", "PK this is not a package");
+  struct Case {
+    const char* args;
+    int status;
+    std::string said;
+    const char* out;
+  } cases[] = {
+      {"--in gone.xlsx --in-code 1500104 --out o1.xlsx --out-code 1040109", 2,
+       "the input file gone.xlsx does not exist: check its name and folder", "o1.xlsx"},
+      {"--in gone.mdb:Books --in-code 1500104 --out o2.mdb:Out --out-code 1040109", 2,
+       "the input file gone.mdb does not exist", "o2.mdb"},
+      {"--in in.txt --in-code 1500104 --out nodir/o3.txt --out-code 1040109", 2,
+       "of the output file nodir/o3.txt does not exist: create it", "nodir"},
+      {"--in in.txt --in-code 1234567 --out o4.txt --out-code 1040109", 64,
+       "the input code 1234567 is not a font code", "o4.txt"},
+      {"--in in.xlsx --in-code 1500104 --out o5.xlsx --out-code 1234567", 64,
+       "the output code 1234567 is not a font code", "o5.xlsx"},
+      {"--in in.mdb:Books --in-code 1500104 --out o6.mdb:Out --out-code 1234567", 64,
+       "the output code 1234567 is not a font code", "o6.mdb"},
+      {"--in latin1.txt --in-code 1040109 --out o7.txt --out-code 1500104", 2, "latin1.txt is not Unicode (UTF-8) text",
+       "o7.txt"},
+      {"--in damaged.docx --in-code 1500104 --out o8.docx --out-code 1040109", 2, "damaged.docx", "o8.docx"}};
+  for (const Case& c : cases) {
+    const Run r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out, c.status == 64 ? "" : "Empty\n") << c.args;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir / c.out)) << c.args;
+  }
 }
 
 }  // namespace

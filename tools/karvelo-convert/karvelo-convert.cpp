@@ -22,15 +22,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: karvelo-convert --in FILE[:TABLE] --in-code CODE --out FILE[:TABLE] --out-code CODE\n"
-    "                       [--sheet NAME]... [--field NAME]... [--unknown-fonts-from-input]\n";
+    "                       [--sheet NAME]... [--field NAME]... [--unknown-fonts-from-input]\n"
+    "       karvelo-convert --list-codes | --help\n";
 
 constexpr const char* kHelp =
     "Converts the Devanagari text of one document or table from one font code to another, as the conversion\n"
     "wizard does, without asking anything.\n"
     "\n"
-    "  --in FILE[:TABLE]     the input: a document, or a file and one of its tables\n"
+    "  --in FILE[:TABLE]     the input: a document, or a file and one of its tables (the file must exist)\n"
     "  --in-code CODE        the seven-digit font code the input is typed in (1500104 DVBW-TT Surekh ...)\n"
-    "  --out FILE[:TABLE]    the output, never the input itself\n"
+    "  --out FILE[:TABLE]    the output, never the input itself, in a folder that exists\n"
     "  --out-code CODE       the font code to write (1000105 ISCII, 1130103 DV-TT Surekh ...)\n"
     "  --sheet NAME          a worksheet of an input workbook to convert (repeat for more); without it every\n"
     "                        worksheet is converted\n"
@@ -40,6 +41,7 @@ constexpr const char* kHelp =
     "                        convert the runs of a Word document or workbook whose font no font list knows (or\n"
     "                        that several codes share, none of them the input code) from the input code; without\n"
     "                        it they are left as they are and counted in the report\n"
+    "  --list-codes          print every font code with its name, one a line (CODE, a tab, NAME)\n"
     "  --help                this text\n"
     "\n"
     "A file without a table is a document: .txt/.aci text, .rtf, .doc/.docx Word, .xls/.xlsx workbook, .sla/.p65\n"
@@ -50,8 +52,17 @@ constexpr const char* kHelp =
     "Progress goes to a terminal on stderr, and Ctrl+C stops the run as the Stop button does. The result word is\n"
     "printed on stdout and is the exit status; what was converted, and what was left as it was and why, follows\n"
     "on stderr:\n"
-    "  0 True (finished)   1 False (stopped)   2 Empty (failed)   3 NoData   4 NoRecord   5 EmptyDoc\n"
-    "  6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments\n"
+    "  0 True (finished)   1 False (stopped)   2 Empty or False (failed)   3 NoData   4 NoRecord   5 EmptyDoc\n"
+    "  6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments (a code that is not known, a format\n"
+    "  not known, a sheet or field the input has not)\n"
+    "An input file or an output folder that is not there is named on stderr, and the run ends Empty (2).\n"
+    "Only a run stopped with Ctrl+C exits 1; a failure says what went wrong and what to do.\n"
+    "\n"
+    "Examples: a Marathi text typed in DVBW-TT Surekh into Unicode (UTF-8), and the text field of a table\n"
+    "typed in Kruti Dev 010 into ISCII, written as a new table of a database:\n"
+    "  karvelo-convert --in letter.txt --in-code 1500104 --out letter.utf8.txt --out-code 1040109\n"
+    "  karvelo-convert --in books.mdb:Books --in-code 1370103 --out books.mdb:BooksIscii --out-code 1000105 \\\n"
+    "                  --field Title\n"
     "\n"
     "On a first run (no AppPath in the settings) the folder of this program is recorded as the install folder.\n";
 
@@ -132,6 +143,19 @@ std::filesystem::path ownFolder() {
   return ec ? std::filesystem::path() : self.parent_path();
 }
 
+// The codes of the installed font database, "CODE<TAB>NAME" a line.
+int listCodes() {
+  try {
+    for (const auto& [code, name] : karvelo::ConversionJob::fontCodes(ownFolder()))
+      std::cout << code << "\t" << name << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "karvelo-convert: the font database of " << ownFolder().string()
+              << " cannot be read (" << e.what() << "): install Karvelo again\n";
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +167,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage << "\n" << kHelp;
       return 0;
     }
+    if (k == "--list-codes") return listCodes();
     if (k == "--unknown-fonts-from-input") {
       choices.unknownFontsFromInput = true;
       continue;
@@ -210,7 +235,14 @@ int main(int argc, char** argv) {
   } catch (const karvelo::JobError& e) {
     karvelo::ui::setFormRunner(nullptr);
     std::cerr << "karvelo-convert: " << e.what() << "\n";
-    return usage();
+    // A file or folder that is not there fails the run as the roads would, with their word; the rest are the
+    // arguments'.
+    if (e.missing) {
+      std::cout << "Empty\n";
+      return kExit.at("Empty");
+    }
+    std::cerr << "karvelo-convert: nothing was converted; karvelo-convert --help explains the arguments\n";
+    return 64;
   }
   if (terminal) std::fputc('\n', stderr);
   karvelo::ui::setFormRunner(nullptr);
@@ -218,6 +250,8 @@ int main(int argc, char** argv) {
   std::cout << word << "\n";
   std::cout.flush();
   for (const std::string& line : job.report().lines()) std::cerr << "karvelo-convert: " << line << "\n";
+  // 1 is kept for a run the user stopped: a road that ends false on its own has failed.
+  if (word == "False" && !interrupted) return 2;
   const auto status = kExit.find(word);
   return status == kExit.end() ? 2 : status->second;
 }
