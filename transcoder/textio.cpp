@@ -8,6 +8,8 @@
 
 #include "transcoder_internal.h"
 
+#include "iscii.h"
+
 namespace fs = std::filesystem;
 
 namespace karvelo::detail {
@@ -284,7 +286,7 @@ std::string EnglishRuns::strip(std::string_view text) {
 }
 
 void setConvertedText(RtfOutput& box, EnglishRuns& runs, const objFont& font, std::string_view text,
-                      bool englishInOutputFont) {
+                      bool englishInOutputFont, bool unicode) {
   for (const auto& p : runs.split(text)) {
     if (p.text.empty()) continue;
     if (p.english && !englishInOutputFont) {
@@ -292,7 +294,11 @@ void setConvertedText(RtfOutput& box, EnglishRuns& runs, const objFont& font, st
     } else {
       box.setFormat(font.Name, font.Size * 2, font.Bold, font.Italic, font.UnderLine, false);
     }
-    box.insert(p.text);
+    if (unicode && !p.english) {
+      box.insertUnicode(iscii::toUtf16(p.text));
+    } else {
+      box.insert(p.text);
+    }
   }
 }
 

@@ -203,7 +203,7 @@ ConvertResult CFormatConv::ConvertTxtToRtf(const std::string& InputFile, const s
   try {
     detail::EnglishRuns runs;
     const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode, [&](const std::string& converted) {
-      detail::setConvertedText(*box, runs, font, converted);
+      detail::setConvertedText(*box, runs, font, converted, false, OpCode == detail::kCodeUnicode);
     });
     box->commit();
     return finished;

@@ -115,9 +115,10 @@ class EnglishRuns {
 };
 
 // Sets a converted text into the box: English runs in Arial at 10 points, the rest in the output font; bold,
-// italic and underline from the output font.
+// italic and underline from the output font. With `unicode` the text is ISCII that goes into the box as Unicode
+// (\u escapes), as code 1040109 is written in RTF.
 void setConvertedText(RtfOutput& box, EnglishRuns& runs, const objFont& font, std::string_view text,
-                      bool englishInOutputFont = false);
+                      bool englishInOutputFont = false, bool unicode = false);
 
 }  // namespace karvelo::detail
 

@@ -390,6 +390,28 @@ TEST_F(UnicodeText, UnicodeFileIntoKrutiDevAndBack) {
   EXPECT_EQ(readFile(dir / "back.txt").rfind(std::string(karvelo::kHeadingA) + "ISCII\r\n", 0), 0u);
 }
 
+// Unicode written into an RTF is its \u escapes: read back from them, the text is the true text.
+TEST_F(UnicodeText, KrutiDevFileIntoUnicodeRtf) {
+  sides("TXT;", kText / "lo.marathi.kruti.txt", kKruti, "RTF;", dir / "out.rtf", kUnicode);
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  const std::string rtf = readFile(dir / "out.rtf");
+  // Both as the UTF-8 of their Devanagari letters (U+0900 to U+097F: E0 A4 80 to E0 A5 BF).
+  std::string shown;
+  const std::regex escape(R"(\\u(-?[0-9]+)\?)");
+  for (std::sregex_iterator it(rtf.begin(), rtf.end(), escape), end; it != end; ++it) {
+    const unsigned c = static_cast<uint16_t>(std::stoi((*it)[1].str()));
+    shown += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  const std::string text = readFile(kText / "true.marathi.txt");
+  std::string truth;
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] == '\xE0' && (text[i + 1] == '\xA4' || text[i + 1] == '\xA5')) truth += text.substr(i, 3);
+  }
+  EXPECT_FALSE(truth.empty());
+  EXPECT_EQ(shown, truth);
+}
+
 TEST_F(UnicodeText, KrutiDevFileWithCrLfIntoUnicode) {
   const std::string unicode = convert(kText / "lo.marathi.kruti.txt", kKruti, dir / "out.txt", kUnicode);
   EXPECT_EQ(unicode, withCrLf(readFile(kText / "true.marathi.txt")));
