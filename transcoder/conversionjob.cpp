@@ -174,39 +174,31 @@ void ConversionJob::checkFiles() const {
 }
 
 // Both codes must be the font database's: the engine has no table for any other, and the roads would stop
-// half-way with an error number. A font database that cannot be read leaves the check to the engine.
-void ConversionJob::checkCodes() {
+// half-way with an error number. A font database that cannot be read leaves the check to the engine. Gives the
+// output code's display name (its digits when the database cannot be read).
+std::string ConversionJob::checkCodes() {
   std::vector<std::pair<int32_t, std::string>> codes;
   try {
     codes = fontCodes(module_->readSetting("Software\\Karvelo", "AppPath"));
   } catch (const std::exception& e) {
     report_.notes.push_back(std::string("the font database cannot be read to check the codes: ") + e.what());
-    return;
+    return std::to_string(output.code);
   }
-  const auto known = [&codes](int32_t code) {
-    return std::any_of(codes.begin(), codes.end(), [code](const auto& c) { return c.first == code; });
+  const auto find = [&codes](int32_t code) {
+    return std::find_if(codes.begin(), codes.end(), [code](const auto& c) { return c.first == code; });
   };
   for (const auto& [side, code] : {std::pair{"input", input.code}, std::pair{"output", output.code}}) {
-    if (!known(code))
+    if (find(code) == codes.end())
       throw JobError("the " + std::string(side) + " code " + std::to_string(code) +
                      " is not a font code of the font database: choose one of its codes (karvelo-convert " +
                      "--list-codes lists them)");
   }
+  return find(output.code)->second;
 }
 
 // The output code's display name, which the converted text's heading names, as the wizard's output page stores
-// it. A code the font database does not know is stored as its digits.
-void ConversionJob::recordOutputCode() {
-  std::string name = std::to_string(output.code);
-  try {
-    const fs::path main = findNoCase(module_->readSetting("Software\\Karvelo", "AppPath"), "main.dll");
-    db::Database fonts = db::Database::open(main, {.readOnly = true});
-    db::Recordset rs = fonts.openQuery("SELECT Font_Code FROM FontCode WHERE Font_Code_Id = ?",
-                                       {db::Value(static_cast<int64_t>(output.code))});
-    if (!rs.Eof()) name = rs.Field(0).text();
-  } catch (const std::exception& e) {
-    report_.notes.push_back(std::string("the font database cannot be read for the output code's name: ") + e.what());
-  }
+// it.
+void ConversionJob::recordOutputCode(const std::string& name) {
   clsRegistry reg = module_->registryFile.empty() ? clsRegistry() : clsRegistry(module_->registryFile);
   try {
     reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Output", "CodeSelected", name);
@@ -230,7 +222,7 @@ ConvertResult ConversionJob::run() {
   if (!choices.fields.empty() && isDocumentTag(*inConnect))
     throw JobError("fields are named, but no table of " + input.file + " is");
   checkFiles();
-  checkCodes();
+  const std::string outputName = checkCodes();
 
   // Relative names are the caller's: they are made whole against the current folder, which the run never changes.
   std::error_code ec;
@@ -254,7 +246,7 @@ ConvertResult ConversionJob::run() {
   }
   // Nobody picks the interactive transliteration: English goes in fast mode, as the progress page writes it.
   settle("ConvMode", "Fast", false);
-  recordOutputCode();
+  recordOutputCode(outputName);
   conv_->unattended = CFormatConv::Unattended{choices.unknownFontsFromInput};
   lastCount_ = 0;
   conv_->NotifyCurValue = [this](int64_t value) {

@@ -117,8 +117,8 @@ class ConversionJob {
   static std::optional<std::string> formatOf(const std::string& file, bool hasTable, bool output);
   void settle(const char* name, const std::string& value, bool onlyWhenMissing);
   void checkFiles() const;
-  void checkCodes();
-  void recordOutputCode();
+  std::string checkCodes();
+  void recordOutputCode(const std::string& name);
   void chooseSheets(const std::string& workbook);
   void chooseFields();
   void finishReport(const std::string& connect, const ConvertResult& result);
