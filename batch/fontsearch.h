@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <filesystem>
 #include <string>
 
 #include "batch.h"
@@ -79,6 +80,9 @@ class frmSearchFont : public QDialog {
   void setVenderList(Source source);
   void noRecords();
   void unload();
+  // Runs the steps of a search; a marked one says "No records found" when it leaves the grid empty.
+  template <class Search>
+  void search(Search&& steps, bool marked = true);
 
   Globals& g_;
   std::filesystem::path database_;
