@@ -63,6 +63,7 @@ frmCreateFolder::frmCreateFolder(Globals& globals, QWidget* parent) : QDialog(pa
   txtNewFolder = ui::make<QLineEdit>(this, "TextBox", "txtNewFolder", 1200, 240, 3960, 375);
   lblCurDirIs = ui::captionLabel(this, "lblCurDirIs", 240, 780, 1800, 315, "Current Folder: ");
   lblCurDir = ui::make<QLabel>(this, "Label", "lblCurDir", 240, 1110, 4920, 315);
+  lblCurDir->setTextFormat(Qt::PlainText);  // a folder's name is shown as it is, never read as markup
   swfOk = ui::imageButton(this, "swfOk", 240, 1680);
   swfCancel = ui::imageButton(this, "swfCancel", 840, 1680);
   cmdOK = commandButton(this, "cmdOK", "&OK", 2760, 1740, 1140);
