@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "batch.h"
 #include "controls.h"
 #include "db.h"
 #include "dialogs.h"
@@ -43,6 +44,8 @@
 #include "table_dialogs.h"
 #include "txtprogress.h"
 #include "fileviewer.h"
+#include "folderdialog.h"
+#include "fontsearch.h"
 #include "host.h"
 #include "legacytext.h"
 #include "panes.h"
@@ -101,6 +104,9 @@ std::unique_ptr<QWidget> settingsForm(const char* page) {
 // The previews of the viewers hold a real Marathi sample, converted by SourceView itself through the engine of
 // the install folder, as a user would see it.
 std::filesystem::path gOut;
+// The folder program's results, made on the gallery's host.
+batch::Globals* gBatch = nullptr;
+batch::Globals& batchGlobals() { return *gBatch; }
 const char* const kMarathiSample =
     "\u092e\u0939\u093e\u0930\u093e\u0937\u094d\u091f\u094d\u0930 \u0930\u093e\u091c\u094d\u092f\u093e\u091a\u0940 "
     "\u0930\u093e\u091c\u0927\u093e\u0928\u0940 \u092e\u0941\u0902\u092c\u0908 \u0906\u0939\u0947. "
@@ -191,6 +197,7 @@ void preparePreview(Form& f) {
 struct GalleryForm {
   const char* name;
   std::function<std::unique_ptr<QWidget>(const std::string& script)> make;
+  bool englishOnly = false;  // a form of fixed English texts, the same in every script, is rendered once
 };
 
 const GalleryForm kForms[] = {
@@ -402,7 +409,23 @@ const GalleryForm kForms[] = {
        f->Combo1->setCurrentText("DVB-TTMarvik");
        f->faceClick();
        return std::unique_ptr<QWidget>(std::move(f));
-     }},
+     }},    // The folder program's own dialogs, with fixed English texts.
+    {"BatchConverter.frmBrowFolder", [](const std::string&) {
+       auto f = std::make_unique<batch::frmBrowFolder>(batchGlobals());
+       f->Dir1->setPath(QCoreApplication::applicationDirPath().toStdString());
+       return std::unique_ptr<QWidget>(std::move(f));
+     }, true},
+    {"BatchConverter.frmCreateFolder", [](const std::string&) {
+       auto f = std::make_unique<batch::frmCreateFolder>(batchGlobals());
+       f->lblCurDir->setText(QCoreApplication::applicationDirPath());
+       f->txtNewFolder->setText("Converted");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }, true},
+    {"BatchConverter.frmSearchFont", [](const std::string&) {
+       auto f = std::make_unique<batch::frmSearchFont>(batchGlobals());
+       f->txtFontName->setText("DV");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }, true},
 };
 
 bool drawsAll(const QString& text, const QFont& font) {
@@ -433,6 +456,8 @@ int main(int argc, char** argv) {
   // Every box a form would show, failure reports included, is recorded by the runner: the gallery counts it.
   ScriptedRunner runner;
   Host host(argc, argv, {.errors = std::make_shared<GalleryErrors>(), .runner = &runner});
+  batch::Globals batchResults(host);
+  gBatch = &batchResults;
   const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdString();
   clsRegistry reg;
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
@@ -449,6 +474,7 @@ int main(int argc, char** argv) {
   for (const char* script : {"DV", "HN", "EN"}) {
     reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", script);
     for (const GalleryForm& g : kForms) {
+      if (g.englishOnly && std::string(script) != "EN") continue;
       try {
         std::unique_ptr<QWidget> form = g.make(script);
         form->show();

@@ -365,14 +365,12 @@ frmBrowFolder::frmBrowFolder(QWidget* parent) : QDialog(parent) {
   swfCancel->Click = [this] { cancelClick(); };
   swfNetwork->Click = [this] { networkClick(); };
   swfNewFold->Click = [this] { newFolderClick(); };
+  browsing_ = std::make_unique<FolderBrowsing>(*this, *Drive1, *Dir1);
   Drive1->Change = [this] { driveChange(); };
   dress(this);
 }
 
-void frmBrowFolder::activate() {
-  restore_ = false;
-  remembered_ = Dir1->path();
-}
+void frmBrowFolder::activate() { browsing_->activate(); }
 
 void frmBrowFolder::okClick() {
   dialogState().chosenFolder = Dir1->path();
@@ -384,10 +382,7 @@ void frmBrowFolder::cancelClick() {
   hide();
 }
 
-void frmBrowFolder::networkClick() {
-  MapNetworkDrive(this);
-  Drive1->refresh();
-}
+void frmBrowFolder::networkClick() { browsing_->networkClick(); }
 
 void frmBrowFolder::newFolderClick() {
   ShowCreateFolder(Dir1->path());
@@ -399,24 +394,36 @@ void frmBrowFolder::newFolderClick() {
   }
 }
 
-void frmBrowFolder::driveChange() {
-  const std::string chosen = Drive1->drive();
-  remembered_ = Dir1->path();
+void frmBrowFolder::driveChange() { browsing_->driveChange(); }
+
+void FolderBrowsing::activate() {
+  restore_ = false;
+  remembered_ = folders_.path();
+}
+
+void FolderBrowsing::networkClick() {
+  MapNetworkDrive(&form_);
+  drives_.refresh();
+}
+
+void FolderBrowsing::driveChange() {
+  const std::string chosen = drives_.drive();
+  remembered_ = folders_.path();
   try {
     if (!restore_) {
-      Dir1->setPath(chosen);
+      folders_.setPath(chosen);
     } else {
-      Dir1->setPath(remembered_);
+      folders_.setPath(remembered_);
       restore_ = false;
     }
   } catch (const std::system_error& e) {
     critical("Karvelo", q(chosen) + "\\ not accessible\nDevice not ready");
     try {
-      Dir1->setPath(remembered_);
+      folders_.setPath(remembered_);
     } catch (const std::system_error&) {
     }
     restore_ = true;
-    Drive1->setDriveOf(remembered_);
+    drives_.setDriveOf(remembered_);
     restore_ = false;
   }
 }

@@ -93,6 +93,29 @@ std::string driveOf(const std::string& path);
 
 std::string MapNetworkDrive(QWidget* owner);
 
+// The folder dialog's handlers of its drive list, its network button and its activation, over the form's drive
+// list and folder list. Every folder dialog of the system runs these same handlers: this toolkit's and the
+// folder program's own.
+class FolderBrowsing {
+ public:
+  FolderBrowsing(QWidget& form, DriveList& drives, FolderList& folders)
+      : form_(form), drives_(drives), folders_(folders) {}
+  // Activation: ends a pending restore and remembers the open folder.
+  void activate();
+  // The drive list changed: the folder list follows the drive; an unreadable drive is reported and the lists
+  // go back to the remembered folder.
+  void driveChange();
+  // Network: the system's network connection, then the drive list afresh.
+  void networkClick();
+
+ private:
+  QWidget& form_;
+  DriveList& drives_;
+  FolderList& folders_;
+  std::string remembered_;
+  bool restore_ = false;
+};
+
 class frmCreateFolder : public QDialog {
   Q_OBJECT
  public:
@@ -121,8 +144,7 @@ class frmBrowFolder : public QDialog {
   void newFolderClick();
 
  private:
-  std::string remembered_;
-  bool restore_ = false;
+  std::unique_ptr<FolderBrowsing> browsing_;  // made once the lists are
 };
 
 // The font form: a font name and a size, each picked from a list under its search box. Nothing fills the
