@@ -3,12 +3,13 @@
 
     make_samples.py
 
-marathi.dvbw.txt is that text as it stands: Marathi prose typed in DVBW-TT Surekh, lines ended by CR LF.
+marathi.dvbw.txt is that text as it stands: Marathi sentences written for the tests (marathi.utf8.txt there) that our
+engine wrote into DVBW-TT Surekh from ISCII, lines ended by CR LF. Nobody typed these bytes in the font.
 marathi.dvbw.docx is a Word document LibreOffice saves from a flat OpenDocument text written here: an English
 heading in Liberation Serif, then each line of the text as a paragraph set in DVBW-TTSurekh, 14 pt
 (soffice --headless --convert-to docx:"MS Word 2007 XML").
 tests/transcoder/data/marathi.unlisted.docx is the same document with the face renamed "Sahyadri Old Dev", a
-face no font list knows (the converter would have to ask which code it is typed in).
+face no font list knows (the converter would have to ask which code its text is in).
 """
 import zipfile
 import shutil

@@ -52,7 +52,8 @@ std::string utf8(const std::u16string& s) {
   return QString::fromUtf16(s.data(), qsizetype(s.size())).toUtf8().toStdString();
 }
 
-// A Marathi text as it is stored in a run of DV-TTSurekh: its bytes, as the characters of a document (UTF-8).
+// A Marathi text as our engine writes it in DV-TTSurekh from ISCII, stored in a run of that face: its bytes, as the
+// characters of a document (UTF-8).
 std::string surekhBytes(const char* marathi) {
   TextCodeConverter converter;
   return converter.ConvertText(iscii::fromUtf16(U(marathi)), 1000105, 1130103);

@@ -1,5 +1,6 @@
-// Genuine Access (Jet 4) databases through the table layer: books.mdb, written by fixtures/make_jet.py from the
-// published file format, read as a converter reads a publisher's database (table names, field types and sizes,
+// Access (Jet 4) database files through the table layer: books.mdb, written by our own fixtures/make_jet.py from
+// the published file format (its Marathi is our engine's DVBW-TT Surekh writing of sentences made up for the
+// tests), read as a converter reads an Access table of legacy-font text (table names, field types and sizes,
 // every value, legacy-font bytes back byte for byte, Nulls, an inline memo and one on long value pages) and never
 // written. mdbtools' own programs read the same file, which shows the fixture is a Jet file and not just
 // something our reader happens to accept.
@@ -170,7 +171,7 @@ int32_t errorOf(const std::function<void()>& f) {
   return 0;
 }
 
-// A genuine Jet file is an input only: every change is refused with 3027, even when it was not opened read-only,
+// A Jet file is an input only: every change is refused with 3027, even when it was not opened read-only,
 // and the file stays as it was.
 TEST_F(Jet, RefusesEveryChange) {
   const std::string before = readFile(books);

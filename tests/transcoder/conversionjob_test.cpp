@@ -72,14 +72,14 @@ QApplication& app() {
   return *a;
 }
 
-// Marathi (UTF-8) as typed in DV-TT Surekh: its bytes, and those bytes as the characters of a package (UTF-8).
+// Marathi (UTF-8) as our engine writes it in DV-TT Surekh from ISCII: its bytes, and those bytes as the characters of a package (UTF-8).
 std::string surekhBytes(const std::string& marathi) {
   karvelo::TextCodeConverter converter(kApp / "libGlyphRecoder.so", kApp / "ConvDll");
   return converter.ConvertText(karvelo::testsupport::utf8ToIscii(marathi), kIscii, kSurekh);
 }
 std::string surekh(const std::string& marathi) { return karvelo::cp1252::toUtf8(surekhBytes(marathi)); }
 
-// Marathi (UTF-8) as typed in Kruti Dev 010: its bytes, and those bytes as the characters of a package.
+// Marathi (UTF-8) as our engine writes it in Kruti Dev 010 from ISCII: its bytes, and those bytes as the characters of a package.
 std::string krutiBytes(const std::string& marathi) {
   karvelo::TextCodeConverter converter(kApp / "libGlyphRecoder.so", kApp / "ConvDll");
   return converter.ConvertText(karvelo::testsupport::utf8ToIscii(marathi), kIscii, kKruti);

@@ -1,6 +1,8 @@
-// Marathi documents end to end: a text file, an RTF document and a Scribus publication typed in DVBW-TT Surekh
-// (tests/transcoder/data, made by make_fixtures.py from marathi.utf8.txt) convert through the real engine, the
-// RTF reader and the publication application, and read back as the same Marathi text.
+// Marathi documents end to end: a text file, an RTF document and a Scribus publication in DVBW-TT Surekh
+// (tests/transcoder/data, made by make_fixtures.py: the Marathi sentences of marathi.utf8.txt, written for these
+// tests, that our engine wrote into DVBW-TT Surekh from ISCII) convert through the real engine, the RTF reader and
+// the publication application, and read back as the same Marathi text. Text that people typed in legacy fonts goes
+// through the documents in typed_text_test.cpp.
 #include <sys/resource.h>
 #include <sys/wait.h>
 

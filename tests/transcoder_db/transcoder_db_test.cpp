@@ -1,6 +1,7 @@
 // The database road of the format converter and its table, worksheet and field dialogs, over the table layer:
 // with the stand-in engine (which marks every conversion "{S>D:text}") for what is converted and what is copied,
-// and with the real engine for Marathi text typed in a legacy font, read back by sqlite3.
+// and with the real engine for Marathi text in a legacy font (our engine's writing of it from ISCII), read back by
+// sqlite3.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -449,10 +450,11 @@ TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
   }
 }
 
-// A publisher's genuine Access 2000 database (books.mdb of the table layer's tests, read through mdbtools): the
+// An Access 2000 database file (books.mdb of the table layer's tests, which our own fixture script writes from the
+// published Jet format, its Marathi in DVBW-TT Surekh as our engine writes it; read through mdbtools): the
 // legacy-font title and memo fields become ISCII in a new SQLite database, every other field is copied as it was,
 // and the Jet file is left untouched.
-TEST_F(MarathiTable, AGenuineJetTableToIsciiReadBySqlite3) {
+TEST_F(MarathiTable, AJetTableToIsciiReadBySqlite3) {
 #ifndef KARVELO_HAVE_MDBTOOLS
   GTEST_SKIP() << "the table layer is built without mdbtools";
 #endif

@@ -5,7 +5,8 @@
 
 ISCII_FILE is marathi.utf8.txt in ISCII (tests/support's utf8ToIscii), DVBW_FILE the same text in the DVBW-TT
 Surekh layout (glyphrecode --from 1000105 --to 1500104, checked to come back to the same ISCII). Out of them come
-  marathi.dvbw.txt   the text typed in DVBW-TTSurekh, lines ended by CR LF as a Windows editor saves them;
+  marathi.dvbw.txt   the text in DVBW-TTSurekh as our engine writes it (nobody typed these bytes), lines ended by
+                     CR LF as a Windows editor saves them;
   marathi.dvbw.rtf   the same as an RTF document (a font table, the text in that font, \\'hh escapes, \\par);
   marathi.dvbw.sla   a Scribus 1.5 publication with the text in one frame, set in DVBW-TTSurekh, and an English
                      heading in Arial.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the text-road fixtures: real text files saved by LibreOffice, in Unicode and in legacy fonts.
+"""Makes the text-road fixtures: text files saved by LibreOffice, in Unicode and in legacy fonts.
 
     make_text_fixtures.py INSTALL_FOLDER      (e.g. build/app: glyphrecode and ConvDll)
 
@@ -14,10 +14,11 @@ What is made from them, each by LibreOffice from an HTML document this script wr
   lo.mixed.utf8.txt   true.mixed.txt as LibreOffice saves Unicode text:
                       soffice --headless --convert-to 'txt:Text (encoded):UTF8,CRLF'   (a byte-order mark, CR LF)
   lo.marathi.utf8.txt true.marathi.txt the same way, with LF line ends ('...:UTF8,LF')
-  lo.marathi.kruti.txt true.marathi.txt typed in Kruti Dev 010 (code 1370103), saved as Windows text with CR LF:
+  lo.marathi.kruti.txt true.marathi.txt in Kruti Dev 010 (code 1370103) as our engine writes it, saved as Windows
+                      text with CR LF:
                       soffice --headless --convert-to 'txt:Text (encoded):MS_1252,CRLF'
   lo.words.kruti.txt  every word of true.marathi.txt on a line of its own, in Kruti Dev 010, CR LF
-The Kruti Dev bytes come from the true text through ISCII (the code chart of IS 13194 below) and glyphrecode --from 1000105 --to 1370103; each is checked to come back to the same ISCII.
+Nobody typed the Kruti Dev bytes: they come from the true text through ISCII (the code chart of IS 13194 below) and glyphrecode --from 1000105 --to 1370103; each is checked to come back to the same ISCII.
 """
 import subprocess
 import sys
