@@ -216,8 +216,9 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
   const std::string key = f.key;
   for (const std::string& text : ComposedSl30Texts(t)) {
     const std::string item = Show(text);
-    // (first, so that every family of the group lets pass the same texts)
-    if (tally.Skip(InSl30Group(f) && VowelWithSign(text), "sl30 group", "a vowel with a sign", item)) continue;
+    // (recorded first, so that every family of the group lists the same texts; let pass after the conversion)
+    const bool vowelWithSign =
+        tally.Skip(InSl30Group(f) && VowelWithSign(text), "sl30 group", "a vowel with a sign", item);
     // dvbw writes the Marathi ल (99) as its usual ल (the rules give it no glyph of its own).
     if (tally.Skip(key == "dvbw" && text.find('\x63') != std::string::npos, key, "folds the Marathi la", item)) continue;
     // dvb has no glyph for द्द: it is spelled द ् द, and the dvb rule that joins द and a rakar into द्र reads
@@ -231,7 +232,7 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     const std::string font = t.Must(text, kSl30, f.code);
     if (InSl30Group(f)) {
       // the same text, and the same again after a round through each hub
-      if (tally.Skip(!Sl30ReadsBack(f, text), key, "does not read back", item)) continue;
+      if (tally.Skip(!Sl30ReadsBack(f, text), key, "does not read back", item) || vowelWithSign) continue;
       tally.Check();
       const std::string read = ReadText(t, t.Must(font, f.code, kSl30));
       EXPECT_EQ(read, ReadText(t, text)) << f.key << " " << Show(font);
