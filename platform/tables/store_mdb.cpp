@@ -7,6 +7,8 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "cp1252.h"
 #include "files.h"
@@ -86,7 +88,18 @@ class MdbCursor : public Cursor {
     }
   }
   bool next(std::vector<Value>& row) override {
-    if (!mdb_fetch_row(table_.get())) return false;
+    if (!mdb_fetch_row(table_.get())) {
+      // mdbtools passes over a data page it does not recognise as one of the table's, so a page overwritten on
+      // disk reads as records that are simply not there. The table's definition keeps the number of records
+      // Jet wrote: fewer read means the file is damaged, never a shorter table.
+      if (read_ != table_->num_rows) {
+        fail(kUnrecognisedFormat, "the table '" + name_ + "' is damaged: it holds " +
+                                      std::to_string(table_->num_rows) + " records, of which " +
+                                      std::to_string(read_) + " can be read");
+      }
+      return false;
+    }
+    ++read_;
     row.assign(buffers_.size(), Value{});
     for (size_t i = 0; i < buffers_.size(); ++i) {
       if (lengths_[i] <= 0) continue;
@@ -115,6 +128,7 @@ class MdbCursor : public Cursor {
   std::unique_ptr<MdbTableDef, TableCloser> table_;
   std::string name_;
   size_t bindSize_ = 0;
+  unsigned read_ = 0;
   std::vector<std::unique_ptr<char[]>> buffers_;
   std::vector<int> lengths_;
   std::vector<int32_t> types_;
@@ -129,6 +143,7 @@ class MdbStore : public Store {
     mdb_set_date_fmt(h, kDateFormat);
     mdb_set_shortdate_fmt(h, kShortDateFormat);
     mdb_set_bind_size(h, bindSizeFor(file));
+    checkCatalog();
     if (!mdb_read_catalog(h, MDB_TABLE)) fail(kUnrecognisedFormat, "'" + file.string() + "' has no readable catalog");
   }
   std::vector<std::string> tableNames() override {
@@ -162,6 +177,27 @@ class MdbStore : public Store {
   bool writable() const override { return false; }
 
  private:
+  // A damaged catalog page would otherwise read as a database with fewer tables or none. The catalog
+  // (MSysObjects) is the table whose definition is on page 2 of every Jet file; its records are counted as the
+  // records of any table are.
+  void checkCatalog() {
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb_.get();
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    std::snprintf(catalog.object_name, sizeof catalog.object_name, "%s", "MSysObjects");
+    std::unique_ptr<MdbTableDef, TableCloser> def(mdb_read_table(&catalog));
+    if (!def) fail(kUnrecognisedFormat, "'" + file_.string() + "' has no readable catalog");
+    mdb_read_columns(def.get());
+    mdb_rewind_table(def.get());
+    unsigned read = 0;
+    while (mdb_fetch_row(def.get())) ++read;
+    if (read != def->num_rows) {
+      fail(kUnrecognisedFormat, "'" + file_.string() + "' is damaged: its catalog holds " +
+                                    std::to_string(def->num_rows) + " objects, of which " + std::to_string(read) +
+                                    " can be read");
+    }
+  }
   [[noreturn]] void readOnly() { fail(kReadOnly, "an Access (Jet) database is read, never written"); }
   MdbCatalogEntry* entry(const std::string& table) {
     for (unsigned i = 0; i < mdb_->num_catalog; ++i) {

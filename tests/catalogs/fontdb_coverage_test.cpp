@@ -50,13 +50,19 @@ bool unknownToTheEngine(const std::string& failure) {
 TEST(FontDatabaseCoverage, EveryListedCodeIsOneTheEngineConverts) {
   Database db = Database::open(kApp / "Main.dll", {.readOnly = true});
   std::set<int64_t> waiting;
+  std::set<std::string> notInTheirList;
+  int checked = 0;
   for (auto [code, type] : codesOf(db, "FileType NOT IN ('NA')")) {
     SCOPED_TRACE(code);
     const bool input = type.find("IP") != std::string::npos;
     const bool output = type.find("01") != std::string::npos || type.find("03") != std::string::npos;
     EXPECT_TRUE(input || output) << "a listed code in no list: " << type;
     for (auto [from, to] : {std::pair<int64_t, int64_t>{code, 1000105}, {1000105, code}}) {
-      if ((from == code && !input) || (to == code && !output)) continue;
+      if ((from == code && !input) || (to == code && !output)) {
+        notInTheirList.insert(std::to_string(code) + (from == code ? " from" : " to"));
+        continue;
+      }
+      ++checked;
       const std::string failure = convert(int32_t(from), int32_t(to));
       EXPECT_FALSE(unknownToTheEngine(failure)) << from << " to " << to << ": " << failure;
       if (!failure.empty()) waiting.insert(code);
@@ -66,6 +72,12 @@ TEST(FontDatabaseCoverage, EveryListedCodeIsOneTheEngineConverts) {
   std::string list;
   for (int64_t c : waiting) list += std::to_string(c) + " ";
   RecordProperty("codes_without_tables", list);
+  // Today every listed code converts in each direction its list names.
+  EXPECT_EQ(list, "") << "codes that do not convert";
+  EXPECT_GE(checked, 130);
+  // The directions no list names, exactly: the ISCII-only input code, and the English output codes.
+  const std::set<std::string> exempt = {"1030108 to", "1100002 from", "1100003 from", "1100004 from"};
+  EXPECT_EQ(notInTheirList, exempt);
 }
 
 // The faces that the publication converter sets for its target codes (every one of them a document face).
@@ -99,12 +111,16 @@ TEST(FontDatabaseCoverage, TheFacesOfTheGlyphMapsAreKnownUnderTheirFamily) {
   Database db = Database::open(kApp / "Main.dll", {.readOnly = true});
   const std::regex header(R"(FamilyIds? (\d+)(?: and (\d+))?,? (?:fonts?|the same face as \w+) \(?\"?([^",)]*))");
   int checked = 0;
+  std::set<std::string> withoutFace;
   for (const auto& entry : fs::directory_iterator(fs::path(KARVELO_SOURCE_DIR) / "data/glyphmaps")) {
     std::ifstream in(entry.path());
     std::string first;
     std::getline(in, first);
     std::smatch m;
-    if (!std::regex_search(first, m, header)) continue;  // a hub, or a family with no face on record
+    if (!std::regex_search(first, m, header)) {  // a hub, or a family with no face on record
+      withoutFace.insert(entry.path().filename().string());
+      continue;
+    }
     std::set<int64_t> families = {std::stoll(m[1])};
     if (m[2].matched) families.insert(std::stoll(m[2]));
     std::string names = m[3];
@@ -127,7 +143,13 @@ TEST(FontDatabaseCoverage, TheFacesOfTheGlyphMapsAreKnownUnderTheirFamily) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 30);
+  EXPECT_GE(checked, 50);
+  // The maps without a face, exactly: the hubs (sl30, suchi, suchi40) and the families with no face on record.
+  const std::set<std::string> exempt = {"Aalekh.tsv",      "Shree1SilverComm.tsv",     "Shree51.tsv",
+                                        "shashwati.tsv",   "shreelipi10_bhiwandi.tsv", "shreepireted.tsv",
+                                        "sl30.tsv",        "suchi.tsv",                "suchi40.tsv",
+                                        "swadeshpremier.tsv"};
+  EXPECT_EQ(withoutFace, exempt);
 }
 
 TEST(FontDatabaseCoverage, EveryFaceHasItsProductAndVendor) {

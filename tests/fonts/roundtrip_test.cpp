@@ -8,6 +8,7 @@
 #include "fonts_fixture.h"
 #include "iscii/iscii.h"
 #include "iscii_unicode.h"
+#include "tally.h"
 
 namespace fonts_test {
 namespace {
@@ -155,24 +156,33 @@ void ExpectSameFontText(const TableCopy& t, const Family& f, const std::string& 
 
 TEST(HubTables, EverySl30GlyphReadsBackFromSuchi) {
   TableCopy t;
+  Tally tally;
   for (const MapRow& row : ReadMap("sl30")) {
     if (row.bytes.size() != 1 || row.bytes[0] <= 32 || row.text.empty() || row.role == "read") continue;
     const int b = row.bytes[0];
+    const std::string item = Show(Bytes({b}));
     // Variants of a glyph read back as its usual code (110-112 as 111 ...); 113 needs its letter; 152 and 153
     // are the nukta letter in one glyph, which the hub writes as nukta + letter.
-    if (row.text.find('#') != std::string::npos || b == 113 || b == 152 || b == 153) continue;
+    if (tally.Skip(row.text.find('#') != std::string::npos, "sl30", "a variant of a glyph", item)) continue;
+    if (tally.Skip(b == 113, "sl30", "the i with anusvara needs its letter", item)) continue;
+    if (tally.Skip(b == 152 || b == 153, "sl30", "a nukta letter in one glyph", item)) continue;
+    tally.Check();
     // The colon is the visarga only after Devanagari; at the start of a text it is English.
     const std::string text = b == 58 ? Bytes({65, 58}) : Bytes({b});
     const std::string back = t.Must(t.Must(text, kSl30, kSuchi), kSuchi, kSl30);
     EXPECT_EQ(Show(WithoutMarks(back)), Show(text)) << row.text;
   }
+  tally.Verify();
 }
 
 TEST(HubTables, Sl30ToSuchiAndBackIsTheIdentityOnComposedText) {
   TableCopy t;
+  Tally tally;
   for (const std::string& text : ComposedSl30Texts(t)) {
+    tally.Check();
     EXPECT_EQ(Show(t.Must(t.Must(text, kSl30, kSuchi), kSuchi, kSl30)), Show(text));
   }
+  tally.Verify();
 }
 
 class FontTables : public ::testing::TestWithParam<Family> {};
@@ -182,37 +192,48 @@ class FontTables : public ::testing::TestWithParam<Family> {};
 TEST_P(FontTables, SequencesOfTheRulesReadAsTheirText) {
   const Family f = GetParam();
   TableCopy t;
+  Tally tally(f.key, ConcernsFamily(f.key, InSl30Group(f)));
   for (const MapRow& row : ReadMap(f.key)) {
-    // (the pre-base i forms take their anusvara or reph to the letter that follows: the rule tests cover them)
-    if (row.role != "read" || row.text.find("\u093f") != std::string::npos) continue;
-    std::string text = row.text.substr(0, row.text.find('#'));
-    for (size_t p; (p = text.find("\u25cc")) != std::string::npos;) text.erase(p, 3);
+    if (row.role != "read") continue;
     std::string font;
     for (int b : row.bytes) font.push_back(static_cast<char>(b));
+    // (the pre-base i forms take their anusvara or reph to the letter that follows: the rule tests cover them)
+    if (tally.Skip(row.text.find("\u093f") != std::string::npos, f.key, "a pre-base i form", Show(font))) continue;
+    tally.Check();
+    std::string text = row.text.substr(0, row.text.find('#'));
+    for (size_t p; (p = text.find("\u25cc")) != std::string::npos;) text.erase(p, 3);
     const std::string sl30 = t.Must(font, f.code, kSl30);
     EXPECT_EQ(Sl30GlyphText(sl30), text) << f.key << " " << Show(font) << " -> " << Show(sl30);
   }
+  tally.Verify();
 }
 
 // The font's canonical text (what the engines write for a composed hub text) goes to each hub and back unchanged.
 TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
   const Family f = GetParam();
   TableCopy t;
+  Tally tally(f.key, ConcernsFamily(f.key, InSl30Group(f)));
+  const std::string key = f.key;
   for (const std::string& text : ComposedSl30Texts(t)) {
+    const std::string item = Show(text);
+    // (recorded first, so that every family of the group lists the same texts; let pass after the conversion)
+    const bool vowelWithSign =
+        tally.Skip(InSl30Group(f) && VowelWithSign(text), "sl30 group", "a vowel with a sign", item);
     // dvbw writes the Marathi ल (99) as its usual ल (the rules give it no glyph of its own).
-    if (std::string(f.key) == "dvbw" && text.find('\x63') != std::string::npos) continue;
+    if (tally.Skip(key == "dvbw" && text.find('\x63') != std::string::npos, key, "folds the Marathi la", item)) continue;
     // dvb has no glyph for द्द: it is spelled द ् द, and the dvb rule that joins द and a rakar into द्र reads
     // द्द्र back as द ् द्र (the same text).
-    if (std::string(f.key).starts_with("dvb") && text == Bytes({212, 171})) continue;
-    if (TakesRrWithSignAsRr(f.key, text)) continue;
+    if (tally.Skip(key.starts_with("dvb") && text == Bytes({212, 171}), key, "spells dda", item)) continue;
+    if (tally.Skip(TakesRrWithSignAsRr(key, text), key, "takes the vocalic R with its sign as RR", item)) continue;
     // The akruti fonts write क्क्र as क् and क्र; read back it is the same text in other sl30 glyphs, which the
     // KA + rakar rule then writes as the font's क्र.
-    if (std::string(f.key).starts_with("akruti") && text == Bytes({184, 36, 171})) continue;
-    if (CannotHold(f, Sl30GlyphText(text))) continue;
+    if (tally.Skip(key.starts_with("akruti") && text == Bytes({184, 36, 171}), key, "spells kkra", item)) continue;
+    if (tally.Skip(CannotHold(f, Sl30GlyphText(text)), key, "cannot hold", item)) continue;
     const std::string font = t.Must(text, kSl30, f.code);
     if (InSl30Group(f)) {
       // the same text, and the same again after a round through each hub
-      if (!Sl30ReadsBack(f, text) || VowelWithSign(text)) continue;
+      if (tally.Skip(!Sl30ReadsBack(f, text), key, "does not read back", item) || vowelWithSign) continue;
+      tally.Check();
       const std::string read = ReadText(t, t.Must(font, f.code, kSl30));
       EXPECT_EQ(read, ReadText(t, text)) << f.key << " " << Show(font);
       for (int32_t hub : {kSl30, kSuchi}) {
@@ -221,6 +242,7 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
       }
       continue;
     }
+    tally.Check();
     if (TextNotGlyphs(f.key) || f.sameTextOnly) {
       // real DVB-TT text writes ष्ट as ष् and ट, which sl30 reads as two glyphs: the same text comes back
       EXPECT_EQ(Sl30GlyphText(t.Must(font, f.code, kSl30)), Sl30GlyphText(text)) << f.key << " " << Show(font);
@@ -230,6 +252,7 @@ TEST_P(FontTables, CanonicalTextComesBackThroughBothHubs) {
     ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSl30), kSl30, f.code), font, "");
     ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code), font, "");
   }
+  tally.Verify();
 }
 
 // Real words go from ISCII into the font and back unchanged.
@@ -237,8 +260,11 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
   const Family f = GetParam();
   TableCopy t;
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  Tally tally(f.key, ConcernsFamily(f.key, InSl30Group(f)));
   for (const std::string& word : Words()) {
-    if (!ReadsBack(f, word) || CannotHold(f, word)) continue;
+    if (tally.Skip(!ReadsBack(f, word), f.key, "does not read back", word)) continue;
+    if (tally.Skip(CannotHold(f, word), f.key, "cannot hold", word)) continue;
+    tally.Check();
     const std::string iscii = utf8ToIscii(word);
     const std::string font = t.Must(iscii, kIscii, f.code);
     const std::string back = t.Must(font, f.code, kIscii);
@@ -261,6 +287,7 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
     }
     ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSl30), kSl30, f.code), font, word);
   }
+  tally.Verify();
 }
 
 // Real words, made sl30 by the engine's own ISCII converter: composed through suchi they stay as they are, and every
@@ -268,15 +295,19 @@ TEST_P(FontTables, WordsComeBackFromTheFont) {
 TEST_P(FontTables, WordsComeBackAsSl30) {
   const Family f = GetParam();
   TableCopy t;
+  Tally tally(f.key, ConcernsFamily(f.key, InSl30Group(f)));
   for (const std::string& word : Words()) {
-    if (CannotHold(f, word)) continue;
+    if (tally.Skip(CannotHold(f, word), f.key, "cannot hold", word)) continue;
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
     EXPECT_EQ(Show(t.Must(t.Must(composed, kSl30, kSuchi), kSuchi, kSl30)), Show(composed)) << word;
-    if (std::string(f.key) == "dvbw" && composed.find('\x63') != std::string::npos) continue;
-    if (!ReadsBack(f, word)) continue;
-    if (SplitsIWithAnusvara(f.key, composed)) continue;
+    if (tally.Skip(std::string(f.key) == "dvbw" && composed.find('\x63') != std::string::npos, f.key,
+                   "folds the Marathi la", word))
+      continue;
+    if (tally.Skip(!ReadsBack(f, word), f.key, "does not read back", word)) continue;
+    if (tally.Skip(SplitsIWithAnusvara(f.key, composed), f.key, "splits the i with anusvara", word)) continue;
+    tally.Check();
     const std::string font = t.Must(composed, kSl30, f.code);
     const std::string back = t.Must(font, f.code, kSl30);
     // The dvb faces have one glyph where sl30 has two widths, and no single glyph for a few conjuncts that sl30
@@ -297,19 +328,22 @@ TEST_P(FontTables, WordsComeBackAsSl30) {
       ExpectSameFontText(t, f, t.Must(t.Must(font, f.code, kSuchi), kSuchi, f.code), font, word);
     }
   }
+  tally.Verify();
 }
 
 // The same with the Marathi setting (the installed one), where ल takes its Marathi shape in every hub text.
 TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
   const Family f = GetParam();
   TableCopy t(1);
+  Tally tally(f.key, ConcernsFamily(f.key, InSl30Group(f)));
   for (const std::string& word : Words()) {
-    if (CannotHold(f, word)) continue;
+    if (tally.Skip(CannotHold(f, word), f.key, "cannot hold", word)) continue;
     std::string iscii = utf8ToIscii(word), sl30;
     glyphrecoder::IsciiToSl30(iscii, sl30);
     const std::string composed = t.Must(t.Must(sl30, kSl30, kSuchi), kSuchi, kSl30);
-    if (!ReadsBack(f, word)) continue;
-    if (SplitsIWithAnusvara(f.key, composed)) continue;
+    if (tally.Skip(!ReadsBack(f, word), f.key, "does not read back", word)) continue;
+    if (tally.Skip(SplitsIWithAnusvara(f.key, composed), f.key, "splits the i with anusvara", word)) continue;
+    tally.Check();
     const std::string font = t.Must(composed, kSl30, f.code);
     if (InSl30Group(f)) {
       EXPECT_EQ(ReadText(t, t.Must(font, f.code, kSl30)), ReadText(t, composed)) << f.key << " " << word;
@@ -327,6 +361,7 @@ TEST_P(FontTables, WordsComeBackAsSl30InMarathiText) {
       ExpectSameFontText(t, f, t.Must(t.Must(again, f.code, kSuchi), kSuchi, f.code), again, word);
     }
   }
+  tally.Verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FontTables, ::testing::ValuesIn(Families()),
@@ -337,26 +372,37 @@ TEST(FontPairs, WordsConvertBetweenEveryPairAndIntoEachHub) {
   TableCopy t;
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
   const std::vector<std::string> words = Words();
+  Tally tally;
   for (const Family& a : Families()) {
     for (size_t w = 0; w < words.size(); ++w) {
-      if (!ReadsBack(a, words[w]) || CannotHold(a, words[w])) continue;
+      if (tally.Skip(!ReadsBack(a, words[w]), a.key, "does not read back", words[w])) continue;
+      if (tally.Skip(CannotHold(a, words[w]), a.key, "cannot hold", words[w])) continue;
       const std::string fontA = t.Must(utf8ToIscii(words[w]), kIscii, a.code);
       const std::string sl30A = t.Must(fontA, a.code, kSl30);
       for (int32_t hub : {kSl30, kSuchi}) {
         EXPECT_EQ(isciiToUtf8(t.Must(t.Must(fontA, a.code, hub), hub, kIscii)), Expected(words[w]))
             << a.key << " -> " << hub;
       }
+      // What the second family makes of the first one's reading (sl30A) is listed by that reading.
+      const std::string readA = Show(sl30A);
       for (const Family& b : Families()) {
-        if (!ReadsBack(b, words[w]) || MovesAnusvaraOfIBeforeR(a.key, b.key, words[w])) continue;
-        if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
-        if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
-        if (MovesNuktaBeforeTheBar(b.key, sl30A)) continue;
-        if (CannotHold(b, words[w])) continue;
+        if (tally.Skip(!ReadsBack(b, words[w]), b.key, "does not read back", words[w])) continue;
+        if (tally.Skip(MovesAnusvaraOfIBeforeR(a.key, b.key, words[w]), std::string(a.key) + " -> " + b.key,
+                       "moves the anusvara of i before r", words[w]))
+          continue;
+        if (tally.Skip(std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A), b.key, "takes nya as nya-cha", readA))
+          continue;
+        if (tally.Skip(CannotHoldSl30(b, sl30A), b.key, "cannot hold the glyphs", readA)) continue;
+        if (tally.Skip(SplitsShraBeforeTheBar(b.key, sl30A), b.key, "splits shra before the bar", readA)) continue;
+        if (tally.Skip(MovesNuktaBeforeTheBar(b.key, sl30A), b.key, "moves the nukta before the bar", readA)) continue;
+        if (tally.Skip(CannotHold(b, words[w]), b.key, "cannot hold", words[w])) continue;
+        tally.Check();
         const std::string fontB = t.Must(fontA, a.code, b.code);
         EXPECT_EQ(isciiToUtf8(t.Must(fontB, b.code, kIscii)), Expected(words[w])) << a.key << " -> " << b.key;
       }
     }
   }
+  tally.Verify();
 }
 
 // The same pairs on every composed hub text, one test for each family the text starts in.
@@ -366,20 +412,34 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
   TableCopy t;
   const std::vector<std::string> texts = ComposedSl30Texts(t);
   const Family a = GetParam();
+  // What one family decides about a text is the same in every run: every reason is recorded, not only the first,
+  // so that each run lets pass the same cases of each family. What the pair decides is the run's own.
+  Tally tally(a.key, [prefix = std::string(a.key) + " -> "](std::string_view who) {
+    return who.find(" -> ") == std::string_view::npos || who.starts_with(prefix);
+  });
   for (const Family& b : Families()) {
+    const std::string pair = std::string(a.key) + " -> " + b.key;
     for (const std::string& text : texts) {
-      if (text.find('\x63') != std::string::npos) continue;  // the Marathi ल, which dvbw folds
-      if (!Sl30ReadsBack(a, text) || !Sl30ReadsBack(b, text)) continue;
-      if (CannotHold(a, Sl30GlyphText(text)) || CannotHold(b, Sl30GlyphText(text))) continue;
-      if ((InSl30Group(a) || InSl30Group(b)) && VowelWithSign(text)) continue;
-      if (TakesRrWithSignAsRr(a.key, text) || TakesRrWithSignAsRr(b.key, text)) continue;
+      const std::string item = Show(text);
+      bool skip = tally.Skip(text.find('\x63') != std::string::npos, "dvbw", "folds the Marathi la", item);
+      for (const Family* f : {&a, &b}) {
+        skip |= tally.Skip(!Sl30ReadsBack(*f, text), f->key, "does not read back", item);
+        skip |= tally.Skip(CannotHold(*f, Sl30GlyphText(text)), f->key, "cannot hold", item);
+        skip |= tally.Skip(InSl30Group(*f) && VowelWithSign(text), "sl30 group", "a vowel with a sign", item);
+        skip |= tally.Skip(TakesRrWithSignAsRr(f->key, text), f->key, "takes the vocalic R with its sign as RR", item);
+      }
       // akrutimono reads its pre-base i as the sl30 i before र (110), which the suchi hub does not join with रु.
-      if (std::string(a.key) == "akrutimono" && text == Bytes({111, 233})) continue;
+      skip |= tally.Skip(std::string(a.key) == "akrutimono" && text == Bytes({111, 233}),
+                         std::string(a.key) + " -> every family", "reads the i as the i before r", item);
+      if (skip) continue;
       const std::string fontA = t.Must(text, kSl30, a.code);
       const std::string sl30A = t.Must(fontA, a.code, kSl30);
-      if (std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A)) continue;
-      if (CannotHoldSl30(b, sl30A) || SplitsShraBeforeTheBar(b.key, sl30A)) continue;
-      if (MovesNuktaBeforeTheBar(b.key, sl30A)) continue;
+      if (tally.Skip(std::string(b.key) == "au" && HoldsNyaAsHalfAndBar(sl30A), pair, "takes nya as nya-cha", item))
+        continue;
+      if (tally.Skip(CannotHoldSl30(b, sl30A), pair, "cannot hold the glyphs", item)) continue;
+      if (tally.Skip(SplitsShraBeforeTheBar(b.key, sl30A), pair, "splits shra before the bar", item)) continue;
+      if (tally.Skip(MovesNuktaBeforeTheBar(b.key, sl30A), pair, "moves the nukta before the bar", item)) continue;
+      tally.Check();
       const std::string fontB = t.Must(fontA, a.code, b.code);
       const std::string back = t.Must(fontB, b.code, kSl30);
       // Through a dvb face or an sl30-group face the same text comes back, not always the same sl30 glyphs (dvb spells
@@ -393,6 +453,7 @@ TEST_P(FontPairsFrom, ComposedTextConvertsToEveryFamily) {
       }
     }
   }
+  tally.Verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FontPairsFrom, ::testing::ValuesIn(Families()),

@@ -233,7 +233,19 @@ TEST_F(Office, EmptyProtectedAndDamagedDocumentsWriteNothing) {
   EXPECT_EQ(runner_.shown, std::vector<QString>{"frmMsgBoxDv"}) << "msg034";
   EXPECT_FALSE(fs::exists(out));
   fs::remove(file(".~lock.out.docx#"));
-  EXPECT_EQ(conv.WordConv(in.string(), 1130103, in.string(), 1040109), OfficeResult(std::string("OpFileOpen")));
+  // The input under any name of its file is no output: itself, a symbolic or a hard link, a path through "." or
+  // "..". It keeps every byte.
+  const std::string document = readFile(in);
+  fs::create_directories(file("sub"));
+  fs::create_symlink(in, file("link.docx"));
+  fs::create_hard_link(in, file("hard.docx"));
+  for (const fs::path& alias : {in, file("link.docx"), file("hard.docx"), file(".") / "in.docx",
+                                file("sub") / ".." / "in.docx"}) {
+    EXPECT_EQ(conv.WordConv(in.string(), 1130103, alias.string(), 1040109), OfficeResult(std::string("OpFileOpen")))
+        << alias;
+    EXPECT_EQ(readFile(in), document) << alias;
+    EXPECT_EQ(fs::hard_link_count(in), 2u) << alias;
+  }
 
   std::string good = readFile(in);
   const std::string badXml = docxPackage("<w:p><w:r><w:t>open</w:p>");

@@ -45,17 +45,12 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
-// The engine's own conversion of a text, for comparison.
-std::string engine(const std::string& text, int32_t from, int32_t to) {
-  static void* lib = dlopen((kApp / "libGlyphRecoder.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  using Fn = int32_t (*)(unsigned char*, int32_t, unsigned char*, int32_t, int32_t, int32_t, const char*);
-  auto fn = reinterpret_cast<Fn>(dlsym(lib, "GlyphRecoderInFolder"));
-  std::vector<unsigned char> src(text.begin(), text.end()), dst(20000);
-  src.resize(20000);
-  int32_t n = fn(src.data(), 20000, dst.data(), 20000, from, to, (kApp / "ConvDll").c_str());
-  EXPECT_GE(n, 0) << text;
-  return std::string(reinterpret_cast<char*>(dst.data()));
-}
+// The converted texts the tests expect, written out. They were read off the sl30 and suchi glyph maps
+// (data/glyphmaps): sl30 "k" is ज्ञ, "a" र, "A" अ; suchi writes ज्ञ as its half form and the stem (159 226), र
+// without a stem as 204 and अ as 203. So sl30 "ka" (ज्ञर) is suchi 159 226 204, and the other way round suchi
+// 159 226 is sl30 "k".
+const std::string kSuchiKa = "\x9f\xe2\xcc";   // ज्ञर, from sl30 "ka"
+const std::string kSuchiKA = "\x9f\xe2\xcb";   // ज्ञअ, from sl30 "kA"
 
 // The text of a story as Windows-1252 bytes.
 std::string storyBytes(const karvelo::pub::Story& story) {
@@ -352,15 +347,25 @@ TEST_F(PubConvTest, MalformedRepliesDoNotUpsetTheWalk) {
 TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
   std::string longText;
   for (int i = 0; i < 30; ++i) longText += "kakaka ";  // the cut at three quarters falls inside a word
-  const std::string mixed = "\x9f\xe2 k \x9f\xe2";  // suchi text that converts to "k (((k))) k" in sl30
+  const std::string mixed = "\x9f\xe2 k \x9f\xe2";  // suchi ज्ञ, an English k, ज्ञ
   struct Case {
     std::string font, text;
     int32_t from, to;
     std::string targetFont;
   };
+  struct Expected {
+    std::string text;
+    std::vector<std::pair<size_t, size_t>> english;  // the runs in the English face
+  };
+  std::string longSuchi;
+  for (int i = 0; i < 30; ++i) longSuchi += kSuchiKa + kSuchiKa + kSuchiKa + " ";
   const Case cases[] = {{"SHREE708", longText, kSl30, kSuchi, "SUCHI708"},
                         {"SUCHI708", mixed, kSuchi, kSl30, "SHREE708"}};
-  for (const Case& c : cases) {
+  // The engine marks the English "k" of the mixed text with its blank as "(((k )))": the marks go, the run takes
+  // the English face.
+  const Expected expectations[] = {{longSuchi, {}}, {"k k k", {{2, 4}}}};
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
     SCOPED_TRACE(c.font);
     const fs::path in = writeSla(dir_.path() / "in.sla", {{{c.font, c.text}}});
     SessionChannel channel(in);
@@ -371,7 +376,7 @@ TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
 
     auto out = karvelo::pub::SlaDocument::load(dir_.path() / "out.sla");
     const auto& story = out->stories().at(0);
-    auto [expected, english] = StripEnglishMarks(engine(c.text, c.from, c.to));
+    const auto& [expected, english] = expectations[k];
     EXPECT_EQ(storyBytes(story), expected);
 
     std::vector<std::string> typed;
@@ -389,15 +394,25 @@ TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
   }
 }
 
+// The server refuses to save over the publication it opened, under any name of its file (itself, a symbolic or a
+// hard link, a path through "." or ".."): nothing is converted and the publication keeps every byte.
 TEST_F(PubConvTest, APublicationThatCannotBeSavedAsTheOutputIsNotConverted) {
   const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", "kaka"}}});
   const std::string before = readFile(in);
-  SessionChannel channel(in);
-  PMaker maker(channel, engineOptions());
-  // The server refuses to save over the publication it opened.
-  EXPECT_EQ(maker.Pm2Pm(in.string(), in.string(), 0, kSuchi), 150);
-  EXPECT_EQ(channel.sent, (std::vector<std::string>{SaveAsCommand(in.string()), "Exit"}));
-  EXPECT_EQ(readFile(in), before);
+  fs::create_directories(dir_.path() / "sub");
+  fs::create_symlink(in, dir_.path() / "link.sla");
+  fs::create_hard_link(in, dir_.path() / "hard.sla");
+  const fs::path aliases[] = {in, dir_.path() / "link.sla", dir_.path() / "hard.sla", dir_.path() / "." / "in.sla",
+                              dir_.path() / "sub" / ".." / "in.sla"};
+  for (const fs::path& out : aliases) {
+    SCOPED_TRACE(out.string());
+    SessionChannel channel(in);
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm(in.string(), out.string(), 0, kSuchi), 150);
+    EXPECT_EQ(channel.sent, (std::vector<std::string>{SaveAsCommand(out.string()), "Exit"}));
+    EXPECT_EQ(readFile(in), before);
+    EXPECT_EQ(fs::hard_link_count(in), 2u);
+  }
 }
 
 // The path of a program on PATH, or "".
@@ -460,7 +475,7 @@ TEST_F(PubConvTest, ConvertsAPublicationEndToEndThroughTheServer) {
 
   // Story 1: sl30 text, an English run in Arial (kept, quotes and backslash included), sl30 in 14 points.
   const std::string english = "say \"hi\" \\ <ok>";
-  const std::string first = engine("kaka ka\r", kSl30, kSuchi), last = engine("kA", kSl30, kSuchi);
+  const std::string first = kSuchiKa + kSuchiKa + " " + kSuchiKa + "\r", last = kSuchiKA;
   EXPECT_EQ(storyBytes(stories[0]), first + english + last);
   for (const std::string& f : fontsOf(stories[0])) EXPECT_EQ(f, "SUCHI708");
   EXPECT_EQ(stories[0].glyphs.at(first.size()).style.color, "Red");
@@ -468,7 +483,7 @@ TEST_F(PubConvTest, ConvertsAPublicationEndToEndThroughTheServer) {
   EXPECT_EQ(stories[0].glyphs.at(first.size() - 1).kind, karvelo::pub::GlyphKind::Para);
 
   // Story 2: a second font with the same code, and a run in a font nobody knows, which stays as it was.
-  const std::string a = engine("kaka", kSl30, kSuchi), b = engine("ka", kSl30, kSuchi);
+  const std::string a = kSuchiKa + kSuchiKa, b = kSuchiKa;
   EXPECT_EQ(storyBytes(stories[1]), a + " kA " + b);
   std::vector<std::string> fonts(a.size(), "SUCHI708");
   fonts.insert(fonts.end(), 4, "NoSuchFont");

@@ -195,23 +195,27 @@ TEST_F(Jet, AMissingTableIs3078) {
   EXPECT_EQ(errorOf([&] { db.GetTableDef("MSysObjectsX"); }), kTableNotFound);
 }
 
-// A Jet file cut short or spoilt after its header is refused as not an Access database; it never crashes the
-// reader and is never written.
+// A Jet file cut short or spoilt after its header is refused as a damaged database (3343), never read as fewer
+// tables or records than it holds; it never crashes the reader and is never written.
 TEST_F(Jet, ADamagedFileIsRefused) {
   const std::string good = readFile(books);
   struct Case {
     const char* label;
     std::string bytes;
   };
-  std::string noCatalog = good;
-  std::fill(noCatalog.begin() + 2 * 4096, noCatalog.begin() + 3 * 4096, '\0');
-  std::string noRows = good;
-  std::fill(noRows.begin() + 5 * 4096, noRows.begin() + 6 * 4096, '\xff');
+  // Pages of books.mdb (4096 bytes each): 2 the catalog's definition, 3 its records, 5 the records of Books.
+  const auto spoilt = [&](int page, char fill) {
+    std::string bytes = good;
+    std::fill(bytes.begin() + page * 4096, bytes.begin() + (page + 1) * 4096, fill);
+    return bytes;
+  };
   const Case cases[] = {
       {"header only", good.substr(0, 4096)},
       {"cut inside the catalog", good.substr(0, 2 * 4096 + 100)},
-      {"catalog page zeroed", noCatalog},
-      {"data page overwritten", noRows},
+      {"catalog page zeroed", spoilt(2, '\0')},
+      {"catalog records overwritten", spoilt(3, '\xff')},
+      {"data page overwritten", spoilt(5, '\xff')},
+      {"data page zeroed", spoilt(5, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -224,7 +228,7 @@ TEST_F(Jet, ADamagedFileIsRefused) {
         while (!rs.Eof()) rs.MoveNext();
       }
     });
-    EXPECT_TRUE(error == 0 || error == kUnrecognisedFormat) << error;
+    EXPECT_EQ(error, kUnrecognisedFormat);
     EXPECT_EQ(readFile(file), c.bytes);
   }
 }

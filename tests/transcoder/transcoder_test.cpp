@@ -445,16 +445,32 @@ TEST_F(Roads, AMissingInputOrAnUnwritableOutputIsAFailure) {
   EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
 }
 
+// The output is the input under any name (itself, a symbolic or a hard link, a path through "." or ".."): the
+// document roads refuse it before anything is opened, and the input keeps every byte.
 TEST_F(Roads, TheOutputIsNeverTheInput) {
-  const std::string text = "ka kha ga";
-  writeFile(dir / "in.txt", text);
-  std::filesystem::create_symlink(dir / "in.txt", dir / "link.txt");
-  for (const char* out : {"in.txt", "link.txt"}) {
-    messages.clear();
-    sides("TXT;", dir / "in.txt", kSl30, "TXT;", dir / out, kSuchi);
-    EXPECT_TRUE(karvelo::isEmpty(conv->Convert())) << out;
-    EXPECT_EQ(messages, std::vector<std::string>{"msg020"});
-    EXPECT_EQ(readFile(dir / "in.txt"), text);
+  struct Road {
+    const char* connect;
+    const char* file;
+  };
+  const Road roads[] = {{"TXT;", "in.txt"}, {"RTF;", "in.rtf"}, {"DOC;", "in.docx"}, {"P65;", "in.sla"}};
+  for (const Road& road : roads) {
+    const fs::path in = dir / road.file;
+    const std::string text = std::string("ka kha ga ") + road.connect;
+    writeFile(in, text);
+    fs::create_directories(dir / "sub");
+    const fs::path symlink = dir / ("link-" + std::string(road.file)), hardlink = dir / ("hard-" + std::string(road.file));
+    fs::create_symlink(in, symlink);
+    fs::create_hard_link(in, hardlink);
+    const fs::path aliases[] = {in, symlink, hardlink, dir / "." / road.file, dir / "sub" / ".." / road.file};
+    for (const fs::path& out : aliases) {
+      SCOPED_TRACE(std::string(road.connect) + " " + out.string());
+      messages.clear();
+      sides(road.connect, in, kSl30, road.connect, out, kSuchi);
+      EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+      EXPECT_EQ(messages, std::vector<std::string>{"msg020"});
+      EXPECT_EQ(readFile(in), text);
+      EXPECT_EQ(fs::hard_link_count(in), 2u);
+    }
   }
   EXPECT_EQ(engine.calls(), 0);
 }

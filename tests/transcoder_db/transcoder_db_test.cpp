@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <fstream>
@@ -157,20 +158,39 @@ TEST_F(DbRoad, AnEmptyTableIsNoRecordAndMakesNoOutput) {
   EXPECT_FALSE(fs::exists(dir / "out.mdb"));
 }
 
-// The output table named like the input table (in another case) would be deleted before it was read.
+// The output table named like the input table (in another case) would be deleted before it was read; so would
+// the input's table reached through another name of its file (a symbolic or a hard link, a path through "." or
+// "..").
 TEST_F(DbRoad, AnOutputThatIsTheInputTableIsRefused) {
   makeTable((dir / "in.mdb").string(), "", "Books", {{"A", dbText, 5}}, {{Value("x")}});
   makeTable((dir / "people.csv").parent_path().string(), "Text;", "people#csv", {{"A", dbText, 5}}, {{Value("y")}});
+  fs::create_directories(dir / "sub");
+  // A delimited text table is its file: its alias is named by the alias's own file name.
   struct Case {
     std::string connect, file, table;
-  } cases[] = {{"", (dir / "in.mdb").string(), "BOOKS"}, {"Text;", (dir / "people.csv").string(), "people#csv"}};
+    bool tableIsFile;
+  } cases[] = {{"", "in.mdb", "BOOKS", false}, {"Text;", "people.csv", "people#csv", true}};
   for (const Case& c : cases) {
-    messages.clear();
-    const std::string before = readFile(c.connect.empty() ? dir / "in.mdb" : dir / "people.csv");
-    tableSides(c.connect, c.file, c.table, c.connect, c.file, c.table);
-    EXPECT_EQ(conv->Convert(), ConvertResult(false)) << c.table;
-    EXPECT_EQ(messages, (std::vector<std::string>{"msg035"}));
-    EXPECT_EQ(readFile(c.connect.empty() ? dir / "in.mdb" : dir / "people.csv"), before);
+    const fs::path in = dir / c.file;
+    fs::create_symlink(in, dir / ("link-" + c.file));
+    fs::create_hard_link(in, dir / ("hard-" + c.file));
+    const fs::path aliases[] = {in, dir / ("link-" + c.file), dir / ("hard-" + c.file), dir / "." / c.file,
+                                dir / "sub" / ".." / c.file};
+    for (const fs::path& out : aliases) {
+      SCOPED_TRACE(out.string());
+      messages.clear();
+      const std::string before = readFile(in);
+      std::string outTable = c.table;
+      if (c.tableIsFile) {
+        outTable = out.filename().string();
+        std::replace(outTable.begin(), outTable.end(), '.', '#');
+      }
+      tableSides(c.connect, in, c.table, c.connect, out, outTable);
+      EXPECT_EQ(conv->Convert(), ConvertResult(false)) << c.table;
+      EXPECT_EQ(messages, (std::vector<std::string>{"msg035"}));
+      EXPECT_EQ(readFile(in), before);
+      EXPECT_EQ(fs::hard_link_count(in), 2u);
+    }
   }
 }
 
