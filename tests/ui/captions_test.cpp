@@ -219,8 +219,8 @@ TEST(LegacyTextInstall, FollowsAChangeOfInstallFolder) {
   fs::copy_file(fs::path(KARVELO_APP_DIR) / "Main.dll", second.dir / "Main.dll");
   db::Database::open(second.dir / "Main.dll").execute("DELETE FROM FontList WHERE lower(Font_Name) = 'dvb-ttsurekh'");
   test::RegistryScope registry{second.dir, "DV"};
-  EXPECT_EQ(toolkitConverter().ConvertText(unicodeToIscii(word), kCodeIscii, 1140104), surekh);
   EXPECT_EQ(LegacyText::faceCode("DVB-TTSurekh"), 0);
+  EXPECT_EQ(toolkitConverter().ConvertText(unicodeToIscii(word), kCodeIscii, 1140104), surekh);
 }
 
 TEST(BalloonTip, ShapeFollowsTheClientRectangle) {
