@@ -484,9 +484,9 @@ TEST_F(Viewers, TableSampleFillsThePreviewTable) {
   EXPECT_EQ(in.OpenRecordset("Books").RecordCount(), 260);
   // sqlite3 reads the preview database as it is: the sample's size and its converted text.
   KARVELO_REQUIRE_PROGRAM("sqlite3");
-  const std::string command = "sqlite3 '" + out->FileDatabase +
-                              "' 'select count(*), min(Pages) from temp; select Title, Notes, Pages from temp limit 2' > '" +
-                              (dir / "read.txt").string() + "'";
+  const std::string query = "select count(*), min(Pages) from temp; select Title, Notes, Pages from temp limit 2";
+  const std::string command =
+      "sqlite3 '" + out->FileDatabase + "' '" + query + "' > '" + (dir / "read.txt").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readFile(dir / "read.txt"),
             "25|100\n"
