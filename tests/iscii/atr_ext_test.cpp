@@ -18,6 +18,7 @@
 #include "glyphrecoder.h"
 #include "iscii.h"
 #include "iscii_unicode.h"
+#include "programs.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ TEST(IsciiAtrExt, SdIsciiHasNoAtrCode) {
 
 // When uconv is installed, ICU still writes the checked-in fixtures, and what it writes now converts like them.
 TEST(IsciiAtrExt, UconvWritesTheFixtures) {
-  if (std::system("uconv --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "uconv (icu-devtools) is not installed";
+  KARVELO_REQUIRE_PROGRAM("uconv");  // of icu-devtools
   for (const char* stem : {"icu_marathi", "icu_hindi", "icu_gujarati", "icu_vedic"}) {
     const std::string command = "uconv -f utf-8 -t ISCII,version=0 < '" + dataPath(std::string(stem) + ".txt") + "'";
     FILE* pipe = ::popen(command.c_str(), "r");

@@ -25,6 +25,7 @@
 #include "msgboxdv.h"
 #include "officefonts.h"
 #include "ooxml.h"
+#include "programs.h"
 #include "readers.h"
 #include "runner.h"
 #include "sheetconv.h"
@@ -193,13 +194,12 @@ TEST_F(Office, WordDocumentConvertsRunByRunAndKeepsEverythingElse) {
     EXPECT_EQ(output.read(part), source.read(part)) << part;
   }
 
-  if (auto text = libreOfficeText(out, "txt:Text (encoded):UTF8", dir_)) {
-    // LibreOffice shows the page field's own value in place of its converted result.
-    EXPECT_NE(text->find("नमस्कार Hello मित्र"), std::string::npos) << *text;
-    EXPECT_NE(text->find("शाळाKarveloआहे"), std::string::npos) << *text;
-  } else {
-    GTEST_SKIP() << "LibreOffice is not installed";
-  }
+  KARVELO_REQUIRE_PROGRAM("soffice");
+  const auto text = libreOfficeText(out, "txt:Text (encoded):UTF8", dir_);
+  ASSERT_TRUE(text);
+  // LibreOffice shows the page field's own value in place of its converted result.
+  EXPECT_NE(text->find("नमस्कार Hello मित्र"), std::string::npos) << *text;
+  EXPECT_NE(text->find("शाळाKarveloआहे"), std::string::npos) << *text;
 }
 
 TEST_F(Office, StoppingAfterTheFirstParagraphSavesWhatWasConverted) {
@@ -533,12 +533,11 @@ TEST_F(Office, WorkbookConvertsTheChosenSheetsOnTheirUsedRange) {
   EXPECT_EQ(book.read("xl/worksheets/sheet2.xml"), ooxml::Package::open(in).read("xl/worksheets/sheet2.xml"))
       << "a sheet not chosen stays as it was";
 
-  if (auto csv = libreOfficeText(out, "csv:Text - txt - csv (StarCalc):44,34,76", dir_)) {
-    EXPECT_NE(csv->find("नमस्कार"), std::string::npos) << *csv;
-    EXPECT_NE(csv->find("42"), std::string::npos) << *csv;
-  } else {
-    GTEST_SKIP() << "LibreOffice is not installed";
-  }
+  KARVELO_REQUIRE_PROGRAM("soffice");
+  const auto csv = libreOfficeText(out, "csv:Text - txt - csv (StarCalc):44,34,76", dir_);
+  ASSERT_TRUE(csv);
+  EXPECT_NE(csv->find("नमस्कार"), std::string::npos) << *csv;
+  EXPECT_NE(csv->find("42"), std::string::npos) << *csv;
 }
 
 // Documents LibreOffice wrote (tests/office/fixtures, made by make_fixtures.py with the commands it names).
@@ -574,8 +573,9 @@ TEST_F(Office, DocumentsMadeByLibreOffice) {
   pugi::xml_document sheet = output.readXml("xl/worksheets/sheet1.xml");
   EXPECT_STREQ(sheet.select_node("//c[@r='D4']/f").node().text().get(), "D3*2");
 
+  KARVELO_REQUIRE_PROGRAM("soffice");
   auto text = libreOfficeText(out, "txt:Text (encoded):UTF8", dir_);
-  if (!text) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_TRUE(text);
   EXPECT_NE(text->find("नमस्कार Karvelo मित्र"), std::string::npos) << *text;
   auto csv = libreOfficeText(book, "csv:Text - txt - csv (StarCalc):44,34,76", dir_);
   ASSERT_TRUE(csv);
@@ -585,7 +585,7 @@ TEST_F(Office, DocumentsMadeByLibreOffice) {
 
 TEST_F(Office, LegacyFilesGoThroughLibreOffice) {
   RunnerScope runnerScope(runner_);
-  if (office::libreOfficeProgram().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  KARVELO_REQUIRE_PROGRAM("soffice");
   const fs::path docx = file("legacy.docx");
   writeFile(docx, docxPackage(para(wordRun(kSurekh, surekh("नमस्कार")))));
   ASSERT_TRUE(libreOfficeText(docx, "doc:MS Word 97", dir_));

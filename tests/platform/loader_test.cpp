@@ -41,8 +41,11 @@ TEST(Library, AMissingLibraryOrExportKeepsTheLoadersReason) {
 }
 
 TEST(Library, AFileThatIsNoLibraryIsRefused) {
-  const fs::path file = fs::temp_directory_path() / "karvelo-loader-not-a-library.so";
+  // A name of this process's own: another test process that removes its file must not take this one's.
+  const fs::path file =
+      fs::temp_directory_path() / ("karvelo-loader-not-a-library-" + std::to_string(::getpid()) + ".so");
   std::ofstream(file) << "plain text";
+  ASSERT_TRUE(fs::exists(file));
   Library lib(file);
   EXPECT_FALSE(lib);
   EXPECT_FALSE(lib.error().empty());

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +23,7 @@
 #include "pmaker.h"
 #include "pub_grammar.h"
 #include "pub_session.h"
+#include "programs.h"
 #include "registry.h"
 #include "sla_document.h"
 
@@ -495,11 +495,8 @@ TEST_F(PubConvTest, ConvertsAPublicationEndToEndThroughTheServer) {
   EXPECT_EQ(stories[2].glyphs[0].style.font, "SHREE708");
 
   // Scribus's own reader opens the saved publication and finds the converted text in its frames.
+  KARVELO_REQUIRE_PROGRAM("scribus");
   const std::string scribus = findProgram("scribus");
-  if (scribus.empty()) {
-    std::cerr << "Scribus is not installed: the saved publication is not read by Scribus\n";
-    return;
-  }
   const fs::path report = dir_.path() / "scribus.txt";
   const std::string script = (fs::path(KARVELO_SOURCE_DIR) / "tests" / "pubconv" / "scribus_read.py").string();
   const std::string timeout = findProgram("timeout");  // a Scribus that hangs fails the test instead

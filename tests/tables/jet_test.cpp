@@ -18,7 +18,6 @@
 #include "programs.h"
 #include "tables.h"
 
-using karvelo::testsupport::haveProgram;
 using karvelo::testsupport::run;
 
 namespace {
@@ -48,6 +47,12 @@ const std::string kPuneMemo = bytes({0xaf, 0xd6, 0xe3, 0xde, 0xd6, 0xea, 0x20, 0
                                      0xd6, 0xa4, 0xd1, 0xfc, 0xb5, 0xd6, 0xea, 0x93, 0xd6, 0xea, 0x20, 0xb4, 0xd6,
                                      0xd6, 0xc6, 0xea, 0xfc, 0xb8, 0xfc, 0x91, 0xd6, 0xb8, 0xfc});
 
+#ifdef KARVELO_HAVE_MDBTOOLS
+constexpr bool kJetReader = true;
+#else
+constexpr bool kJetReader = false;
+#endif
+
 // The long memo: the legacy-font text of the transcoder's sample, thirty times over.
 std::string longMemo() {
   const std::string text = readFile(kSource / "tests" / "transcoder" / "data" / "marathi.dvbw.txt");
@@ -59,9 +64,7 @@ std::string longMemo() {
 class Jet : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifndef KARVELO_HAVE_MDBTOOLS
-    GTEST_SKIP() << "the table layer is built without mdbtools";
-#endif
+    KARVELO_REQUIRE_READER(kJetReader, "the table layer's Access reader (built without mdbtools)");
     ASSERT_TRUE(fs::exists(kBooks));
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
@@ -237,7 +240,7 @@ TEST_F(Jet, ADamagedFileIsRefused) {
 // bytes of UTF-8) is refused, never passed on cut short as if it were the whole text; the records before it are
 // read.
 TEST_F(Jet, AMemoTooLongToReadWholeIsRefusedNotCut) {
-  if (!haveProgram("python3")) GTEST_SKIP() << "python3 writes the file";
+  KARVELO_REQUIRE_PROGRAM("python3");  // it writes the file
   const fs::path file = dir / "huge.mdb";
   const std::string script =
       "import sys, datetime; sys.path.insert(0, sys.argv[1]); import make_jet as m\n"
@@ -256,30 +259,32 @@ TEST_F(Jet, AMemoTooLongToReadWholeIsRefusedNotCut) {
   EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), kUnrecognisedFormat);
 }
 
-// The fixture is a Jet file by mdbtools' own programs too, and the generator still writes it byte for byte.
-TEST(JetFixture, MdbtoolsReadsItAndTheGeneratorRemakesIt) {
-  if (haveProgram("mdb-export")) {
-    EXPECT_EQ(run("mdb-ver '" + kBooks.string() + "'"), "JET4\n");
-    EXPECT_EQ(run("mdb-tables -1 '" + kBooks.string() + "'"), "Books\n");
-    const std::string schema = run("mdb-schema '" + kBooks.string() + "' access");
-    EXPECT_NE(schema.find("[Title]\t\t\tText (50)"), std::string::npos) << schema;
-    const std::string csv = run("mdb-export -H -Q -d '|' -T '%Y-%m-%d %H:%M:%S' '" + kBooks.string() + "' Books");
-    EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
-              "1|\u00b4\u00d6\u00c6\u00fc\u00d6\u00b8\u00fc\u00d6\u00c2\u2122\u00d2\u00fc|249.5|"
-              "\u00af\u00d6\u00e3\u00de\u00d6\u00ea \u00c6\u00ea\u00fc \u00d7\u00be\u00d6\u00a4\u00d1\u00fc\u00b5\u00d6"
-              "\u00ea\u201c\u00d6\u00ea \u00b4\u00d6\u00d6\u00c6\u00ea\u00fc\u00b8\u00fc\u2018\u00d6\u00b8\u00fc|"
-              "1999-01-15 00:00:00\n");
-    EXPECT_NE(csv.find("\n3||||\n"), std::string::npos) << csv;
-  }
-  if (haveProgram("python3")) {
-    const fs::path out = fs::temp_directory_path() / ("books_" + std::to_string(getpid()) + ".mdb");
-    ASSERT_EQ(std::system(("python3 '" + (kSource / "tests" / "tables" / "fixtures" / "make_jet.py").string() +
-                           "' '" + out.string() + "'")
-                              .c_str()),
-              0);
-    EXPECT_EQ(readFile(out), readFile(kBooks));
-    fs::remove(out);
-  }
+// The fixture is a Jet file by mdbtools' own programs too.
+TEST(JetFixture, MdbtoolsReadsIt) {
+  KARVELO_REQUIRE_PROGRAM("mdb-export");
+  EXPECT_EQ(run("mdb-ver '" + kBooks.string() + "'"), "JET4\n");
+  EXPECT_EQ(run("mdb-tables -1 '" + kBooks.string() + "'"), "Books\n");
+  const std::string schema = run("mdb-schema '" + kBooks.string() + "' access");
+  EXPECT_NE(schema.find("[Title]\t\t\tText (50)"), std::string::npos) << schema;
+  const std::string csv = run("mdb-export -H -Q -d '|' -T '%Y-%m-%d %H:%M:%S' '" + kBooks.string() + "' Books");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
+            "1|\u00b4\u00d6\u00c6\u00fc\u00d6\u00b8\u00fc\u00d6\u00c2\u2122\u00d2\u00fc|249.5|"
+            "\u00af\u00d6\u00e3\u00de\u00d6\u00ea \u00c6\u00ea\u00fc \u00d7\u00be\u00d6\u00a4\u00d1\u00fc\u00b5\u00d6"
+            "\u00ea\u201c\u00d6\u00ea \u00b4\u00d6\u00d6\u00c6\u00ea\u00fc\u00b8\u00fc\u2018\u00d6\u00b8\u00fc|"
+            "1999-01-15 00:00:00\n");
+  EXPECT_NE(csv.find("\n3||||\n"), std::string::npos) << csv;
+}
+
+// The generator still writes the fixture byte for byte.
+TEST(JetFixture, TheGeneratorRemakesIt) {
+  KARVELO_REQUIRE_PROGRAM("python3");
+  const fs::path out = fs::temp_directory_path() / ("books_" + std::to_string(getpid()) + ".mdb");
+  ASSERT_EQ(std::system(("python3 '" + (kSource / "tests" / "tables" / "fixtures" / "make_jet.py").string() +
+                         "' '" + out.string() + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(readFile(out), readFile(kBooks));
+  fs::remove(out);
 }
 
 }  // namespace

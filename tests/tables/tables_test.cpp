@@ -14,7 +14,6 @@
 #include "programs.h"
 #include "tables.h"
 
-using karvelo::testsupport::haveProgram;
 using karvelo::testsupport::run;
 
 namespace {
@@ -347,7 +346,7 @@ TEST_F(Tables, AWorkbookKeepsItsOtherSheetsAndLosesOnlyTheDroppedOne) {
 // ---- real programs ---------------------------------------------------------------------------------------
 
 TEST_F(Tables, Sqlite3ReadsAnAccessDatabaseOfOurs) {
-  if (!haveProgram("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
   const std::string db = (dir / "a.mdb").string();
   Workspace::CreateDatabase(db, "").Close();
   {
@@ -368,7 +367,7 @@ TEST_F(Tables, Sqlite3ReadsAnAccessDatabaseOfOurs) {
 class LibreOffice : public Tables {
  protected:
   void SetUp() override {
-    if (!haveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    KARVELO_REQUIRE_PROGRAM("soffice");
     Tables::SetUp();
     profile = dir / "profile";
   }
@@ -427,7 +426,7 @@ TEST_F(LibreOffice, WeReadTablesLibreOfficeWrote) {
   const fs::path dbf = convert(dir / "made.csv", "dbf", "dBase:44,34,76");
   const fs::path xlsx = convert(dir / "made.csv", "xlsx", "Calc MS Excel 2007 XML");
   const fs::path xls = convert(dir / "made.csv", "xls", "MS Excel 97");
-  if (!fs::exists(dbf) || !fs::exists(xlsx) || !fs::exists(xls)) GTEST_SKIP() << "LibreOffice could not convert here";
+  ASSERT_TRUE(fs::exists(dbf) && fs::exists(xlsx) && fs::exists(xls)) << "LibreOffice wrote no table";
   Database d = Workspace::OpenDatabase(dbf.parent_path().string(), false, true, "dBASE IV;");
   Recordset rs = d.OpenRecordset("made");
   ASSERT_EQ(rs.FieldCount(), 2);

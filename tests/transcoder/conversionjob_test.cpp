@@ -24,6 +24,7 @@
 #include "fixtures.h"
 #include "iscii_unicode.h"
 #include "ooxml.h"
+#include "programs.h"
 #include "readers.h"
 #include "runner.h"
 #include "tables.h"
@@ -105,16 +106,16 @@ std::string hex(const std::string& bytes) {
 }
 
 // The text LibreOffice reads out of a document (`format` "txt:...") or the first worksheet of a workbook ("csv:..."),
-// or nothing when LibreOffice is not installed.
+// or nothing when LibreOffice could not read it.
 std::optional<std::string> libreOfficeText(const fs::path& file, const std::string& format, const fs::path& dir) {
-  if (std::system("command -v soffice > /dev/null 2>&1") != 0) return std::nullopt;
   const fs::path outdir = dir / ("lo-" + file.stem().string());
   const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + (dir / "lo-profile").string() +
                               " --headless --convert-to '" + format + "' --outdir " + outdir.string() + " " +
                               file.string() + " > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return std::string();
+  if (std::system(command.c_str()) != 0) return std::nullopt;
   const fs::path out = outdir / (file.stem().string() + "." + format.substr(0, format.find(':')));
-  return fs::exists(out) ? readFile(out) : std::string();
+  if (!fs::exists(out)) return std::nullopt;
+  return readFile(out);
 }
 
 // The names of the parts whose bytes differ between two packages, or that only one of them has.
@@ -312,9 +313,10 @@ TEST_F(Job, AUnicodeWorkbookOfSeveralSheetsGoesIntoKrutiDevAndBack) {
   ASSERT_TRUE(finished(job->run())) << messages.size();
   for (const std::string& part : sheet) EXPECT_EQ(cells(dir / "back.xlsx", part), cells(unicode, part)) << part;
 
+  KARVELO_REQUIRE_PROGRAM("soffice");
   const std::string csv = "csv:Text - txt - csv (StarCalc):44,34,76";
   const auto before = libreOfficeText(unicode, csv, dir);
-  if (!before) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_TRUE(before);
   EXPECT_NE(before->find("पुणे हे विद्येचे माहेरघर म्हणून ओळखले जाते.,2.5"), std::string::npos) << *before;
   EXPECT_EQ(libreOfficeText(dir / "back.xlsx", csv, dir), before);
 }
@@ -479,7 +481,7 @@ TEST_F(Job, ADelimitedTableAndAnSqliteTableOfKrutiDevGoIntoIscii) {
   for (size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(karvelo::testsupport::isciiToUtf8(lines[i + 1]), names[i] + "," + std::to_string(i + 1));
 
-  if (std::system("command -v sqlite3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
   ASSERT_EQ(std::system(("sqlite3 " + (dir / "in.sqlite").string() + " \"" + sql + "\"").c_str()), 0);
   sides(dir / "in.sqlite", kKruti, dir / "out.sqlite", kIscii, "Books", "Out");
   ASSERT_TRUE(finished(job->run())) << messages.size();
@@ -569,8 +571,9 @@ TEST_F(Job, AUnicodeWordDocumentGoesIntoKrutiDevAndBack) {
   EXPECT_EQ(changedParts(unicode, dir / "back.docx"),
             (std::vector<std::string>{"word/document.xml", "word/header1.xml"}));
 
+  KARVELO_REQUIRE_PROGRAM("soffice");
   const auto before = libreOfficeText(unicode, "txt:Text (encoded):UTF8", dir);
-  if (!before) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_TRUE(before);
   const auto after = libreOfficeText(dir / "back.docx", "txt:Text (encoded):UTF8", dir);
   ASSERT_TRUE(after);
   EXPECT_NE(before->find("शिवाजी महाराजांनी त्यांपैकी अनेक किल्ले जिंकले"), std::string::npos) << *before;

@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "iscii_unicode.h"
 #include "ooxml.h"
+#include "programs.h"
 #include "rtfplain.h"
 #include "sla_document.h"
 
@@ -169,7 +170,7 @@ class MixedRtf : public Marathi {
   void SetUp() override {
     Marathi::SetUp();
     if (IsSkipped()) return;
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    KARVELO_REQUIRE_PROGRAM("soffice");
   }
   std::vector<std::string> truth() { return cells(readFile(kData / "lo-mixed.txt")); }
 };

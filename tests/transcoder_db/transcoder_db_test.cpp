@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 
+#include "cp1252.h"
 #include "fakes.h"
 #include "fixture.h"
 #include "iscii_unicode.h"
@@ -22,7 +23,6 @@
 #include "table_dialogs.h"
 #include "tables.h"
 
-using karvelo::testsupport::haveProgram;
 using karvelo::testsupport::run;
 
 namespace {
@@ -144,10 +144,9 @@ TEST_F(DbRoad, AccessTableConvertsMarkedFieldsAndCopiesTheRest) {
   EXPECT_TRUE(rows[1][1].isNull());
   EXPECT_TRUE(rows[1][3].isNull());
   for (const std::string& t : engineTexts()) EXPECT_TRUE(t.find("Pune") == std::string::npos) << "an unmarked field was converted";
-  if (haveProgram("sqlite3")) {
-    EXPECT_EQ(run("sqlite3 -separator '|' '" + (dir / "out.mdb").string() + "' 'SELECT Name, Pages, City FROM Converted'"),
-              mark("ka") + "|12|Pune\n" + mark("kha kha kha").substr(0, 24) + "||\n");
-  }
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  EXPECT_EQ(run("sqlite3 -separator '|' '" + (dir / "out.mdb").string() + "' 'SELECT Name, Pages, City FROM Converted'"),
+            mark("ka") + "|12|Pune\n" + mark("kha kha kha").substr(0, 24) + "||\n");
 }
 
 TEST_F(DbRoad, AnEmptyTableIsNoRecordAndMakesNoOutput) {
@@ -426,6 +425,13 @@ TEST_F(DbRoad, TheFieldChoiceSetsTheConversionFlags) {
 
 // ---- Marathi through the real engine ---------------------------------------------------------------------
 
+// What sqlite3 prints for `query` on `database`, read as ISCII text: the table layer keeps legacy bytes in
+// SQLite as the characters of Windows-1252, which sqlite3 prints as UTF-8.
+std::string sqliteIscii(const fs::path& database, const std::string& query) {
+  return karvelo::testsupport::isciiToUtf8(
+      karvelo::cp1252::fromUtf8(run("sqlite3 -separator '|' '" + database.string() + "' '" + query + "'")));
+}
+
 class MarathiTable : public TranscoderTest {
  protected:
   void SetUp() override {
@@ -464,10 +470,11 @@ TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
     EXPECT_EQ(karvelo::testsupport::isciiToUtf8(out[i][0].text()), utf8[i]);
     EXPECT_EQ(out[i][1].text(), std::to_string(i + 1));
   }
-  if (haveProgram("sqlite3")) {
-    EXPECT_EQ(run("sqlite3 '" + (dir / "out.mdb").string() + "' 'SELECT count(*), sum(No) FROM Lines'"),
-              std::to_string(out.size()) + "|" + std::to_string(out.size() * (out.size() + 1) / 2) + "\n");
-  }
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  EXPECT_EQ(sqliteIscii(dir / "out.mdb", "SELECT No, Line FROM Lines ORDER BY No"),
+            "1|महाराष्ट्र राज्याची राजधानी मुंबई आहे. पुणे हे विद्येचे माहेरघर म्हणून ओळखले जाते.\n"
+            "2|संत ज्ञानेश्वरांनी ज्ञानेश्वरी हा ग्रंथ मराठी भाषेत लिहिला. गावातील शाळेत मुले आणि मुली एकत्र शिकतात.\n"
+            "3|सह्याद्रीच्या डोंगररांगांमध्ये अनेक किल्ले आहेत; शिवाजी महाराजांनी त्यांपैकी अनेक किल्ले जिंकले.\n");
 }
 
 // An Access 2000 database file (books.mdb of the table layer's tests, which our own fixture script writes from the
@@ -475,9 +482,12 @@ TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
 // legacy-font title and memo fields become ISCII in a new SQLite database, every other field is copied as it was,
 // and the Jet file is left untouched.
 TEST_F(MarathiTable, AJetTableToIsciiReadBySqlite3) {
-#ifndef KARVELO_HAVE_MDBTOOLS
-  GTEST_SKIP() << "the table layer is built without mdbtools";
+#ifdef KARVELO_HAVE_MDBTOOLS
+  constexpr bool jetReader = true;
+#else
+  constexpr bool jetReader = false;
 #endif
+  KARVELO_REQUIRE_READER(jetReader, "the table layer's Access reader (built without mdbtools)");
   const fs::path source = fs::path(KARVELO_SOURCE_DIR) / "tests";
   fs::copy_file(source / "tables" / "data" / "books.mdb", dir / "books.mdb");
   const std::string before = readFile(dir / "books.mdb");
@@ -512,12 +522,10 @@ TEST_F(MarathiTable, AJetTableToIsciiReadBySqlite3) {
   EXPECT_EQ(unicode(rows[3][3]), "मराठी");
   EXPECT_EQ(rows[4][1].text(), "Sahyadri");
   EXPECT_TRUE(unicode(rows[4][3]) == longMemo) << "the long memo differs";
-  if (haveProgram("sqlite3")) {
-    EXPECT_EQ(run("sqlite3 -separator '|' '" + (dir / "out.mdb").string() +
-                  "' 'SELECT BookId, Price, Published FROM Books'"),
-              "1|249.5|1999-01-15\n2|1250.75|2003-06-30 14:30:00\n3||\n-4|-0.125|\n"
-              "2147483647|1234567.890625|1987-11-02 08:05:09\n");
-  }
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  EXPECT_EQ(sqliteIscii(dir / "out.mdb", "SELECT BookId, Title, Price, Published FROM Books"),
+            "1|महाराष्ट्र|249.5|1999-01-15\n2|ज्ञानेश्वरी|1250.75|2003-06-30 14:30:00\n3| ||\n-4|ओळखले|-0.125|\n"
+            "2147483647|Sahyadri|1234567.890625|1987-11-02 08:05:09\n");
 }
 
 }  // namespace

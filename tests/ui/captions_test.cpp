@@ -200,6 +200,29 @@ TEST_F(Captions, ScriptFontsAreReadUntilAValueCannotBe) {
   EXPECT_EQ(font.FontCodeIP, 7);  // not reached
 }
 
+// The toolkit's converter and face list come from the install folder as it is now: with AppPath moved to another
+// folder and the first one gone, text still converts (on the new folder's engine and tables) and the faces are
+// those of the new folder's font list.
+TEST(LegacyTextInstall, FollowsAChangeOfInstallFolder) {
+  const QString word = QString::fromUtf8("फोल्डर");
+  std::string surekh;
+  {
+    TestInstall first;
+    test::RegistryScope registry{first.dir, "DV"};
+    ASSERT_EQ(LegacyText::faceCode("DVB-TTSurekh"), 1140104);
+    surekh = LegacyText::typed(word, QFont("DVB-TTSurekh"));
+    ASSERT_FALSE(surekh.empty());
+  }
+  TestInstall second;
+  // A font list of its own, which no longer knows the face.
+  fs::remove(second.dir / "Main.dll");
+  fs::copy_file(fs::path(KARVELO_APP_DIR) / "Main.dll", second.dir / "Main.dll");
+  db::Database::open(second.dir / "Main.dll").execute("DELETE FROM FontList WHERE lower(Font_Name) = 'dvb-ttsurekh'");
+  test::RegistryScope registry{second.dir, "DV"};
+  EXPECT_EQ(LegacyText::faceCode("DVB-TTSurekh"), 0);
+  EXPECT_EQ(toolkitConverter().ConvertText(unicodeToIscii(word), kCodeIscii, 1140104), surekh);
+}
+
 TEST(BalloonTip, ShapeFollowsTheClientRectangle) {
   const BalloonShape s = ToolTip_Shape(QRect(0, 0, 100, 50));
   EXPECT_EQ(s.tail, QPolygon({QPoint(8, 0), QPoint(8, 8), QPoint(16, 8)}));

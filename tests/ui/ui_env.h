@@ -25,10 +25,13 @@ inline QApplication& app() {
   return *a;
 }
 
-// A fresh registry file in a fresh temporary folder; AppPath names `appPath`.
+// A fresh registry file in a fresh temporary folder; AppPath names `appPath`. At its end the process is back in
+// the folder it was in: the file dialog's OK makes the chosen folder the current one, and a chosen folder inside
+// this one is about to be removed.
 class RegistryScope {
  public:
-  explicit RegistryScope(const std::filesystem::path& appPath = KARVELO_APP_DIR, const std::string& script = "EN") {
+  explicit RegistryScope(const std::filesystem::path& appPath = KARVELO_APP_DIR, const std::string& script = "EN")
+      : start_(std::filesystem::current_path()) {
     char tmpl[] = "/tmp/karvelo-ui-XXXXXX";
     folder_ = mkdtemp(tmpl);
     setenv("KARVELO_REGISTRY", (folder_ / "registry.ini").c_str(), 1);
@@ -40,6 +43,7 @@ class RegistryScope {
   }
   ~RegistryScope() {
     std::error_code ec;
+    std::filesystem::current_path(start_, ec);
     std::filesystem::remove_all(folder_, ec);
   }
   const std::filesystem::path& folder() const { return folder_; }
@@ -48,6 +52,7 @@ class RegistryScope {
   }
 
  private:
+  std::filesystem::path start_;
   std::filesystem::path folder_;
 };
 

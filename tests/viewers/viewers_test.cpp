@@ -22,6 +22,7 @@
 #include "msgboxdv.h"
 #include "panes.h"
 #include "paths.h"
+#include "programs.h"
 #include "registry.h"
 #include "runner.h"
 #include "sourceview.h"
@@ -481,12 +482,16 @@ TEST_F(Viewers, TableSampleFillsThePreviewTable) {
   // The input is as it was.
   tables::Database in = tables::Workspace::OpenDatabase(db.string(), false, true, "");
   EXPECT_EQ(in.OpenRecordset("Books").RecordCount(), 260);
-  // sqlite3 reads the preview database as it is.
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
-  const std::string command = "sqlite3 '" + out->FileDatabase + "' 'select count(*), min(Pages) from temp' > '" +
-                              (dir / "count.txt").string() + "'";
+  // sqlite3 reads the preview database as it is: the sample's size and its converted text.
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  const std::string query = "select count(*), min(Pages) from temp; select Title, Notes, Pages from temp limit 2";
+  const std::string command =
+      "sqlite3 '" + out->FileDatabase + "' '" + query + "' > '" + (dir / "read.txt").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(readFile(dir / "count.txt"), "25|100\n");
+  EXPECT_EQ(readFile(dir / "read.txt"),
+            "25|100\n"
+            "{1160101>1260104:boo|{1160101>1260104:note0}|100\n"
+            " |{1160101>1260104:note1}|101\n");
 }
 
 TEST_F(Viewers, EnglishTableIsCopiedAndReportedAsEnglish) {

@@ -2,11 +2,15 @@
 
 #include <QFontDatabase>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "cp1252.h"
 #include "db.h"
+#include "files.h"
 #include "iscii.h"
 #include "registry.h"
 #include "textcodec.h"
@@ -22,9 +26,27 @@ std::string unicodeToIscii(const QString& text) {
   return iscii::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The install folder of the moment, read afresh at each use: a change of AppPath takes effect at once.
+fs::path appFolder() { return installFolder(reinterpret_cast<const void*>(&devanagariFamily)); }
+
+}  // namespace
+
 TextCodeConverter& toolkitConverter() {
-  static TextCodeConverter* c = new TextCodeConverter;  // never unloaded, see the header
-  return *c;
+  // Never freed, so no converter is ever unloaded (see the header); a folder used again finds its converter.
+  static std::mutex mutex;
+  static auto* converters = new std::map<fs::path, std::unique_ptr<TextCodeConverter>>;
+  const fs::path folder = appFolder();
+  std::lock_guard lock(mutex);
+  std::unique_ptr<TextCodeConverter>& converter = (*converters)[folder];
+  if (!converter) {
+    converter = std::make_unique<TextCodeConverter>(findNoCase(folder, "libGlyphRecoder.so"),
+                                                    findNoCase(folder, "ConvDll"));
+  }
+  return *converter;
 }
 
 QString devanagariFamily() {
@@ -38,30 +60,38 @@ QString devanagariFamily() {
 
 namespace {
 
-std::mutex faceMutex;
-std::map<QString, int32_t>* faceCodes = nullptr;
+// The face list as read from one font database: which file, and its time of writing then.
+struct FaceList {
+  fs::path database;
+  fs::file_time_type written;
+  std::map<QString, int32_t> codes;
+};
 
+std::mutex faceMutex;
+std::unique_ptr<FaceList> faceList;  // guarded by faceMutex
+
+// The face list of the install folder's font database, read again when either has changed since.
 const std::map<QString, int32_t>& faces() {
-  std::lock_guard lock(faceMutex);
-  if (!faceCodes) {
-    faceCodes = new std::map<QString, int32_t>;
-    try {
-      auto db = db::Database::open(installFolder(reinterpret_cast<const void*>(&devanagariFamily)) / "Main.dll",
-                                   {.readOnly = true});
-      auto rs = db.openQuery(
-          "SELECT FontList.Font_Name, FontCode.Font_Code_Id FROM FontList JOIN FontCode "
-          "ON FontList.Font_Code = FontCode.Font_Code");
-      while (!rs.Eof()) {
-        auto code = rs.Field(1).integer();
-        QString name = QString::fromStdString(cp1252::toUtf8(rs.Field(0).text())).toLower();
-        if (code) faceCodes->emplace(name, static_cast<int32_t>(*code));
-        rs.MoveNext();
-      }
-    } catch (const std::exception&) {
-      // Without the font list every face is shown as it stands.
+  const fs::path database = appFolder() / "Main.dll";
+  std::error_code ec;
+  const fs::file_time_type written = fs::last_write_time(database, ec);
+  if (faceList && faceList->database == database && faceList->written == written) return faceList->codes;
+  faceList = std::make_unique<FaceList>(FaceList{database, written, {}});
+  try {
+    auto db = db::Database::open(database, {.readOnly = true});
+    auto rs = db.openQuery(
+        "SELECT FontList.Font_Name, FontCode.Font_Code_Id FROM FontList JOIN FontCode "
+        "ON FontList.Font_Code = FontCode.Font_Code");
+    while (!rs.Eof()) {
+      auto code = rs.Field(1).integer();
+      QString name = QString::fromStdString(cp1252::toUtf8(rs.Field(0).text())).toLower();
+      if (code) faceList->codes.emplace(name, static_cast<int32_t>(*code));
+      rs.MoveNext();
     }
+  } catch (const std::exception&) {
+    // Without the font list every face is shown as it stands.
   }
-  return *faceCodes;
+  return faceList->codes;
 }
 
 TextCodeConverter& converter() { return toolkitConverter(); }
@@ -75,11 +105,11 @@ QString widen(std::string_view bytes) {
 
 void LegacyText::reset() {
   std::lock_guard lock(faceMutex);
-  delete faceCodes;
-  faceCodes = nullptr;
+  faceList.reset();
 }
 
 int32_t LegacyText::faceCode(const QString& face) {
+  std::lock_guard lock(faceMutex);
   const auto& f = faces();
   auto it = f.find(face.toLower());
   return it == f.end() ? 0 : it->second;

@@ -23,8 +23,9 @@ namespace karvelo::ui {
 QString isciiToUnicode(std::string_view iscii);
 std::string unicodeToIscii(const QString& text);
 
-// The toolkit's one TextCodeConverter over the engine of the install folder: loaded at its first use and kept
-// for the life of the process (the engine keeps per-thread state that must not outlive its library).
+// The toolkit's TextCodeConverter over the engine of the install folder as it is now (AppPath, read at each
+// call): one converter per install folder, loaded at the folder's first use and kept for the life of the
+// process (the engine keeps per-thread state that must not outlive its library).
 TextCodeConverter& toolkitConverter();
 
 // The Unicode Devanagari family used in place of a legacy face that is not installed.
@@ -32,7 +33,8 @@ QString devanagariFamily();
 
 class LegacyText {
  public:
-  // The font code of a face ("" when the face is not in the font list of Main.dll in the install folder).
+  // The font code of a face (0 when the face is not in the font list of Main.dll in the install folder). The
+  // list is read again when the install folder or its Main.dll changes.
   static int32_t faceCode(const QString& face);
   static bool installed(const QString& face);
 
@@ -42,7 +44,7 @@ class LegacyText {
   // Text typed into a widget in `face`, back to that face's bytes.
   static std::string typed(const QString& text, const QFont& font);
 
-  // Forgets the face list (after the install folder changes, in tests).
+  // Forgets the face list, so that the next use reads it again.
   static void reset();
 };
 
