@@ -3,6 +3,7 @@
 #include "batch_fixture.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 
 namespace batch_test {
 namespace {
@@ -79,6 +80,39 @@ TEST_F(Window, TheFirstFileFixesTheInputFormatAndFillsTheOutputFormats) {
   EXPECT_EQ(window->strInputFilter, "Text Files|*.txt");
   EXPECT_EQ(window->lvwIcons->subItem(1, 2), window->lvwIcons->subItem(0, 2));
   EXPECT_EQ(window->cmbOutputFormat->count(), 2);
+}
+
+// Add Files through the open dialog: every input format is offered first, then only the one the first files had.
+TEST_F(Window, AddFilesOffersTheFormatOfTheListOnly) {
+  const std::string a = file("in/a.txt"), b = file("in/b.txt"), c = file("in/c.txt");
+  std::vector<QStringList> offered;
+  auto choose = [&](const char* filter, const QString& names) {
+    return [&offered, filter, names](QDialog& form) {
+      auto& dialog = dynamic_cast<QFileDialog&>(form);
+      offered.push_back(dialog.nameFilters());
+      dialog.setDirectory(QString::fromStdString((dir / "in").string()));
+      for (const QString& f : dialog.nameFilters())
+        if (f.startsWith(filter)) dialog.selectNameFilter(f);
+      dialog.selectFile(names);
+      form.accept();
+    };
+  };
+  runner.on("clsComdlg", choose("Text Files", "\"a.txt\" \"b.txt\""));
+  runner.on("clsComdlg", choose("Text Files", "c.txt"));
+  window->addFileClick();
+  EXPECT_EQ(listed(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(window->strInputFilter, "Text Files|*.txt");
+  window->addFileClick();
+  EXPECT_EQ(listed(), (std::vector<std::string>{a, b, c}));
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_GT(offered[0].size(), 5);
+  EXPECT_EQ(offered[1].size(), 1) << offered[1].join(", ").toStdString();
+  EXPECT_TRUE(offered[1][0].startsWith("Text Files")) << offered[1][0].toStdString();
+  EXPECT_EQ(registry->ReadValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "WordInstalled"), "FALSE");
+  // A cancelled dialog adds nothing.
+  runner.on("clsComdlg", [](QDialog& form) { form.reject(); });
+  window->addFileClick();
+  EXPECT_EQ(window->lvwIcons->count(), 3);
 }
 
 TEST_F(Window, AFileIsNeverListedTwice) {
