@@ -219,8 +219,6 @@ def resolve_filters(path, formats, dialects, rows):
     for number, row in table:
         if row[2] in ("DEFAULT", "WORDINST") and row[4] not in outputs:
             raise SourceError(f"{path}:{number}: output group {row[4]!r} has no output row")
-    if not any(row[2] == "DEFAULT" for _, row in table):
-        raise SourceError(f"{path}: [FORMAT] has no DEFAULT input row")
     return [row for _, row in table]
 
 
@@ -331,6 +329,10 @@ def main():
     if args.registry:
         write_registry(args.registry, args.source, formats, dialects, lists)
     if args.filters:
+        # The folder program offers its first list's formats from the DEFAULT rows: it needs one at least.
+        if not any(row[2] == "DEFAULT" for row in filters):
+            print(f"formatlistgen: {args.source}: [FORMAT] has no DEFAULT input row", file=sys.stderr)
+            return 1
         write_filters(args.filters, args.source, filters, args.password)
     return 0
 
