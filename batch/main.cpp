@@ -18,8 +18,12 @@
 using namespace karvelo;
 
 int main(int argc, char** argv) {
+  // The host outlives the failure below, so that a failed start is shown as a box rather than only on stderr.
+  std::unique_ptr<ui::Host> shown;
   try {
-    ui::Host host(argc, argv, {.errors = std::make_shared<LogErrorReporter>("BatchConverter")});
+    shown = std::make_unique<ui::Host>(argc, argv,
+                                       ui::HostOptions{.errors = std::make_shared<LogErrorReporter>("BatchConverter")});
+    ui::Host& host = *shown;
     clsRegistry registry;
     const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
     // A first start on a machine where the wizard never ran records what its set-up would: the install folder,
