@@ -87,7 +87,7 @@ TEST_F(Window, AddFilesOffersTheFormatOfTheListOnly) {
   const std::string a = file("in/a.txt"), b = file("in/b.txt"), c = file("in/c.txt");
   std::vector<QStringList> offered;
   auto choose = [&](const char* filter, const QString& names) {
-    return [&offered, filter, names](QDialog& form) {
+    return [&offered, filter, names, this](QDialog& form) {
       auto& dialog = dynamic_cast<QFileDialog&>(form);
       offered.push_back(dialog.nameFilters());
       dialog.setDirectory(QString::fromStdString((dir / "in").string()));
