@@ -306,6 +306,9 @@ class CFormatConv {
 
   std::string TempFileName() const;
   ConvertResult Convert();
+  // What the last Convert trapped, as its failure describes it ("" when it trapped nothing): for a caller that
+  // tells the user which file failed and why.
+  const std::string& LastError() const { return lastError_; }
   ConvertResult KarveloTXT();
   int64_t Max() const { return module_->progressTotal; }
   const std::string& TypeOfRecord() const { return typeOfRecord_; }
@@ -358,6 +361,7 @@ class CFormatConv {
   std::shared_ptr<TranscoderModule> module_;
   std::shared_ptr<CFileInfo> fileIp_, fileOp_;
   std::string typeOfRecord_;
+  std::string lastError_;
   int64_t running_ = 0;
   std::unique_ptr<WordConverter> doc_;
   std::unique_ptr<SheetConverter> xls_;

@@ -195,6 +195,7 @@ CFileInfo& CFormatConv::FileOp() {
 }
 
 void CFormatConv::report(const std::string& tag, const std::exception& e) {
+  lastError_ = e.what();
   try {
     module_->errors().ReportError(tag, errorNumber(e));
   } catch (...) {
@@ -253,6 +254,7 @@ bool CFormatConv::sameDocument() {
 
 ConvertResult CFormatConv::Convert() {
   ConvertResult result;
+  lastError_.clear();
   try {
     doc_.reset();
     xls_.reset();

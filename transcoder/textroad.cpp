@@ -160,7 +160,9 @@ ConvertResult CFormatConv::ConvertTxtToTxt(const std::string& InputFile, const s
     }
     running_ = 0;
     RaiseCurValue(0);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Not reported as a trapped error, as the text road never did; the caller can still tell why.
+    lastError_ = e.what();
     return {};
   }
   try {

@@ -123,11 +123,16 @@ void removeConverted(const fs::path& converted) {
   if (!converted.empty()) fs::remove_all(converted.parent_path(), ec);
 }
 
+bool openInLibreOffice(const fs::path& file) {
+  // LibreOffice marks a document it has open with a lock file beside it.
+  std::error_code ec;
+  return fs::exists(file.parent_path() / (".~lock." + file.filename().string() + "#"), ec);
+}
+
 bool outputWritable(const fs::path& input, const fs::path& output) {
   std::error_code ec;
   if (fs::exists(output, ec) && fs::equivalent(input, output, ec)) return false;
-  // LibreOffice marks a document it has open with a lock file beside it.
-  if (fs::exists(output.parent_path() / (".~lock." + output.filename().string() + "#"), ec)) return false;
+  if (openInLibreOffice(output)) return false;
   if (fs::exists(output, ec)) return access(output.c_str(), W_OK) == 0;
   fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
   return access(folder.c_str(), W_OK) == 0;

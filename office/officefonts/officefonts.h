@@ -291,6 +291,9 @@ void removeConverted(const std::filesystem::path& converted);
 // The LibreOffice program, or an empty path when it is not installed (KARVELO_SOFFICE names another one).
 std::filesystem::path libreOfficeProgram();
 
+// Whether LibreOffice has the file open: its lock file ".~lock.<name>#" lies beside it.
+bool openInLibreOffice(const std::filesystem::path& file);
+
 // Whether an output may be written: not the input, not open in LibreOffice (its lock file beside it), and
 // writable where it exists. False means msg034.
 bool outputWritable(const std::filesystem::path& input, const std::filesystem::path& output);

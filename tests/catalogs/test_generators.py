@@ -61,6 +61,53 @@ class FormatListGenerator(unittest.TestCase):
                 self.assertFalse(os.path.exists(out))
 
 
+class FolderProgramFormatTable(unittest.TestCase):
+    """The section [FORMAT] becomes filters97.dll; a row that would not agree with its format is refused."""
+
+    FORMATS = FormatListGenerator.TEXT + FormatListGenerator.WORD.format(
+        name="Word document", input="docx", description="Word documents", item="02")
+    GOOD = "Text Files\tTXT;\ttxt\tDEFAULT\tTEXT\tTEXT\nWord 97\tDOC;\tdoc\tWORDINST\t-\tWORD\n" \
+           "Word Files\tDOC;\tdocx\t-\tWORD\t-\n"
+
+    def generate(self, rows):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        source = os.path.join(folder, "formats.tsv")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("[formats]\n" + self.FORMATS + "[IP]\nText file\n[WI]\nText file\n[02]\nText file\n[FORMAT]\n" + rows)
+        target = os.path.join(folder, "filters97.dll")
+        return run(FORMATLISTGEN, "--source", source, "--filters", target, "--password", "abcd12"), target
+
+    def test_the_rows_carry_the_formats_connect_strings_and_patterns(self):
+        import sqlite3
+        result, target = self.generate(self.GOOD)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        db = sqlite3.connect(target)
+        self.assertEqual(db.execute("SELECT * FROM FORMAT ORDER BY FormatType").fetchall(),
+                         [("Text Files", "*.txt", "DEFAULT", "TEXT", "TEXT", "TXT;"),
+                          ("Word 97", "*.doc", "WORDINST", None, "WORD", "DOC;"),
+                          ("Word Files", "*.docx", None, "WORD", None, "DOC;")])
+        db.close()
+
+    def test_faulty_rows_are_refused(self):
+        cases = {
+            "an unknown format": self.GOOD + "PDF\tPDF;\tpdf\t-\tWORD\t-\n",
+            "an extension the format does not have": self.GOOD + "Odd\tTXT;\tdoc\t-\tTEXT\t-\n",
+            "an input offered under an output extension only": self.GOOD.replace("\tdoc\tWORDINST", "\trtf\tWORDINST"),
+            "a quote in a type": self.GOOD + "Bob's\tTXT;\ttxt\t-\tTEXT\t-\n",
+            "a type given twice": self.GOOD + "text files\tTXT;\ttxt\t-\tTEXT\t-\n",
+            "an output group with no row": self.GOOD.replace("TEXT\tTEXT", "TEXT\tPAGES"),
+            "an input row without its output group": self.GOOD.replace("DEFAULT\tTEXT\tTEXT", "DEFAULT\tTEXT\t-"),
+            "an unknown input condition": self.GOOD.replace("WORDINST", "ALWAYS"),
+            "no DEFAULT row": self.GOOD.replace("DEFAULT", "WORDINST"),
+        }
+        for what, rows in cases.items():
+            with self.subTest(what):
+                result, target = self.generate(rows)
+                self.assertEqual(result.returncode, 1, what)
+                self.assertFalse(os.path.exists(target))
+
+
 class FontDatabaseGenerator(unittest.TestCase):
     def generate(self, extra_codes):
         folder = tempfile.mkdtemp()

@@ -4,8 +4,10 @@
 data/formatlists/formats.tsv defines every format of the product once ([formats]), the other connect strings
 of a format ([dialects]) and the document-format lists as display names ([IP], [WI], [01] ...). From it this
 tool writes, with --out, each list as one plain Windows-1252 text file with one format per line, "display,
-connect,description|pattern,NN", as the format catalog reads it; and, with --registry, the C++ table that
-platform/formats serves. The source is checked first (no comma inside a field, no "|" in a description, known
+connect,description|pattern,NN", as the format catalog reads it; with --registry, the C++ table that
+platform/formats serves; and, with --filters, the folder conversion program's format table filters97.dll
+(section [FORMAT]: an SQLite database with the table FORMAT, carrying the digest of the password given with
+--password, which the program's setting must match). The source is checked first (no comma inside a field, no "|" in a description, known
 kinds, roads and stores, a pattern for every listed format, two digits of item data naming an output list that
 exists, every text representable in Windows-1252, each list entry naming one format that serves its side, no
 extension tag given twice); nothing is written while anything is faulty. Each file is written to a temporary
@@ -14,7 +16,9 @@ generator are named here and in data/formatlists/formats.tsv.
 """
 
 import argparse
+import hashlib
 import os
+import sqlite3
 import sys
 import tempfile
 
@@ -24,6 +28,8 @@ KINDS = ("document", "table")
 ROADS = ("text", "rtf", "word", "workbook", "publication", "database")
 STORES = {"access": "Access", "xbase": "Xbase", "text": "Text", "worksheet": "Worksheet", "htmlimport": "HtmlImport",
           "htmlexport": "HtmlExport", "lotus": "Lotus"}
+FILTER_COLUMNS = ("FormatType", "Format", "Extension", "FormatInput", "FormatOutput", "SelectOutput")
+FILTER_INPUTS = ("DEFAULT", "WORDINST", "PMINST")
 FORMAT_COLUMNS = ("connect", "name", "kind", "road", "store", "input", "office", "output", "also", "tags",
                   "description", "item", "refused")
 
@@ -90,7 +96,7 @@ def read_format(path, number, cells):
 
 
 def read(path):
-    formats, dialects, lists = [], [], {}
+    formats, dialects, lists, filters = [], [], {}, []
     section = None
     with open(path, encoding="utf-8") as source:
         for number, line in enumerate(source, 1):
@@ -99,7 +105,7 @@ def read(path):
                 continue
             if line.startswith("[") and line.endswith("]"):
                 section = line[1:-1]
-                if section in ("formats", "dialects"):
+                if section in ("formats", "dialects", "FORMAT"):
                     continue
                 if not section or section in lists:
                     raise SourceError(f"{path}:{number}: list {section!r} is empty or given twice")
@@ -110,6 +116,12 @@ def read(path):
             cells = line.split("\t")
             if section == "formats":
                 formats.append(read_format(path, number, cells))
+            elif section == "FORMAT":
+                if len(cells) != len(FILTER_COLUMNS):
+                    raise SourceError(f"{path}:{number}: {len(cells)} cells, expected {len(FILTER_COLUMNS)}")
+                for cell in cells:
+                    check_cell(path, number, cell)
+                filters.append((number, dict(zip(FILTER_COLUMNS, cells))))
             elif section == "dialects":
                 if len(cells) != 2:
                     raise SourceError(f"{path}:{number}: {len(cells)} cells, expected 2")
@@ -118,7 +130,8 @@ def read(path):
                 if len(cells) != 1:
                     raise SourceError(f"{path}:{number}: a list line is one display name")
                 lists[section].append((number, cells[0]))
-    return resolve(path, formats, dialects, lists)
+    formats, dialects, lists = resolve(path, formats, dialects, lists)
+    return formats, dialects, lists, resolve_filters(path, formats, dialects, filters)
 
 
 def pattern_of(extensions):
@@ -166,6 +179,73 @@ def resolve(path, formats, dialects, lists):
             if f["item"] not in lists:
                 raise SourceError(f"{path}:{number}: item data {f['item']!r} names no output list")
     return formats, dialects, resolved
+
+
+def resolve_filters(path, formats, dialects, rows):
+    """The rows of table FORMAT, each checked against the format it names; its connect string and pattern come
+    from there. The program reads an extension off the pattern's end and splices a format type between quotes,
+    so a type holds no quote or "|" and a pattern is one "*.<extension>"."""
+    by_connect = {f["connect"]: f for f in formats}
+    for _, connect, base in dialects:
+        by_connect[connect] = by_connect[base]
+    table, types = [], set()
+    for number, row in rows:
+        name = row["FormatType"]
+        if not name or name == "-" or "'" in name or "|" in name:
+            raise SourceError(f"{path}:{number}: format type {name!r} is empty or holds a quote or '|'")
+        if name.lower() in types:
+            raise SourceError(f"{path}:{number}: format type {name!r} is given twice")
+        types.add(name.lower())
+        connect = cell_value(row["Format"])
+        f = by_connect.get(connect)
+        if f is None or f["refused"]:
+            raise SourceError(f"{path}:{number}: {row['Format']!r} names no format the product reads or writes")
+        extension = row["Extension"].lower()
+        source = cell_value(row["FormatInput"])
+        group_out, group_in = cell_value(row["FormatOutput"]), cell_value(row["SelectOutput"])
+        if source and source not in FILTER_INPUTS:
+            raise SourceError(f"{path}:{number}: FormatInput {source!r} is none of {', '.join(FILTER_INPUTS)}")
+        if bool(source) != bool(group_in):
+            raise SourceError(f"{path}:{number}: an input row names its output group, and only an input row")
+        if source and extension not in f["input"] + f["office"]:
+            raise SourceError(f"{path}:{number}: {extension!r} is not an input extension of {f['name']!r}")
+        if group_out and extension not in f["output"]:
+            raise SourceError(f"{path}:{number}: {extension!r} is not an output extension of {f['name']!r}")
+        if not source and not group_out:
+            raise SourceError(f"{path}:{number}: the row is neither an input nor an output")
+        table.append((number, (name, "*." + extension, source or None, group_out or None, group_in or None,
+                               connect)))
+    outputs = {row[3] for _, row in table if row[3]}
+    for number, row in table:
+        if row[2] in ("DEFAULT", "WORDINST") and row[4] not in outputs:
+            raise SourceError(f"{path}:{number}: output group {row[4]!r} has no output row")
+    return [row for _, row in table]
+
+
+def write_filters(target, source, rows, password):
+    folder = os.path.dirname(os.path.abspath(target))
+    os.makedirs(folder, exist_ok=True)
+    fd, temporary = tempfile.mkstemp(prefix=os.path.basename(target) + ".", dir=folder)
+    os.close(fd)
+    try:
+        db = sqlite3.connect(temporary)
+        db.execute("CREATE TABLE FORMAT (FormatType TEXT(50) COLLATE NOCASE, Extention TEXT(50), "
+                   "FormatInput TEXT(50), FormatOutput TEXT(50), SelectOutput TEXT(50), "
+                   "ConnectionString TEXT(100))")
+        db.executemany("INSERT INTO FORMAT VALUES (?, ?, ?, ?, ?, ?)", rows)
+        db.execute("CREATE TABLE MSysKarveloInfo (Key TEXT NOT NULL PRIMARY KEY, Value TEXT)")
+        db.executemany("INSERT INTO MSysKarveloInfo VALUES (?, ?)",
+                       [("Source", f"data/formatlists/{os.path.basename(source)} [FORMAT]"),
+                        ("Generator", "tools/formatlistgen/formatlistgen.py"),
+                        ("PasswordDigest", hashlib.sha256(password.encode("utf-8")).hexdigest())])
+        db.commit()
+        db.execute("VACUUM")
+        db.close()
+        os.chmod(temporary, 0o644)
+        os.replace(temporary, target)
+    except BaseException:
+        os.unlink(temporary)
+        raise
 
 
 def replace(target, data):
@@ -230,11 +310,15 @@ def main():
     parser.add_argument("--source", required=True, help="data/formatlists/formats.tsv")
     parser.add_argument("--out", help="the folder to write format<type>.dll into")
     parser.add_argument("--registry", help="the C++ table of the format registry to write")
+    parser.add_argument("--filters", help="the folder program's format table filters97.dll to write")
+    parser.add_argument("--password", help="the password of filters97.dll")
     args = parser.parse_args()
-    if not args.out and not args.registry:
-        parser.error("give --out, --registry or both")
+    if not args.out and not args.registry and not args.filters:
+        parser.error("give --out, --registry, --filters or several")
+    if args.filters and not args.password:
+        parser.error("--filters needs --password")
     try:
-        formats, dialects, lists = read(args.source)
+        formats, dialects, lists, filters = read(args.source)
     except SourceError as e:
         print(f"formatlistgen: {e}", file=sys.stderr)
         return 1
@@ -244,6 +328,12 @@ def main():
             write_list(args.out, kind, entries)
     if args.registry:
         write_registry(args.registry, args.source, formats, dialects, lists)
+    if args.filters:
+        # The folder program offers its first list's formats from the DEFAULT rows: it needs one at least.
+        if not any(row[2] == "DEFAULT" for row in filters):
+            print(f"formatlistgen: {args.source}: [FORMAT] has no DEFAULT input row", file=sys.stderr)
+            return 1
+        write_filters(args.filters, args.source, filters, args.password)
     return 0
 
 

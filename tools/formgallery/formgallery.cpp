@@ -46,6 +46,9 @@
 #include "fileviewer.h"
 #include "folderdialog.h"
 #include "fontsearch.h"
+#include "batch.h"
+#include "mainwindow.h"
+#include "userstate.h"
 #include "host.h"
 #include "legacytext.h"
 #include "panes.h"
@@ -184,6 +187,38 @@ const std::string& tablePreviewDatabase() {
     return s.OutputInfo()->FileDatabase;
   }();
   return file;
+}
+
+// The folder program's window, as it starts, with what it needs kept for the rest of the gallery's run.
+std::unique_ptr<karvelo::batch::frmBatchConverter> batchWindow() {
+  static clsRegistry registry;
+  static karvelo::batch::UserState state(gOut / "batch-state");
+  static auto module = std::make_shared<karvelo::TranscoderModule>();
+  const std::filesystem::path app = QCoreApplication::applicationDirPath().toStdString();
+  if (db::dataSourceFile(registry, "dsn_main").empty()) db::registerDataSource(registry, "dsn_main", app / "Main.dll");
+  return std::make_unique<karvelo::batch::frmBatchConverter>(karvelo::batch::WindowServices{
+      .globals = *gBatch, .installFolder = app, .registry = registry, .state = state, .module = module});
+}
+
+// The window with a list of three Marathi files of the product fonts, to go into another folder.
+std::unique_ptr<karvelo::batch::frmBatchConverter> batchWindowWithList() {
+  auto f = batchWindow();
+  std::vector<std::string> files;
+  for (const char* name : {"Letter.txt", "Minutes of 2024.txt", "Notice.txt"}) {
+    const auto path = gOut / "batch-inputs" / name;
+    std::filesystem::create_directories(path.parent_path());
+    karvelo::replaceFile(path, isciiSample(), karvelo::Durability::Scratch);
+    files.push_back(path.string());
+  }
+  f->addFiles(files, "Text Files|*.txt");
+  f->optProduct->setChecked(true);
+  f->productClick();
+  f->optDiffrentFolder->setChecked(true);
+  f->folderOptionClick();
+  f->txtDestFolder->setText(QString::fromStdString((gOut / "batch-outputs").string()));
+  f->lvwIcons->select(1, true);
+  f->ValidateForConvertButton();
+  return f;
 }
 
 template <class Form>
@@ -352,6 +387,13 @@ const GalleryForm kForms[] = {
        d.state.IsInputTable = false;
        ChangeFormWallPaper(f.get(), "submn", "");
        f->activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmBatchConverter", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindow()); }},
+    {"frmBatchConverter-list", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindowWithList()); }},
+    {"frmBatchConverter-icons", [](const std::string&) {
+       auto f = batchWindowWithList();
+       f->viewClick(0);
        return std::unique_ptr<QWidget>(std::move(f));
      }},
     {"frmSettings", [](const std::string&) { return settingsForm("main"); }},
