@@ -48,6 +48,7 @@
 #include "panes.h"
 #include "sourceview.h"
 #include "tables.h"
+#include "wizard.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -186,6 +187,31 @@ void preparePreview(Form& f) {
   f.selectByRefCode("NW");
   f.setListIndex(0);
   AddMoviesToswfButts(&f);
+}
+
+const Host* gHost = nullptr;
+
+// The wizard's objects for its forms, made once and kept while the gallery runs (the pages belong to the frame).
+wizard::PageFrame& wizardFrame() {
+  static auto* globals = new wizard::Globals(*gHost);
+  static auto* frame = new wizard::PageFrame(*globals, {});
+  return *frame;
+}
+
+// The script page as its activation captions it: the language blocks, the captions, the information text and
+// the fonts. The pictures and tips of its load are installed data that the gallery shows when it is there.
+std::unique_ptr<QWidget> scriptPage() {
+  wizard::PageFrame& frame = wizardFrame();
+  auto f = std::make_unique<wizard::frmSelOp>(frame);
+  AddMoviesToswfButts(f.get());
+  wizard::CaptionLanguageLabels(f.get(), "DV", frame.globals.objRegistry, f->converter());
+  wizard::CaptionLanguageLabels(f.get(), "HN", frame.globals.objRegistry, f->converter());
+  wizard::RecaptionPage(frame.globals, f.get(), "HN");
+  wizard::LoadInfoText(frame.globals, f->lblMainInfo1,
+                       std::filesystem::path(frame.globals.strAppPath) / "help" / "lumboHN.txt");
+  setDesignCaption(f->Label1, "2.0 QX");
+  f->languageFonts();
+  return f;
 }
 
 struct GalleryForm {
@@ -347,6 +373,20 @@ const GalleryForm kForms[] = {
        f->activate();
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"frmSplash", [](const std::string&) {
+       auto f = std::make_unique<wizard::frmSplash>(wizardFrame());
+       // The animation is installed data: shown when it is there.
+       const std::filesystem::path movie = QCoreApplication::applicationDirPath().toStdString() + "/images/splash.gif";
+       if (std::filesystem::exists(movie)) f->playMovie(movie);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
+    {"frmSelOp", [](const std::string&) { return scriptPage(); }},
+    {"frmSearchCode", [](const std::string&) {
+       auto f = std::make_unique<wizard::frmSearchCode>(wizardFrame().globals);
+       f->Form_Activate();
+       f->ucSelectFont1->txtFontName->setText("DV");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
     {"frmSettings", [](const std::string&) { return settingsForm("main"); }},
     {"frmSettings-input", [](const std::string&) { return settingsForm("input"); }},
     {"frmSettings-output", [](const std::string&) { return settingsForm("output"); }},
@@ -433,6 +473,7 @@ int main(int argc, char** argv) {
   // Every box a form would show, failure reports included, is recorded by the runner: the gallery counts it.
   ScriptedRunner runner;
   Host host(argc, argv, {.errors = std::make_shared<GalleryErrors>(), .runner = &runner});
+  gHost = &host;
   const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdString();
   clsRegistry reg;
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
