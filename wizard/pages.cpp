@@ -10,8 +10,8 @@ namespace karvelo::wizard {
 WizardPage::WizardPage(PageFrame& f, const char* name) : frame(f) {
   setObjectName(name);
   setWindowTitle(kAppTitle);
-  // 15 twips to a pixel: the pages are 9,600 by 7,200 twips.
-  setFixedSize(ui::px(9600), ui::px(7200));
+  // 15 twips to a pixel: the pages are 9,600 by 8,100 twips.
+  setFixedSize(ui::px(9600), ui::px(8100));
 }
 
 Globals& WizardPage::g() const { return frame.globals; }

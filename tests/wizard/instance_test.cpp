@@ -129,5 +129,19 @@ TEST_F(TwoStarts, AStartThatFindsNobodyAnsweringRunsAsAFullInstance) {
   stop(other);
 }
 
+TEST_F(TwoStarts, AWizardThatRestartsLetsTheNewOneBeTheFirst) {
+  // As after applied settings: the ending wizard lets go before it starts the new one, which must not give
+  // way to it.
+  PrevInstance ending(runtime / "karvelo");
+  ASSERT_EQ(ending.claim(), PrevInstance::Outcome::First);
+  ending.release();
+  PrevInstance restarted(runtime / "karvelo");
+  EXPECT_EQ(restarted.claim(), PrevInstance::Outcome::First);
+
+  // While it runs, a third start is no first instance.
+  PrevInstance third(runtime / "karvelo");
+  EXPECT_NE(third.claim(), PrevInstance::Outcome::First);
+}
+
 }  // namespace
 }  // namespace karvelo::wizard::test

@@ -203,7 +203,7 @@ wizard::PageFrame& wizardFrame() {
 std::unique_ptr<QWidget> scriptPage() {
   wizard::PageFrame& frame = wizardFrame();
   auto f = std::make_unique<wizard::frmSelOp>(frame);
-  AddMoviesToswfButts(f.get());
+  ui::AddMoviesToswfButts(f.get());
   wizard::CaptionLanguageLabels(f.get(), "DV", frame.globals.objRegistry, f->converter());
   wizard::CaptionLanguageLabels(f.get(), "HN", frame.globals.objRegistry, f->converter());
   wizard::RecaptionPage(frame.globals, f.get(), "HN");
