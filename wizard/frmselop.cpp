@@ -220,7 +220,6 @@ void frmSelOp::Form_Load() {
   AddMoviesToswfButts(this);
   RecaptionPage(g(), this, g().strScript);
   SetToolTip(this);
-  enableNext();
 }
 
 void frmSelOp::enableNext() {
@@ -237,6 +236,7 @@ void frmSelOp::Form_Activate() {
   g().setProduct("CurrentForm", "1");
   swfBack->setEnabled(false);
   cmdCancel->setEnabled(false);
+  enableNext();
   imgMain->setPixmap(ui::loadPicture(fs::path("images") / "backbl.gif"));
 
   const std::function<void()> steps[] = {

@@ -10,8 +10,8 @@ namespace karvelo::wizard {
 frmSearchCode::frmSearchCode(Globals& g, QWidget* parent) : QDialog(parent), g_(g) {
   setObjectName("frmSearchCode");
   setWindowTitle("Search Font");
+  // The control keeps its own name: it is captioned from its own table of captions.dll by that name.
   ucSelectFont1 = new catalogs::ucSelectFont(this);
-  ucSelectFont1->setObjectName("ucSelectFont1");
   ucSelectFont1->move(0, 0);
   setFixedSize(ucSelectFont1->size());
   ucSelectFont1->Done = [this] { ucSelectFont1_Done(); };

@@ -217,6 +217,8 @@ std::unique_ptr<QWidget> scriptPage() {
 struct GalleryForm {
   const char* name;
   std::function<std::unique_ptr<QWidget>(const std::string& script)> make;
+  // A form that speaks one script whatever ScriptName says (the wizard's pages speak Hindi) is shown in it only.
+  const char* onlyScript = nullptr;
 };
 
 const GalleryForm kForms[] = {
@@ -379,9 +381,10 @@ const GalleryForm kForms[] = {
        const std::filesystem::path movie = QCoreApplication::applicationDirPath().toStdString() + "/images/splash.gif";
        if (std::filesystem::exists(movie)) f->playMovie(movie);
        return std::unique_ptr<QWidget>(std::move(f));
-     }},
-    {"frmSelOp", [](const std::string&) { return scriptPage(); }},
-    {"frmSearchCode", [](const std::string&) {
+     }, "HN"},
+    {"frmSelOp", [](const std::string&) { return scriptPage(); }, "HN"},
+    // The font-code search: the search control, captioned from its own table, in the wizard's dialog.
+    {"ucSelectFont-frmSearchCode", [](const std::string&) {
        auto f = std::make_unique<wizard::frmSearchCode>(wizardFrame().globals);
        f->Form_Activate();
        f->ucSelectFont1->txtFontName->setText("DV");
@@ -490,6 +493,7 @@ int main(int argc, char** argv) {
   for (const char* script : {"DV", "HN", "EN"}) {
     reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", script);
     for (const GalleryForm& g : kForms) {
+      if (g.onlyScript != nullptr && std::string(g.onlyScript) != script) continue;
       try {
         std::unique_ptr<QWidget> form = g.make(script);
         form->show();
