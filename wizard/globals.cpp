@@ -1,19 +1,18 @@
 #include "wizard.h"
 
 namespace karvelo::wizard {
-namespace {
-
-std::string product(const clsRegistry& registry, const char* name) {
-  return registry.ReadValue(kHkeyLocalMachine, "Software\\Karvelo", name);
-}
-
-}  // namespace
 
 CFormat::CFormat() : FormatConv(std::make_unique<CFormatConv>()) {}
 
 Globals::Globals(const ui::Host& host)
-    : objErrorReporter(host.errorReporter()),
-      strAppPath(product(objRegistry, "AppPath")),
-      strScript(product(objRegistry, "ScriptName")) {}
+    : objErrorReporter(host.errorReporter()), strAppPath(product("AppPath")), strScript(product("ScriptName")) {}
+
+std::string Globals::product(const char* name) const {
+  return objRegistry.ReadValue(kHkeyLocalMachine, kProductKey, name);
+}
+
+void Globals::setProduct(const char* name, const std::string& value) {
+  objRegistry.WriteValue(kHkeyLocalMachine, kProductKey, name, value);
+}
 
 }  // namespace karvelo::wizard

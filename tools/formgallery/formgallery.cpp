@@ -54,6 +54,7 @@
 #include "panes.h"
 #include "sourceview.h"
 #include "tables.h"
+#include "wizard.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -229,10 +230,37 @@ void preparePreview(Form& f) {
   AddMoviesToswfButts(&f);
 }
 
+const Host* gHost = nullptr;
+
+// The wizard's objects for its forms, made once and kept while the gallery runs (the pages belong to the frame).
+wizard::PageFrame& wizardFrame() {
+  static auto* globals = new wizard::Globals(*gHost);
+  static auto* frame = new wizard::PageFrame(*globals, {});
+  return *frame;
+}
+
+// The script page as its activation captions it: the language blocks, the captions, the information text and
+// the fonts. The pictures and tips of its load are installed data that the gallery shows when it is there.
+std::unique_ptr<QWidget> scriptPage() {
+  wizard::PageFrame& frame = wizardFrame();
+  auto f = std::make_unique<wizard::frmSelOp>(frame);
+  ui::AddMoviesToswfButts(f.get());
+  wizard::CaptionLanguageLabels(f.get(), "DV", frame.globals.objRegistry, f->converter());
+  wizard::CaptionLanguageLabels(f.get(), "HN", frame.globals.objRegistry, f->converter());
+  wizard::RecaptionPage(frame.globals, f.get(), "HN");
+  wizard::LoadInfoText(frame.globals, f->lblMainInfo1,
+                       std::filesystem::path(frame.globals.strAppPath) / "help" / "lumboHN.txt");
+  setDesignCaption(f->Label1, "2.0 QX");
+  f->languageFonts();
+  return f;
+}
+
 struct GalleryForm {
   const char* name;
   std::function<std::unique_ptr<QWidget>(const std::string& script)> make;
-  bool englishOnly = false;  // a form of fixed English texts, the same in every script, is rendered once
+  // A form that speaks one script whatever ScriptName says (the wizard's pages speak Hindi; the folder program's
+  // forms have fixed English texts) is shown in it only.
+  const char* onlyScript = nullptr;
 };
 
 const GalleryForm kForms[] = {
@@ -389,6 +417,21 @@ const GalleryForm kForms[] = {
        f->activate();
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"frmSplash", [](const std::string&) {
+       auto f = std::make_unique<wizard::frmSplash>(wizardFrame());
+       // The animation is installed data: shown when it is there.
+       const std::filesystem::path movie = QCoreApplication::applicationDirPath().toStdString() + "/images/splash.gif";
+       if (std::filesystem::exists(movie)) f->playMovie(movie);
+       return std::unique_ptr<QWidget>(std::move(f));
+     }, "HN"},
+    {"frmSelOp", [](const std::string&) { return scriptPage(); }, "HN"},
+    // The font-code search: the search control, captioned from its own table, in the wizard's dialog.
+    {"ucSelectFont-frmSearchCode", [](const std::string&) {
+       auto f = std::make_unique<wizard::frmSearchCode>(wizardFrame().globals);
+       f->Form_Activate();
+       f->ucSelectFont1->txtFontName->setText("DV");
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
     {"frmBatchConverter", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindow()); }},
     {"frmBatchConverter-list", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindowWithList()); }},
     {"frmBatchConverter-icons", [](const std::string&) {
@@ -456,18 +499,18 @@ const GalleryForm kForms[] = {
        auto f = std::make_unique<batch::frmBrowFolder>(batchGlobals());
        f->Dir1->setPath(QCoreApplication::applicationDirPath().toStdString());
        return std::unique_ptr<QWidget>(std::move(f));
-     }, true},
+     }, "EN"},
     {"BatchConverter.frmCreateFolder", [](const std::string&) {
        auto f = std::make_unique<batch::frmCreateFolder>(batchGlobals());
        f->lblCurDir->setText(QCoreApplication::applicationDirPath());
        f->txtNewFolder->setText("Converted");
        return std::unique_ptr<QWidget>(std::move(f));
-     }, true},
+     }, "EN"},
     {"BatchConverter.frmSearchFont", [](const std::string&) {
        auto f = std::make_unique<batch::frmSearchFont>(batchGlobals());
        f->txtFontName->setText("DV");
        return std::unique_ptr<QWidget>(std::move(f));
-     }, true},
+     }, "EN"},
 };
 
 bool drawsAll(const QString& text, const QFont& font) {
@@ -500,6 +543,7 @@ int main(int argc, char** argv) {
   Host host(argc, argv, {.errors = std::make_shared<GalleryErrors>(), .runner = &runner});
   batch::Globals batchResults(host);
   gBatch = &batchResults;
+  gHost = &host;
   const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdString();
   clsRegistry reg;
   reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "AppPath", appDir.string());
@@ -516,7 +560,7 @@ int main(int argc, char** argv) {
   for (const char* script : {"DV", "HN", "EN"}) {
     reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", script);
     for (const GalleryForm& g : kForms) {
-      if (g.englishOnly && std::string(script) != "EN") continue;
+      if (g.onlyScript != nullptr && std::string(g.onlyScript) != script) continue;
       try {
         std::unique_ptr<QWidget> form = g.make(script);
         form->show();
