@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "files.h"
 #include "pathhand.h"
 #include "runner.h"
 #include "skin.h"
@@ -95,7 +96,8 @@ ui::ScriptFont GetScriptFont(const clsRegistry& registry, const std::string& scr
 }
 
 void LoadInfoText(Globals& g, QWidget* control, const fs::path& path) {
-  QFile file(QString::fromStdString(path.string()));
+  // The installed help folder is spelled "Help"; the page names it as it always has.
+  QFile file(QString::fromStdString(resolveNoCase(path).string()));
   if (!file.open(QIODevice::ReadOnly)) {
     g.objMsgBox.MsgBoxDv("msg027", "", ui::mbOkOnly);
     return;

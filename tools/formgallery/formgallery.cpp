@@ -432,13 +432,14 @@ const GalleryForm kForms[] = {
        f->ucSelectFont1->txtFontName->setText("DV");
        return std::unique_ptr<QWidget>(std::move(f));
      }},
-    {"frmBatchConverter", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindow()); }},
-    {"frmBatchConverter-list", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindowWithList()); }},
+    {"frmBatchConverter", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindow()); }, "EN"},
+    {"frmBatchConverter-list", [](const std::string&) { return std::unique_ptr<QWidget>(batchWindowWithList()); },
+     "EN"},
     {"frmBatchConverter-icons", [](const std::string&) {
        auto f = batchWindowWithList();
        f->viewClick(0);
        return std::unique_ptr<QWidget>(std::move(f));
-     }},
+     }, "EN"},
     {"frmSettings", [](const std::string&) { return settingsForm("main"); }},
     {"frmSettings-input", [](const std::string&) { return settingsForm("input"); }},
     {"frmSettings-output", [](const std::string&) { return settingsForm("output"); }},
