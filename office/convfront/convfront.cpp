@@ -182,9 +182,19 @@ void ConvFrontModule::transliterate(const std::string& phrase, const std::string
   PhraseBuffer.assign(reinterpret_cast<const char*>(buffer.data()), std::max(buffer.size() - 1, kPhraseBufferChars));
 }
 
+void ConvFrontModule::setWordChooser(WordChooser chooser) {
+  std::lock_guard lock(bindings_);
+  chooser_ = std::move(chooser);
+}
+
 std::optional<std::string> ConvFrontModule::chooseWord(const WordChoice& choice) {
-  if (!chooser_) return std::nullopt;
-  return chooser_(choice);
+  WordChooser chooser;
+  {
+    std::lock_guard lock(bindings_);
+    chooser = chooser_;
+  }
+  if (!chooser) return std::nullopt;
+  return chooser(choice);
 }
 
 // ---- ClsNewModara ----

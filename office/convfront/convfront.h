@@ -72,8 +72,9 @@ class ConvFrontModule {
   // The module of the process, made at its first use.
   static std::shared_ptr<ConvFrontModule> process();
 
-  // The word-choice dialog. Until one is set, the proposal is kept.
-  void setWordChooser(WordChooser chooser) { chooser_ = std::move(chooser); }
+  // The word-choice dialog. Until one is set, the proposal is kept. Every Word and workbook converter sets it
+  // when it is made, from whichever thread makes it.
+  void setWordChooser(WordChooser chooser);
 
   const std::filesystem::path& appPath() const { return appPath_; }
   // The writable data folder of the transliteration (see ConvFrontOptions::dataFolder). Throws ConversionError
@@ -98,7 +99,7 @@ class ConvFrontModule {
   std::optional<std::string> chooseWord(const WordChoice& choice);
 
   ConvFrontOptions options_;
-  // Guards the bindings made at their first use.
+  // Guards the bindings made at their first use and the word-choice dialog.
   std::mutex bindings_;
   // Held by the English road and by each change of LastOutputCode. Recursive: the word-choice dialog runs an event
   // loop, in which the same thread may convert again.
