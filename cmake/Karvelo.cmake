@@ -3,7 +3,8 @@
 # karvelo_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.
 # Test binaries go to the build tree's tests/ folder, never into the application folder. Every test
 # learns where the staged application folder is through KARVELO_APP_DIR. Tests run the engine with its table
-# cache looking at the folder at every call, so a table a test changes is seen at the very next call.
+# cache looking at the folder at every call, so a table a test changes is seen at the very next call. Each test
+# carries its executable's name as a label, so a run can pick the tests of a few executables (ctest -L).
 function(karvelo_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/exact_table_checks.cpp)
@@ -13,7 +14,7 @@ function(karvelo_test name)
   target_compile_definitions(${name} PRIVATE KARVELO_APP_DIR="${KARVELO_APP_DIR}"
                                              KARVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KARVELO_APP_DIR=${KARVELO_APP_DIR}")
+                       PROPERTIES ENVIRONMENT "KARVELO_APP_DIR=${KARVELO_APP_DIR}" LABELS ${name})
 endfunction()
 
 # karvelo_fuzz_test(<name> SECONDS <s> MAX_LEN <bytes> [WHAT <text>]): the libFuzzer target <name> of the

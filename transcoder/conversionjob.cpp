@@ -70,8 +70,10 @@ std::vector<std::string> JobReport::lines() const {
   return out;
 }
 
+// A module of the job's own: jobs of one program run side by side, each with its own stop flag, progress total,
+// output font and field choice.
 ConversionJob::ConversionJob(fs::path installFolder)
-    : ConversionJob(std::move(installFolder), TranscoderModule::process()) {}
+    : ConversionJob(std::move(installFolder), std::make_shared<TranscoderModule>()) {}
 
 ConversionJob::ConversionJob(fs::path installFolder, std::shared_ptr<TranscoderModule> module)
     : installFolder_(std::move(installFolder)), module_(std::move(module)) {
@@ -208,6 +210,11 @@ void ConversionJob::recordOutputCode(const std::string& name) {
 }
 
 ConvertResult ConversionJob::run() {
+  // The whole run, from the field choice to the report, is the module's one conversion.
+  const TranscoderModule::Hold hold(*module_);
+  if (!hold.held())
+    throw JobError("another conversion is running in another thread on this job's converter: start this one "
+                   "when it has ended, or give each thread a job of its own");
   std::vector<std::string> notes = std::move(report_.notes);
   report_ = JobReport{};
   report_.notes = std::move(notes);
@@ -247,6 +254,7 @@ ConvertResult ConversionJob::run() {
   // Nobody picks the interactive transliteration: English goes in fast mode, as the progress page writes it.
   settle("ConvMode", "Fast", false);
   recordOutputCode(outputName);
+  conv_->OutputCodeName = outputName;
   conv_->unattended = CFormatConv::Unattended{choices.unknownFontsFromInput};
   lastCount_ = 0;
   conv_->NotifyCurValue = [this](int64_t value) {

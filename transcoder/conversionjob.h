@@ -78,7 +78,9 @@ class JobError : public std::runtime_error {
 class ConversionJob {
  public:
   // `installFolder`: the folder the programs and data are installed in; a first run (no AppPath in the settings)
-  // records it as AppPath, and English as the forms' script, as the set-up would.
+  // records it as AppPath, and English as the forms' script, as the set-up would. The job has a format-converter
+  // module of its own, so jobs run side by side in threads of one program; a job given a module shares it, and
+  // its run is refused (JobError) while a conversion of another thread holds that module.
   explicit ConversionJob(std::filesystem::path installFolder);
   ConversionJob(std::filesystem::path installFolder, std::shared_ptr<TranscoderModule> module);
   ~ConversionJob();
@@ -90,13 +92,13 @@ class ConversionJob {
   // Raised as the run goes on: units done, the run's total and the unit word ("Record", "Word").
   std::function<void(int64_t done, int64_t total, const std::string& unit)> progress;
 
-  // Asks the running conversion to end at its next step (StopProcess). For the progress callback or the module's
-  // pump, which run between steps.
+  // Asks the running conversion to end at its next step (StopProcess), from the progress callback, the module's
+  // pump or any other thread.
   void requestStop();
 
   // Runs the conversion and gives its result. Throws JobError before anything is converted when a format is not
-  // known, the input file or the output's folder is not there, a code is not one of the font database's, or a
-  // named sheet or field is not there.
+  // known, the input file or the output's folder is not there, a code is not one of the font database's, a
+  // named sheet or field is not there, or another thread's conversion holds the job's module.
   ConvertResult run();
 
   // Every font code of the font database (FontCode in Main.dll of `installFolder`) with its display name, by code.

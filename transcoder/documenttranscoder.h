@@ -16,7 +16,9 @@
 //
 // The state shared by every converter of the process (stop flag, progress total, install folder, output font,
 // field flags, delimiters, the shared objects and the hooks to the office and table libraries) is one
-// TranscoderModule.
+// TranscoderModule. That state is one conversion's at a time: a conversion holds its module while it runs, and
+// a conversion started on the same module from another thread meanwhile is refused with its reason (see
+// TranscoderModule::Hold). Conversions side by side each have a module of their own, as conversion jobs do.
 //
 // Nothing is lost: an input is never written; outputs are written under a temporary name in the output's folder
 // and renamed over the output only when the run ends well (or is stopped, so that the user can see what was
@@ -24,10 +26,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -213,7 +217,7 @@ class TranscoderModule {
 
   static std::shared_ptr<TranscoderModule> process();
 
-  bool stopFlag = false;
+  std::atomic<bool> stopFlag = false;  // set from any thread (a Stop button while a worker converts)
   int64_t progressTotal = 0;  // what Max returns
   std::string appPath;        // the install folder, read again whenever a converter is created
   std::shared_ptr<objFont> OutputFont = std::make_shared<objFont>();
@@ -263,7 +267,28 @@ class TranscoderModule {
   // Where the publication application last started (for closePublication).
   int publicationPid = -1;
 
+  // The module held by the conversion under way on this thread. `held()` is false when a conversion of another
+  // thread holds the module; the thread that holds it may take it again (an event loop run inside a conversion
+  // may start one).
+  class Hold {
+   public:
+    explicit Hold(TranscoderModule& m) : m_(m), held_(m.running_.try_lock()) {}
+    ~Hold() {
+      if (held_) m_.running_.unlock();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    TranscoderModule& m_;
+    bool held_;
+  };
+  // The reason a conversion is refused while another thread's conversion holds the module.
+  static const char* const kBusy;
+
  private:
+  std::recursive_mutex running_;
   std::shared_ptr<ClsNewModara> front_;
   std::shared_ptr<ErrorReporter> errors_;
   Library rtfLib_;
@@ -303,6 +328,11 @@ class CFormatConv {
     int64_t values = 0;
   };
   TableCounts tableCounts;
+
+  // The output code's name that the heading of a converted text names; empty: the name the wizard's output page
+  // stored (Output\CodeSelected). A run that knows its code names it here, so that a conversion of another
+  // program that stores its own meanwhile cannot change this run's heading.
+  std::string OutputCodeName;
 
   std::string TempFileName() const;
   ConvertResult Convert();
@@ -353,6 +383,7 @@ class CFormatConv {
  private:
   void DocConvert_ConvertStatus(int64_t& Count);
   std::string ReadOutputFontName(const std::string& code) const;
+  std::string HeadingCodeName() const;
   ConvertResult PublicationRoad();
   void report(const std::string& tag, const std::exception& e);
   void yieldOnce();

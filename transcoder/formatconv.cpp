@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QThread>
 
 #include <cerrno>
 #include <chrono>
@@ -55,8 +56,11 @@ namespace {
 
 fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(&componentFolder)); }
 
+void stopPublicationServer(TranscoderModule& m);
+
 // Starts the publication application with the publication and waits until it answers: 31 (no application)
-// when it cannot be started, has ended at once (another publication is open in a running one) or does not answer.
+// when it cannot be started, has ended at once (another publication is open in a running one) or another
+// publication's application answers in its place.
 int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
   const fs::path program = resolveNoCase(fs::path(m.appPath.empty() ? componentFolder() : fs::path(m.appPath)) /
                                          "karvelo-pubserver");
@@ -66,22 +70,24 @@ int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
   pid_t pid = 0;
   if (posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) return 31;
   m.publicationPid = pid;
-  // A server already answering for another publication would be converted in place of this one: our own
-  // server refuses to start then, so it must still be running once somebody answers.
+  // A server already answering for another publication (another conversion's, of this program or another)
+  // would be converted in place of this one and lose its own: our server refuses to start then, and only an
+  // answer from the server started here counts.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  std::optional<pid_t> answering;
   while (std::chrono::steady_clock::now() < until) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       m.publicationPid = -1;
       return 31;
     }
-    if (dde::waitForServer("PageMaker", "Test", 200)) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        m.publicationPid = -1;
-        return 31;
-      }
-      return 42;
-    }
+    answering = dde::serverProcess("PageMaker", "Test");
+    if (answering == pid) return 42;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (answering) {
+    stopPublicationServer(m);
+    return 31;
   }
   return 42;  // started but silent: Pm2Pm finds nobody and says so
 }
@@ -101,11 +107,22 @@ void stopPublicationServer(TranscoderModule& m) {
 
 }  // namespace
 
+bool formsOnThisThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
 TranscoderModule::TranscoderModule()
     : wordFactory(makeWordConverter), sheetFactory(makeSheetConverter), databaseRoad(tableroad::makeTableRoad()) {
   messageBox = [](const std::string& id) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (formsOnThisThread()) {
       ui::CMsgBoxDv().MsgBoxDv(id, "", ui::mbOkOnly);
+    } else if (qobject_cast<QApplication*>(app)) {
+      // A conversion on another thread waits until the box on the application's thread is answered, as it
+      // would wait for its own box.
+      QMetaObject::invokeMethod(app, [id] { ui::CMsgBoxDv().MsgBoxDv(id, "", ui::mbOkOnly); },
+                                Qt::BlockingQueuedConnection);
     } else {
       reportConsole("DocumentTranscoder: message " + id);
     }
@@ -178,8 +195,14 @@ Library& TranscoderModule::pubLibrary() {
 
 CFormatConv::CFormatConv() : CFormatConv(TranscoderModule::process()) {}
 
+const char* const TranscoderModule::kBusy =
+    "Another conversion is running in this program on the same converter: this one was not started and nothing "
+    "was written. Start it again when the other one has ended.";
+
 CFormatConv::CFormatConv(std::shared_ptr<TranscoderModule> module) : module_(std::move(module)) {
-  module_->appPath = module_->readSetting("Software\\Karvelo", "AppPath");
+  // While another thread's conversion holds the module, the install folder stays as that conversion reads it.
+  const TranscoderModule::Hold hold(*module_);
+  if (hold.held()) module_->appPath = module_->readSetting("Software\\Karvelo", "AppPath");
 }
 
 CFormatConv::~CFormatConv() = default;
@@ -212,6 +235,11 @@ void CFormatConv::RaiseCurValue(int64_t value) {
 
 std::string CFormatConv::ReadOutputFontName(const std::string&) const {
   return module_->readSetting("Software\\Karvelo\\Output", "FontName");
+}
+
+std::string CFormatConv::HeadingCodeName() const {
+  if (!OutputCodeName.empty()) return OutputCodeName;
+  return module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
 }
 
 namespace {
@@ -255,6 +283,11 @@ bool CFormatConv::sameDocument() {
 ConvertResult CFormatConv::Convert() {
   ConvertResult result;
   lastError_.clear();
+  const TranscoderModule::Hold hold(*module_);
+  if (!hold.held()) {
+    reportFailure("Karvelo", TranscoderModule::kBusy);
+    return result;
+  }
   try {
     doc_.reset();
     xls_.reset();

@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "convfront.h"
+#include "failure.h"
 #include "field_choice.h"
 #include "output_table.h"
 #include "runner.h"
 #include "table_choice.h"
+#include "transcoder_internal.h"
 
 namespace karvelo::tableroad {
 
@@ -28,10 +30,13 @@ const char* const kSentinel = "~~!FALSE!~~";
 
 std::string accessBlank(const std::string& c) { return c == "Access 2000;" ? std::string() : c; }
 
-// The "Unable to Convert" box: a plain message box titled "Karvelo".
+// The "Unable to Convert" box: a plain message box titled "Karvelo" (from another thread than the forms', the
+// failure report that the program's host shows as that box).
 void plainMessage(const std::string& text) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  if (formsOnThisThread()) {
     ui::formRunner().plainMessage("Karvelo", QString::fromStdString(text), ui::BoxIcon::None);
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    reportFailure("Karvelo", text);
   } else {
     std::cerr << "Karvelo: " << text << "\n";
   }

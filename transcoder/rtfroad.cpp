@@ -209,7 +209,7 @@ std::vector<std::string> prepare(RtfReading& r, const std::string& file) {
 // it would be missing from an output that looked finished.
 void ReadRtfFileTmp(RtfReading& r, const std::string& file) {
   std::unique_ptr<frmTxtProgress> window;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  if (formsOnThisThread()) {
     window = std::make_unique<frmTxtProgress>();
     ChangeFormWallPaper(window.get(), "msgbx", r.module->appPath);
     TranscoderModule* m = r.module;
@@ -254,7 +254,7 @@ ConvertResult CFormatConv::ConvertRtfToTxt(const std::string& InputFile, const s
     running_ = 0;
     RaiseCurValue(0);
     detail::AtomicOutput out(OutputFile);
-    const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
+    const std::string code = HeadingCodeName();
     out.write(std::string(kHeadingA) + code + "\r\n" + "\r\n" + kHeadingRule + "\r\n" + "\r\n");
     if (formats::roadOf(r.outConnect) == formats::Road::Text) {
       r.text = &out;
@@ -287,7 +287,7 @@ ConvertResult CFormatConv::ConvertRtfToRtf(const std::string& InputFile, const s
     running_ = 0;
     RaiseCurValue(0);
     detail::RtfOutput box(OutputFile, r.font.Name, kept);
-    const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
+    const std::string code = HeadingCodeName();
     box.setFormat("Arial", box.halfPoints(), true, false, false, false);
     box.insert(std::string(kHeadingA) + code + "\n\r" + kHeadingRule + "\n\r");
     box.setBold(false);

@@ -15,6 +15,7 @@
 #include "runner.h"
 #include "skin.h"
 #include "tooltip.h"
+#include "transcoder_internal.h"
 
 namespace karvelo::tableroad {
 
@@ -661,7 +662,7 @@ frmSelXL& TableDialogs::newSelXl() {
 void TableDialogs::bind(TranscoderModule& module) {
   TranscoderModule* m = &module;
   host.message = [m](const std::string& id, const std::string& script) {
-    if (script.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (script.empty() || !formsOnThisThread()) {
       m->messageBox(id);
     } else {
       ui::CMsgBoxDv().MsgBoxDv(id, script, ui::mbOkOnly);

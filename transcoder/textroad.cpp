@@ -134,7 +134,7 @@ void reportNotUtf8(const std::string& file, const NotUtf8& e) {
 
 void CFormatConv::Create_File(const std::string& FileName, const std::string& flag) {
   if (flag != "True" && fs::exists(FileName)) throw RunTimeError(58, "File already exists: " + FileName);
-  const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
+  const std::string code = HeadingCodeName();
   const std::string text = std::string(kHeadingA) + code + "\r\n" + kHeadingRule + "\r\n";
   if (!replaceFile(FileName, text, Durability::Durable)) throw RunTimeError(75, "cannot write " + FileName);
 }
@@ -148,7 +148,7 @@ ConvertResult CFormatConv::ConvertTxtToTxt(const std::string& InputFile, const s
   try {
     in = std::make_unique<detail::ByteReader>(InputFile);
     out = std::make_unique<detail::AtomicOutput>(OutputFile);
-    const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
+    const std::string code = HeadingCodeName();
     const std::string heading =
         std::string(kHeadingA) + code + "\r\n" + "\n\r" + "\r\n" + kHeadingRule + "\r\n" + "\n\r" + "\r\n";
     out->write(unicodeOut ? cp1252::toUtf8(heading) : heading);
@@ -189,7 +189,7 @@ ConvertResult CFormatConv::ConvertTxtToRtf(const std::string& InputFile, const s
   typeOfRecord_ = "Byte";
   try {
     box = std::make_unique<detail::RtfOutput>(OutputFile, font.Name);
-    const std::string code = module_->readSetting("Software\\Karvelo\\Output", "CodeSelected");
+    const std::string code = HeadingCodeName();
     box->setFormat("Arial", box->halfPoints(), false, false, false, false);
     box->insert(std::string(kHeadingB) + code + "." + "\n\r" + kHeadingRule + "\n\r");
     box->setBold(false);

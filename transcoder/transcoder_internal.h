@@ -19,6 +19,10 @@ namespace karvelo {
 std::unique_ptr<WordConverter> makeWordConverter();
 std::unique_ptr<SheetConverter> makeSheetConverter();
 
+// Whether forms can be built on the calling thread: the program has an application with forms and this is its
+// thread. Qt builds widgets on that thread alone; a conversion on another thread shows none of its own.
+bool formsOnThisThread();
+
 }  // namespace karvelo
 
 namespace karvelo::detail {

@@ -109,6 +109,7 @@ std::shared_ptr<ConvFrontModule> ConvFrontModule::process() {
 }
 
 TextCodeConverter& ConvFrontModule::textConverter() {
+  std::lock_guard lock(bindings_);
   if (!converter_) {
     converter_ = std::make_unique<TextCodeConverter>(options_.engineLibrary, findNoCase(appPath_, "ConvDll"));
   }
@@ -116,6 +117,7 @@ TextCodeConverter& ConvFrontModule::textConverter() {
 }
 
 clsRegistry& ConvFrontModule::registry() {
+  std::lock_guard lock(bindings_);
   if (!registry_) {
     registry_ = options_.registryFile.empty() ? std::make_unique<clsRegistry>()
                                               : std::make_unique<clsRegistry>(options_.registryFile);
@@ -124,11 +126,13 @@ clsRegistry& ConvFrontModule::registry() {
 }
 
 GlyphEngine& ConvFrontModule::engine() {
+  std::lock_guard lock(bindings_);
   if (!engine_) engine_ = std::make_unique<GlyphEngine>(options_.engineLibrary);
   return *engine_;
 }
 
 const fs::path& ConvFrontModule::dataFolder() {
+  std::lock_guard lock(bindings_);
   if (dataFolder_.empty()) {
     try {
       dataFolder_ = options_.dataFolder.empty() ? seededStateFolder(appPath_, "Data") : options_.dataFolder;
@@ -178,9 +182,19 @@ void ConvFrontModule::transliterate(const std::string& phrase, const std::string
   PhraseBuffer.assign(reinterpret_cast<const char*>(buffer.data()), std::max(buffer.size() - 1, kPhraseBufferChars));
 }
 
+void ConvFrontModule::setWordChooser(WordChooser chooser) {
+  std::lock_guard lock(bindings_);
+  chooser_ = std::move(chooser);
+}
+
 std::optional<std::string> ConvFrontModule::chooseWord(const WordChoice& choice) {
-  if (!chooser_) return std::nullopt;
-  return chooser_(choice);
+  WordChooser chooser;
+  {
+    std::lock_guard lock(bindings_);
+    chooser = chooser_;
+  }
+  if (!chooser) return std::nullopt;
+  return chooser(choice);
 }
 
 // ---- ClsNewModara ----
@@ -191,7 +205,10 @@ ClsNewModara::ClsNewModara(std::shared_ptr<ConvFrontModule> module) : module_(st
 
 std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t InputCode, int32_t OutputCode) {
   ConvFrontModule& m = *module_;
-  m.LastOutputCode = OutputCode;
+  {
+    std::lock_guard turn(m.englishTurn_);
+    m.LastOutputCode = OutputCode;
+  }
   if (InPutString.empty()) return {};
 
   // Engine road: these two families reach every other code through the suchi hub. The engine is told where
@@ -217,7 +234,10 @@ std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t Inpu
     return out;
   }
 
-  if (InputCode == kCodeEnglish) return TransliterateText(std::string(InPutString));
+  if (InputCode == kCodeEnglish) {
+    std::lock_guard turn(m.englishTurn_);
+    return TransliterateText(std::string(InPutString), OutputCode);
+  }
 
   return m.textConverter().ConvertText(InPutString, InputCode, OutputCode);
 }
@@ -250,7 +270,7 @@ void takePhrase(std::string& text, std::string& phrase, std::string& separator, 
 // line end; a phrase that reaches 25 characters without one is carried on to the next blank, comma, hyphen or
 // line end. Each phrase is transliterated to ISCII and the phrases are joined with their separators, then the
 // whole ISCII text is converted into the output code.
-std::string ClsNewModara::TransliterateText(std::string text) {
+std::string ClsNewModara::TransliterateText(std::string text, int32_t OutputCode) {
   ConvFrontModule& m = *module_;
   std::string result;
   while (!text.empty()) {
@@ -286,13 +306,13 @@ std::string ClsNewModara::TransliterateText(std::string text) {
 
     result = result + " " + TransliteratePhrase(phrase) + separator;
     result = trimBlanks(toCrLf(result, "\n"));
-    return m.textConverter().ConvertText(result, kCodeIscii, m.LastOutputCode);
+    return m.textConverter().ConvertText(result, kCodeIscii, OutputCode);
   }
 
   result = trimBlanks(toCrLf(result, std::string_view("\n\x10", 2)));
   if (result == "(" || result == ")") return result;
   TextCodeConverter& converter = m.textConverter();
-  return converter.NormalizeText(converter.ConvertText(result, kCodeIscii, m.LastOutputCode));
+  return converter.NormalizeText(converter.ConvertText(result, kCodeIscii, OutputCode));
 }
 
 std::string ClsNewModara::TransliteratePhrase(const std::string& phrase) {

@@ -13,13 +13,16 @@
 //
 // The state that the front keeps for the life of the component (the last output code, the phrase buffer, the
 // English phrase and the chosen word, the converter, registry and library bindings) is one ConvFrontModule,
-// shared by every ClsNewModara of the process unless a host or a test gives one its own.
+// shared by every ClsNewModara of the process unless a host or a test gives one its own. Threads may convert
+// through one module at once: the bindings are made once, the engine roads run side by side, and the English
+// road, whose phrase buffer and chosen word are the module's, takes turns.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,8 +72,9 @@ class ConvFrontModule {
   // The module of the process, made at its first use.
   static std::shared_ptr<ConvFrontModule> process();
 
-  // The word-choice dialog. Until one is set, the proposal is kept.
-  void setWordChooser(WordChooser chooser) { chooser_ = std::move(chooser); }
+  // The word-choice dialog. Until one is set, the proposal is kept. Every Word and workbook converter sets it
+  // when it is made, from whichever thread makes it.
+  void setWordChooser(WordChooser chooser);
 
   const std::filesystem::path& appPath() const { return appPath_; }
   // The writable data folder of the transliteration (see ConvFrontOptions::dataFolder). Throws ConversionError
@@ -95,6 +99,11 @@ class ConvFrontModule {
   std::optional<std::string> chooseWord(const WordChoice& choice);
 
   ConvFrontOptions options_;
+  // Guards the bindings made at their first use and the word-choice dialog.
+  std::mutex bindings_;
+  // Held by the English road and by each change of LastOutputCode. Recursive: the word-choice dialog runs an event
+  // loop, in which the same thread may convert again.
+  std::recursive_mutex englishTurn_;
   std::filesystem::path appPath_;
   std::filesystem::path dataFolder_;
   std::unique_ptr<TextCodeConverter> converter_;
@@ -128,7 +137,7 @@ class ClsNewModara {
   static constexpr size_t kMaxPhraseBytes = 49;
 
  private:
-  std::string TransliterateText(std::string text);
+  std::string TransliterateText(std::string text, int32_t OutputCode);
   std::string TransliteratePhrase(const std::string& phrase);
   bool HasWordChoice() const;
 

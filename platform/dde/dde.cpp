@@ -248,6 +248,17 @@ bool waitForServer(std::string_view service, std::string_view topic, int timeout
   return false;
 }
 
+std::optional<pid_t> serverProcess(std::string_view service, std::string_view topic) {
+  const int fd = connectTo(endpoint(service, topic));
+  if (fd < 0) return std::nullopt;
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+  ::close(fd);
+  if (!known) return std::nullopt;
+  return cred.pid;
+}
+
 Server::Server(std::string_view service, std::string_view topic) : path_(endpoint(service, topic)) {
   fd_ = listenAt(path_);
 }

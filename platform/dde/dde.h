@@ -13,6 +13,8 @@
 // folder's "windows" subfolder, named by the window's title; posting WM_CLOSE to one sends it that message.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -89,6 +91,10 @@ class Conversation {
 
 // Waits up to timeoutMs until a server answers on the service and topic (for programs that start one).
 bool waitForServer(std::string_view service, std::string_view topic, int timeoutMs);
+
+// The process of the server that answers on the service and topic now (one connection attempt); nothing when
+// none answers. A program that starts a server tells by it that the one answering is its own.
+std::optional<pid_t> serverProcess(std::string_view service, std::string_view topic);
 
 // A server's listening end. The handler answers each request (status and bytes); after a reply the server
 // asks `done` whether to stop.

@@ -26,7 +26,8 @@ std::string upper(std::string_view s) {
 }
 
 fs::path tempBeside(const fs::path& file, bool keepExtension) {
-  static std::mt19937_64 rng{std::random_device{}()};
+  // A generator for each thread: tables are written side by side.
+  thread_local std::mt19937_64 rng{std::random_device{}()};
   char tag[17];
   snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
   if (keepExtension) return file.parent_path() / ("." + file.stem().string() + "." + tag + file.extension().string());
@@ -54,7 +55,7 @@ fs::path entryNoCase(const fs::path& folder, std::string_view name) {
 TableAside Store::setAside(const std::string& table) {
   TableAside aside;
   aside.table = table;
-  static std::mt19937_64 rng{std::random_device{}()};
+  thread_local std::mt19937_64 rng{std::random_device{}()};
   std::error_code ec;
   for (const fs::path& f : files(table)) {
     if (!fs::is_regular_file(f, ec)) continue;

@@ -50,6 +50,7 @@ GlyphEngine::GlyphEngine(fs::path library) : library_(std::move(library)) {}
 GlyphEngine::~GlyphEngine() = default;
 
 void GlyphEngine::bind() {
+  std::lock_guard lock(binding_);
   if (plain_) return;
   if (!handle_) {
     handle_ = Library(library_);
@@ -73,11 +74,11 @@ void GlyphEngine::bind() {
 std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,
                                       const fs::path& tableFolder) {
   // The engine may overwrite its source with an intermediate text, so it gets a copy. Both buffers are kept
-  // from piece to piece: a text file is thousands of pieces.
-  std::vector<unsigned char>& source = source_;
+  // from piece to piece, a text file being thousands of pieces, by each thread: threads convert side by side.
+  thread_local std::vector<unsigned char> source;
+  thread_local std::vector<unsigned char> target;
   source.assign(piece.begin(), piece.end());
   source.push_back(0);
-  std::vector<unsigned char>& target = target_;
   const size_t room = std::max(kBufferChars + 1, 8 * piece.size() + 1);
   if (target.size() < room) target.resize(room);
   target[0] = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,8 +43,8 @@ class ConversionError : public std::runtime_error {
 // folder of the shared object that holds `anchor` (a function or object of the calling library).
 std::filesystem::path installFolder(const void* anchor);
 
-// One binding of the engine library. Not reentrant: the engine keeps global state, so a process converts one
-// text at a time.
+// One binding of the engine library. Threads may convert through one binding at once: the library is bound once,
+// and the engine's calls are reentrant.
 class GlyphEngine {
  public:
   // The room the conversion front has always given the engine's output.
@@ -70,13 +71,12 @@ class GlyphEngine {
                            const std::filesystem::path& tableFolder);
 
   std::filesystem::path library_;
+  std::mutex binding_;
   Library handle_;
   void* plain_ = nullptr;
   void* sized_ = nullptr;
   void* inFolder_ = nullptr;
   void* lastFailure_ = nullptr;
-  std::vector<unsigned char> source_;
-  std::vector<unsigned char> target_;
 };
 
 class TextCodeConverter {

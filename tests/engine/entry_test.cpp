@@ -107,8 +107,8 @@ TEST(Entry, LegacyEntryKeepsTheTenThousandByteContract) {
   TempFolder empty;
   CurrentDirectory cwd(empty.path());  // the table files are read from the current directory
   std::string text(9999, 'a');
-  std::vector<unsigned char> source(text.begin(), text.end());
-  source.push_back(0);
+  // The text with its NUL.
+  std::vector<unsigned char> source(text.c_str(), text.c_str() + text.size() + 1);
   std::vector<unsigned char> target(10000, 'Z');
   EXPECT_EQ(GlyphRecoder(source.data(), target.data(), 1160101, 1160101), 9999);
   EXPECT_EQ(target[9999], 0);
