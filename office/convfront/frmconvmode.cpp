@@ -140,6 +140,13 @@ FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWid
   const int room = ChkIgnoreAll->width() - ChkIgnoreAll->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
                    ChkIgnoreAll->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
   fitCaption(ChkIgnoreAll, [room](const QFontMetrics& m, const QString& text) { return m.horizontalAdvance(text) <= room; });
+  // The box was drawn one English line high; a script whose letters reach above and below it (Devanagari vowel
+  // signs) grows the box upwards, into the free band under the labels, so that nothing of them is cut.
+  const int line = QFontMetrics(ChkIgnoreAll->font()).height();
+  if (line > ChkIgnoreAll->height()) {
+    const QRect box = ChkIgnoreAll->geometry();
+    ChkIgnoreAll->setGeometry(box.left(), box.bottom() + 1 - line, box.width(), line);
+  }
 
   // The buttons act as soon as they are pressed.
   swfSaveDict->MouseDown = [this](int16_t&, int16_t&, float&, float&) { saveInDictionary(); };

@@ -712,6 +712,9 @@ TEST_F(Office, WordChoiceDialogIsCaptionedInEachScriptAndEachCaptionFits) {
     const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
                      box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room) << c.script;
+    // The vowel signs above and below the line are not cut, and the box stays clear of the labels over it.
+    EXPECT_LE(QFontMetrics(box->font()).height(), box->height()) << c.script;
+    EXPECT_GE(box->y(), form.Label1->geometry().bottom()) << c.script;
     EXPECT_TRUE(runner_.messages.empty()) << c.script;
   }
 }
