@@ -6,6 +6,7 @@
 
 #include "controls.h"
 #include "files.h"
+#include "scriptbutton.h"
 #include "skin.h"
 #include "textcodec.h"
 
@@ -30,6 +31,10 @@ frmTxtProgress::frmTxtProgress(QWidget* parent) : QDialog(parent) {
   Command1 = make<QPushButton>(this, "CommandButton", "Command1", 1860, 1110, 1080, 375);
   ui::setDesignCaption(Command1, "&Stop");
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  ScriptButton1 = make<ui::ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
+  ScriptButton1->hide();
+  ScriptButton1->captionAlso({"Label1", "Command1"});
+  ScriptButton1->RefreshForm("");
 }
 
 void frmTxtProgress::Command1_Click() {

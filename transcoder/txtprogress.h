@@ -9,10 +9,15 @@
 #include <functional>
 #include <string>
 
+namespace karvelo::ui {
+class ScriptButton;
+}
+
 namespace karvelo {
 
-// "Progress": a label, a bar and a Stop button over the component's background picture. Its captions are fixed
-// English texts. Stop runs onStop (the format converter sets its stop flag there).
+// "Progress": a label, a bar and a Stop button over the component's background picture. The label and the
+// button are captioned in the interface script when the window is made (the window is made for each reading).
+// Stop runs onStop (the format converter sets its stop flag there).
 class frmTxtProgress : public QDialog {
   Q_OBJECT
  public:
@@ -21,6 +26,7 @@ class frmTxtProgress : public QDialog {
   QLabel* Label1;
   QProgressBar* ProgressBar1;
   QPushButton* Command1;
+  ui::ScriptButton* ScriptButton1;
   std::function<void()> onStop;
   void Command1_Click();
   // The bar's value; a count past the maximum raises the maximum with it, so the bar never runs over.

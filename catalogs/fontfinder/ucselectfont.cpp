@@ -115,6 +115,7 @@ ucSelectFont::ucSelectFont(QWidget* parent) : QWidget(parent) {
   cmdResetAll = make<QPushButton>(this, "CommandButton", "cmdResetAll", 0, 0, 15, 15);
   cmdDone = make<QPushButton>(this, "CommandButton", "cmdDone", 0, 0, 15, 15);
   ScriptButton1 = new ui::ScriptButton(this);
+  ScriptButton1->captionAlso({"Label1", "Label2"});
   ScriptButton1->hide();
   for (QWidget* hidden : {static_cast<QWidget*>(cmdCancel), static_cast<QWidget*>(cmdResetAll),
                           static_cast<QWidget*>(cmdDone)})

@@ -14,6 +14,7 @@
 #include "loader.h"
 #include "registry.h"
 #include "runner.h"
+#include "scriptbutton.h"
 #include "skin.h"
 #include "tooltip.h"
 
@@ -40,28 +41,37 @@ std::string trimBlanks(const std::string& t) {
   return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
 }
 
-// The dialog's captions are laid out for MS Sans Serif, which is narrower than the face that stands in for it:
-// a caption that would not fit its box is set smaller, a quarter point at a time down to 6.5 points, rather than
-// cut off. `fits` tells whether the text fits at a font.
-QFont fittedFont(QFont font, const std::function<bool(const QFontMetrics&)>& fits) {
-  while (!fits(QFontMetrics(font)) && font.pointSizeF() > 6.5) font.setPointSizeF(font.pointSizeF() - 0.25);
-  return font;
+// The dialog's captions are laid out for MS Sans Serif 8.25 bold, which is narrower than the face that stands in
+// for it and than the Devanagari of the Marathi and Hindi captions: a caption that would not fit its box is set
+// smaller, a quarter point at a time down to 6.5 points, rather than cut off. `fits` tells whether the shown text
+// fits at the font it is drawn in.
+void fitCaption(QWidget* w, const std::function<bool(const QFontMetrics&, const QString&)>& fits) {
+  const QVariant chosen = w->property("karveloFont");
+  QFont face = chosen.isValid() ? chosen.value<QFont>() : w->font();
+  while (!fits(QFontMetrics(w->font()), shownText(w)) && face.pointSizeF() > 6.5) {
+    face.setPointSizeF(face.pointSizeF() - 0.25);
+    w->setProperty("karveloFont", face);
+    setCaption(w, caption(w));
+  }
+}
+
+void fitLabel(QLabel* l) {
+  fitCaption(l, [l](const QFontMetrics& m, const QString& text) {
+    for (const QString& word : text.split(' '))
+      if (m.horizontalAdvance(word) > l->width()) return false;  // a word wider than the box is cut, not wrapped
+    return m.boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap, text).height() <= l->height();
+  });
 }
 
 QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const char* text) {
   auto* l = make<QLabel>(parent, "Label", name, left, top, width, height);
-  // The dialog's captions are fixed English texts, not re-captioned by script.
-  const QString caption = QString(text).remove('&');
   QFont font("MS Sans Serif");
   font.setPointSizeF(8.25);
   font.setBold(true);
-  l->setFont(fittedFont(font, [l, &caption](const QFontMetrics& m) {
-    for (const QString& word : caption.split(' '))
-      if (m.horizontalAdvance(word) > l->width()) return false;  // a word wider than the box is cut, not wrapped
-    return m.boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap, caption).height() <= l->height();
-  }));
+  l->setFont(font);
   l->setWordWrap(true);
-  l->setText(caption);
+  // A label has no access key: the design's "&" is not shown.
+  setDesignCaption(l, QString(text).remove('&'));
   return l;
 }
 
@@ -110,16 +120,33 @@ FrmConvMode::FrmConvMode(ConvFrontModule& module, const WordChoice& choice, QWid
   Label2 = label(f, "Label2", 2700, 3240, 1905, 285, "&Change In OutPut File");
   Label1 = label(f, "Label1", 4860, 3240, 765, 225, "Ig&nore");
   ChkIgnoreAll = make<QCheckBox>(f, "CheckBox", "ChkIgnoreAll", 4170, 3630, 2145, 195);
-  ChkIgnoreAll->setText("Switch To Fast Mode");
   QFont check("MS Sans Serif");
   check.setPointSizeF(8);
   check.setBold(true);
-  const int room = ChkIgnoreAll->width() - style()->pixelMetric(QStyle::PM_IndicatorWidth) -
-                   style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-  check = fittedFont(check, [&](const QFontMetrics& m) { return m.horizontalAdvance(ChkIgnoreAll->text()) <= room; });
-  ChkIgnoreAll->setStyleSheet(QString("background-color: #FFFFC0; font: bold %1pt \"MS Sans Serif\";")
-                                  .arg(check.pointSizeF()));
+  ChkIgnoreAll->setFont(check);
+  setDesignCaption(ChkIgnoreAll, "Switch To Fast Mode");
+  ChkIgnoreAll->setStyleSheet("background-color: #FFFFC0;");
   Image1->lower();
+
+  // The captions follow the interface script; the design gave none of these controls a name the script switch
+  // captions by itself.
+  ScriptButton1 = make<ScriptButton>(this, "ScriptButton", "ScriptButton1", 0, 0, 0, 0);
+  ScriptButton1->hide();
+  ScriptButton1->captionAlso({"LblEnglishWord", "LblHindiWord", "LblSelWord", "LblSaveDict", "Label2", "Label1",
+                              "ChkIgnoreAll"});
+  ScriptButton1->RefreshForm("");
+  for (QLabel* l : {LblEnglishWord, LblHindiWord, LblSelWord, LblSaveDict, Label2, Label1}) fitLabel(l);
+  ChkIgnoreAll->ensurePolished();
+  const int room = ChkIgnoreAll->width() - ChkIgnoreAll->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                   ChkIgnoreAll->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  fitCaption(ChkIgnoreAll, [room](const QFontMetrics& m, const QString& text) { return m.horizontalAdvance(text) <= room; });
+  // The box was drawn one English line high; a script whose letters reach above and below it (Devanagari vowel
+  // signs) grows the box upwards, into the free band under the labels, so that nothing of them is cut.
+  const int line = QFontMetrics(ChkIgnoreAll->font()).height();
+  if (line > ChkIgnoreAll->height()) {
+    const QRect box = ChkIgnoreAll->geometry();
+    ChkIgnoreAll->setGeometry(box.left(), box.bottom() + 1 - line, box.width(), line);
+  }
 
   // The buttons act as soon as they are pressed.
   swfSaveDict->MouseDown = [this](int16_t&, int16_t&, float&, float&) { saveInDictionary(); };

@@ -2,7 +2,8 @@
 //
 // When the transliteration of an English phrase leaves no alternative or several, the conversion front shows
 // this dialog: the English phrase, the proposed Devanagari spelling in an editable box and the alternative
-// spellings of "comb.txt" in a list, in the display face "Shivaji01" (code 1250103). Every way out hands back
+// spellings of "comb.txt" in a list, in the display face "Shivaji01" (code 1250103). Its labels and check box
+// are captioned in the interface script from the dialog's table of captions. Every way out hands back
 // the ISCII form of the word in the box; "Save In Dictionary" also stores the pair in the user dictionary and
 // "Switch To Fast Mode" turns the dialog off for the rest of the conversion.
 #pragma once
@@ -19,6 +20,10 @@
 
 #include "convfront.h"
 #include "quenbutton.h"
+
+namespace karvelo::ui {
+class ScriptButton;
+}
 
 namespace karvelo {
 
@@ -42,6 +47,7 @@ class FrmConvMode : public QDialog {
   QLabel* Label2;
   QLabel* Label1;
   QCheckBox* ChkIgnoreAll;
+  ui::ScriptButton* ScriptButton1;
 
   // Fills a list with the alternatives of "comb.txt" in the display face.
   void AddToCombo(QListWidget* list);

@@ -687,6 +687,51 @@ TEST_F(Office, WordChoiceDialogCaptionsFitTheirBoxes) {
   EXPECT_EQ(box->text(), "Switch To Fast Mode");
 }
 
+// In each interface script the dialog's labels and check box show that script's captions, and each still reads
+// whole in its box: Devanagari runs taller and wider than the English the boxes were laid out for.
+TEST_F(Office, WordChoiceDialogIsCaptionedInEachScriptAndEachCaptionFits) {
+  RunnerScope runnerScope(runner_);
+  auto module = std::make_shared<ConvFrontModule>();
+  const fs::path folder = dir_ / "Data";
+  fs::create_directories(folder);
+  struct Case {
+    const char* script;
+    const char* ignore;
+    const char* fastMode;
+  };
+  const Case cases[] = {{"DV", "दुर्लक्ष करा", "यापुढे जलद रूपांतर"},
+                        {"HN", "अनदेखा करें", "आगे से तेज़ रूपांतरण"},
+                        {"EN", "Ignore", "Switch To Fast Mode"}};
+  for (const Case& c : cases) {
+    scope_->set("Software\\Karvelo", "ScriptName", c.script);
+    FrmConvMode form(*module, WordChoice{"namaskar", "\xC6\xCC\xDA\xD5\xB3\xDA\xCF", folder});
+    EXPECT_EQ(ui::shownText(form.Label1).normalized(QString::NormalizationForm_C),
+              QString::fromUtf8(c.ignore).normalized(QString::NormalizationForm_C))
+        << c.script;
+    EXPECT_EQ(ui::shownText(form.ChkIgnoreAll).normalized(QString::NormalizationForm_C),
+              QString::fromUtf8(c.fastMode).normalized(QString::NormalizationForm_C))
+        << c.script;
+    for (const QLabel* l : {form.LblEnglishWord, form.LblHindiWord, form.LblSelWord, form.LblSaveDict, form.Label2,
+                            form.Label1}) {
+      const std::string where = std::string(c.script) + " " + l->objectName().toStdString();
+      ASSERT_FALSE(l->text().isEmpty()) << where;
+      const QFontMetrics m(l->font());
+      EXPECT_LE(m.boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap, l->text()).height(), l->height())
+          << where;
+      for (const QString& word : l->text().split(' ')) EXPECT_LE(m.horizontalAdvance(word), l->width()) << where;
+    }
+    QCheckBox* box = form.ChkIgnoreAll;
+    box->ensurePolished();
+    const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                     box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room) << c.script;
+    // The vowel signs above and below the line are not cut, and the box stays clear of the labels over it.
+    EXPECT_LE(QFontMetrics(box->font()).height(), box->height()) << c.script;
+    EXPECT_GE(box->y(), form.Label1->geometry().bottom()) << c.script;
+    EXPECT_TRUE(runner_.messages.empty()) << c.script;
+  }
+}
+
 TEST_F(Office, WordChoiceDialogTakesTheWordInTheBox) {
   RunnerScope runnerScope(runner_);
   auto module = std::make_shared<ConvFrontModule>();

@@ -108,6 +108,28 @@ TEST_F(Captions, ReCaptionsByTypeAndPrefixInEachScript) {
   }
 }
 
+// A form whose design named a captioned control outside the prefixes names it to the switch: that control takes
+// its row as a label does, in the script asked for and in the one the user switches to; nothing else changes.
+TEST_F(Captions, ControlsNamedToTheSwitchTakeTheirRowInEachScript) {
+  struct Case {
+    const char* script;
+    int switchTo;
+    QString asked, switched;
+  };
+  const Case cases[] = {{"DV", 1, "फोल्डर", "फ़ाइल"}, {"HN", 4, "फ़ाइल", "Ignored"}, {"EN", 0, "Ignored", "फोल्डर"}};
+  for (const Case& c : cases) {
+    TestForm f;
+    f.script->captionAlso({"Label1"});
+    f.script->RefreshForm(c.script);
+    EXPECT_EQ(shownText(f.label1), c.asked) << c.script;
+    EXPECT_EQ(shownText(f.lblNoRow), "design") << c.script;
+    EXPECT_EQ(f.txtA->text(), "typed") << c.script;
+    f.script->choose(c.switchTo);
+    EXPECT_EQ(shownText(f.label1), c.switched) << c.script;
+    EXPECT_TRUE(runner.messages.empty()) << c.script;
+  }
+}
+
 TEST_F(Captions, DevanagariCaptionsKeepTheirBytesAndShowInADevanagariFont) {
   TestForm f;
   f.script->RefreshForm("");  // the registry's ScriptName: DV

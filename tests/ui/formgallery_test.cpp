@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,12 @@ std::map<std::pair<QString, QString>, QString> sourceTexts(const char* file) {
 }
 
 bool devanagari(QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; }
+
+bool latinLetter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Forms whose every caption has its Marathi and Hindi row, though their designs name some captioned controls
+// outside the usual prefixes (Label1, Command1, Lbl..., ChkIgnoreAll): in those scripts they show no English.
+const std::set<QString> kNoEnglishInDevanagari = {"frmTxtProgress", "FrmConvMode", "ucSelectFont", "frmBrowFolder"};
 
 TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
   char tmpl[] = "/tmp/karvelo-gallery-XXXXXX";
@@ -85,6 +92,10 @@ TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
         anyDevanagari = anyDevanagari || devanagari(c);
       }
       devanagariRows += anyDevanagari ? 2 : 0;  // against all rows of the three scripts
+      if (kNoEnglishInDevanagari.count(form.section('-', 0, 0))) {
+        EXPECT_TRUE(anyDevanagari) << where << ": " << text.toStdString();
+        EXPECT_FALSE(std::any_of(text.begin(), text.end(), latinLetter)) << where << ": " << text.toStdString();
+      }
       // A control that the scripts do not re-caption keeps its English design caption.
       if (anyDevanagari) {
         EXPECT_TRUE(cells[4].contains("Devanagari")) << where << " drawn in " << cells[4].toStdString();

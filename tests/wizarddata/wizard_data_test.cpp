@@ -1,5 +1,6 @@
 // The conversion wizard's installed data, as the build stages it in the application folder: every control of
-// the wizard's forms has its caption (or tip) in Marathi, Hindi and English, in real Devanagari; the help map
+// the wizard's forms, and of the toolkit forms that name their captioned controls in their own way, has its
+// caption (or tip) in Marathi, Hindi and English, in real Devanagari; the help map
 // gives an existing page for every context id the pages ask for and no page links to a missing one; START.WAV
 // is a sound a player takes; the splash animation has frames and plays once; the button pictures keep their
 // mask colour; the information texts are in the 8-bit code the script page shows.
@@ -60,6 +61,19 @@ const std::map<std::string, std::vector<std::string>> kWizardControls = {
     {"FrmModeSelection", {"lblFastMode", "lblInteractiveMode", "swfOk", "swfCancel"}},
 };
 
+// The toolkit's forms whose design gave captioned controls names of their own (Label1, Command1, Lbl...,
+// ChkIgnoreAll): they are captioned from their tables all the same, so a Marathi or Hindi form shows no English.
+const std::map<std::string, std::vector<std::string>> kToolkitControls = {
+    {"frmTxtProgress", {"Label1", "Command1"}},
+    {"FrmConvMode",
+     {"LblEnglishWord", "LblHindiWord", "LblSelWord", "LblSaveDict", "Label2", "Label1", "ChkIgnoreAll", "swfSaveDict",
+      "swfSaveInOpFile", "swfCancel"}},
+    {"ucSelectFont",
+     {"lblName", "lblProduct", "lblVendor", "lblDetails", "lblHelp1", "lblHelp2", "lblCancel", "Label1", "Label2",
+      "cmdCancel", "cmdResetAll", "cmdDone", "swfCancel", "swfRefresh", "swfOk"}},
+    {"frmBrowFolder", {"Label1", "Label2", "cmdNetwork", "swfNetwork", "swfNewFold", "swfOk", "swfCancel"}},
+};
+
 // Controls whose caption the pages set themselves before or after re-captioning: a row for one of them would
 // overwrite the page's own text (the language labels and their hints, the version label, the direction
 // labels that follow the transliteration language).
@@ -107,7 +121,8 @@ bool hasDevanagari(const QString& text) {
 
 TEST(WizardCaptions, EveryControlHasItsCaptionInEachScriptInItsOwnLetters) {
   const auto forms = sourceCaptions();
-  for (const auto& [form, controls] : kWizardControls) {
+  for (const auto* table : {&kWizardControls, &kToolkitControls})
+  for (const auto& [form, controls] : *table) {
     ASSERT_TRUE(forms.count(form)) << form;
     for (const std::string& control : controls) {
       const auto row = forms.at(form).find(control);
@@ -126,7 +141,8 @@ TEST(WizardCaptions, EveryControlHasItsCaptionInEachScriptInItsOwnLetters) {
 
 TEST(WizardCaptions, TheInstalledTablesHoldEveryControlAndNoneThePagesCaptionThemselves) {
   auto database = db::Database::open(kApp / "captions.dll", {.readOnly = true});
-  for (const auto& [form, controls] : kWizardControls) {
+  for (const auto* table : {&kWizardControls, &kToolkitControls})
+  for (const auto& [form, controls] : *table) {
     std::map<std::string, Caption> rows;
     for (auto rs = database.openQuery("select * from " + db::quoteIdentifier(form)); !rs.Eof(); rs.MoveNext())
       rows[rs.Field("CAPID").text()] = {rs.Field("CAPDV").text(), rs.Field("CAPHN").text(), rs.Field("CAPEN").text()};

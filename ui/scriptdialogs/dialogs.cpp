@@ -358,6 +358,7 @@ frmBrowFolder::frmBrowFolder(QWidget* parent) : QDialog(parent) {
   swfOk = imageButton(this, "swfOk", 3060, 4380);
   swfCancel = imageButton(this, "swfCancel", 3780, 4380);
   ScriptButton1 = new ScriptButton(this);
+  ScriptButton1->captionAlso({"Label1", "Label2"});
   setDesignCaption(Label1, "Select Folder ");
   setDesignCaption(Label2, "Drive");
   setDesignCaption(cmdNetwork, "Network");

@@ -208,7 +208,8 @@ void ScriptButton::RefreshForm(const std::string& Scrpt) {
       if (!captioned.contains(typeName(c)) || c->objectName().toStdString() != capid) continue;
       const std::string prefix = capid.substr(0, 3);
       try {
-        if (prefix == "lbl" || prefix == "chk" || prefix == "cmd" || prefix == "fra" || prefix == "opt") {
+        if (prefix == "lbl" || prefix == "chk" || prefix == "cmd" || prefix == "fra" || prefix == "opt" ||
+            alsoCaptioned_.contains(c->objectName())) {
           ReadScriptFont(*registry_, s, font_);
           applyFont(c, font_);
           const db::Value& v = rs->Field(column);

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -49,6 +50,9 @@ class ScriptButton : public QWidget {
 
   // Re-captions the host form in the script `Scrpt` ("" for the registry's ScriptName).
   void RefreshForm(const std::string& Scrpt);
+  // Controls of the host form that RefreshForm captions as it captions a label although their names do not
+  // begin with lbl, chk, cmd, fra or opt (a design's Label1, Command1, LblEnglishWord ...).
+  void captionAlso(const QStringList& names) { alsoCaptioned_ = names; }
 
   // The label's text, the menu and its current item (0 Marathi, 1 Hindi, 3 separator, 4 English).
   QString labelText() const { return label_->text(); }
@@ -78,6 +82,7 @@ class ScriptButton : public QWidget {
   int current_ = 0;
   ScriptFont font_;
   QVariant appName_;
+  QStringList alsoCaptioned_;
   std::unique_ptr<clsRegistry> registry_;
 };
 
