@@ -6,11 +6,13 @@
 #include <iostream>
 
 #include "convfront.h"
+#include "cp1252.h"
 #include "failure.h"
 #include "field_choice.h"
 #include "output_table.h"
 #include "runner.h"
 #include "table_choice.h"
+#include "textcodec.h"
 #include "transcoder_internal.h"
 
 namespace karvelo::tableroad {
@@ -79,6 +81,18 @@ struct RoadEnd {
   ConvertResult result;
 };
 
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first `count` characters of a text: bytes, or UTF-8 characters.
+std::string firstCharacters(const std::string& s, size_t count, bool utf8) {
+  if (!utf8) return s.substr(0, count);
+  size_t end = 0;
+  for (size_t seen = 0; end < s.size(); ++end) {
+    if (!continuesCharacter(s[end]) && seen++ == count) break;
+  }
+  return s.substr(0, end);
+}
+
 }  // namespace
 
 void CopyLongValue(const Recordset& source, int sourceField, Recordset& target, int targetField) {
@@ -90,10 +104,25 @@ void CopyLongValue(const Recordset& source, int sourceField, Recordset& target, 
 
 void ConvertLongValue(const Recordset& source, int sourceField, Recordset& target, int targetField,
                       int32_t inputCode, int32_t outputCode, ClsNewModara& front) {
+  // Unicode text (UTF-8) goes through the engine as ISCII; a chunk of it ends where a character ends.
+  const bool unicodeIn = inputCode == detail::kCodeUnicode, unicodeOut = outputCode == detail::kCodeUnicode;
   const int64_t n = source.FieldSize(sourceField);
-  for (int64_t offset = 0; offset < n; offset += kChunk) {
-    std::string text = front.ConvertCode(source.GetChunk(sourceField, offset, kChunk), inputCode, outputCode);
-    target.AppendChunk(targetField, front.RemoveEngMark(text));
+  for (int64_t offset = 0; offset < n;) {
+    std::string chunk = source.GetChunk(sourceField, offset, kChunk);
+    if (unicodeIn && offset + static_cast<int64_t>(chunk.size()) < n) {
+      const std::string next = source.GetChunk(sourceField, offset + static_cast<int64_t>(chunk.size()), 1);
+      if (!next.empty() && continuesCharacter(next[0])) {
+        size_t end = chunk.size();
+        while (end > 0 && continuesCharacter(chunk[end - 1])) --end;
+        if (end > 0) chunk.resize(end - 1);
+      }
+    }
+    if (chunk.empty()) chunk = source.GetChunk(sourceField, offset, kChunk);  // not UTF-8: fromUtf8 says so
+    offset += static_cast<int64_t>(chunk.size());
+    const std::string bytes = unicodeIn ? detail::isciiFromUtf8(chunk) : chunk;
+    const std::string text = front.RemoveEngMark(
+        front.ConvertCode(bytes, unicodeIn ? kCodeIscii : inputCode, unicodeOut ? kCodeIscii : outputCode));
+    target.AppendChunk(targetField, unicodeOut ? detail::utf8FromIscii(text) : text);
   }
 }
 
@@ -110,6 +139,11 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
   };
 
   conv.setTypeOfRecord("Record");
+  // Text in code 1040109 is Unicode in the table (UTF-8) and goes through the engine as ISCII.
+  const int32_t inCode = ip.Code(), outCode = op.Code();
+  const bool unicodeIn = inCode == detail::kCodeUnicode, unicodeOut = outCode == detail::kCodeUnicode;
+  const TextForm inForm = unicodeIn ? TextForm::Unicode : TextForm::Bytes;
+  const TextForm outForm = unicodeOut ? TextForm::Unicode : TextForm::Bytes;
   int stage = 0;  // 0 general, 10 input open, 11 output open, 12 output recordset
   try {
     if (ip.ConnectStr() == "Excel 8.0;") ip.setConnectStr("Excel 8.0; HDR=NO; IMEX=1;");
@@ -117,6 +151,15 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
     // First record check, on a connection of its own.
     {
       Database first = Workspace::OpenDatabase(ip.FileDatabase(), false, true, accessBlank(ip.ConnectStr()));
+      // A table that cannot hold Unicode text is refused before anything is written: its text would be neither
+      // the font's bytes nor Unicode.
+      if ((unicodeIn && !first.KeepsUnicode()) || (unicodeOut && !ConnectKeepsUnicode(accessBlank(op.ConnectStr())))) {
+        plainMessage(std::string("Unicode text (font code 1040109) is read from and written to Access (SQLite) "
+                                 "databases and delimited text tables only; the ") +
+                     (unicodeIn && !first.KeepsUnicode() ? "input" : "output") +
+                     " table is of another kind. Nothing was converted.");
+        return {};
+      }
       const int64_t some = countUpTo(first, ip.TableName(), 2);
       Recordset rs = first.OpenRecordset(ip.TableName());
       if (noRecords(rs, some, ip.FileName())) {
@@ -142,7 +185,7 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
 
     stage = 10;
     Database in = Workspace::OpenDatabase(ip.FileDatabase(), false, true, ip.ConnectStr());
-    Recordset src = in.OpenRecordset(ip.TableName());
+    Recordset src = in.OpenRecordset(ip.TableName(), inForm);
     const int64_t count = src.RecordCount();
 
     stage = 11;
@@ -150,7 +193,7 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
     stage = 12;
     std::string outTable = op.TableName();
     if (upperAscii(GetExtension(op.FileNameOnly())) == "DBF") outTable += ".dbf";
-    Recordset dst = out.OpenRecordset(outTable);
+    Recordset dst = out.OpenRecordset(outTable, outForm);
     stage = 0;
 
     if (noRecords(src, count, ip.FileName())) {
@@ -161,7 +204,12 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
 
     const int fields = src.FieldCount();
     ClsNewModara& front = m.front();
-    const int32_t inCode = ip.Code(), outCode = op.Code();
+    const int32_t from = unicodeIn ? kCodeIscii : inCode, to = unicodeOut ? kCodeIscii : outCode;
+    // A value that is not converted reaches the output as the stores would have bridged it.
+    auto carried = [&](const std::string& text) {
+      if (unicodeIn == unicodeOut) return text;
+      return unicodeIn ? cp1252::fromUtf8(text) : cp1252::toUtf8(text);
+    };
     int64_t skipped = 0;
     int32_t firstSkipped = 0;
     auto skip = [&](const std::exception& e) {
@@ -184,14 +232,19 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
           if (!v.isNull()) {
             if (mark) {
               try {
-                s = front.RemoveEngMark(front.ConvertCode(v.text(), inCode, outCode));
+                s = front.RemoveEngMark(
+                    front.ConvertCode(unicodeIn ? detail::isciiFromUtf8(v.text()) : v.text(), from, to));
+                if (unicodeOut) s = detail::utf8FromIscii(s);
                 ++conv.tableCounts.values;
               } catch (const ConversionError&) {
                 // A value the converters could not convert is never written as if it were converted.
                 s = kSentinel;
+              } catch (const std::invalid_argument&) {
+                // Nor one that is not UTF-8 in a table given as Unicode.
+                s = kSentinel;
               }
             } else {
-              s = v.text();
+              s = carried(v.text());
             }
           }
           if (s == kSentinel) {
@@ -202,9 +255,9 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
           try {
             if (mark) {
               const int32_t size = j < dst.FieldCount() ? dst.FieldInfo(j).Size : 0;
-              dst.SetField(j, Value(size > 0 && static_cast<int32_t>(s.size()) > size ? s.substr(0, size) : s));
+              dst.SetField(j, Value(size > 0 ? firstCharacters(s, static_cast<size_t>(size), unicodeOut) : s));
             } else {
-              dst.SetField(j, v);
+              dst.SetField(j, v.isText() ? Value(carried(v.text())) : v);
             }
           } catch (const std::exception& e) {
             skip(e);
@@ -214,10 +267,15 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
             if (mark) {
               ConvertLongValue(src, j, dst, j, inCode, outCode, front);
               if (src.FieldSize(j) > 0) ++conv.tableCounts.values;
+            } else if (unicodeIn != unicodeOut) {
+              dst.AppendChunk(j, carried(src.FieldValue(j).text()));
             } else {
               CopyLongValue(src, j, dst, j);
             }
           } catch (const ConversionError&) {
+            plainMessage("Unable to Convert");
+            return {};
+          } catch (const std::invalid_argument&) {
             plainMessage("Unable to Convert");
             return {};
           } catch (const std::exception& e) {
@@ -226,7 +284,7 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
         } else {
           try {
             const Value& v = src.FieldValue(j);
-            dst.SetField(j, v.isText() ? Value(trimBlanks(v.text())) : v);
+            dst.SetField(j, v.isText() ? Value(carried(trimBlanks(v.text()))) : v);
           } catch (const std::exception& e) {
             skip(e);
           }

@@ -118,6 +118,14 @@ std::optional<std::string> FontLookup::GetFontCode(const std::string& faceList) 
   std::vector<std::pair<int64_t, std::string>> rows;
   {
     db::Database main = db::Database::open(mainDatabase(registry));
+    // The face this system sets the document's code in is read in that code: ISCII output is set in
+    // DV-TTGanesh, which the lists know as the face of ISFOC DV-TT Ganesh, and an ISCII document must convert
+    // back from ISCII.
+    if (state_.documentCode != 0 &&
+        !main.openQuery("SELECT 1 FROM FontCode WHERE Font_Code_Id = ? AND DefaultFont = ? COLLATE NOCASE",
+                        {state_.documentCode, fontName})
+             .Eof())
+      return std::to_string(state_.documentCode);
     for (db::Recordset rs = main.openQuery(
              "SELECT Font_Code_Id, Font_Code FROM FontCode WHERE Font_Code IN "
              "(SELECT Font_Code FROM FontList WHERE Font_Name = ?)",

@@ -78,6 +78,9 @@ struct OfficeFontState {
   // The faces of the current conversion whose runs were not converted from a listed code, by name; the converter
   // clears it when a conversion starts.
   std::map<std::string, FaceRuns> unsettled;
+  // The code the document being converted was given in (0: none). A run in that code's own default face is text
+  // in that code, whatever other code the lists give the face.
+  int32_t documentCode = 0;
 };
 
 // Records one run of `face` that was left as it was (or converted from the input code) for `reason`.

@@ -488,6 +488,7 @@ OfficeResult clsSheetConv::xl2xl(const std::string& strInputFile, const std::str
     lastError_ = "The font codes must be numbers.";
     return std::string("False");
   }
+  fonts_->documentCode = inputCode;
   fs::path converted;
   try {
     if (office::isLegacyOfficeFile(input)) converted = office::convertWithLibreOffice(input, "xlsx");

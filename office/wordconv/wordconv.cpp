@@ -647,6 +647,7 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
   ConvertedRuns = 0;
   fonts_->unsettled.clear();
   DocCode = srcId;
+  fonts_->documentCode = srcId;
   if (strInput == "ActiveDocument" || strOutput == "ActiveDocument") {
     lastError_ = "There is no running word processor whose active document could be converted.";
     return {};

@@ -125,7 +125,7 @@ class Statement {
     if (!sqlite3_stmt_readonly(stmt_)) throw DbError(kReadOnly, "Cannot update. Database or object is read-only.");
   }
 
-  void bindOne(int slot, const Value& v, bool binary = false) {
+  void bindOne(int slot, const Value& v, bool binary = false, TextForm form = TextForm::Bytes) {
     int rc = SQLITE_OK;
     const auto& raw = v.raw();
     if (binary && v.isText()) {
@@ -137,6 +137,9 @@ class Statement {
       rc = sqlite3_bind_int64(stmt_, slot, *i);
     } else if (auto* d = std::get_if<double>(&raw)) {
       rc = sqlite3_bind_double(stmt_, slot, *d);
+    } else if (form == TextForm::Unicode) {
+      const std::string& utf8 = std::get<std::string>(raw);
+      rc = sqlite3_bind_text(stmt_, slot, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     } else {
       std::string utf8 = cp1252::toUtf8(std::get<std::string>(raw));
       rc = sqlite3_bind_text(stmt_, slot, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
@@ -163,7 +166,7 @@ class Statement {
     return n ? cp1252::fromUtf8(n) : std::string();
   }
 
-  Value column(int i) const {
+  Value column(int i, TextForm form = TextForm::Bytes) const {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return Value();
       case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
@@ -176,7 +179,8 @@ class Statement {
       default: {
         const unsigned char* p = sqlite3_column_text(stmt_, i);
         int n = sqlite3_column_bytes(stmt_, i);
-        return Value(cp1252::fromUtf8(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n))));
+        const std::string_view utf8(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+        return Value(form == TextForm::Unicode ? std::string(utf8) : cp1252::fromUtf8(utf8));
       }
     }
   }
@@ -628,9 +632,11 @@ void Database::renameTable(std::string_view from, std::string_view to) {
 }
 
 struct Reader::Impl {
-  Impl(std::shared_ptr<Database::Impl> o, const std::string& sql) : owner(std::move(o)), st(owner->db, sql) {}
+  Impl(std::shared_ptr<Database::Impl> o, const std::string& sql, TextForm f)
+      : owner(std::move(o)), st(owner->db, sql), form(f) {}
   std::shared_ptr<Database::Impl> owner;  // keeps the connection open
   Statement st;
+  TextForm form;
   bool done = false;
 };
 
@@ -646,12 +652,12 @@ bool Reader::next(std::vector<Value>& row) {
   }
   const int n = impl_->st.columnCount();
   row.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = impl_->st.column(i);
+  for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = impl_->st.column(i, impl_->form);
   return true;
 }
 
-Reader Database::read(std::string_view table) {
-  return Reader(std::make_unique<Reader::Impl>(impl_, "SELECT * FROM " + impl_->target(table)));
+Reader Database::read(std::string_view table, TextForm form) {
+  return Reader(std::make_unique<Reader::Impl>(impl_, "SELECT * FROM " + impl_->target(table), form));
 }
 
 struct Inserter::Impl {
@@ -659,6 +665,7 @@ struct Inserter::Impl {
   std::shared_ptr<Database::Impl> owner;
   Statement st;
   std::vector<bool> binary;  // per column: text goes in as bytes
+  TextForm form = TextForm::Bytes;
 };
 
 Inserter::Inserter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -669,12 +676,12 @@ Inserter::~Inserter() = default;
 void Inserter::append(const std::vector<Value>& row) {
   Impl& r = *impl_;
   r.st.reset();
-  for (size_t i = 0; i < r.binary.size(); ++i) r.st.bindOne(static_cast<int>(i) + 1, i < row.size() ? row[i] : Value(), r.binary[i]);
+  for (size_t i = 0; i < r.binary.size(); ++i) r.st.bindOne(static_cast<int>(i) + 1, i < row.size() ? row[i] : Value(), r.binary[i], r.form);
   while (r.st.step()) {
   }
 }
 
-Inserter Database::inserter(std::string_view table, const std::vector<std::string>& names) {
+Inserter Database::inserter(std::string_view table, const std::vector<std::string>& names, TextForm form) {
   requireWritable();
   const std::string target = impl_->target(table);
   const std::vector<Column> declared = columns(table);
@@ -691,6 +698,7 @@ Inserter Database::inserter(std::string_view table, const std::vector<std::strin
                                         : "INSERT INTO " + target + " (" + cols + ") VALUES (" + marks + ")";
   auto impl = std::make_unique<Inserter::Impl>(impl_, sql);
   impl->binary = std::move(binary);
+  impl->form = form;
   return Inserter(std::move(impl));
 }
 

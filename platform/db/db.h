@@ -116,6 +116,10 @@ struct Column {
   bool operator==(const Column&) const = default;
 };
 
+// How text values of a Reader or an Inserter cross the layer: 8-bit bytes through the Windows-1252 bridge, or
+// Unicode text handed over as the UTF-8 it is in the file (text in code 1040109).
+enum class TextForm { Bytes, Unicode };
+
 // Whether a declared type holds bytes rather than text ("LONGBINARY", "BLOB ..."): text given for such a
 // column is stored as it stands, not through the Windows-1252 bridge.
 bool isBinaryType(std::string_view declaredType);
@@ -253,9 +257,10 @@ class Database {
   // Gives a table another name (3078 when there is none, 3010 when the new name is taken).
   void renameTable(std::string_view from, std::string_view to);
   // Streams the rows of a table or link (3078 when there is none).
-  Reader read(std::string_view table);
+  Reader read(std::string_view table, TextForm form = TextForm::Bytes);
   // Adds rows to the named columns of a table or link (3078 when there is none, 3265 for a missing column).
-  Inserter inserter(std::string_view table, const std::vector<std::string>& columns);
+  Inserter inserter(std::string_view table, const std::vector<std::string>& columns,
+                    TextForm form = TextForm::Bytes);
 
   // Removes a table, or only the link when the name is a link (3265 when there is neither).
   void dropTable(std::string_view name);

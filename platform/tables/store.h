@@ -38,6 +38,11 @@ class Store {
   virtual std::vector<Field> fields(const std::string& table) = 0;
   virtual std::unique_ptr<Cursor> read(const std::string& table) = 0;
   virtual std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>& fields) = 0;
+  // The same for text in UTF-8 (TextForm::Unicode), in the stores that hold Unicode text; the others refuse it
+  // (3170).
+  virtual bool keepsUnicode() const { return false; }
+  virtual std::unique_ptr<Cursor> readUnicode(const std::string& table);
+  virtual std::unique_ptr<Writer> writeUnicode(const std::string& table, const std::vector<Field>& fields);
   virtual void create(const TableDef& def) = 0;
   virtual void drop(const std::string& table) = 0;
   virtual std::filesystem::path file(const std::string& table) = 0;

@@ -106,11 +106,12 @@ class SqliteCursor : public Cursor {
 // dropped without commit keeps what it wrote (a stopped conversion keeps its records).
 class SqliteWriter : public Writer {
  public:
-  SqliteWriter(db::Database& database, const std::string& table, const std::vector<Field>& fields)
+  SqliteWriter(db::Database& database, const std::string& table, const std::vector<Field>& fields,
+               db::TextForm form)
       : savepoint_(guarded([&] { return std::make_unique<db::Savepoint>(database, "karvelo_table_write"); })) {
     std::vector<std::string> names;
     for (const Field& f : fields) names.push_back(f.Name);
-    inserter_ = guarded([&] { return std::make_unique<db::Inserter>(database.inserter(table, names)); });
+    inserter_ = guarded([&] { return std::make_unique<db::Inserter>(database.inserter(table, names, form)); });
   }
   ~SqliteWriter() override {
     try {
@@ -153,7 +154,15 @@ class SqliteStore : public Store {
     return std::make_unique<SqliteCursor>(guarded([&] { return db_.read(table); }));
   }
   std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>& fields) override {
-    return std::make_unique<SqliteWriter>(db_, table, fields);
+    return std::make_unique<SqliteWriter>(db_, table, fields, db::TextForm::Bytes);
+  }
+  // SQLite keeps its text as UTF-8.
+  bool keepsUnicode() const override { return true; }
+  std::unique_ptr<Cursor> readUnicode(const std::string& table) override {
+    return std::make_unique<SqliteCursor>(guarded([&] { return db_.read(table, db::TextForm::Unicode); }));
+  }
+  std::unique_ptr<Writer> writeUnicode(const std::string& table, const std::vector<Field>& fields) override {
+    return std::make_unique<SqliteWriter>(db_, table, fields, db::TextForm::Unicode);
   }
   void create(const TableDef& def) override {
     std::vector<db::Column> columns;

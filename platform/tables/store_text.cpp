@@ -263,6 +263,12 @@ class TextStore : public Store {
   std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>&) override {
     return std::make_unique<TextWriter>(file(table), layoutOf(folder_, fileOf(table)).delimiter);
   }
+  // The file's bytes are the values' bytes: UTF-8 text is read and written as it stands.
+  bool keepsUnicode() const override { return true; }
+  std::unique_ptr<Cursor> readUnicode(const std::string& table) override { return read(table); }
+  std::unique_ptr<Writer> writeUnicode(const std::string& table, const std::vector<Field>& fields) override {
+    return write(table, fields);
+  }
   void create(const TableDef& def) override {
     const std::string name = fileOf(def.Name);
     if (name.find('/') != std::string::npos || name == "." || name == "..") {

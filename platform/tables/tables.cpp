@@ -52,6 +52,14 @@ fs::path entryNoCase(const fs::path& folder, std::string_view name) {
   return {};
 }
 
+std::unique_ptr<Cursor> Store::readUnicode(const std::string& table) {
+  fail(kNoIsam, "the table '" + table + "' cannot hold Unicode text in this kind of file");
+}
+
+std::unique_ptr<Writer> Store::writeUnicode(const std::string& table, const std::vector<Field>&) {
+  fail(kNoIsam, "the table '" + table + "' cannot hold Unicode text in this kind of file");
+}
+
 TableAside Store::setAside(const std::string& table) {
   TableAside aside;
   aside.table = table;
@@ -171,6 +179,11 @@ Connect Connect::parse(std::string_view connect) {
 
 bool IsTableConnect(std::string_view connect) { return Connect::parse(connect).kind != Connect::Refused; }
 
+bool ConnectKeepsUnicode(std::string_view connect) {
+  const Connect::Kind kind = Connect::parse(connect).kind;
+  return kind == Connect::Access || kind == Connect::Text;
+}
+
 struct EndCursor : Cursor {
   bool next(std::vector<Value>&) override { return false; }
 };
@@ -182,6 +195,7 @@ struct Recordset::Impl {
   std::string table;
   std::vector<Field> fields;
   bool readOnly = false;
+  TextForm form = TextForm::Bytes;
 
   std::unique_ptr<Cursor> cursor;
   std::vector<Value> current;
@@ -192,8 +206,11 @@ struct Recordset::Impl {
   bool adding = false;
   bool closed = false;
 
+  std::unique_ptr<Cursor> read() const {
+    return form == TextForm::Unicode ? store->readUnicode(table) : store->read(table);
+  }
   void openCursor() {
-    cursor = store->read(table);
+    cursor = read();
     current.assign(fields.size(), Value{});
     eof = !cursor->next(current);
   }
@@ -237,7 +254,7 @@ void Recordset::MoveLast() {
 }
 
 int64_t Recordset::RecordCount() {
-  auto c = impl_->store->read(impl_->table);
+  auto c = impl_->read();
   std::vector<Value> row(impl_->fields.size());
   int64_t n = 0;
   while (c->next(row)) ++n;
@@ -285,7 +302,12 @@ void Recordset::SetField(int index, Value value) {
   impl_->checkIndex(index);
   if (!impl_->adding) fail(kUpdateWithoutAddNew, "update or cancel update without add new or edit");
   const Field& f = impl_->fields[index];
-  if (f.Type == dbText && f.Size > 0 && value.isText() && value.text().size() > static_cast<size_t>(f.Size)) {
+  // A field's size counts characters: in UTF-8, the bytes that do not continue a character.
+  auto length = [&](const std::string& text) {
+    if (impl_->form == TextForm::Bytes) return text.size();
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  if (f.Type == dbText && f.Size > 0 && value.isText() && length(value.text()) > static_cast<size_t>(f.Size)) {
     fail(kFieldTooSmall, "the field is too small to accept the amount of data");
   }
   impl_->pending[index] = std::move(value);
@@ -300,7 +322,9 @@ void Recordset::AppendChunk(int index, std::string_view bytes) {
 
 void Recordset::Update() {
   if (!impl_->adding) fail(kUpdateWithoutAddNew, "update or cancel update without add new or edit");
-  if (!impl_->writer) impl_->writer = impl_->store->write(impl_->table, impl_->fields);
+  if (!impl_->writer)
+    impl_->writer = impl_->form == TextForm::Unicode ? impl_->store->writeUnicode(impl_->table, impl_->fields)
+                                                     : impl_->store->write(impl_->table, impl_->fields);
   impl_->adding = false;
   impl_->writer->append(impl_->pending);
 }
@@ -385,15 +409,20 @@ void Database::ForgetTableAside(const TableAside& aside) {
   if (!aside.empty()) impl_->store->forget(aside);
 }
 
-Recordset Database::OpenRecordset(std::string_view table) {
+Recordset Database::OpenRecordset(std::string_view table, TextForm form) {
   auto impl = std::make_unique<Recordset::Impl>();
   impl->store = impl_->store;
   impl->table = impl_->resolve(table);
+  if (form == TextForm::Unicode && !impl_->store->keepsUnicode())
+    fail(kNoIsam, "the table '" + impl->table + "' cannot hold Unicode text in this kind of file");
   impl->fields = impl_->store->fields(impl->table);
   impl->readOnly = ReadOnly();
+  impl->form = form;
   impl->openCursor();
   return Recordset(std::move(impl));
 }
+
+bool Database::KeepsUnicode() const { return impl_->store && impl_->store->keepsUnicode(); }
 
 fs::path Database::TableFile(std::string_view table) {
   auto t = impl_->store->resolve(table);

@@ -17,7 +17,9 @@
 // Rules every store keeps:
 //   - names of tables and fields are matched without regard to case, as Jet matched them;
 //   - text is 8-bit bytes (the legacy font encodings) inside the system; only stores that keep Unicode (SQLite,
-//     .xlsx, HTML) pass through the one Windows-1252 bridge;
+//     .xlsx, HTML) pass through the one Windows-1252 bridge. A recordset opened for Unicode text
+//     (TextForm::Unicode, text in code 1040109) hands text over as UTF-8 instead; the SQLite and delimited text
+//     stores hold it, the others refuse it;
 //   - no SQL text is ever built from a table name or a value: identifiers are quoted, values are bound;
 //   - reading streams record by record, so a large table needs no more memory than a small one;
 //   - a table file is written under a temporary name and renamed into place when the recordset is closed, so a
@@ -76,6 +78,7 @@ enum FieldType : int32_t {
 };
 
 using Value = karvelo::db::Value;
+using TextForm = karvelo::db::TextForm;
 
 struct Field {
   std::string Name;
@@ -175,8 +178,11 @@ class Database {
   TableAside SetTableAside(std::string_view name);  // 3265 when there is none
   void PutTableBack(const TableAside& aside);
   void ForgetTableAside(const TableAside& aside);
-  // Opens a table by name (never a statement): 3078/3011 when there is none.
-  Recordset OpenRecordset(std::string_view table);
+  // Opens a table by name (never a statement): 3078/3011 when there is none. With TextForm::Unicode its text is
+  // read and written as UTF-8 (3170 when the store cannot hold Unicode text; see KeepsUnicode).
+  Recordset OpenRecordset(std::string_view table, TextForm form = TextForm::Bytes);
+  // Whether the store holds Unicode text as such.
+  bool KeepsUnicode() const;
   // The file that holds a table (for a store of one file: the file itself). Used to tell whether an output
   // table is the input table.
   std::filesystem::path TableFile(std::string_view table);
@@ -207,5 +213,9 @@ class Workspace {
 
 // True when the connect string is one the layer serves (false for Lotus and the document tags).
 bool IsTableConnect(std::string_view connect);
+
+// True when the store that the connect string names for writing holds Unicode text (an Access database and
+// delimited text tables).
+bool ConnectKeepsUnicode(std::string_view connect);
 
 }  // namespace karvelo::tables

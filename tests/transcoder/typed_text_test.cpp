@@ -419,10 +419,10 @@ TEST_P(TypedText, AWordDocumentWithRunsInTheFaceReadsAsTypedAndGoesBackIntoTheFo
   expectWrittenAsTyped(narrowed(karvelo::testsupport::paragraphs(dir / "font.docx")), "Word, from Unicode");
 }
 
-// Not run yet: a Word document converted into ISCII has its runs in DV-TTGanesh (the ISCII code's default face),
-// which the font lists know only as the face of ISFOC DV-TT Ganesh, so converting it from ISCII reads those runs as
-// DV-TT Ganesh text and writes nonsense into the font.
-TEST_P(TypedText, DISABLED_AWordDocumentInIsciiGoesBackIntoTheFont) {
+// A Word document converted into ISCII has its runs in DV-TTGanesh (the ISCII code's default face), which the font
+// lists know as the face of ISFOC DV-TT Ganesh: converted from ISCII, those runs are read as ISCII, not as DV-TT
+// Ganesh text.
+TEST_P(TypedText, AWordDocumentInIsciiGoesBackIntoTheFont) {
   const int32_t code = GetParam().code;
   writeTypedDocx(dir / "typed.docx", typed, GetParam().face);
   convert(dir / "typed.docx", code, dir / "iscii.docx", kIscii);
@@ -452,13 +452,66 @@ TEST_P(TypedText, AnSqliteTableReadsAsTypedAndGoesBackIntoTheFont) {
   expectWrittenAsTyped(narrowed(sqliteColumn(dir / "font.sqlite", "Out")), "table");
 }
 
-// Not run yet: the table road has no Unicode side. Converted "into Unicode" (1040109), a table gets the ISCII bytes
-// as the characters of Windows-1252, and the run says it finished.
-TEST_P(TypedText, DISABLED_AnSqliteTableInUnicodeReadsAsTyped) {
+// Converted into Unicode (1040109), a table holds real Unicode text, which sqlite3 gives back as the reading; the
+// Unicode table converts back into the font.
+TEST_P(TypedText, AnSqliteTableInUnicodeReadsAsTyped) {
   if (!haveProgram("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
   writeTypedTable(dir / "typed.sqlite", typed);
   convert(dir / "typed.sqlite", GetParam().code, dir / "unicode.sqlite", kUnicode, "Typed");
   expectReading(sqliteColumn(dir / "unicode.sqlite", "Out"), "table in Unicode");
+
+  convert(dir / "unicode.sqlite", kUnicode, dir / "font.sqlite", GetParam().code, "Out");
+  expectWrittenAsTyped(narrowed(sqliteColumn(dir / "font.sqlite", "Out")), "table, from Unicode");
+}
+
+// The values of a delimited table's second column, its header left out, its quotes undone.
+std::vector<std::string> csvSecondColumn(const std::string& text) {
+  std::vector<std::string> out;
+  const std::vector<std::string> rows = lines(text);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const std::string& row = rows[r];
+    const size_t comma = row.find(',');
+    std::string value = comma == std::string::npos ? std::string() : row.substr(comma + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+      for (size_t at = 0; (at = value.find("\"\"", at)) != std::string::npos; ++at) value.erase(at, 1);
+    }
+    out.push_back(value);
+  }
+  return out;
+}
+
+// A delimited text table goes into Unicode as UTF-8, and back into the font.
+TEST_P(TypedText, ADelimitedTableInUnicodeReadsAsTyped) {
+  std::string csv = "Line,Word\r\n";
+  for (size_t i = 0; i < typed.size(); ++i) {
+    std::string quoted;
+    for (char c : typed[i]) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    csv += std::to_string(i + 1) + ",\"" + quoted + "\"\r\n";
+  }
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out");
+  writeFile(dir / "in" / "typed.csv", csv);
+  convert(dir / "in" / "typed.csv", GetParam().code, dir / "out" / "unicode.csv", kUnicode, "typed#csv");
+  // The output table Out of the folder is Out.txt.
+  const auto unicode = pythonUtf8(dir / "out" / "Out.txt");
+  if (!unicode) GTEST_SKIP() << "python3 is not installed";
+  expectReading(csvSecondColumn(*unicode), "delimited table in Unicode");
+}
+
+// A kind of table that cannot hold Unicode text is refused before anything is written: the run does not end True
+// and leaves no table.
+TEST_P(TypedText, ADbaseTableIsNotWrittenInUnicode) {
+  if (!haveProgram("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  writeTypedTable(dir / "typed.sqlite", typed);
+  fs::create_directories(dir / "out");
+  ConversionJob job(kApp, module);
+  job.input = {(dir / "typed.sqlite").string(), "Typed", GetParam().code};
+  job.output = {(dir / "out" / "unicode.dbf").string(), "unicode", kUnicode};
+  EXPECT_NE(ConversionJob::resultWord(job.run()), "True");
+  EXPECT_TRUE(fs::is_empty(dir / "out")) << "nothing is written";
+  ASSERT_FALSE(runner.messages.empty());
+  EXPECT_NE(runner.messages.back().text.toStdString().find("Unicode"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, TypedText, ::testing::ValuesIn(typedFonts()),
