@@ -38,6 +38,22 @@ constexpr int kClientWidth = 9120, kClientHeight = 5610;
 
 QString qs(const std::string& bytes) { return QString::fromStdString(cp1252::toUtf8(bytes)); }
 
+// The design's boxes hold their captions in the narrow 8-point face of the desktop it was drawn on; a wider
+// face here takes half-points off a caption until it fits (down to 6.5), so no caption is cut.
+void fitCaption(QAbstractButton* b) {
+  // A command button's own size hint has a style minimum wider than many short captions: measure the text.
+  const bool command = qobject_cast<QPushButton*>(b) != nullptr;
+  auto needed = [&] {
+    return command ? QFontMetrics(b->font()).horizontalAdvance(QString(b->text()).remove('&')) + 8
+                   : b->sizeHint().width();
+  };
+  QFont f = b->font();
+  while (needed() > b->width() && f.pointSizeF() > 6.5) {
+    f.setPointSizeF(f.pointSizeF() - 0.5);
+    b->setFont(f);
+  }
+}
+
 // An extension that the product writes as an output, as it spells it: only such a file is replaced on the
 // user's word, as the old program replaced only the files of its own output formats.
 bool isOutputExtension(std::string_view extension) {
@@ -152,6 +168,7 @@ frmBatchConverter::frmBatchConverter(WindowServices services, QWidget* parent)
   auto button = [&](const char* name, const char* caption, QWidget* in, int l, int t, int w, int h) {
     auto* b = make<QPushButton>(in, "CommandButton", name, l, t, w, h);
     b->setText(caption);
+    fitCaption(b);
     return b;
   };
   auto label = [&](const char* name, const char* caption, QWidget* in, int l, int t, int w, int h) {
@@ -162,6 +179,7 @@ frmBatchConverter::frmBatchConverter(WindowServices services, QWidget* parent)
   auto option = [&](const char* name, const char* caption, QWidget* in, int l, int t, int w, int h) {
     auto* b = make<QRadioButton>(in, "OptionButton", name, l, t, w, h);
     b->setText(caption);
+    fitCaption(b);
     return b;
   };
   cmdAddFile = button("cmdAddFile", "Add F&iles", this, 90, 90, 1005, 375);
