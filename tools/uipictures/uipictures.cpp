@@ -549,7 +549,8 @@ QColor mix(QColor a, QColor b, double t) {
 
 QImage pageBackground(const Page& page, int width, int height) {
   QImage img(width, height, QImage::Format_RGB32);
-  const int head = height / 9, foot = height - height / 7;
+  // The heading band ends between the page heading and the first line under it.
+  const int head = height / 10, foot = height - height / 7;
   for (int x = 0; x < width; ++x) {
     const QColor band = page.bands[size_t(x) * page.bands.size() / size_t(width)]->deep;
     for (int y = 0; y < height; ++y) {
