@@ -27,6 +27,7 @@
 #include "failure.h"
 #include "fixtures.h"
 #include "iscii_unicode.h"
+#include "jobsuite.h"
 #include "ooxml.h"
 #include "runner.h"
 #include "textcodec.h"
@@ -47,27 +48,11 @@ const fs::path kData = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "
 constexpr int32_t kSurekh = 1130103, kIscii = 1000105, kUnicode = 1040109, kDvbw = 1500104, kKruti = 1370103;
 
 // One settings store and state folder for the program, as a user has: the runs side by side share them.
-const fs::path& suiteFolder() {
-  static const fs::path folder = [] {
-    char tmpl[] = "/tmp/karvelo-side-XXXXXX";
-    const fs::path f = mkdtemp(tmpl);
-    setenv("KARVELO_REGISTRY", (f / "registry.ini").c_str(), 1);
-    setenv("XDG_STATE_HOME", (f / "state").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return f;
-  }();
-  return folder;
-}
+const fs::path& suiteFolder() { return karvelo::testsupport::suiteFolder("side"); }
 
 // The program has its application, as karvelo-convert and the forms do: the roads that would show a window
 // must not build one on a thread that is not the application's.
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "concurrency_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return karvelo::testsupport::offscreenApp("concurrency_test"); }
 
 std::string fontBytes(const std::string& marathi, int32_t code) {
   karvelo::TextCodeConverter converter(kApp / "libGlyphRecoder.so", kApp / "ConvDll");

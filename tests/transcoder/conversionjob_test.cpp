@@ -23,6 +23,7 @@
 #include "cp1252.h"
 #include "fixtures.h"
 #include "iscii_unicode.h"
+#include "jobsuite.h"
 #include "ooxml.h"
 #include "programs.h"
 #include "readers.h"
@@ -53,25 +54,9 @@ constexpr int32_t kSurekh = 1130103, kIscii = 1000105, kUnicode = 1040109, kDvbw
 
 // One settings store and state folder for the whole program: the converters of the process keep the store they
 // first read.
-const fs::path& suiteFolder() {
-  static const fs::path folder = [] {
-    char tmpl[] = "/tmp/karvelo-job-XXXXXX";
-    const fs::path f = mkdtemp(tmpl);
-    setenv("KARVELO_REGISTRY", (f / "registry.ini").c_str(), 1);
-    setenv("XDG_STATE_HOME", (f / "state").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return f;
-  }();
-  return folder;
-}
+const fs::path& suiteFolder() { return karvelo::testsupport::suiteFolder("job"); }
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "conversionjob_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return karvelo::testsupport::offscreenApp("conversionjob_test"); }
 
 // Marathi (UTF-8) as our engine writes it in DV-TT Surekh from ISCII: its bytes, and those bytes as the characters of a package (UTF-8).
 std::string surekhBytes(const std::string& marathi) {

@@ -22,6 +22,7 @@
 #include "cp1252.h"
 #include "fixtures.h"
 #include "iscii_unicode.h"
+#include "jobsuite.h"
 #include "programs.h"
 #include "readers.h"
 #include "runner.h"
@@ -262,27 +263,11 @@ std::vector<std::string> sqliteColumn(const fs::path& db, const std::string& tab
   return out;
 }
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "typed_text_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return karvelo::testsupport::offscreenApp("typed_text_test"); }
 
 // One settings store and state folder for the whole program: the converters of the process keep the store they
 // first read.
-const fs::path& suiteFolder() {
-  static const fs::path folder = [] {
-    char tmpl[] = "/tmp/karvelo-typed-XXXXXX";
-    const fs::path f = mkdtemp(tmpl);
-    setenv("KARVELO_REGISTRY", (f / "registry.ini").c_str(), 1);
-    setenv("XDG_STATE_HOME", (f / "state").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return f;
-  }();
-  return folder;
-}
+const fs::path& suiteFolder() { return karvelo::testsupport::suiteFolder("typed"); }
 
 class TypedText : public ::testing::TestWithParam<TypedFont> {
  protected:
