@@ -9,9 +9,10 @@ renamed into place. Each file records its sources and this generator in its tabl
 
 import argparse
 import os
-import sqlite3
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from generated import write_database  # noqa: E402
 
 # The list types that callers ask for; a FileType must contain exactly the ones its row names.
 KNOWN_LIST_TYPES = ("IP", "NW", "WB", "ETH", "NA", "01", "02", "03", "04")
@@ -151,13 +152,8 @@ def load(source):
     }
 
 
-def write_database(target, schema_files, tables, source, drop=()):
-    folder = os.path.dirname(os.path.abspath(target))
-    os.makedirs(folder, exist_ok=True)
-    fd, temporary = tempfile.mkstemp(prefix=os.path.basename(target) + ".", dir=folder)
-    os.close(fd)
-    try:
-        db = sqlite3.connect(temporary)
+def write_tables(target, schema_files, tables, source, drop=()):
+    def fill(db):
         for schema in schema_files:
             with open(schema, encoding="utf-8") as f:
                 db.executescript(f.read())
@@ -168,17 +164,8 @@ def write_database(target, schema_files, tables, source, drop=()):
                 continue
             marks = ", ".join("?" * len(rows[0]))
             db.executemany(f'INSERT INTO "{table}" VALUES ({marks})', rows)
-        db.execute("CREATE TABLE MSysKarveloInfo (Key TEXT NOT NULL PRIMARY KEY, Value TEXT)")
-        db.executemany("INSERT INTO MSysKarveloInfo VALUES (?, ?)",
-                       [("Source", source), ("Generator", "tools/fontdbgen/fontdbgen.py")])
-        db.commit()
-        db.execute("VACUUM")
-        db.close()
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, target)
-    except BaseException:
-        os.unlink(temporary)
-        raise
+
+    write_database(target, fill, [("Source", source), ("Generator", "tools/fontdbgen/fontdbgen.py")])
 
 
 def main():
@@ -195,12 +182,12 @@ def main():
     main_sql = os.path.join(args.source, "main.sql")
     user_sql = os.path.join(args.source, "user.sql")
     shared = {name: data[name] for name in ("FontCode", "FontList", "Product", "Vender")}
-    write_database(args.main, [main_sql], shared, "data/fontdb: main.sql, fontcode.tsv, fontlist.tsv, "
+    write_tables(args.main, [main_sql], shared, "data/fontdb: main.sql, fontcode.tsv, fontlist.tsv, "
                                                    "product.tsv, vender.tsv")
     # The seed User.dll carries its own copies of FontCode, Product and Vender until they become links.
     seed = {"FontCode": data["FontCode"], "Product": data["Product"], "Vender": data["Vender"],
             "EnglishList": data["EnglishList"]}
-    write_database(args.user, [main_sql, user_sql], seed, "data/fontdb: user.sql, main.sql, englishlist.tsv, "
+    write_tables(args.user, [main_sql, user_sql], seed, "data/fontdb: user.sql, main.sql, englishlist.tsv, "
                                                           "fontcode.tsv, product.tsv, vender.tsv", drop=("FontList",))
     return 0
 

@@ -18,9 +18,10 @@ generator are named here and in data/formatlists/formats.tsv.
 import argparse
 import hashlib
 import os
-import sqlite3
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from generated import write_atomically, write_database  # noqa: E402
 
 INPUT_LISTS = ("IP", "WI")
 OFFICE_LIST = "WI"
@@ -223,49 +224,22 @@ def resolve_filters(path, formats, dialects, rows):
 
 
 def write_filters(target, source, rows, password):
-    folder = os.path.dirname(os.path.abspath(target))
-    os.makedirs(folder, exist_ok=True)
-    fd, temporary = tempfile.mkstemp(prefix=os.path.basename(target) + ".", dir=folder)
-    os.close(fd)
-    try:
-        db = sqlite3.connect(temporary)
+    def fill(db):
         db.execute("CREATE TABLE FORMAT (FormatType TEXT(50) COLLATE NOCASE, Extention TEXT(50), "
                    "FormatInput TEXT(50), FormatOutput TEXT(50), SelectOutput TEXT(50), "
                    "ConnectionString TEXT(100))")
         db.executemany("INSERT INTO FORMAT VALUES (?, ?, ?, ?, ?, ?)", rows)
-        db.execute("CREATE TABLE MSysKarveloInfo (Key TEXT NOT NULL PRIMARY KEY, Value TEXT)")
-        db.executemany("INSERT INTO MSysKarveloInfo VALUES (?, ?)",
-                       [("Source", f"data/formatlists/{os.path.basename(source)} [FORMAT]"),
-                        ("Generator", "tools/formatlistgen/formatlistgen.py"),
-                        ("PasswordDigest", hashlib.sha256(password.encode("utf-8")).hexdigest())])
-        db.commit()
-        db.execute("VACUUM")
-        db.close()
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, target)
-    except BaseException:
-        os.unlink(temporary)
-        raise
 
-
-def replace(target, data):
-    folder = os.path.dirname(target) or "."
-    fd, temporary = tempfile.mkstemp(prefix=os.path.basename(target) + ".", dir=folder)
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, target)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
+    write_database(target, fill,
+                   [("Source", f"data/formatlists/{os.path.basename(source)} [FORMAT]"),
+                    ("Generator", "tools/formatlistgen/formatlistgen.py"),
+                    ("PasswordDigest", hashlib.sha256(password.encode("utf-8")).hexdigest())])
 
 
 def write_list(folder, kind, entries):
     text = "".join(f"{f['name']},{f['connect']},{description}|{pattern},{f['item']}\n"
                    for _, f, description, pattern in entries)
-    replace(os.path.join(folder, f"format{kind}.dll"), text.encode("cp1252"))
+    write_atomically(os.path.join(folder, f"format{kind}.dll"), text.encode("cp1252"))
 
 
 def cpp_string(text):
@@ -302,7 +276,7 @@ def write_registry(target, source, formats, dialects, lists):
         for _, f, description, pattern in entries:
             out.append(f"    {{{cpp_string(kind)}, {index[id(f)]}, {cpp_string(description)}, {cpp_string(pattern)}}},")
     out += ["};", "", "}  // namespace karvelo::formats::table", ""]
-    replace(target, "\n".join(out).encode("utf-8"))
+    write_atomically(target, "\n".join(out).encode("utf-8"))
 
 
 def main():
