@@ -243,6 +243,8 @@ void registerWizardPages(PageFrame& frame);
 // The number of a page in the frame's table (the form name "frmSelOp" is page 1).
 inline constexpr int kScriptPage = 1;
 inline constexpr int kInputPage = 2;
+inline constexpr int kOutputPage = 3;
+inline constexpr int kProgressPage = 4;
 
 // ---- Page procedures ---------------------------------------------------------------------------------------
 
