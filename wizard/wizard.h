@@ -246,6 +246,31 @@ inline constexpr int kInputPage = 2;
 inline constexpr int kOutputPage = 3;
 inline constexpr int kProgressPage = 4;
 
+// What the pages read and call of each other. Every control of a page is a child widget named as the control
+// (objectName "cmbCodeIp", "txtFileNmOp", ...), of the Qt kind its role asks: a label or a clickable label
+// QLabel, a text box QLineEdit, a list QComboBox, an option button QRadioButton, a check box QCheckBox, an
+// image button ui::QuenButton, a progress bar QProgressBar. A page finds another page's control with
+// pageControl; the output page's public members, which the input page's Next calls, are OutputPageCalls.
+template <class Control>
+Control* pageControl(PageFrame& frame, int number, const char* name) {
+  if (!frame.has(number)) return nullptr;
+  return frame.load(number).findChild<Control*>(QString::fromLatin1(name));
+}
+
+// The members of the output page that the input page calls.
+class OutputPageCalls {
+ public:
+  virtual ~OutputPageCalls() = default;
+  // "Valid", "NotValid" or "".
+  virtual std::string CheckForValidOutPut() = 0;
+  // Next on when the shown output name and the output table are both non-empty.
+  virtual void EnableOkButt() = 0;
+  // Shows or hides the output table row.
+  virtual void DisplayTblTxtBox(bool DisplayIt) = 0;
+  // Saves the page's layout values.
+  virtual void GetValues() = 0;
+};
+
 // ---- Page procedures ---------------------------------------------------------------------------------------
 
 // The display font of a script from Settings\Language\<script>; a flag that is no Boolean text throws
