@@ -404,7 +404,10 @@ ConvertResult CFormatConv::KarveloTXT() {
   }
 }
 
+// The office converters raise their events once a paragraph or cell: the message loop runs there too, so a Stop
+// (a button, or an interrupt that the host's pump turns into one) reaches them as it reaches the text roads.
 void CFormatConv::DocConvert_ConvertStatus(int64_t& Count) {
+  yieldOnce();
   if (module_->stopFlag) doc_->setFlgConvert(false);
   module_->progressTotal = doc_->CharacterCount();
   running_ += Count;
@@ -412,6 +415,7 @@ void CFormatConv::DocConvert_ConvertStatus(int64_t& Count) {
 }
 
 void CFormatConv::XlsConvert_ConvertStatusForExcel(int64_t& Count) {
+  yieldOnce();
   if (module_->stopFlag) xls_->setFlgConvert(false);
   module_->progressTotal = xls_->MaxValueForProBar();
   running_ += Count;

@@ -265,8 +265,9 @@ ConvertResult CFormatConv::ConvertRtfToTxt(const std::string& InputFile, const s
       r.box = &box;
       ReadRtfFileTmp(r, InputFile);
     }
-    out.commit();
-    return !module_->stopFlag;
+    const bool finished = !module_->stopFlag;
+    if (finished || !detail::outputExists(OutputFile)) out.commit();
+    return finished;
   } catch (const std::exception& e) {
     report("convrtf2txt", e);
     return {};
@@ -300,8 +301,9 @@ ConvertResult CFormatConv::ConvertRtfToRtf(const std::string& InputFile, const s
       r.box = &box;
     }
     ReadRtfFileTmp(r, InputFile);
-    box.commit();
-    return !module_->stopFlag;
+    const bool finished = !module_->stopFlag;
+    if (finished || !detail::outputExists(OutputFile)) box.commit();
+    return finished;
   } catch (const std::exception& e) {
     report("convfor_rtf2rtf", e);
     return {};

@@ -22,6 +22,11 @@ namespace {
 
 }  // namespace
 
+bool outputExists(const fs::path& output) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(output, ec));
+}
+
 AtomicOutput::AtomicOutput(const fs::path& target) : target_(target) {
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";

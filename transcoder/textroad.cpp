@@ -170,7 +170,7 @@ ConvertResult CFormatConv::ConvertTxtToTxt(const std::string& InputFile, const s
     const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode, [&](const std::string& converted) {
       out->write(unicodeOut ? detail::utf8FromIscii(runs.strip(converted)) : runs.strip(converted));
     });
-    out->commit();
+    if (finished || !detail::outputExists(OutputFile)) out->commit();
     return finished;
   } catch (const NotUtf8& e) {
     reportNotUtf8(InputFile, e);
@@ -207,7 +207,7 @@ ConvertResult CFormatConv::ConvertTxtToRtf(const std::string& InputFile, const s
     const bool finished = TextRoad::convertPieces(*this, *in, IpCode, OpCode, [&](const std::string& converted) {
       detail::setConvertedText(*box, runs, font, converted, false, OpCode == detail::kCodeUnicode);
     });
-    box->commit();
+    if (finished || !detail::outputExists(OutputFile)) box->commit();
     return finished;
   } catch (const NotUtf8& e) {
     reportNotUtf8(InputFile, e);

@@ -30,6 +30,10 @@ namespace karvelo::detail {
 // An output file written under a temporary name in its own folder and renamed over the target by commit().
 // Destroying it uncommitted removes the temporary file and leaves the target as it was. Write failures (a full
 // disk) throw RunTimeError 75.
+// Whether an earlier output of that name is there (a symbolic link counts, wherever it points). A stopped run
+// leaves it as it was and writes nothing; with none, the stopped run's output holds what it converted.
+bool outputExists(const std::filesystem::path& output);
+
 class AtomicOutput {
  public:
   explicit AtomicOutput(const std::filesystem::path& target);

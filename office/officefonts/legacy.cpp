@@ -138,4 +138,9 @@ bool outputWritable(const fs::path& input, const fs::path& output) {
   return access(folder.c_str(), W_OK) == 0;
 }
 
+bool outputExists(const fs::path& output) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(output, ec));
+}
+
 }  // namespace karvelo::office

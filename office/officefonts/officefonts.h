@@ -300,5 +300,8 @@ bool openInLibreOffice(const std::filesystem::path& file);
 // Whether an output may be written: not the input, not open in LibreOffice (its lock file beside it), and
 // writable where it exists. False means msg034.
 bool outputWritable(const std::filesystem::path& input, const std::filesystem::path& output);
+// Whether an earlier output of that name is there (a symbolic link counts, wherever it points): a stopped run
+// leaves it as it was.
+bool outputExists(const std::filesystem::path& output);
 
 }  // namespace karvelo::office

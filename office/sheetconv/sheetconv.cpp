@@ -86,13 +86,24 @@ void setText(pugi::xml_node t, const std::u16string& text) {
   t.text().set(utf8(escape(text)).c_str());
 }
 
-// "BC12" -> column 55, row 12.
+// The last row and column a worksheet can have (XFD1048576).
+constexpr int64_t kLastRow = 1048576;
+constexpr int64_t kLastColumn = 16384;
+
+// "BC12" -> column 55, row 12. The counting stops past the format's limits, so a hostile address cannot
+// overflow; the caller refuses it.
 bool parseRef(const char* ref, int64_t& column, int64_t& row) {
   column = 0;
   row = 0;
   const char* p = ref;
-  while (*p >= 'A' && *p <= 'Z') column = column * 26 + (*p++ - 'A' + 1);
-  while (*p >= '0' && *p <= '9') row = row * 10 + (*p++ - '0');
+  while (*p >= 'A' && *p <= 'Z') {
+    if (column <= kLastColumn) column = column * 26 + (*p - 'A' + 1);
+    ++p;
+  }
+  while (*p >= '0' && *p <= '9') {
+    if (row <= kLastRow) row = row * 10 + (*p - '0');
+    ++p;
+  }
   return column > 0 && row > 0 && *p == '\0';
 }
 
@@ -259,8 +270,13 @@ class clsSheetConv::Walk {
   void collect(Chosen& c) {
     int64_t lastRow = 0;
     int64_t minRow = INT64_MAX, maxRow = 0, minCol = INT64_MAX, maxCol = 0;
+    const auto beyond = [&](const std::string& where) {
+      return ooxml::OoxmlError(package_.name() + ": the worksheet " + c.part + " has a cell " + where +
+                               ", past the last row (1048576) or column (XFD) a workbook can have; it is refused");
+    };
     for (pugi::xml_node row : c.doc.child("worksheet").child("sheetData").children("row")) {
       int64_t r = row.attribute("r").as_llong(lastRow + 1);
+      if (r < 1 || r > kLastRow) throw beyond(std::string("in row ") + row.attribute("r").value());
       lastRow = r;
       int64_t lastCol = 0;
       for (pugi::xml_node cell : row.children("c")) {
@@ -273,6 +289,10 @@ class clsSheetConv::Walk {
         } else {
           entry.column = lastCol + 1;
           entry.row = r;
+        }
+        if (entry.row > kLastRow || entry.column > kLastColumn) {
+          throw beyond(cell.attribute("r") ? std::string(cell.attribute("r").value())
+                                           : "after column " + std::to_string(lastCol) + " of row " + std::to_string(r));
         }
         lastCol = entry.column;
         entry.hasContent = !valueText(cell).empty() || cell.child("f");
@@ -512,9 +532,15 @@ OfficeResult clsSheetConv::xl2xl(const std::string& strInputFile, const std::str
     }
     MaxValueForProBar = walk.blockCells();
     const bool finished = walk.run();
+    // A stopped run leaves an earlier output of that name as it was; with none, what it converted is saved.
+    if (!finished && office::outputExists(output)) return false;
     walk.store();
     try {
       package.save(output);
+    } catch (const ooxml::DiskFullError& e) {
+      // Not a file held elsewhere: the run fails with the disk's own reason, as every road does.
+      lastError_ = e.what();
+      return std::string("False");
     } catch (const ooxml::OoxmlError& e) {
       lastError_ = e.what();
       showMessage("msg034");

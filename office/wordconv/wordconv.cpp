@@ -682,9 +682,15 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
     CharacterCount = walk.characterCount();
     if (walk.emptyDocument()) return std::string("EmptyDoc");
     const bool finished = walk.run();
+    // A stopped run leaves an earlier output of that name as it was; with none, what it converted is saved.
+    if (!finished && office::outputExists(output)) return false;
     walk.store();
     try {
       package.save(output);
+    } catch (const ooxml::DiskFullError& e) {
+      // Not a file held elsewhere: the run fails with the disk's own reason, as every road does.
+      lastError_ = e.what();
+      return {};
     } catch (const ooxml::OoxmlError& e) {
       lastError_ = e.what();
       showMessage("msg034");

@@ -94,10 +94,16 @@ bool replaceFile(const fs::path& file, std::string_view content, Durability dura
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   bool ok = true;
+  // The first failure's errno is what the caller learns (a full disk says so), whatever the clean-up sets.
+  int failure = 0;
+  const auto check = [&](bool good) {
+    if (!good && ok) failure = errno;
+    ok = ok && good;
+  };
   for (size_t done = 0; ok && done < content.size();) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
-      if (errno != EINTR) ok = false;
+      if (errno != EINTR) check(false);
     } else {
       done += static_cast<size_t>(n);
     }
@@ -105,11 +111,13 @@ bool replaceFile(const fs::path& file, std::string_view content, Durability dura
   // mkstemp makes the file private: give it the replaced file's permissions, or those of a plain data file.
   struct stat existing {};
   const mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  ok = ok && ::fchmod(fd, mode) == 0;
-  if (durability == Durability::Durable) ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(pattern.c_str(), file.c_str()) == 0) return true;
+  if (ok) check(::fchmod(fd, mode) == 0);
+  if (ok && durability == Durability::Durable) check(::fsync(fd) == 0);
+  check(::close(fd) == 0);
+  if (ok) check(::rename(pattern.c_str(), file.c_str()) == 0);
+  if (ok) return true;
   ::unlink(pattern.c_str());
+  errno = failure;
   return false;
 }
 

@@ -44,7 +44,7 @@ enum class Durability { Scratch, Durable };
 
 // Writes `content` to a fresh temporary file beside `file` (named `tempPrefix`, the file's name and a unique
 // ending) and renames it over `file`. The new file keeps the old one's permissions (0644 for a new file).
-// On any failure `file` stays as it was, the temporary file is removed and false is returned.
+// On any failure `file` stays as it was, the temporary file is removed and false is returned, errno saying why.
 bool replaceFile(const std::filesystem::path& file, std::string_view content, Durability durability,
                  std::string_view tempPrefix = {});
 

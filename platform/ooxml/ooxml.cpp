@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -119,7 +120,8 @@ Package::Package(Package&& other) noexcept
       added_(std::move(other.added_)),
       replacements_(std::move(other.replacements_)),
       fileParts_(std::move(other.fileParts_)),
-      removed_(std::move(other.removed_)) {
+      removed_(std::move(other.removed_)),
+      inflated_(std::move(other.inflated_)) {
   other.archive_ = nullptr;
 }
 
@@ -136,6 +138,7 @@ Package& Package::operator=(Package&& other) noexcept {
     replacements_ = std::move(other.replacements_);
     fileParts_ = std::move(other.fileParts_);
     removed_ = std::move(other.removed_);
+    inflated_ = std::move(other.inflated_);
   }
   return *this;
 }
@@ -145,6 +148,10 @@ Package::~Package() { delete archive_; }
 bool Package::inArchive(const std::string& part) const {
   return std::find(order_.begin(), order_.end(), part) != order_.end() &&
          std::find(removed_.begin(), removed_.end(), part) == removed_.end();
+}
+
+uint64_t Package::inflateLimit() const {
+  return std::max<uint64_t>(kInflateFloor, kInflateRatio * uint64_t(bytes_.size()));
 }
 
 std::vector<std::string> Package::partNames() const {
@@ -180,6 +187,18 @@ std::string Package::read(std::string_view part) const {
       (stat.valid & ZIP_STAT_SIZE) == 0) {
     throw OoxmlError(name_ + ": the part " + name + " cannot be read");
   }
+  // What the other parts read so far took of the bound leaves the rest for this one.
+  uint64_t others = 0;
+  for (const auto& [part, size] : inflated_)
+    if (part != name) others += size;
+  const uint64_t limit = inflateLimit();
+  const uint64_t room = others < limit ? limit - others : 0;
+  const auto tooLarge = [&] {
+    return OoxmlError(name_ + ": the part " + name + " inflates to more than " + std::to_string(room) +
+                      " bytes, far more than a package of " + std::to_string(bytes_.size()) +
+                      " bytes holds; it is refused as damaged or hostile");
+  };
+  if (stat.size > room) throw tooLarge();
   zip_file_t* file = zip_fopen_index(archive_->zip, static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) {
     throw OoxmlError(name_ + ": the part " + name + " cannot be read (" + zip_strerror(archive_->zip) + ")");
@@ -194,6 +213,11 @@ std::string Package::read(std::string_view part) const {
       throw OoxmlError(name_ + ": the part " + name + " is damaged (" + text + ")");
     }
     if (got == 0) break;
+    // The archive's own account of the size may lie: the inflation itself is bounded.
+    if (content.size() + static_cast<uint64_t>(got) > room) {
+      zip_fclose(file);
+      throw tooLarge();
+    }
     content.append(buffer, static_cast<size_t>(got));
   }
   // Closing checks the part's checksum.
@@ -201,6 +225,7 @@ std::string Package::read(std::string_view part) const {
     throw OoxmlError(name_ + ": the part " + name + " is damaged (" + zipMessage(rc) + ")");
   }
   if (content.size() != stat.size) throw OoxmlError(name_ + ": the part " + name + " is truncated");
+  inflated_[name] = content.size();
   return content;
 }
 
@@ -212,6 +237,24 @@ pugi::xml_document Package::readXml(std::string_view part) const {
   if (!result) {
     throw OoxmlError(name_ + ": the part " + stripSlash(part) + " is not well-formed XML (" +
                      result.description() + " at byte " + std::to_string(result.offset) + ")");
+  }
+  // pugixml parses and frees a whole document without recursion; the depth is measured the same way, before
+  // anything walks the tree.
+  int depth = 0;
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    if (n.first_child()) {
+      n = n.first_child();
+      if (++depth > kDeepestXml) {
+        throw OoxmlError(name_ + ": the part " + stripSlash(part) + " nests its XML deeper than " +
+                         std::to_string(kDeepestXml) + " elements, which no office document does; it is refused");
+      }
+      continue;
+    }
+    while (n && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    if (n) n = n.next_sibling();
   }
   return doc;
 }
@@ -375,7 +418,11 @@ void Package::saveInPlace() const {
 void Package::write(const std::filesystem::path& file) const {
   std::string content = bytes();
   if (!replaceFile(file, content, Durability::Durable, ".~")) {
-    throw OoxmlError(file.string() + " cannot be written (the folder is missing or not writable)");
+    const int error = errno;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+      throw DiskFullError(file.string() + " cannot be written: the disk is full (" + std::strerror(error) + ")");
+    }
+    throw OoxmlError(file.string() + " cannot be written (" + std::strerror(error) + ")");
   }
 }
 

@@ -13,8 +13,14 @@
 //
 // Every failure (not a zip file, a truncated or damaged archive, a missing part, XML that does not parse, an
 // output that cannot be written) throws OoxmlError with a message naming the file and the part.
+//
+// A package is outside input, so what it may cost is bounded by its own size: no part may inflate to more than
+// kInflateRatio times the archive's size (at least kInflateFloor bytes), nor the parts read together to more than
+// that, and XML nested deeper than kDeepestXml elements is refused (the walks over it and pugixml's freeing of a
+// node recurse). A part past a bound is refused as soon as the archive or the inflation shows it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -30,6 +36,17 @@ class OoxmlError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// An output that could not be written because the disk (or the user's quota, or the file size limit) is full.
+class DiskFullError : public OoxmlError {
+ public:
+  using OoxmlError::OoxmlError;
+};
+
+// The bounds on what a package may cost (see above).
+inline constexpr uint64_t kInflateRatio = 200;
+inline constexpr uint64_t kInflateFloor = uint64_t(16) << 20;
+inline constexpr int kDeepestXml = 1000;
 
 // One relationship of a part, with its target resolved to a part name (no leading "/") unless it is external.
 struct Relationship {
@@ -96,6 +113,7 @@ class Package {
   struct Archive;
   void write(const std::filesystem::path& file) const;
   bool inArchive(const std::string& part) const;
+  uint64_t inflateLimit() const;
   std::string name_;
   std::filesystem::path source_;
   std::string bytes_;
@@ -105,6 +123,8 @@ class Package {
   std::map<std::string, std::string, std::less<>> replacements_;
   std::map<std::string, std::filesystem::path, std::less<>> fileParts_;
   std::vector<std::string> removed_;
+  // The inflated size of each part of the archive read so far, for the bound on the parts together.
+  mutable std::map<std::string, uint64_t, std::less<>> inflated_;
 };
 
 // A part name resolved against the folder of `basePart` ("word/document.xml" + "media/a.png" ->

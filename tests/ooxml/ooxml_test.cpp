@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -268,6 +269,86 @@ TEST_F(TempDir, DamagedPackagesGiveAClearError) {
   } catch (const OoxmlError& e) {
     EXPECT_NE(std::string(e.what()).find("document.xml"), std::string::npos) << e.what();
   }
+}
+
+// The offsets of the uncompressed size in a zip's local header ("PK\3\4") and central header ("PK\1\2").
+void declareSize(std::string& zip, const std::string& part, uint32_t size) {
+  for (const auto& [signature, offset] : {std::pair{std::string("PK\3\4"), 22}, std::pair{std::string("PK\1\2"), 24}}) {
+    for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
+      const size_t nameAt = at + (signature[2] == 3 ? 30 : 46);
+      if (zip.compare(nameAt, part.size(), part) != 0) continue;
+      for (int i = 0; i < 4; ++i) zip[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+  }
+}
+
+// A small package costs a bounded amount to read whatever its parts claim: a part that inflates far past the
+// archive's size (whether the archive says so or hides it) and XML nested past any document's depth are refused
+// with a message, without a crash.
+TEST_F(TempDir, HostilePartsAreRefusedInBoundedTime) {
+  const std::string zeros(40u << 20, '\0');  // 40 MB that deflate to some 40 KB
+  Parts bomb = sampleParts();
+  bomb.emplace_back("word/bomb.bin", zeros);
+  std::string hidden = makeZip(bomb);
+  declareSize(hidden, "word/bomb.bin", 4096);
+  std::string deep = "<w:document xmlns:w=\"x\"><w:body><w:p>";
+  for (int i = 0; i < 30000; ++i) deep += "<w:hyperlink>";
+  deep += "<w:r><w:t>a</w:t></w:r>";
+  for (int i = 0; i < 30000; ++i) deep += "</w:hyperlink>";
+  deep += "</w:p></w:body></w:document>";
+  Parts nested = sampleParts();
+  nested[2].second = deep;
+  std::string shallow = "<w:document xmlns:w=\"x\"><w:body><w:p>";
+  for (int i = 0; i < 200; ++i) shallow += "<w:hyperlink>";
+  for (int i = 0; i < 200; ++i) shallow += "</w:hyperlink>";
+  shallow += "</w:p></w:body></w:document>";
+  Parts fine = sampleParts();
+  fine[2].second = shallow;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* part;
+    const char* message;  // nullptr: the part reads
+  } cases[] = {
+      {"a part that says how far it inflates", makeZip(bomb), "word/bomb.bin", "inflates to more than"},
+      {"a part that hides how far it inflates", hidden, "word/bomb.bin", "word/bomb.bin"},
+      {"30,000 nested hyperlinks", makeZip(nested), "word/document.xml", "deeper than 1000"},
+      {"200 nested hyperlinks", makeZip(fine), "word/document.xml", nullptr},
+  };
+  for (const Case& c : cases) {
+    try {
+      Package package = Package::open(write("hostile.docx", c.bytes));
+      (void)package.readXml("[Content_Types].xml");
+      if (std::string_view(c.part).ends_with(".xml")) {
+        (void)package.readXml(c.part);
+      } else {
+        (void)package.read(c.part);
+      }
+      EXPECT_EQ(c.message, nullptr) << c.what << ": no error";
+    } catch (const OoxmlError& e) {
+      ASSERT_NE(c.message, nullptr) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+// The parts read together are bounded too: many parts each under the bound cannot add up past it.
+TEST_F(TempDir, PartsReadTogetherAreBounded) {
+  Parts many = sampleParts();
+  const std::string zeros(6u << 20, '\0');
+  for (int i = 0; i < 4; ++i) many.emplace_back("word/part" + std::to_string(i) + ".bin", zeros);
+  Package package = Package::open(write("many.docx", makeZip(many)));
+  std::string error;
+  try {
+    for (int i = 0; i < 4; ++i) {
+      (void)package.read("word/part" + std::to_string(i) + ".bin");
+      // Reading a part again costs nothing more.
+      (void)package.read("word/part0.bin");
+    }
+  } catch (const OoxmlError& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("word/part2.bin inflates to more than"), std::string::npos) << error;
 }
 
 TEST(PartNames, ResolveAgainstTheirBase) {

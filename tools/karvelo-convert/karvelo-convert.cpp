@@ -49,14 +49,15 @@ constexpr const char* kHelp =
     "delimited text, .xls/.xlsx worksheets, .htm/.html HTML tables. A font that several codes share, one of them\n"
     "the input code, is taken in the input code; English text is transliterated in fast mode.\n"
     "\n"
-    "Progress goes to a terminal on stderr, and Ctrl+C stops the run as the Stop button does. The result word is\n"
-    "printed on stdout and is the exit status; what was converted, and what was left as it was and why, follows\n"
-    "on stderr:\n"
+    "Progress goes to a terminal on stderr, and Ctrl+C or SIGTERM stops the run as the Stop button does: an\n"
+    "earlier output of the same name stays as it was (with none, what was converted is written). The result word\n"
+    "is printed on stdout and is the exit status; what was converted, and what was left as it was and why,\n"
+    "follows on stderr:\n"
     "  0 True (finished)   1 False (stopped)   2 Empty or False (failed)   3 NoData   4 NoRecord   5 EmptyDoc\n"
     "  6 EmptyExcel   7 OpFileOpen   8 NoPageMaker   64 wrong arguments (a code that is not known, a format\n"
     "  not known, a sheet or field the input has not)\n"
     "An input file or an output folder that is not there is named on stderr, and the run ends Empty (2).\n"
-    "Only a run stopped with Ctrl+C exits 1; a failure says what went wrong and what to do.\n"
+    "Only a run stopped with Ctrl+C or SIGTERM exits 1; a failure says what went wrong and what to do.\n"
     "\n"
     "Examples: a Marathi text typed in DVBW-TT Surekh into Unicode (UTF-8), and the text field of a table\n"
     "typed in Kruti Dev 010 into ISCII, written as a new table of a database:\n"
@@ -209,9 +210,13 @@ int main(int argc, char** argv) {
     const auto it = kMessages.find(id);
     std::cerr << "karvelo-convert: " << (it == kMessages.end() ? id.c_str() : it->second) << "\n";
   };
+  // Ctrl+C and a polite end (SIGTERM, as a session's logout or a service manager sends it) stop the run as the
+  // Stop button does, so it ends with its output contract kept; a second one ends the program at once.
   struct sigaction sa {};
   sa.sa_handler = onInterrupt;
+  sa.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   m.pump = [&job] {
     if (interrupted) job.requestStop();
   };
@@ -249,6 +254,10 @@ int main(int argc, char** argv) {
   const std::string word = karvelo::ConversionJob::resultWord(result);
   std::cout << word << "\n";
   std::cout.flush();
+  // Every failure says why, whichever road it came from.
+  const bool failed = word != "True" && !(word == "False" && interrupted);
+  if (failed && !job.converter().LastError().empty())
+    std::cerr << "karvelo-convert: " << job.converter().LastError() << "\n";
   for (const std::string& line : job.report().lines()) std::cerr << "karvelo-convert: " << line << "\n";
   // 1 is kept for a run the user stopped: a road that ends false on its own has failed.
   if (word == "False" && !interrupted) return 2;
