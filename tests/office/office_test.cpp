@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +15,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cp1252.h"
@@ -213,6 +217,171 @@ TEST_F(Office, StoppingAfterTheFirstParagraphSavesWhatWasConverted) {
   ASSERT_EQ(body.size(), 2u);
   EXPECT_EQ(body[0], "एक");
   EXPECT_EQ(body[1], surekh("दोन"));
+}
+
+// The file names in the test's folder, to show that a run leaves nothing behind.
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A stop leaves an earlier output of the same name as it was (a link to it too), with no temporary file beside
+// it, for documents and workbooks alike; with none, what was converted is saved (above).
+TEST_F(Office, AStopLeavesAnEarlierOutputAsItWas) {
+  RunnerScope runnerScope(runner_);
+  const fs::path doc = file("in.docx"), book = file("in.xlsx");
+  writeFile(doc, docxPackage(para(wordRun(kSurekh, surekh("एक"))) + para(wordRun(kSurekh, surekh("दोन")))));
+  const std::string cells = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" t=\"s\"><v>0</v></c></row>";
+  writeFile(book, xlsxPackage({{"Data", cells}}, {surekh("घर")}, kSurekh));
+  writeFile(file("elsewhere"), "kept elsewhere");
+  for (const char* name : {"out.docx", "out.xlsx", "link.docx", "link.xlsx"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = file(name);
+    if (std::string_view(name).starts_with("link")) {
+      fs::create_symlink(file("elsewhere"), out);
+    } else {
+      writeFile(out, "the earlier output");
+    }
+    const auto before = namesIn(dir_);
+    if (std::string_view(name).ends_with(".docx")) {
+      clsWordConv conv;
+      conv.ConvertStatus = [&](int64_t&) { conv.flgConvert = false; };
+      EXPECT_EQ(conv.WordConv(doc.string(), kSurekhCode, out.string(), 1040109), OfficeResult(false));
+    } else {
+      clsSheetConv conv;
+      conv.TakeSheets(book.string(), {});
+      conv.ConvertStatusForExcel = [&](int64_t&) { conv.flgConvert = false; };
+      EXPECT_EQ(conv.xl2xl(book.string(), out.string(), "1130103", "1040109"), OfficeResult(false));
+    }
+    EXPECT_EQ(namesIn(dir_), before);
+    EXPECT_EQ(readFile(out), fs::is_symlink(out) ? "kept elsewhere" : "the earlier output");
+  }
+  EXPECT_TRUE(fs::is_symlink(file("link.docx")));
+}
+
+// An output that is a symbolic link is replaced by the converted file, never written through to what it names.
+TEST_F(Office, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
+  RunnerScope runnerScope(runner_);
+  const fs::path doc = file("in.docx"), book = file("in.xlsx");
+  writeFile(doc, docxPackage(para(wordRun(kSurekh, surekh("एक")))));
+  writeFile(book, xlsxPackage({{"Data", "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row>"}},
+                              {surekh("घर")}, kSurekh));
+  writeFile(file("elsewhere"), "kept elsewhere");
+  fs::create_symlink(file("elsewhere"), file("out.docx"));
+  fs::create_symlink(file("elsewhere"), file("out.xlsx"));
+  clsWordConv word;
+  EXPECT_EQ(word.WordConv(doc.string(), kSurekhCode, file("out.docx").string(), 1040109),
+            OfficeResult(std::string("True")));
+  clsSheetConv sheet;
+  sheet.TakeSheets(book.string(), {});
+  EXPECT_EQ(sheet.xl2xl(book.string(), file("out.xlsx").string(), "1130103", "1040109"),
+            OfficeResult(std::string("True")));
+  EXPECT_EQ(readFile(file("elsewhere")), "kept elsewhere");
+  EXPECT_FALSE(fs::is_symlink(file("out.docx")));
+  EXPECT_FALSE(fs::is_symlink(file("out.xlsx")));
+  EXPECT_EQ(paragraphs(file("out.docx")), std::vector<std::string>{"एक"});
+}
+
+// Hostile documents and workbooks, small files that would cost a crash or gigabytes to walk, are refused with
+// their reason and write nothing: XML nested past the stated depth (30,000 nested hyperlinks, 100,000 nested runs
+// of a workbook's string) and cell addresses past the last row and column a workbook can have.
+TEST_F(Office, HostileDocumentsAndWorkbooksAreRefusedWithTheirReason) {
+  RunnerScope runnerScope(runner_);
+  std::string links;
+  for (int i = 0; i < 30000; ++i) links += "<w:hyperlink>";
+  links += wordRun(kSurekh, surekh("एक"));
+  for (int i = 0; i < 30000; ++i) links += "</w:hyperlink>";
+  writeFile(file("links.docx"), docxPackage(para(links)));
+  clsWordConv word;
+  EXPECT_EQ(word.WordConv(file("links.docx").string(), kSurekhCode, file("out.docx").string(), 1040109),
+            OfficeResult());
+  EXPECT_NE(word.lastError().find("deeper than 1000"), std::string::npos) << word.lastError();
+  EXPECT_FALSE(fs::exists(file("out.docx")));
+
+  std::string runs;
+  for (int i = 0; i < 100000; ++i) runs += "<r>";
+  runs += "<t>a</t>";
+  for (int i = 0; i < 100000; ++i) runs += "</r>";
+  const auto cell = [](const std::string& ref) {
+    return "<c r=\"" + ref + "\" s=\"1\" t=\"s\"><v>0</v></c>";
+  };
+  struct Case {
+    const char* what;
+    std::string sheetData;
+    std::vector<std::string> shared;
+    const char* reason;
+  } cases[] = {
+      {"100,000 nested runs", "<row r=\"1\">" + cell("A1") + "</row>", {runs}, "deeper than 1000"},
+      {"row 100,000,000", "<row r=\"100000000\">" + cell("A100000000") + "</row>", {surekh("घर")}, "A100000000"},
+      {"a cell far past the last row", "<row r=\"1\">" + cell("A1") + cell("A99999999999999999999999") + "</row>",
+       {surekh("घर")}, "A99999999999999999999999"},
+      {"a column far past XFD", "<row r=\"1\">" + cell("ZZZZZZZZZZZZZZZZZZZZZZ1") + "</row>", {surekh("घर")},
+       "ZZZZZZZZZZZZZZZZZZZZZZ1"},
+      {"the row after the last", "<row r=\"1048577\"><c s=\"1\" t=\"s\"><v>0</v></c></row>", {surekh("घर")},
+       "in row 1048577"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(file("hostile.xlsx"), xlsxPackage({{"Data", c.sheetData}}, c.shared, kSurekh));
+    clsSheetConv sheet;
+    sheet.TakeSheets(file("hostile.xlsx").string(), {});
+    EXPECT_EQ(sheet.xl2xl(file("hostile.xlsx").string(), file("out.xlsx").string(), "1130103", "1040109"),
+              OfficeResult(std::string("False")));
+    EXPECT_NE(sheet.lastError().find(c.reason), std::string::npos) << sheet.lastError();
+    EXPECT_FALSE(fs::exists(file("out.xlsx")));
+  }
+  // The last cell a workbook can have is still a cell.
+  writeFile(file("last.xlsx"), xlsxPackage({{"Data", "<row r=\"1048576\">" + cell("XFD1048576") + "</row>"}},
+                                           {surekh("घर")}, kSurekh));
+  clsSheetConv sheet;
+  sheet.TakeSheets(file("last.xlsx").string(), {});
+  EXPECT_EQ(sheet.xl2xl(file("last.xlsx").string(), file("out.xlsx").string(), "1130103", "1040109"),
+            OfficeResult(std::string("True")));
+}
+
+// A full disk (the file-size limit of a child process) fails the run with the disk's own reason, on both
+// converters alike (not as an output held by another program), and keeps the earlier output.
+TEST_F(Office, AFullDiskSaysSoAndKeepsTheEarlierOutput) {
+  RunnerScope runnerScope(runner_);
+  const fs::path doc = file("in.docx"), book = file("in.xlsx");
+  writeFile(doc, docxPackage(para(wordRun(kSurekh, surekh("एक")))));
+  writeFile(book, xlsxPackage({{"Data", "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row>"}},
+                              {surekh("घर")}, kSurekh));
+  for (const char* name : {"out.docx", "out.xlsx"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = file(name);
+    writeFile(out, "the earlier output");
+    const auto before = namesIn(dir_);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {1024, 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      OfficeResult r;
+      std::string error;
+      if (std::string_view(name).ends_with(".docx")) {
+        clsWordConv conv;
+        r = conv.WordConv(doc.string(), kSurekhCode, out.string(), 1040109);
+        error = conv.lastError();
+        if (r != OfficeResult()) _exit(1);
+      } else {
+        clsSheetConv conv;
+        conv.TakeSheets(book.string(), {});
+        r = conv.xl2xl(book.string(), out.string(), "1130103", "1040109");
+        error = conv.lastError();
+        if (r != OfficeResult(std::string("False"))) _exit(1);
+      }
+      _exit(error.find("the disk is full") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another result than a failure, 2: no word of the disk";
+    EXPECT_EQ(readFile(out), "the earlier output");
+    EXPECT_EQ(namesIn(dir_), before);
+  }
 }
 
 TEST_F(Office, EmptyProtectedAndDamagedDocumentsWriteNothing) {

@@ -1,7 +1,13 @@
 // The package layer: parts read, replaced and written back, every other part kept as it was, and damaged
 // packages refused with a clear error.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string_view>
@@ -349,6 +355,46 @@ TEST_F(TempDir, PartsReadTogetherAreBounded) {
     error = e.what();
   }
   EXPECT_NE(error.find("word/part2.bin inflates to more than"), std::string::npos) << error;
+}
+
+// A full disk (here the file-size limit of a child process) says so, leaves the earlier output as it was and no
+// temporary file beside it; an output that is a symbolic link is replaced, never written through.
+TEST_F(TempDir, AFullDiskSaysSoAndALinkIsReplaced) {
+  Package package = Package::open(write("in.docx", makeZip(sampleParts())));
+  package.replace("word/document.xml", std::string(kDocument) + std::string(8192, ' '));
+  const fs::path out = write("out.docx", "earlier");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      package.save(out);
+      _exit(1);
+    } catch (const karvelo::ooxml::DiskFullError& e) {
+      _exit(std::string(e.what()).find("the disk is full") != std::string::npos ? 0 : 2);
+    } catch (const OoxmlError&) {
+      _exit(3);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: no word of the disk, 3: another error";
+  EXPECT_EQ(slurp(out), "earlier");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in.docx", "out.docx"}));
+
+  const fs::path elsewhere = write("elsewhere.docx", "not ours");
+  fs::remove(out);
+  fs::create_symlink(elsewhere, out);
+  package.save(out);
+  EXPECT_FALSE(fs::is_symlink(out));
+  EXPECT_EQ(slurp(elsewhere), "not ours");
+  EXPECT_NE(slurp(out).find("word/document.xml"), std::string::npos);
 }
 
 TEST(PartNames, ResolveAgainstTheirBase) {

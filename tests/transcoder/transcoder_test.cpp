@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include <QCoreApplication>
 
 #include "fakes.h"
@@ -379,6 +381,46 @@ TEST_F(Roads, StopKeepsWhatWasConvertedAndTheNextConvertClearsTheFlag) {
   EXPECT_EQ(conv->Convert(), ConvertResult(true));
   EXPECT_GT(engine.calls(), 2);
   EXPECT_EQ(conv->runningCount(), static_cast<int64_t>(text.size()));
+}
+
+// A stop leaves an earlier output of the same name as it was, on the text and the RTF roads into text and RTF
+// (with none, the output holds what was converted, as above), and leaves no temporary file beside it; a run that
+// finishes then replaces it.
+TEST_F(Roads, AStopLeavesAnEarlierOutputAsItWasAndNoTemporaryFile) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += std::string(79, 'a' + i) + " ";
+  writeFile(dir / "in.txt", text);
+  writeFile(dir / "in.rtf", "{\\rtf1 " + text + "}");
+  fs::create_directories(dir / "out");
+  const auto namesInOut = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "out")) names.insert(e.path().filename().string());
+    return names;
+  };
+  struct Case {
+    const char *inTag, *in, *outTag, *out;
+  } cases[] = {{"TXT;", "in.txt", "TXT;", "a.txt"},
+               {"TXT;", "in.txt", "RTF;", "b.rtf"},
+               {"RTF;", "in.rtf", "TXT;", "c.txt"},
+               {"RTF;", "in.rtf", "RTF;", "d.rtf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in) + " into " + c.out);
+    const fs::path out = dir / "out" / c.out;
+    writeFile(out, "the earlier output");
+    const auto before = namesInOut();
+    pumps = 0;
+    onPump = [this] {
+      if (pumps == 3) conv->setStopProcess(true);
+    };
+    sides(c.inTag, dir / c.in, kSl30, c.outTag, out, kSuchi);
+    EXPECT_EQ(conv->Convert(), ConvertResult(false));
+    EXPECT_EQ(readFile(out), "the earlier output");
+    EXPECT_EQ(namesInOut(), before);
+    onPump = nullptr;
+    EXPECT_EQ(conv->Convert(), ConvertResult(true));
+    EXPECT_NE(readFile(out), "the earlier output");
+    EXPECT_EQ(namesInOut(), before);
+  }
 }
 
 TEST_F(Roads, AFailedPieceFailsTheRunAndKeepsTheEarlierOutput) {
