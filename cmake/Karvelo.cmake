@@ -17,12 +17,16 @@ function(karvelo_test name)
                        PROPERTIES ENVIRONMENT "KARVELO_APP_DIR=${KARVELO_APP_DIR}" LABELS ${name})
 endfunction()
 
-# karvelo_fuzz_test(<name> SECONDS <s> MAX_LEN <bytes> [WHAT <text>]): the libFuzzer target <name> of the
-# current folder's fuzz/ project (fuzz/CMakeLists.txt builds it with clang, fuzz/corpus is its seed corpus),
-# built and run for a bounded time by cmake/run_fuzz.cmake. The time is the cache value <NAME>_SECONDS. The
-# sanitizer tree skips it: the fuzzer carries AddressSanitizer itself.
+# karvelo_fuzz_test(<name> SECONDS <s> MAX_LEN <bytes> [WHAT <text>] [CORPUS <folder>]): the libFuzzer target
+# <name> of the current folder's fuzz/ project (fuzz/CMakeLists.txt builds it with clang, given the source and
+# application folders; fuzz/corpus, or fuzz/<folder>, is its seed corpus), built and run for a bounded time by
+# cmake/run_fuzz.cmake. The time is the cache value <NAME>_SECONDS. The sanitizer tree skips it: the fuzzer
+# carries AddressSanitizer itself.
 function(karvelo_fuzz_test name)
-  cmake_parse_arguments(F "" "SECONDS;MAX_LEN;WHAT" "" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;MAX_LEN;WHAT;CORPUS" "" ${ARGN})
+  if(NOT F_CORPUS)
+    set(F_CORPUS corpus)
+  endif()
   find_program(KARVELO_CLANGXX NAMES clang++ clang++-14)
   if(NOT KARVELO_CLANGXX OR KARVELO_SANITIZE)
     return()
@@ -33,7 +37,9 @@ function(karvelo_fuzz_test name)
            COMMAND ${CMAKE_COMMAND}
                    -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -DFUZZ_DIR=${CMAKE_CURRENT_SOURCE_DIR}/fuzz
-                   -DBINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}/fuzz-build
+                   -DBINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-build
+                   -DCORPUS=${F_CORPUS}
+                   -DAPP_DIR=${KARVELO_APP_DIR}
                    -DTARGET=${name}
                    -DMAX_LEN=${F_MAX_LEN}
                    -DCLANGXX=${KARVELO_CLANGXX}
