@@ -2,6 +2,8 @@
 // application folder and its installed font lists: the defaults it takes where the forms would ask (every
 // worksheet, every text and memo field, a face no list knows left and counted), what it reports, the current
 // folder it leaves alone, and karvelo-convert on top of it.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversionjob.h"
@@ -681,6 +685,93 @@ TEST_F(CommandLine, ListCodes) {
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {"1040109\tUnicode\n", "1000105\tISCII\n", "1500104\tDVBW-TT Surekh\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+// Ctrl+C and SIGTERM stop every road at its next step, the Word and workbook roads included: the run ends False
+// (exit 1, which only a stop gives), an earlier output of the same name stays as it was and no temporary file is
+// left beside it. The inputs are large enough that no run ends before the signal comes.
+TEST_F(CommandLine, SignalsStopEveryRoadAndKeepTheEarlierOutput) {
+  std::string text;
+  const std::string sample = readFile(kData / "marathi.dvbw.txt");
+  while (text.size() < (32u << 20)) text += sample;
+  writeFile(dir / "big.txt", text);
+  std::string body;
+  for (int i = 0; i < 40000; ++i) body += para(wordRun("DV-TTSurekh", surekh("नमस्कार मित्रांनो, आज शाळा आहे")));
+  writeFile(dir / "big.docx", docxPackage(body));
+  std::string rows, row;
+  for (int c = 0; c < 20; ++c) row += "<c s=\"1\" t=\"s\"><v>0</v></c>";
+  for (int r = 1; r <= 20000; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
+  writeFile(dir / "big.xlsx", xlsxPackage({{"Data", rows}}, {surekh("नमस्कार मित्रांनो")}, "DV-TTSurekh"));
+  fs::create_directories(dir / "out");
+  struct Case {
+    const char* in;
+    const char* out;
+    int signal;
+  } cases[] = {{"big.txt", "a.txt", SIGINT},   {"big.txt", "b.txt", SIGTERM}, {"big.docx", "c.docx", SIGINT},
+               {"big.docx", "d.docx", SIGTERM}, {"big.xlsx", "e.xlsx", SIGINT}, {"big.xlsx", "f.xlsx", SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in) + (c.signal == SIGINT ? " SIGINT" : " SIGTERM"));
+    writeFile(dir / "out" / c.out, "the earlier output");
+    const std::string in = (dir / c.in).string(), out = (dir / "out" / c.out).string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int log = ::open((dir / "signal.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(log, 1);
+      dup2(log, 2);
+      const std::string exe = (kApp / "karvelo-convert").string();
+      execl(exe.c_str(), exe.c_str(), "--in", in.c_str(), "--in-code", "1130103", "--out", out.c_str(), "--out-code",
+            "1040109", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(child, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << readFile(dir / "signal.log");
+    EXPECT_NE(readFile(dir / "signal.log").find("False\n"), std::string::npos) << readFile(dir / "signal.log");
+    EXPECT_EQ(readFile(dir / "out" / c.out), "the earlier output");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("."); }), 0)
+        << "a temporary file was left";
+  }
+}
+
+// A full disk (here the file-size limit of the shell, its signal ignored as a full disk sends none) fails every
+// road alike: exit 2, the reason said, the earlier output as it was and no temporary file beside it.
+TEST_F(CommandLine, AFullDiskSaysSoOnEveryRoad) {
+  std::string text;
+  const std::string sample = readFile(kData / "marathi.dvbw.txt");
+  while (text.size() < 64 * 1024) text += sample;
+  writeFile(dir / "in.txt", text);
+  writeFile(dir / "in.rtf", "{\\rtf1{\\fonttbl{\\f0 DV-TTSurekh;}}\\f0 " + text + "}");
+  std::string body;
+  for (int i = 0; i < 4000; ++i)
+    body += para(wordRun("DV-TTSurekh", surekh("नमस्कार मित्रांनो, आज शाळा आहे") + std::to_string(i * 7919)));
+  writeFile(dir / "in.docx", docxPackage(body));
+  std::string rows;
+  for (int r = 1; r <= 4000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c s=\"1\" t=\"inlineStr\"><is><t>" +
+                                          esc(surekh("नमस्कार मित्रांनो")) + std::to_string(r * 7919) + "</t></is></c></row>";
+  writeFile(dir / "in.xlsx", xlsxPackage({{"Data", rows}}, {surekh("घर")}, "DV-TTSurekh"));
+  fs::create_directories(dir / "out");
+  for (const char* name : {"in.txt", "in.rtf", "in.docx", "in.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string ext = fs::path(name).extension().string();
+    const fs::path out = dir / "out" / ("o" + ext);
+    writeFile(out, "the earlier output");
+    const std::string command = "cd " + dir.string() + " && trap '' XFSZ && ulimit -f 16 && env -u QT_QPA_PLATFORM " +
+                                (kApp / "karvelo-convert").string() + " --in " + name +
+                                " --in-code 1130103 --out out/o" + ext + " --out-code 1040109 > out.log 2> err.log";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << readFile(dir / "err.log");
+    EXPECT_NE(readFile(dir / "err.log").find("the disk is full"), std::string::npos) << readFile(dir / "err.log");
+    EXPECT_EQ(readFile(out), "the earlier output");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1)
+        << "a temporary file was left";
+  }
 }
 
 // Each failure is one sentence naming the file or code, and never exit 1, which is kept for a stopped run.

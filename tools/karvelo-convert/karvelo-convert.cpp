@@ -192,6 +192,15 @@ int main(int argc, char** argv) {
     return usage();
   }
 
+  // Ctrl+C and a polite end (SIGTERM, as a session's logout or a service manager sends it) stop the run as the
+  // Stop button does, so it ends with its output contract kept; a second one ends the program at once. Taken
+  // before anything starts, so one that comes while the run sets up stops it at its first step.
+  struct sigaction sa {};
+  sa.sa_handler = onInterrupt;
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
   // The converters build their forms as widgets: they need an application, never a screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int qtArgc = 1;
@@ -210,13 +219,6 @@ int main(int argc, char** argv) {
     const auto it = kMessages.find(id);
     std::cerr << "karvelo-convert: " << (it == kMessages.end() ? id.c_str() : it->second) << "\n";
   };
-  // Ctrl+C and a polite end (SIGTERM, as a session's logout or a service manager sends it) stop the run as the
-  // Stop button does, so it ends with its output contract kept; a second one ends the program at once.
-  struct sigaction sa {};
-  sa.sa_handler = onInterrupt;
-  sa.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
   m.pump = [&job] {
     if (interrupted) job.requestStop();
   };
