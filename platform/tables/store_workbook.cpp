@@ -42,6 +42,19 @@ std::string columnName(size_t index) {
   return s;
 }
 
+// The rows and columns a worksheet can have.
+constexpr size_t kWorkbookRows = 1048576, kWorkbookColumns = 16384;
+
+// Whether a cell reference has more letters or digits than any cell of a workbook (so its number overflowed).
+bool parseOverflowed(std::string_view ref) {
+  size_t letters = 0, digits = 0;
+  for (char ch : ref) {
+    if (std::isalpha(static_cast<unsigned char>(ch))) ++letters;
+    if (std::isdigit(static_cast<unsigned char>(ch))) ++digits;
+  }
+  return letters > 3 || digits > 7;
+}
+
 // "C12" -> (11, 2); false when the text is not a cell reference.
 bool parseRef(std::string_view ref, size_t& row, size_t& col) {
   size_t i = 0, c = 0, r = 0;
@@ -288,13 +301,21 @@ Cells readSheet(const Package& package, const XlsxIndex& ix, const std::string& 
   size_t nextRow = 0;
   for (auto row : elements(child(doc.document_element(), "sheetData"))) {
     size_t r = nextRow;
-    if (auto ra = row.attribute("r")) r = static_cast<size_t>(std::max(1L, std::atol(ra.value()))) - 1;
+    if (auto ra = row.attribute("r")) r = static_cast<size_t>(std::max(1LL, std::atoll(ra.value()))) - 1;
     nextRow = r + 1;
     size_t nextCol = 0;
     for (auto c : elements(row)) {
       size_t rr = r, cc = nextCol;
       if (auto ref = c.attribute("r")) parseRef(ref.value(), rr, cc);
       nextCol = cc + 1;
+      // The cells are held row by row: an address past the last a workbook can have (XFD1048576) is no cell of a
+      // sound workbook, and would claim memory for every row and column before it.
+      if (rr >= kWorkbookRows || cc >= kWorkbookColumns || parseOverflowed(c.attribute("r").value())) {
+        fail(kUnrecognisedFormat, part + " has a cell " +
+                                      (c.attribute("r") ? std::string(c.attribute("r").value())
+                                                        : "in row " + std::to_string(rr + 1)) +
+                                      " past XFD1048576, the last cell a workbook can have");
+      }
       std::string t = c.attribute("t").value();
       std::optional<Value> v;
       if (t == "inlineStr") {

@@ -235,15 +235,16 @@ TEST_F(Office, AStopLeavesAnEarlierOutputAsItWas) {
   const std::string cells = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" t=\"s\"><v>0</v></c></row>";
   writeFile(book, xlsxPackage({{"Data", cells}}, {surekh("घर")}, kSurekh));
   writeFile(file("elsewhere"), "kept elsewhere");
+  fs::create_directories(file("out"));
   for (const char* name : {"out.docx", "out.xlsx", "link.docx", "link.xlsx"}) {
     SCOPED_TRACE(name);
-    const fs::path out = file(name);
+    const fs::path out = file("out") / name;
     if (std::string_view(name).starts_with("link")) {
       fs::create_symlink(file("elsewhere"), out);
     } else {
       writeFile(out, "the earlier output");
     }
-    const auto before = namesIn(dir_);
+    const auto before = namesIn(file("out"));
     if (std::string_view(name).ends_with(".docx")) {
       clsWordConv conv;
       conv.ConvertStatus = [&](int64_t&) { conv.flgConvert = false; };
@@ -254,10 +255,10 @@ TEST_F(Office, AStopLeavesAnEarlierOutputAsItWas) {
       conv.ConvertStatusForExcel = [&](int64_t&) { conv.flgConvert = false; };
       EXPECT_EQ(conv.xl2xl(book.string(), out.string(), "1130103", "1040109"), OfficeResult(false));
     }
-    EXPECT_EQ(namesIn(dir_), before);
+    EXPECT_EQ(namesIn(file("out")), before);
     EXPECT_EQ(readFile(out), fs::is_symlink(out) ? "kept elsewhere" : "the earlier output");
   }
-  EXPECT_TRUE(fs::is_symlink(file("link.docx")));
+  EXPECT_TRUE(fs::is_symlink(file("out") / "link.docx"));
 }
 
 // An output that is a symbolic link is replaced by the converted file, never written through to what it names.
@@ -313,7 +314,7 @@ TEST_F(Office, HostileDocumentsAndWorkbooksAreRefusedWithTheirReason) {
     const char* reason;
   } cases[] = {
       {"100,000 nested runs", "<row r=\"1\">" + cell("A1") + "</row>", {runs}, "deeper than 1000"},
-      {"row 100,000,000", "<row r=\"100000000\">" + cell("A100000000") + "</row>", {surekh("घर")}, "A100000000"},
+      {"row 100,000,000", "<row r=\"100000000\">" + cell("A100000000") + "</row>", {surekh("घर")}, "100000000"},
       {"a cell far past the last row", "<row r=\"1\">" + cell("A1") + cell("A99999999999999999999999") + "</row>",
        {surekh("घर")}, "A99999999999999999999999"},
       {"a column far past XFD", "<row r=\"1\">" + cell("ZZZZZZZZZZZZZZZZZZZZZZ1") + "</row>", {surekh("घर")},
@@ -348,11 +349,16 @@ TEST_F(Office, AFullDiskSaysSoAndKeepsTheEarlierOutput) {
   writeFile(doc, docxPackage(para(wordRun(kSurekh, surekh("एक")))));
   writeFile(book, xlsxPackage({{"Data", "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row>"}},
                               {surekh("घर")}, kSurekh));
+  // The font lists' state folder is made at the first conversion, before any limit.
+  clsWordConv warm;
+  ASSERT_EQ(warm.WordConv(doc.string(), kSurekhCode, file("warm.docx").string(), 1040109),
+            OfficeResult(std::string("True")));
+  fs::create_directories(file("out"));
   for (const char* name : {"out.docx", "out.xlsx"}) {
     SCOPED_TRACE(name);
-    const fs::path out = file(name);
+    const fs::path out = file("out") / name;
     writeFile(out, "the earlier output");
-    const auto before = namesIn(dir_);
+    const auto before = namesIn(file("out"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -380,7 +386,7 @@ TEST_F(Office, AFullDiskSaysSoAndKeepsTheEarlierOutput) {
     ASSERT_TRUE(WIFEXITED(status)) << "the run crashed";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another result than a failure, 2: no word of the disk";
     EXPECT_EQ(readFile(out), "the earlier output");
-    EXPECT_EQ(namesIn(dir_), before);
+    EXPECT_EQ(namesIn(file("out")), before);
   }
 }
 

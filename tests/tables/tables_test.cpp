@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "programs.h"
+#include "ooxml.h"
 #include "tables.h"
 
 using karvelo::testsupport::run;
@@ -317,6 +318,55 @@ TEST_F(Tables, HtmlPagesAsTables) {
   Recordset second = d.OpenRecordset("Table2");
   EXPECT_EQ(second.FieldInfo(0).Name, "F1");
   EXPECT_EQ(second.FieldValue(1).text(), "2");
+}
+
+// A worksheet read as a table whose cell lies past XFD1048576, the last cell a workbook can have, is refused with
+// its address, in bounded memory (the rows before it are never made).
+TEST_F(Tables, ACellPastTheLastOfAWorkbookIsRefused) {
+  const std::string book = (dir / "book.xlsx").string();
+  {
+    Database d = Workspace::OpenDatabase(book, false, false, "Excel 8.0;");
+    TableDef t = Database::CreateTableDef("Data");
+    t.CreateField("Word", dbText, 50);
+    d.AppendTableDef(t);
+  }
+  const std::string sheetPart = [&] {
+    for (const std::string& part : karvelo::ooxml::Package::open(book).partNames())
+      if (part.starts_with("xl/worksheets/")) return part;
+    return std::string();
+  }();
+  ASSERT_FALSE(sheetPart.empty());
+  const std::string cell = "<c t=\"inlineStr\"><is><t>x</t></is></c>";
+  const struct {
+    const char* ref;
+    std::string rows;
+  } cases[] = {
+      {"A100000000", "<row r=\"100000000\"><c r=\"A100000000\" t=\"inlineStr\"><is><t>x</t></is></c></row>"},
+      {"A99999999999999999999999",
+       "<row r=\"1\"><c r=\"A99999999999999999999999\" t=\"inlineStr\"><is><t>x</t></is></c></row>"},
+      {"ZZZZZZZZZZZZZZZZ1", "<row r=\"1\"><c r=\"ZZZZZZZZZZZZZZZZ1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"},
+      {"in row 1048577", "<row r=\"1048577\">" + cell + "</row>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref);
+    karvelo::ooxml::Package package = karvelo::ooxml::Package::open(book);
+    pugi::xml_document sheet = package.readXml(sheetPart);
+    pugi::xml_node data = sheet.document_element().child("sheetData");
+    while (data.first_child()) data.remove_child(data.first_child());
+    pugi::xml_document rows;
+    rows.load_string(("<x>" + c.rows + "</x>").c_str());
+    for (pugi::xml_node row : rows.first_child().children()) data.append_copy(row);
+    package.replaceXml(sheetPart, sheet);
+    package.save(dir / "hostile.xlsx");
+    try {
+      Database d = Workspace::OpenDatabase((dir / "hostile.xlsx").string(), false, true, "Excel 8.0; HDR=NO;");
+      d.OpenRecordset("Data");
+      ADD_FAILURE() << "read as a table";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.number(), kUnrecognisedFormat);
+      EXPECT_NE(std::string(e.what()).find(c.ref), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(Tables, AWorkbookKeepsItsOtherSheetsAndLosesOnlyTheDroppedOne) {
