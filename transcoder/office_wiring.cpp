@@ -47,7 +47,9 @@ class SheetAdapter : public SheetConverter {
       if (ConvertStatusForExcel) ConvertStatusForExcel(Count);
     };
     ConvertResult r = conv_.xl2xl(strInputFile, strOutputFile, input_fcode, output_fcode);
-    if (isEmpty(r) && !conv_.lastError().empty()) reportConsole("xl2xl: " + conv_.lastError());
+    // The workbook converter fails with the word "False": its account goes to the failure report too.
+    if ((isEmpty(r) || r == ConvertResult(std::string("False"))) && !conv_.lastError().empty())
+      reportConsole("xl2xl: " + conv_.lastError());
     return r;
   }
   void setFlgConvert(bool value) override { conv_.flgConvert = value; }

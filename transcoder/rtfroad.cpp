@@ -62,6 +62,7 @@ struct RtfReading {
   objFont font;
   int64_t runCount = 0;
   int64_t failedRuns = 0;
+  std::string firstFailure;  // why the first of them failed
   frmTxtProgress* window = nullptr;
   std::map<std::string, FaceText> faces;  // what each face of the input holds
   bool unicodeOut = false;                // the output code is Unicode: converted text goes out as Unicode
@@ -157,6 +158,7 @@ void ReadRtfRunCallback(const RtfRun* run, void*) {
   } catch (const std::exception& e) {
     r.runCount = 0;
     if (r.window) r.window->setValue(0);
+    if (r.failedRuns == 0) r.firstFailure = e.what();
     ++r.failedRuns;
     try {
       r.module->errors().ReportError("convfor_readrtfstr", errorNumber(e));
@@ -235,7 +237,10 @@ void ReadRtfFileTmp(RtfReading& r, const std::string& file) {
     r.window = nullptr;
   }
   if (status != 0) throw RunTimeError(75, "the RTF file is damaged: " + file);
-  if (r.failedRuns) throw RunTimeError(5, std::to_string(r.failedRuns) + " runs of the RTF file could not be converted");
+  if (r.failedRuns) {
+    throw RunTimeError(5, std::to_string(r.failedRuns) + " runs of the RTF file could not be converted (the first: " +
+                              r.firstFailure + ")");
+  }
 }
 
 }  // namespace

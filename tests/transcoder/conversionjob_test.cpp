@@ -759,6 +759,8 @@ TEST_F(CommandLine, AFullDiskSaysSoOnEveryRoad) {
   for (const char* name : {"in.txt", "in.rtf", "in.docx", "in.xlsx"}) {
     SCOPED_TRACE(name);
     const std::string ext = fs::path(name).extension().string();
+    // The state folder's font lists are made at the first conversion of each kind, before any limit.
+    ASSERT_EQ(run(std::string("--in ") + name + " --in-code 1130103 --out warm" + ext + " --out-code 1040109").status, 0);
     const fs::path out = dir / "out" / ("o" + ext);
     writeFile(out, "the earlier output");
     const std::string command = "cd " + dir.string() + " && trap '' XFSZ && ulimit -f 16 && env -u QT_QPA_PLATFORM " +
@@ -769,8 +771,10 @@ TEST_F(CommandLine, AFullDiskSaysSoOnEveryRoad) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << readFile(dir / "err.log");
     EXPECT_NE(readFile(dir / "err.log").find("the disk is full"), std::string::npos) << readFile(dir / "err.log");
     EXPECT_EQ(readFile(out), "the earlier output");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1)
-        << "a temporary file was left";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"o" + ext}) << "a temporary file was left";
+    fs::remove(out);
   }
 }
 
