@@ -35,11 +35,35 @@ std::u16string u16(const char* utf8) {
   QString q = QString::fromUtf8(utf8);
   return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
 }
-std::string utf8(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), qsizetype(text.size())).toUtf8().toStdString();
-}
 
 bool isDevanagari(char16_t c) { return c >= 0x0900 && c <= 0x097F; }
+
+// Appends the character at `i` of a UTF-16 text as UTF-8, a surrogate pair as one character (`i` then steps past
+// its second half); a lone surrogate becomes U+FFFD, as QString writes it.
+void appendUtf8(std::string& out, std::u16string_view text, size_t& i) {
+  char32_t c = text[i];
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    ++i;
+  } else if (c >= 0xD800 && c <= 0xDFFF) {
+    c = 0xFFFD;
+  }
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
 
 std::string name(pugi::xml_node n) { return n.name(); }
 
@@ -467,12 +491,14 @@ class clsWordConv::Walk {
       if (name(c) != "w:rPr") run.remove_child(c);
       c = next;
     }
-    std::u16string pending;
+    // The text goes into the run as UTF-8 written straight from the UTF-16, piece by piece between tabs and
+    // breaks: a long run costs its own size a few times over, not a copy in every string class on the way.
+    std::string pending;
     auto flush = [&] {
       if (pending.empty()) return;
       pugi::xml_node t = run.append_child("w:t");
       t.append_attribute("xml:space") = "preserve";
-      t.text().set(utf8(pending).c_str());
+      t.text().set(pending.c_str());
       pending.clear();
     };
     for (size_t i = 0; i < text.size(); ++i) {
@@ -487,7 +513,7 @@ class clsWordConv::Walk {
       } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
         continue;
       } else {
-        pending += c;
+        appendUtf8(pending, text, i);
       }
     }
     flush();
@@ -600,7 +626,11 @@ class clsWordConv::Walk {
         chunks.push_back({converted.substr(open + 3, close - open - 3), kEnglishFace, false});
         from = close + 3;
       }
-      if (from < converted.size() || chunks.empty()) chunks.push_back({converted.substr(from), target});
+      if (from == 0) {
+        chunks.push_back({std::move(converted), target});
+      } else if (from < converted.size() || chunks.empty()) {
+        chunks.push_back({converted.substr(from), target});
+      }
     }
 
     // Each piece is a run of the first run's formatting.
@@ -611,6 +641,7 @@ class clsWordConv::Walk {
     for (size_t c = 0; c < chunks.size(); ++c) {
       if (scriptChanges && chunks[c].devanagari) keepShape(pieces[c], paragraph, trgId_ == kCodeUnicode);
       setText(pieces[c], chunks[c].text);
+      std::u16string().swap(chunks[c].text);
       if (!chunks[c].face.empty()) setFont(pieces[c], chunks[c].face);
     }
     for (size_t r = 1; r < runs.size(); ++r) runs[r].parent().remove_child(runs[r]);

@@ -463,9 +463,13 @@ std::string relationshipPartOf(std::string_view part) {
 }
 
 std::string serialise(const pugi::xml_document& doc) {
-  std::ostringstream out;
-  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-  return std::move(out).str();
+  // Written straight into the string: a stream would hold the document twice more on the way.
+  struct Writer : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+  } writer;
+  doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(writer.text);
 }
 
 }  // namespace karvelo::ooxml
