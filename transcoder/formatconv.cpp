@@ -102,6 +102,13 @@ void stopPublicationServer(TranscoderModule& m) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::kill(pid, SIGTERM);
+  // An application that does not end on SIGTERM (stopped, or hung) is killed: the run never waits for it for
+  // ever. Either way it writes nothing it had not written.
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
 }
 
@@ -132,6 +139,17 @@ TranscoderModule::TranscoderModule()
   };
   openPublication = [this](const std::string& file) { return startPublicationServer(*this, file); };
   pm2pm = [this](const std::string& in, const std::string& out, int32_t src, int32_t trg) -> int32_t {
+    // The stop of the run (a Stop button, Ctrl+C) reaches the publication converter between its requests.
+    using Stopped = int32_t (*)(void*);
+    if (auto stoppable = pubLibrary().symbol<int32_t (*)(const char*, const char*, int32_t, int32_t, Stopped, void*)>(
+            "Pm2PmStoppable")) {
+      const Stopped asked = [](void* module) -> int32_t {
+        auto& m = *static_cast<TranscoderModule*>(module);
+        if (m.pump) m.pump();
+        return m.stopFlag ? 1 : 0;
+      };
+      return stoppable(in.c_str(), out.c_str(), src, trg, asked, this);
+    }
     auto fn = pubLibrary().symbol<int32_t (*)(const char*, const char*, int32_t, int32_t)>("Pm2Pm");
     if (!fn) throw RunTimeError(453, "libPubConv.so has no entry Pm2Pm");
     return fn(in.c_str(), out.c_str(), src, trg);
@@ -369,6 +387,8 @@ ConvertResult CFormatConv::PublicationRoad() {
     result = std::string("NoPageMaker");
   } else if (r == 1) {
     result = true;
+  } else if (r == 2) {
+    result = false;  // stopped: the output keeps what it had
   }
   return result;
 }
