@@ -5,7 +5,8 @@
 // Opens the publication and answers the publication converter's commands and queries on the service
 // "PageMaker", topic "Test" (a socket in the private runtime folder, see dde.h) until it is told "Exit". A
 // signal (SIGTERM, SIGINT), or a converter that goes away in the middle of its conversation (stopped or
-// killed), ends it without writing what was saved: the output keeps what it had before (see pub_session.h). When the publication names fonts that are not installed it lists them on stderr and
+// killed), ends it without writing what was saved: the output keeps what it had before (see pub_session.h).
+// Exit status: 0 after "Exit", 3 when the publication cannot be read (the reason on stderr), 1 otherwise. When the publication names fonts that are not installed it lists them on stderr and
 // opens its font-matching report, a window titled "PANOSE Font Matching Results" that another program may
 // close; --no-font-report leaves the report closed.
 #include <poll.h>
@@ -23,6 +24,9 @@
 #include "pub_session.h"
 
 namespace {
+
+// The exit status of a publication that cannot be read (1 is any other failure).
+constexpr int kUnreadablePublication = 3;
 
 volatile sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
@@ -47,8 +51,16 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  std::unique_ptr<karvelo::pub::PubSession> opened;
   try {
-    karvelo::pub::PubSession session(file);
+    opened = std::make_unique<karvelo::pub::PubSession>(file);
+  } catch (const std::exception& e) {
+    // A publication that cannot be read is not the application's failure: the starter tells it by the status.
+    std::cerr << "karvelo-pubserver: " << e.what() << "\n";
+    return kUnreadablePublication;
+  }
+  try {
+    karvelo::pub::PubSession& session = *opened;
     // The report is up before the server answers, as the application shows it while it opens the publication.
     std::unique_ptr<karvelo::dde::TopWindow> reportWindow;
     if (report) {

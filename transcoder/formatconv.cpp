@@ -58,9 +58,12 @@ fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(
 
 void stopPublicationServer(TranscoderModule& m);
 
+constexpr int32_t kUnreadablePublication = 3;
+
 // Starts the publication application with the publication and waits until it answers: 31 (no application)
 // when it cannot be started, has ended at once (another publication is open in a running one) or another
-// publication's application answers in its place.
+// publication's application answers in its place; kUnreadablePublication when it ended because it cannot read
+// the publication (it has said why on its standard error).
 int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
   const fs::path program = resolveNoCase(fs::path(m.appPath.empty() ? componentFolder() : fs::path(m.appPath)) /
                                          "karvelo-pubserver");
@@ -79,7 +82,7 @@ int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       m.publicationPid = -1;
-      return 31;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 3 ? kUnreadablePublication : 31;
     }
     answering = dde::serverProcess("PageMaker", "Test");
     if (answering == pid) return 42;
@@ -359,6 +362,13 @@ ConvertResult CFormatConv::Convert() {
       if (shell == 31) {
         module_->messageBox("msg071");
         return std::string("NoPageMaker");
+      }
+      if (shell == kUnreadablePublication) {
+        // A damaged input is the road's own failure, as on every other road: said, and Empty.
+        reportFailure("Karvelo", "The publication " + FileIp().FileName() +
+                                     " cannot be read: it is damaged or is not a Scribus publication. Nothing "
+                                     "was converted.");
+        return result;
       }
       result = PublicationRoad();
     } else {

@@ -11,6 +11,7 @@
 #include "cp1252.h"
 #include "db.h"
 #include "dde.h"
+#include "failure.h"
 #include "fixture.h"
 #include "iscii_unicode.h"
 #include "ooxml.h"
@@ -471,6 +472,31 @@ TEST_F(UnicodeText, CommandLineTextFiles) {
   EXPECT_NE(error.find((dir / "latin.txt").string() + " is not Unicode (UTF-8) text: line 1"), std::string::npos)
       << error;
   EXPECT_FALSE(fs::exists(dir / "never.txt"));
+}
+
+// A publication the application cannot read fails as a damaged input fails on every other road: Empty, with a
+// sentence that names the file, not "NoPageMaker"; nothing is written.
+TEST_F(Marathi, ADamagedPublicationSaysSo) {
+  if (!fs::exists(kApp / "karvelo-pubserver")) GTEST_SKIP() << "the publication application is not built";
+  char tmpl[] = "/tmp/kvdde-XXXXXX";
+  const fs::path dde = mkdtemp(tmpl);
+  setenv("KARVELO_DDE_DIR", (dde / "d").c_str(), 1);
+  const std::pair<const char*, const char*> damaged[] = {
+      {"damaged.sla", "<SCRIBUSUTF8NEW><DOCUMENT><PAGEOBJECT"}, {"not-scribus.sla", "<html/>"}};
+  for (const auto& [name, content] : damaged) {
+    SCOPED_TRACE(name);
+    writeFile(dir / name, content);
+    sides("P65;", dir / name, kDvbw, "P65;", dir / "out.sla", kDvb);
+    karvelo::clearLastFailure();
+    EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(karvelo::lastFailure());
+    EXPECT_NE(karvelo::lastFailure()->text.find((dir / name).string() + " cannot be read"), std::string::npos)
+        << karvelo::lastFailure()->text;
+    EXPECT_FALSE(fs::exists(dir / "out.sla"));
+  }
+  unsetenv("KARVELO_DDE_DIR");
+  fs::remove_all(dde);
 }
 
 TEST_F(Marathi, PublicationWithoutItsApplication) {

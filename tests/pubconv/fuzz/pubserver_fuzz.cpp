@@ -19,14 +19,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& folder() {
-  static const fs::path dir = [] {
-    char tmpl[] = "/tmp/pubserver_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
+// In memory where the system has such a folder: every input's publication is saved (and synced) once. The folder
+// goes when the fuzzer ends.
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string tmpl = fs::is_directory("/dev/shm") ? "/dev/shm/pubserver_fuzz_XXXXXX" : "/tmp/pubserver_fuzz_XXXXXX";
+    const char* made = ::mkdtemp(tmpl.data());
     if (!made) std::abort();
-    return fs::path(made);
-  }();
-  return dir;
+    path = made;
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+const fs::path& folder() {
+  static const Folder dir;
+  return dir.path;
 }
 
 std::string coordinate(double v) { return std::to_string(v); }
