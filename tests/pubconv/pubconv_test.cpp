@@ -534,12 +534,12 @@ int waitEnd(pid_t pid, int ms) {
 
 pid_t startServer(const fs::path& sla);
 
-// The application killed, or stopped so that it never answers, in the middle of the walk: the conversion fails,
-// and the earlier output of that name is left as it was, with no temporary file beside it.
+// The application ended by a signal, killed, or stopped so that it never answers, in the middle of the walk: the
+// conversion fails, and the earlier output of that name is left as it was, with no temporary file beside it.
 TEST_F(PubConvTest, AKilledOrSilentApplicationLeavesTheEarlierOutputAsItWas) {
   const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", longStory(40)}}});
   const fs::path out = dir_.path() / "out.sla";
-  for (int signal : {SIGKILL, SIGSTOP}) {
+  for (int signal : {SIGTERM, SIGKILL, SIGSTOP}) {
     SCOPED_TRACE(signal);
     std::ofstream(out) << "earlier output";
     const pid_t server = startServer(in);
@@ -549,9 +549,9 @@ TEST_F(PubConvTest, AKilledOrSilentApplicationLeavesTheEarlierOutputAsItWas) {
     EXPECT_EQ(maker.Pm2Pm(in.string(), out.string(), 0, kSuchi), kFailed);
     EXPECT_NE(channel.requests.back().find("TextEnter"), std::string::npos);
     ASSERT_TRUE(karvelo::lastFailure());
-    EXPECT_NE(karvelo::lastFailure()->text.find(signal == SIGKILL ? "ended before" : "stopped answering"),
+    EXPECT_NE(karvelo::lastFailure()->text.find(signal == SIGSTOP ? "stopped answering" : "ended before"),
               std::string::npos);
-    if (signal == SIGSTOP) {
+    if (signal != SIGKILL) {
       ::kill(server, SIGKILL);
       ::waitpid(server, nullptr, 0);
     }
