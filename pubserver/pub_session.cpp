@@ -2,8 +2,12 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "cp1252.h"
@@ -17,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 dde::Reply ok(std::string data = {}) { return {dde::kNoError, std::move(data)}; }
-dde::Reply refused() { return {dde::kNotProcessed, {}}; }
+dde::Reply refused(std::string why = {}) { return {dde::kNotProcessed, std::move(why)}; }
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -78,10 +82,30 @@ Story* PubSession::activeStory() {
   return doc_ && n >= 0 ? &doc_->stories()[static_cast<size_t>(n)] : nullptr;
 }
 
-bool PubSession::write(const fs::path& file) {
+std::string PubSession::refusedTarget(const fs::path& file) const {
   std::error_code ec;
-  if (fs::exists(file, ec) && fs::equivalent(file, input_, ec)) return false;
-  return karvelo::replaceFile(file, doc_->serialize(), Durability::Durable, ".~pub");
+  if (fs::exists(file, ec) && fs::equivalent(file, input_, ec)) return file.string() + " is the publication itself";
+  if (fs::is_directory(file, ec)) return file.string() + " is a folder";
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return file.string() + " cannot be written: " + std::strerror(errno);
+  return {};
+}
+
+std::string PubSession::writeSaved() {
+  if (!pending_) return {};
+  errno = 0;
+  if (!karvelo::replaceFile(file_, saved_, Durability::Durable, ".~pub")) {
+    const int e = errno;
+    saveFailure_ = file_.string() + " cannot be written: " +
+                   (e == ENOSPC || e == EDQUOT || e == EFBIG ? std::string("the disk is full")
+                                                                       : std::string(std::strerror(e)));
+    return saveFailure_;
+  }
+  pending_ = false;
+  saved_.clear();
+  saveFailure_.clear();
+  return {};
 }
 
 std::string PubSession::storyList() const {
@@ -124,7 +148,7 @@ void PubSession::cut(Story& story, Cursor& c) {
     if (g.kind == GlyphKind::Letter && !form) form = g;
     if (g.kind != GlyphKind::Letter && g.source >= 0) marks.push_back(g.source);
   }
-  story.glyphs.erase(story.glyphs.begin() + static_cast<long>(c.a), story.glyphs.begin() + static_cast<long>(c.b));
+  story.glyphs.erase(c.a, c.b);
   // Elements that stood inside the cut text stay where it was.
   std::vector<int>& into = c.a < story.glyphs.size() ? story.glyphs[c.a].before : story.trailing;
   into.insert(into.begin(), before.begin(), before.end());
@@ -152,20 +176,31 @@ dde::Reply PubSession::handle(std::string_view item) {
 
   if (name == "exit") {
     exit_ = true;
-    return ok();
+    const std::string failed = writeSaved();
+    return failed.empty() ? ok() : refused(failed);
   }
   if (!doc_) return name == "getpmstate" ? ok("0") : refused();
 
   if (name == "saveas") {
     if (!has(1, true) || args[0].text.empty()) return refused();
     const fs::path target(args[0].text);
-    if (!write(target)) return refused();
+    if (std::string why = refusedTarget(target); !why.empty()) return refused(why);
     file_ = target;
     renamed_ = true;
+    saved_ = doc_->serialize();
+    pending_ = true;
     return ok();
   }
-  if (name == "save") return renamed_ && write(file_) ? ok() : refused();
+  if (name == "save") {
+    if (!renamed_) return refused();
+    saved_ = doc_->serialize();
+    pending_ = true;
+    return ok();
+  }
   if (name == "close") {
+    // The saved publication reaches its file only now, whole: a conversation that ends before (its converter
+    // stopped or killed, this program killed) leaves the file, or the earlier file of that name, as it was.
+    if (std::string failed = writeSaved(); !failed.empty()) return refused(failed);
     doc_.reset();
     windows_.clear();
     cursors_.clear();
@@ -306,8 +341,9 @@ dde::Reply PubSession::handle(std::string_view item) {
       }
       typed.push_back(std::move(g));
     }
-    story->glyphs.insert(story->glyphs.begin() + static_cast<long>(c.a), typed.begin(), typed.end());
-    c.a = c.b = c.a + typed.size();
+    const size_t typedLength = typed.size();
+    story->glyphs.insert(c.a, std::move(typed));
+    c.a = c.b = c.a + typedLength;
     c.typing.reset();
     c.paraMarks.clear();
     story->changed = true;

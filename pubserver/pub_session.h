@@ -27,8 +27,12 @@
 // control bytes, which an XML file cannot hold, are kept as their Unicode control pictures (U+2400 + byte).
 //
 // The publication the server was started with is its input and is never written: "Save" works once "SaveAs"
-// has given the publication another file, and "SaveAs" refuses the input file itself. Files are written
-// through a temporary file and a rename.
+// has given the publication another file, and "SaveAs" refuses the input file itself (under any of its names), a
+// folder, and a file in a folder that cannot be written. What "SaveAs" and "Save" save reaches the file when the
+// publication is closed ("Close", or "Exit" while it is open), through a temporary file and a rename (an output
+// that is a symbolic link is replaced, never written through): a conversation that ends otherwise leaves the
+// file, or the earlier file of that name, as it was. A save that cannot be written is refused with its reason as
+// the reply ("... the disk is full").
 #pragma once
 
 #include <filesystem>
@@ -51,6 +55,8 @@ class PubSession {
 
   dde::Reply handle(std::string_view item);
   bool exitRequested() const { return exit_; }
+  // Why the last write of the saved publication failed ("" when none did).
+  const std::string& saveFailure() const { return saveFailure_; }
   const SlaDocument* document() const { return doc_.get(); }
 
  private:
@@ -63,7 +69,10 @@ class PubSession {
   Story* activeStory();
   int activeNumber() const;
   Cursor& cursor() { return cursors_[activeNumber()]; }
-  bool write(const std::filesystem::path& file);
+  // Why a file cannot take the publication ("" when it can).
+  std::string refusedTarget(const std::filesystem::path& file) const;
+  // Writes what was saved to its file; the reason when it cannot ("" when written or nothing is waiting).
+  std::string writeSaved();
   std::string storyList() const;
   Glyph typingForm(Story& story, Cursor& c);
   void cut(Story& story, Cursor& c);
@@ -71,6 +80,9 @@ class PubSession {
   std::unique_ptr<SlaDocument> doc_;
   std::filesystem::path input_, file_;
   bool renamed_ = false;
+  std::string saved_;     // the publication as last saved, not yet in its file
+  bool pending_ = false;
+  std::string saveFailure_;
   int page_ = 1;
   int selected_ = -1;  // story index of the selected frame
   bool storyView_ = false;

@@ -97,6 +97,28 @@ std::unique_ptr<SlaDocument> SlaDocument::load(const std::filesystem::path& file
     throw std::runtime_error(file.string() + " is not a Scribus publication");
   if (!doc->doc_.document_element().child("DOCUMENT"))
     throw std::runtime_error(file.string() + " has no DOCUMENT element");
+  // The XML library reads any depth without recursion, but removes and compares elements by recursion: a file
+  // nested deeper than any publication is refused here, before anything could walk it.
+  const pugi::xml_node top = doc->doc_.document_element();
+  auto element = [](pugi::xml_node n) { return n.type() == pugi::node_element ? 1 : 0; };
+  int depth = 1;  // of n, in elements, the root's being 1
+  for (pugi::xml_node n = top; n;) {
+    if (n.first_child()) {
+      n = n.first_child();
+      if ((depth += element(n)) > kDeepestNesting)
+        throw std::runtime_error(file.string() + " is nested deeper than " + std::to_string(kDeepestNesting) +
+                                 " elements: it is not a publication this program reads");
+      continue;
+    }
+    while (n != top && !n.next_sibling()) {
+      depth -= element(n);
+      n = n.parent();
+    }
+    if (n == top) break;
+    depth -= element(n);
+    n = n.next_sibling();
+    depth += element(n);
+  }
   doc->templates_.append_child("templates");
   doc->parse();
   return doc;
@@ -158,8 +180,15 @@ void SlaDocument::parse() {
     return it->second;
   };
   std::vector<bool> used(frames.size(), false);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    if (used[i] || link(frames[i], "BACKITEM")) continue;
+  // Stories start at the frames without a frame before them; then every frame that no chain reached starts one:
+  // the first frame of a loop (A to B to A, A to itself), or a frame whose BACKITEM names a frame that does not
+  // lead to it. So no frame's text is passed over, and none is read twice.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (!link(frames[i], "BACKITEM")) starts.push_back(i);
+  for (size_t i = 0; i < frames.size(); ++i) starts.push_back(i);
+  for (size_t i : starts) {
+    if (used[i]) continue;
     Story story;
     for (std::optional<size_t> k = i; k && !used[*k]; k = link(frames[*k], "NEXTITEM")) {
       used[*k] = true;
@@ -184,7 +213,6 @@ void SlaDocument::parse() {
       f.bottom = y + n.attribute("HEIGHT").as_double();
       story.frames.push_back(f);
     }
-    // A frame that only continues a chain whose start is missing starts a story of its own.
     story.text = frames[i].child("StoryText");
     story.defaults = docStyle;
     if (pugi::xml_node def = story.text.child("DefaultStyle")) {

@@ -2,6 +2,9 @@
 //
 // Pages are the document's PAGE elements (numbered from 1). Text frames (PAGEOBJECT or MASTEROBJECT with
 // PTYPE 4) are chained by NEXTITEM/BACKITEM into stories; a story's text is the StoryText of its first frame.
+// Every frame belongs to one story: a chain that loops (A to B to A, or A to itself) is one story that starts at
+// its first frame in the file, and a frame whose BACKITEM names a frame that does not lead to it starts a story
+// of its own.
 // Frames on master pages stand on page -4, frames on the pasteboard (OwnPage -1) on page -3. Frame positions are
 // in points from the top left corner of their page.
 //
@@ -17,11 +20,16 @@
 // its own form).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -47,6 +55,99 @@ struct Glyph {
   std::vector<int> before;  // elements (template store) that stood before this character
 };
 
+// The characters of a story, kept with a gap where the last edit was: the publication converter walks a story
+// from its start to its end, cutting and typing as it goes, so each edit moves only the characters between it
+// and the one before, never the rest of the story.
+template <class T>
+class GapRow {
+ public:
+  template <class Row, class Ref>
+  class Iter {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::remove_reference_t<Ref>*;
+    using reference = Ref;
+    Iter() = default;
+    Iter(Row* row, size_t i) : row_(row), i_(i) {}
+    Ref operator*() const { return (*row_)[i_]; }
+    pointer operator->() const { return &(*row_)[i_]; }
+    Iter& operator++() { ++i_; return *this; }
+    Iter operator++(int) { Iter t = *this; ++i_; return t; }
+    Iter& operator--() { --i_; return *this; }
+    Iter operator+(difference_type n) const { return Iter(row_, static_cast<size_t>(static_cast<difference_type>(i_) + n)); }
+    difference_type operator-(const Iter& o) const { return static_cast<difference_type>(i_) - static_cast<difference_type>(o.i_); }
+    bool operator==(const Iter& o) const { return i_ == o.i_; }
+
+   private:
+    Row* row_ = nullptr;
+    size_t i_ = 0;
+  };
+  using iterator = Iter<GapRow, T&>;
+  using const_iterator = Iter<const GapRow, const T&>;
+
+  size_t size() const { return items_.size() - (gapEnd_ - gapStart_); }
+  bool empty() const { return size() == 0; }
+  T& operator[](size_t i) { return items_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)]; }
+  const T& operator[](size_t i) const { return items_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)]; }
+  T& at(size_t i) { return i < size() ? (*this)[i] : throw std::out_of_range("GapRow::at"); }
+  const T& at(size_t i) const { return i < size() ? (*this)[i] : throw std::out_of_range("GapRow::at"); }
+  T& back() { return (*this)[size() - 1]; }
+  const T& back() const { return (*this)[size() - 1]; }
+  iterator begin() { return {this, 0}; }
+  iterator end() { return {this, size()}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  void push_back(T item) {
+    moveGap(size());
+    reserveGap(1);
+    items_[gapStart_++] = std::move(item);
+  }
+  // Removes the characters [from, to).
+  void erase(size_t from, size_t to) {
+    moveGap(from);
+    for (size_t i = gapEnd_; i < gapEnd_ + (to - from); ++i) items_[i] = T{};
+    gapEnd_ += to - from;
+  }
+  // Puts the characters before position `at`.
+  void insert(size_t at, std::vector<T>&& added) {
+    moveGap(at);
+    reserveGap(added.size());
+    for (T& item : added) items_[gapStart_++] = std::move(item);
+  }
+
+ private:
+  void moveGap(size_t at) {
+    if (at < gapStart_) {
+      std::move_backward(items_.begin() + static_cast<std::ptrdiff_t>(at), items_.begin() + static_cast<std::ptrdiff_t>(gapStart_),
+                         items_.begin() + static_cast<std::ptrdiff_t>(gapEnd_));
+      gapEnd_ -= gapStart_ - at;
+      gapStart_ = at;
+    } else if (at > gapStart_) {
+      const size_t n = at - gapStart_;
+      std::move(items_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), items_.begin() + static_cast<std::ptrdiff_t>(gapEnd_ + n),
+                items_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+      gapStart_ += n;
+      gapEnd_ += n;
+    }
+  }
+  void reserveGap(size_t n) {
+    if (gapEnd_ - gapStart_ >= n) return;
+    const size_t tail = items_.size() - gapEnd_;
+    std::vector<T> grown(std::max(items_.size() * 2, items_.size() + n + 16));
+    std::move(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(gapStart_), grown.begin());
+    std::move(items_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), items_.end(),
+              grown.end() - static_cast<std::ptrdiff_t>(tail));
+    gapEnd_ = grown.size() - tail;
+    items_ = std::move(grown);
+  }
+
+  std::vector<T> items_;
+  size_t gapStart_ = 0, gapEnd_ = 0;
+};
+
 struct Frame {
   pugi::xml_node node;
   int page = 0;  // 1.., -3 pasteboard, -4 master page
@@ -57,15 +158,19 @@ struct Frame {
 struct Story {
   std::vector<Frame> frames;  // in chain order
   pugi::xml_node text;        // StoryText of the first frame (may be empty: the story has no text element)
-  std::vector<Glyph> glyphs;
+  GapRow<Glyph> glyphs;
   std::vector<int> trailing;  // elements after the last character (trail ...)
   CharStyle defaults;         // the style a letter takes when nothing else says
   bool changed = false;
 };
 
+// Publications are a few elements deep (groups of frames nest some more); a file nested deeper is refused.
+constexpr int kDeepestNesting = 256;
+
 class SlaDocument {
  public:
-  // Reads the file; throws std::runtime_error with a clear reason when it is not a Scribus publication.
+  // Reads the file; throws std::runtime_error with a clear reason when it is not a Scribus publication (or is
+  // nested deeper than kDeepestNesting elements).
   static std::unique_ptr<SlaDocument> load(const std::filesystem::path& file);
 
   // The publication as XML, with changed stories written anew.

@@ -245,7 +245,9 @@ class TranscoderModule {
   // application for it, above 32 when it was started. By default it starts karvelo-pubserver from the install
   // folder with the publication and waits until it answers on "PageMaker"/"Test".
   std::function<int32_t(const std::string& file)> openPublication;
-  // Pm2Pm of libPubConv.so (bound from the install folder at its first call by default).
+  // Pm2Pm of libPubConv.so (bound from the install folder at its first call by default; its stoppable form, which
+  // asks `pump` and the stop flag between requests): 1 converted, 150 no application, 2 stopped (the road's
+  // result false), anything else a failure that the converter has reported (Empty).
   std::function<int32_t(const std::string& in, const std::string& out, int32_t src, int32_t trg)> pm2pm;
   // Called when a publication run is over: ends the application that openPublication started if it is still
   // there (Pm2Pm normally ends it) and collects it.

@@ -58,9 +58,12 @@ fs::path componentFolder() { return libraryFolder(reinterpret_cast<const void*>(
 
 void stopPublicationServer(TranscoderModule& m);
 
+constexpr int32_t kUnreadablePublication = 3;
+
 // Starts the publication application with the publication and waits until it answers: 31 (no application)
 // when it cannot be started, has ended at once (another publication is open in a running one) or another
-// publication's application answers in its place.
+// publication's application answers in its place; kUnreadablePublication when it ended because it cannot read
+// the publication (it has said why on its standard error).
 int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
   const fs::path program = resolveNoCase(fs::path(m.appPath.empty() ? componentFolder() : fs::path(m.appPath)) /
                                          "karvelo-pubserver");
@@ -79,7 +82,7 @@ int32_t startPublicationServer(TranscoderModule& m, const std::string& file) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       m.publicationPid = -1;
-      return 31;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 3 ? kUnreadablePublication : 31;
     }
     answering = dde::serverProcess("PageMaker", "Test");
     if (answering == pid) return 42;
@@ -102,6 +105,13 @@ void stopPublicationServer(TranscoderModule& m) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::kill(pid, SIGTERM);
+  // An application that does not end on SIGTERM (stopped, or hung) is killed: the run never waits for it for
+  // ever. Either way it writes nothing it had not written.
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
 }
 
@@ -132,6 +142,17 @@ TranscoderModule::TranscoderModule()
   };
   openPublication = [this](const std::string& file) { return startPublicationServer(*this, file); };
   pm2pm = [this](const std::string& in, const std::string& out, int32_t src, int32_t trg) -> int32_t {
+    // The stop of the run (a Stop button, Ctrl+C) reaches the publication converter between its requests.
+    using Stopped = int32_t (*)(void*);
+    if (auto stoppable = pubLibrary().symbol<int32_t (*)(const char*, const char*, int32_t, int32_t, Stopped, void*)>(
+            "Pm2PmStoppable")) {
+      const Stopped asked = [](void* module) -> int32_t {
+        auto& m = *static_cast<TranscoderModule*>(module);
+        if (m.pump) m.pump();
+        return m.stopFlag ? 1 : 0;
+      };
+      return stoppable(in.c_str(), out.c_str(), src, trg, asked, this);
+    }
     auto fn = pubLibrary().symbol<int32_t (*)(const char*, const char*, int32_t, int32_t)>("Pm2Pm");
     if (!fn) throw RunTimeError(453, "libPubConv.so has no entry Pm2Pm");
     return fn(in.c_str(), out.c_str(), src, trg);
@@ -342,6 +363,13 @@ ConvertResult CFormatConv::Convert() {
         module_->messageBox("msg071");
         return std::string("NoPageMaker");
       }
+      if (shell == kUnreadablePublication) {
+        // A damaged input is the road's own failure, as on every other road: said, and Empty.
+        reportFailure("Karvelo", "The publication " + FileIp().FileName() +
+                                     " cannot be read: it is damaged or is not a Scribus publication. Nothing "
+                                     "was converted.");
+        return result;
+      }
       result = PublicationRoad();
     } else {
       if (!module_->databaseRoad) throw RunTimeError(429, "The table layer is not available");
@@ -369,6 +397,8 @@ ConvertResult CFormatConv::PublicationRoad() {
     result = std::string("NoPageMaker");
   } else if (r == 1) {
     result = true;
+  } else if (r == 2) {
+    result = false;  // stopped: the output keeps what it had
   }
   return result;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "db.h"
+#include "files.h"
 #include "glyphrecoder.h"
 #include "loader.h"
 #include "pub_grammar.h"
@@ -16,11 +17,16 @@
 
 namespace karvelo::pubconv {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr size_t kTextBuffer = 20000;
 constexpr int32_t kMaxAttempts = 15;
 constexpr int64_t kLongRun = 75;
+// A run this long without a blank is no word: it ends there, so that it fits the replies and what the engine
+// converts at once (some conversions write at most 1000 bytes at a time, and a text may grow threefold).
+constexpr size_t kLongestRun = 250;
 constexpr const char* kEnglishFont = "Times New Roman";
 constexpr const char* kFontReport = "PANOSE Font Matching Results";
 
@@ -102,6 +108,7 @@ class DdeChannel final : public Channel {
     auto window = dde::findWindow(title);
     return window && dde::postMessage(*window, dde::kWmClose);
   }
+  void disconnect() override { conv_.reset(); }
 
  private:
   std::optional<dde::Conversation> conv_;
@@ -147,10 +154,33 @@ constexpr FontName kTargetFonts[] = {
     {1750103, "Marathi Sharada"},
 };
 
+// The database a data source nobody has registered stands for (a fresh state folder): Main.dll of the install
+// folder, and the user's font lists in "Karvelo Shared" (else the install folder's seed of them).
+fs::path unregisteredDatabase(const clsRegistry& registry, std::string_view dsn, const fs::path& installFolder) {
+  if (installFolder.empty()) return {};
+  if (dsn == "dsn_user") {
+    const std::string common =
+        registry.ReadValue(kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir");
+    const fs::path user = findNoCase(resolveNoCase((common.empty() ? stateFolder() : fs::path(common)) /
+                                                   "Karvelo Shared"), "User.dll");
+    std::error_code ec;
+    if (fs::is_regular_file(user, ec)) return user;
+    return findNoCase(installFolder, "User.dll");
+  }
+  return findNoCase(installFolder, "Main.dll");
+}
+
 // The three font database lookups; a database that cannot be read answers nothing.
-std::optional<db::Recordset> query(std::string_view dsn, std::string_view sql, const std::string& value) {
+std::optional<db::Recordset> query(std::string_view dsn, std::string_view sql, const std::string& value,
+                                   const fs::path& installFolder) {
   try {
     const clsRegistry registry;
+    if (db::dataSourceFile(registry, dsn).empty()) {
+      if (const fs::path file = unregisteredDatabase(registry, dsn, installFolder); !file.empty()) {
+        db::Database d = db::Database::open(file, {.readOnly = true});
+        return d.openQuery(sql, {db::Value(value)});
+      }
+    }
     db::Database d = db::Database::openDataSource(dsn, registry, db::defaultLogin(registry), {.readOnly = true});
     return d.openQuery(sql, {db::Value(value)});
   } catch (const db::DbError& e) {
@@ -172,21 +202,21 @@ int32_t asCode(const db::Value& v) {
   return n && *n > 0 && *n <= INT32_MAX ? static_cast<int32_t>(*n) : 0;
 }
 
-std::string LookupFontListCode(const std::string& name) {
-  auto rs = query("dsn_main", "SELECT * FROM FontList WHERE Font_Name = ?", name);
+std::string LookupFontListCode(const std::string& name, const fs::path& installFolder) {
+  auto rs = query("dsn_main", "SELECT * FROM FontList WHERE Font_Name = ?", name, installFolder);
   auto v = lastRow(rs, 3);
   return v ? v->text() : std::string();
 }
 
-int32_t LookupFontCodeId(const std::string& display) {
+int32_t LookupFontCodeId(const std::string& display, const fs::path& installFolder) {
   if (display.empty()) return 0;
-  auto rs = query("dsn_main", "SELECT * FROM FontCode WHERE Font_Code = ?", display);
+  auto rs = query("dsn_main", "SELECT * FROM FontCode WHERE Font_Code = ?", display, installFolder);
   auto v = lastRow(rs, 0);
   return v ? asCode(*v) : 0;
 }
 
-int32_t LookupEnglishListCode(const std::string& name) {
-  auto rs = query("dsn_user", "SELECT Font_Code_Id FROM EnglishList WHERE Font_Name = ?", name);
+int32_t LookupEnglishListCode(const std::string& name, const fs::path& installFolder) {
+  auto rs = query("dsn_user", "SELECT Font_Code_Id FROM EnglishList WHERE Font_Name = ?", name, installFolder);
   auto v = lastRow(rs, 0);
   if (!v) return 0;
   // A row that the font-list dialogs added carries the name alone: that font is English text.
@@ -315,14 +345,44 @@ int32_t PMaker::Pm2Pm(std::string_view, std::string_view output, int32_t sourceF
   channel_.closeWindow(kFontReport);
   // Everything after this edits the output. A publication that cannot be saved under the output's name is not
   // converted at all: nothing could be kept, and the input is never saved over.
-  if (!SendCommand(SaveAsCommand(output))) {
-    reportConsole("Pm2Pm: the publication could not be saved as " + std::string(output));
-    SendCommand("Exit");
-    return kNoApplication;
+  if (const dde::Reply saved = Request(SaveAsCommand(output), 5000, kTextBuffer); saved.error != dde::kNoError) {
+    if (broken_ == dde::kNoError && !stopped_) {
+      reportConsole("Pm2Pm: the publication could not be saved as " + std::string(output) +
+                    (saved.data.empty() ? std::string() : ": " + saved.data));
+      SendCommand("Exit");
+      return kNoApplication;
+    }
   }
-  Conversion();
-  SendCommand("Exit");
-  return kDone;
+  if (!Ended()) Conversion();
+  if (stopped_) {
+    // Left without "Exit": the application ends without writing what was saved, and the output keeps what it had.
+    channel_.disconnect();
+    return kStopped;
+  }
+  if (broken_ == dde::kNoError) {
+    // The publication reaches its file when it is closed: a close that fails has saved nothing.
+    const dde::Reply closed = Request("Close", 5000, kTextBuffer);
+    if (closed.error == dde::kNoError) {
+      SendCommand("Exit");
+      return kDone;
+    }
+    if (broken_ == dde::kNoError && !stopped_) {
+      reportFailure("Warning", "The converted publication could not be saved as " + std::string(output) +
+                                   (closed.data.empty() ? std::string() : ": " + closed.data));
+      SendCommand("Exit");
+      return kFailed;
+    }
+  }
+  if (stopped_) {
+    channel_.disconnect();
+    return kStopped;
+  }
+  std::string why = broken_ == dde::kDataAckTimeout ? "stopped answering" : "ended before the conversion was done";
+  reportFailure("Warning", "The publication application " + why + " (" + std::string(DdeErrorText(broken_)) +
+                               "): the publication was not converted, and nothing was saved as " +
+                               std::string(output));
+  channel_.disconnect();
+  return kFailed;
 }
 
 int32_t PMaker::PConnect() {
@@ -337,13 +397,37 @@ int32_t PMaker::PConnect() {
   }
 }
 
-bool PMaker::SendCommand(std::string_view text) {
-  return channel_.request(text, 5000, kTextBuffer).error == dde::kNoError;
+bool PMaker::Ended() {
+  if (broken_ != dde::kNoError || stopped_) return true;
+  if (options_.stopRequested) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextStopCheck_) {
+      nextStopCheck_ = now + std::chrono::milliseconds(20);
+      stopped_ = options_.stopRequested();
+    }
+  }
+  return stopped_;
 }
 
-std::string PMaker::SendQuery(std::string_view text, int timeoutMs, size_t maxReply) {
+dde::Reply PMaker::Request(std::string_view text, int timeoutMs, size_t maxReply) {
+  if (Ended()) return {broken_ != dde::kNoError ? broken_ : dde::kNotProcessed, {}};
   dde::Reply reply = channel_.request(text, timeoutMs, maxReply);
+  // An application that has gone, or that lets a request go unanswered, is in a state nobody knows: nothing
+  // more is asked of it, and the conversion fails (a stop asked for meanwhile stops it instead).
+  if (reply.error == dde::kServerDied || reply.error == dde::kNoConvEstablished ||
+      reply.error == dde::kDataAckTimeout || reply.error == dde::kSysError) {
+    broken_ = reply.error;
+    if (options_.stopRequested && options_.stopRequested()) stopped_ = true;
+  }
+  return reply;
+}
+
+bool PMaker::SendCommand(std::string_view text) { return Request(text, 5000, kTextBuffer).error == dde::kNoError; }
+
+std::string PMaker::SendQuery(std::string_view text, int timeoutMs, size_t maxReply) {
+  dde::Reply reply = Request(text, timeoutMs, maxReply);
   if (reply.error != dde::kNoError) {
+    if (Ended()) return {};
     if (std::string_view t = DdeErrorText(reply.error); !t.empty()) reportFailure("Warning", t);
     return {};
   }
@@ -410,8 +494,8 @@ int32_t PMaker::FontCodeOf(const std::string& font) {
   int32_t code = FindCachedCode(font);
   if (code != 0) return code;
   const std::string name = font.substr(1, font.size() - 2);
-  code = LookupFontCodeId(LookupFontListCode(name));
-  if (code == 0) code = LookupEnglishListCode(name);
+  code = LookupFontCodeId(LookupFontListCode(name, options_.installFolder), options_.installFolder);
+  if (code == 0) code = LookupEnglishListCode(name, options_.installFolder);
   CacheFontCode(font, code);
   return code;
 }
@@ -430,14 +514,17 @@ bool PMaker::ConvertRunText(int32_t code) {
   if (code == OutPutFontCode || code == kEnglishCode) {
     convertedText_ = runText_;
   } else {
-    std::vector<unsigned char> source(kTextBuffer, 0), target(kTextBuffer, 0);
-    const size_t n = std::min(runText_.size(), kTextBuffer - 1);
+    // Buffers as large as the run needs: a run is never cut to fit (a cut run would lose its end when the
+    // converted text is typed over the whole selection). A text the engine cannot fit fails, and stays.
+    const size_t n = runText_.size();
+    std::vector<unsigned char> source(std::max(kTextBuffer, n + 1), 0), target(std::max(kTextBuffer, 8 * n + 16), 0);
     std::memcpy(source.data(), runText_.data(), n);
     auto sized = engine.symbol<SizedEntry>("GlyphRecoderSized");
     const int32_t result =
-        sized ? sized(source.data(), static_cast<int32_t>(kTextBuffer), target.data(), static_cast<int32_t>(kTextBuffer),
-                      code, OutPutFontCode)
-              : entry(source.data(), target.data(), code, OutPutFontCode);
+        sized ? sized(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                      static_cast<int32_t>(target.size()), code, OutPutFontCode)
+              : n < kTextBuffer ? entry(source.data(), target.data(), code, OutPutFontCode)
+                                : -1;
     target.back() = 0;
     // A failed conversion leaves the run as it stands: no partial text is typed in its place.
     if (result < 0) converted = false;
@@ -446,7 +533,8 @@ bool PMaker::ConvertRunText(int32_t code) {
   return converted;
 }
 
-int64_t PMaker::ConvertSelection(int64_t a, int64_t s, const std::string& font) {
+int64_t PMaker::ConvertSelection(int64_t a, int64_t s, const std::string& font, bool* emptied) {
+  if (emptied) *emptied = false;
   const int64_t runLength = static_cast<int64_t>(runText_.size());
   const int32_t code = FontCodeOf(font);
   if (code == 0 || !ConvertRunText(code)) {
@@ -481,6 +569,7 @@ int64_t PMaker::ConvertSelection(int64_t a, int64_t s, const std::string& font) 
     ApplyFont(targetFont_);
   }
   SelectRange(s, a + len, a + len);
+  if (emptied) *emptied = len == 0 && runLength > 0;
   runText_.clear();
   convertedText_.clear();
   return a + len;
@@ -489,18 +578,89 @@ int64_t PMaker::ConvertSelection(int64_t a, int64_t s, const std::string& font) 
 void PMaker::TrimRunToSpace() {
   ReadTextCursor();
   const int64_t s = cursor_.story, a = cursor_.start, b = cursor_.end;
-  int64_t i = ((b - a) / 4) * 3;
-  SelectRange(s, a, a + i + 1);
-  std::string text = runText_;
-  size_t previous = std::string::npos;  // the length read after the last growth
-  while (i >= 0 && static_cast<size_t>(i) < text.size() && text[static_cast<size_t>(i)] != ' ') {
-    SendCommand("TextSelect 0,1");
-    ++i;
+  // The selection holds kLongRun characters or more: it keeps the first three quarters and grows to the first
+  // blank after them (the blank included), or to the story's end. What follows the selection is read in pieces
+  // of kLongRun characters, never a character at a time; a run of kLongestRun characters without a blank ends
+  // there.
+  const int64_t keep = ((b - a) / 4) * 3;
+  std::string text = UnescapeQuotes(runText_);
+  for (;;) {
+    const size_t blank = text.find(' ', static_cast<size_t>(keep));
+    if (blank != std::string::npos) {
+      text.resize(std::min<size_t>(blank + 1, kLongestRun));
+      break;
+    }
+    const int64_t had = static_cast<int64_t>(text.size());
+    if (had >= static_cast<int64_t>(kLongestRun)) {
+      text.resize(kLongestRun);
+      break;
+    }
+    SelectRange(s, a + had, a + had + kLongRun);
+    ReadTextCursor();
+    if (Ended() || cursor_.start != a + had || cursor_.end <= cursor_.start) break;  // the story ends here
     ReadStoryText();
-    if (previous != std::string::npos && runText_.size() <= previous) break;  // the story ends here
-    previous = runText_.size();
-    text = runText_;
+    const std::string piece = UnescapeQuotes(runText_);
+    if (piece.empty()) break;
+    text += piece;
   }
+  SelectRange(s, a, a + static_cast<int64_t>(text.size()));
+}
+
+bool PMaker::Uniform(int64_t s, int64_t a, int64_t n) {
+  SelectRange(s, a, a + n);
+  if (ReadFont() == "\"\"") return false;
+  if (ReadColor() == "\"\"") return false;
+  return ReadSize() != -2;
+}
+
+// The runs of a story are those of the character-by-character walk of the application's script (a selection
+// that grows while it holds one font, size and colour, up to kLongRun characters, then ends at a blank), found
+// with a few requests per run: a selection of kLongRun characters at once, and where it holds more than one font,
+// size or colour, the point where the first one ends found by halving.
+void PMaker::ConvertStory() {
+  SendCommand("Save");
+  SendCommand("EditStory");
+  ReadTextCursor();
+  const int64_t s = cursor_.story;
+  // Every run moves the cursor on or makes the story shorter: the story's length bounds the runs.
+  SelectRange(s, 0, std::numeric_limits<int32_t>::max());
+  ReadTextCursor();
+  int64_t budget = 2 * std::max<int64_t>(0, cursor_.end - cursor_.start) + 2;
+  SelectRange(s, 0, 0);
+  int64_t a = 0;
+  while (!Ended() && budget-- > 0) {
+    SelectRange(s, a, a + kLongRun);
+    ReadTextCursor();
+    if (cursor_.start != a) break;  // a reply the walk cannot use
+    const int64_t n = cursor_.end - cursor_.start;
+    if (n <= 0) break;  // the story ends here
+    ReadStoryText();
+    if (runText_.empty()) break;
+    int64_t length = n;
+    if (!Uniform(s, a, n)) {
+      // [a, a + good) holds one font, size and colour, [a, a + bad) more than one.
+      int64_t good = 0, bad = n;
+      while (bad - good > 1 && !Ended()) {
+        const int64_t mid = good + (bad - good) / 2;
+        (Uniform(s, a, mid) ? good : bad) = mid;
+      }
+      length = std::max<int64_t>(good, 1);
+      SelectRange(s, a, a + length);
+    } else if (n >= kLongRun) {
+      SelectRange(s, a, a + n);
+      TrimRunToSpace();
+    } else {
+      SelectRange(s, a, a + n);  // the story's last run
+    }
+    ReadStoryText();
+    runText_ = UnescapeQuotes(runText_);
+    bool emptied = false;
+    const int64_t next = ConvertSelection(a, s, ReadFont(), &emptied);
+    // A run that moved nothing forward (a reply the walk cannot use) ends the story's pass.
+    if (next <= a && !emptied) break;
+    a = next;
+  }
+  SendCommand("CloseStory(1)");
 }
 
 void PMaker::Conversion() {
@@ -511,7 +671,7 @@ void PMaker::Conversion() {
   const std::vector<TextBlock> blocks = ReadTextBlocks(list, n);
   targetFont_ = TargetFontName(OutPutFontCode);
 
-  for (size_t k = 0; k < blocks.size(); ++k) {
+  for (size_t k = 0; k < blocks.size() && !Ended(); ++k) {
     const TextBlock& b = blocks[k];
     if (b.page == -3 || b.page == -4) continue;
     SendCommand(PageCommand(b.page));
@@ -529,54 +689,9 @@ void PMaker::Conversion() {
     SendCommand(k + 1 == blocks.size() ? "EditStory" : "EditLayOut");
   }
 
-  for (size_t pass = 0; pass < blocks.size(); ++pass) {
-    SendCommand("Save");
-    SendCommand("EditStory");
-    ReadTextCursor();
-    const int64_t s = cursor_.story;
-    SelectRange(s, 0, 0);
-    int64_t a = 0;
-    for (;;) {
-      ReadStoryText();
-      const size_t l0 = runText_.size();
-      SendCommand("TextSelect 0,1");
-      ReadStoryText();
-      ReadTextCursor();
-      a = cursor_.start;
-      if (runText_.empty()) break;
-      if (runText_.size() == l0) {
-        ReadStoryText();
-        runText_ = UnescapeQuotes(runText_);
-        ConvertSelection(a, s, ReadFont());
-        break;
-      }
-      std::string font = ReadFont();
-      ReadTextCursor();
-      const std::string color = ReadColor();
-      const double size = ReadSize();
-      int64_t next = -1;
-      if (font == "\"\"" || size == -2 || color == "\"\"") {
-        if (runText_.size() > 1) SendCommand("TextSelect 1,1");
-        ReadStoryText();
-        runText_ = UnescapeQuotes(runText_);
-        font = ReadFont();
-        ReadTextCursor();
-        next = ConvertSelection(cursor_.start, s, font);
-      } else {
-        ReadTextCursor();
-        if (cursor_.end - cursor_.start < kLongRun) continue;
-        TrimRunToSpace();
-        ReadStoryText();
-        runText_ = UnescapeQuotes(runText_);
-        next = ConvertSelection(cursor_.start, s, ReadFont());
-      }
-      // A run that moved nothing forward (a reply the walk cannot use) ends the story's pass.
-      if (next <= a) break;
-    }
-    SendCommand("CloseStory(1)");
-  }
+  for (size_t pass = 0; pass < blocks.size() && !Ended(); ++pass) ConvertStory();
+  // The publication is closed by Pm2Pm, which learns from the close whether it was written.
   SendCommand("Save");
-  SendCommand("Close");
 }
 
 }  // namespace karvelo::pubconv

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +23,11 @@ namespace karvelo::pubconv {
 
 constexpr int32_t kNoApplication = 150;
 constexpr int32_t kDone = 1;
+// The conversation broke off (the application died or stopped answering) or the converted publication could not
+// be written: the failure has been reported with its reason, and nothing was saved under the output's name.
+constexpr int32_t kFailed = 0;
+// The caller asked the conversion to stop: the application was left without saving, so an earlier output stays.
+constexpr int32_t kStopped = 2;
 constexpr int32_t kEnglishCode = 1100004;
 
 // Where the requests go: the DDE layer, or a test's stand-in.
@@ -31,6 +39,8 @@ class Channel {
   virtual dde::Reply request(std::string_view item, int timeoutMs, size_t maxReply) = 0;
   // Finds a top-level window by its title and posts it a close message; false when there is none.
   virtual bool closeWindow(std::string_view title) = 0;
+  // Leaves the conversation without a word (as a stopped converter does).
+  virtual void disconnect() {}
 };
 
 // Service "PageMaker", topic "Test", through the DDE layer.
@@ -38,6 +48,11 @@ std::unique_ptr<Channel> ddeChannel();
 
 struct Options {
   std::string engineLibrary = "libGlyphRecoder.so";  // loaded for every run
+  // Where Main.dll and the seed User.dll are, for a font lookup whose data source nobody has registered yet (a
+  // fresh state folder); empty: such a lookup finds nothing.
+  std::filesystem::path installFolder;
+  // Asked between requests (a few times a second at most): true stops the conversion.
+  std::function<bool()> stopRequested;
 };
 
 struct TextBlock {
@@ -75,11 +90,13 @@ class PMaker {
  public:
   PMaker(Channel& channel, Options options);
 
+  // kDone, kNoApplication, kFailed or kStopped.
   int32_t Pm2Pm(std::string_view input, std::string_view output, int32_t sourceFont, int32_t targetFont);
 
   // 1 connected, 150 no conversation after 15 attempts, 0 the layer cannot start.
   int32_t PConnect();
-  // The application's reply to a command is not read; the result says whether it was carried out.
+  // The application's reply to a command is not read; the result says whether it was carried out. Once the
+  // conversation has broken off or a stop was asked for, nothing more is sent.
   bool SendCommand(std::string_view text);
   std::string SendQuery(std::string_view text, int timeoutMs = 5000, size_t maxReply = 20000);
   void Conversion();
@@ -107,9 +124,17 @@ class PMaker {
   void ApplyFont(std::string_view font);
   void EnterText(std::string_view text);
   void TrimRunToSpace();
-  // Converts the selection [a, ...) of story s from font F; gives the position where the next run starts.
-  int64_t ConvertSelection(int64_t a, int64_t s, const std::string& font);
+  // Converts the selection [a, ...) of story s from font F; gives the position where the next run starts, and
+  // in `emptied` whether the run was converted into no text at all (the story is shorter, the next run at a).
+  int64_t ConvertSelection(int64_t a, int64_t s, const std::string& font, bool* emptied = nullptr);
   bool ConvertRunText(int32_t code);
+  // Converts the runs of the active story window, from its start to its end.
+  void ConvertStory();
+  // Whether [a, a + n) of story s holds one font, size and colour; leaves it selected.
+  bool Uniform(int64_t s, int64_t a, int64_t n);
+  dde::Reply Request(std::string_view text, int timeoutMs, size_t maxReply);
+  // The conversation has broken off or a stop was asked for: the walk ends.
+  bool Ended();
 
   int32_t FindCachedCode(const std::string& font) const;
   void CacheFontCode(const std::string& font, int32_t code);
@@ -121,6 +146,9 @@ class PMaker {
   TextCursor cursor_;
   std::string targetFont_;
   int32_t attempts_ = 0;
+  uint32_t broken_ = dde::kNoError;  // the error that broke the conversation off
+  bool stopped_ = false;
+  std::chrono::steady_clock::time_point nextStopCheck_{};
   std::array<CacheSlot, 10> cache_{};
 };
 

@@ -218,9 +218,8 @@ Reply Conversation::request(std::string_view item, int timeoutMs, size_t maxRepl
       std::string body = in_.substr(12, length);
       in_.erase(0, 12 + static_cast<size_t>(length));
       if (replySeq != seq) continue;
-      if (status != kNoError) return {status, {}};
       if (body.size() > maxReply) body.resize(maxReply);
-      return {kNoError, std::move(body)};
+      return {status, std::move(body)};
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return {kDataAckTimeout, {}};

@@ -65,7 +65,7 @@ std::filesystem::path endpoint(std::string_view service, std::string_view topic)
 
 struct Reply {
   uint32_t error = kNoError;  // kNoError, or the code of the failed transaction
-  std::string data;           // the reply's bytes (empty on failure)
+  std::string data;           // the reply's bytes; on a failure the server refused, the reason it gave, if any
 };
 
 class Conversation {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,7 +146,11 @@ class ScriptedChannel : public Channel {
   bool closeWindow(std::string_view) override { return false; }
 };
 
-Options engineOptions() { return {.engineLibrary = (kApp / "libGlyphRecoder.so").string()}; }
+Options engineOptions() {
+  Options o;
+  o.engineLibrary = (kApp / "libGlyphRecoder.so").string();
+  return o;
+}
 
 // A one-page publication with one text frame per story; each story is a list of (font, text) runs.
 fs::path writeSla(const fs::path& file, const std::vector<std::vector<std::pair<std::string, std::string>>>& stories) {
@@ -320,7 +325,7 @@ TEST_F(PubConvTest, MalformedRepliesDoNotUpsetTheWalk) {
   const std::string list = "2,\"p\",1,1,1,0,0,10,10,1,\"p\",2,1,1,20,20,30,30,1";
   const karvelo::dde::Reply garbage[] = {
       {0, ""}, {0, "garbage"}, {0, "\""}, {0, "-2"}, {0, "1,2"}, {0, "99999999999999999999,-5,-7"},
-      {0, std::string("\"x\0y\"", 5)}, {0, ",,,,"}, {0x4002, ""}, {0x400E, ""}, {0x1234, ""}};
+      {0, std::string("\"x\0y\"", 5)}, {0, ",,,,"}, {0x4009, ""}, {0x4001, ""}, {0x1234, ""}};
   for (const karvelo::dde::Reply& r : garbage) {
     SCOPED_TRACE(r.data + " / " + std::to_string(r.error));
     ScriptedChannel channel;
@@ -335,11 +340,11 @@ TEST_F(PubConvTest, MalformedRepliesDoNotUpsetTheWalk) {
     EXPECT_EQ(channel.sent.end()[-3], "Save");
     EXPECT_EQ(channel.sent.end()[-2], "Close");
     EXPECT_EQ(channel.sent.back(), "Exit");
-    if (r.error == 0x4002) {
+    if (r.error == 0x4001) {
       auto failure = karvelo::lastFailure();
       ASSERT_TRUE(failure);
       EXPECT_EQ(failure->title, "Warning");
-      EXPECT_EQ(failure->text, "DMLERR_DAATAACKIMEOUT ");
+      EXPECT_EQ(failure->text, "DMLERR_Busy");
     }
   }
 }
@@ -413,6 +418,298 @@ TEST_F(PubConvTest, APublicationThatCannotBeSavedAsTheOutputIsNotConverted) {
     EXPECT_EQ(readFile(in), before);
     EXPECT_EQ(fs::hard_link_count(in), 2u);
   }
+}
+
+// A session's channel that fails from the first request starting with `at` on, as an application that died or
+// fell silent there would.
+class FailingChannel : public SessionChannel {
+ public:
+  FailingChannel(const fs::path& sla, uint32_t error, std::string at)
+      : SessionChannel(sla), error_(error), at_(std::move(at)) {}
+  karvelo::dde::Reply request(std::string_view item, int timeoutMs, size_t maxReply) override {
+    if (auto command = karvelo::pub::parseCommand(item); !failing_ && command && command->name == at_) failing_ = true;
+    if (!failing_) return SessionChannel::request(item, timeoutMs, maxReply);
+    sent.emplace_back(item);
+    return {error_, {}};
+  }
+
+ private:
+  uint32_t error_;
+  std::string at_;
+  bool failing_ = false;
+};
+
+std::string longStory(size_t words) {
+  std::string text;
+  for (size_t i = 0; i < words; ++i) text += "kaka ";
+  return text;
+}
+
+std::string converted(size_t words) {
+  std::string text;
+  for (size_t i = 0; i < words; ++i) text += kSuchiKa + kSuchiKa + " ";
+  return text;
+}
+
+// An application that dies, breaks the conversation off or falls silent at any point fails the conversion with
+// its reason: nothing more is sent (no "Save", "Close" or "Exit" that could keep a half-converted publication),
+// nothing is written under the output's name, and Pm2Pm says 0.
+TEST_F(PubConvTest, AnApplicationThatDiesOrFallsSilentFailsTheConversion) {
+  using karvelo::dde::kDataAckTimeout, karvelo::dde::kServerDied, karvelo::dde::kNoConvEstablished;
+  struct Case {
+    uint32_t error;
+    const char* at;
+    const char* why;
+  };
+  const Case cases[] = {
+      {kServerDied, "SaveAs", "ended before the conversion was done (DMLERR_SERVER_DIED )"},
+      {kDataAckTimeout, "SaveAs", "stopped answering (DMLERR_DAATAACKIMEOUT )"},
+      {kServerDied, "GetStoryList", "ended before"},
+      {kDataAckTimeout, "EditStory", "stopped answering"},
+      {kNoConvEstablished, "TextEnter", "ended before"},
+      {kDataAckTimeout, "GetFont", "stopped answering"},
+      {kServerDied, "Close", "ended before"},
+  };
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", longStory(40)}}});
+  const fs::path out = dir_.path() / "out.sla";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    FailingChannel channel(in, c.error, c.at);
+    karvelo::clearLastFailure();
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm(in.string(), out.string(), 0, kSuchi), kFailed);
+    ASSERT_FALSE(channel.sent.empty());
+    EXPECT_NE(channel.sent.back().find(c.at), std::string::npos) << "sent after the failure: " << channel.sent.back();
+    auto failure = karvelo::lastFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->text.find(c.why), std::string::npos) << failure->text;
+    EXPECT_NE(failure->text.find("nothing was saved as " + out.string()), std::string::npos) << failure->text;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A channel to the real application that sends it a signal just before the first request starting with `at`.
+class SignallingChannel : public Channel {
+ public:
+  SignallingChannel(pid_t server, int signal, std::string at) : server_(server), signal_(signal), at_(std::move(at)) {}
+  Connect connect() override { return inner_->connect(); }
+  karvelo::dde::Reply request(std::string_view item, int timeoutMs, size_t maxReply) override {
+    if (!sent_ && item.find(at_) != std::string_view::npos) {
+      sent_ = true;
+      ::kill(server_, signal_);
+      if (signal_ == SIGKILL) ::waitpid(server_, nullptr, 0);
+    }
+    requests.emplace_back(item);
+    return inner_->request(item, timeoutMs, maxReply);
+  }
+  bool closeWindow(std::string_view title) override { return inner_->closeWindow(title); }
+  void disconnect() override { inner_->disconnect(); }
+  std::vector<std::string> requests;
+
+ private:
+  std::unique_ptr<Channel> inner_ = ddeChannel();
+  pid_t server_;
+  int signal_;
+  std::string at_;
+  bool sent_ = false;
+};
+
+std::vector<std::string> folderEntries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("registry.ini", 0) != 0) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Waits up to `ms` for a child to end; its status, or -1 when it is still running.
+int waitEnd(pid_t pid, int ms) {
+  for (int i = 0; i < ms / 10; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    ::usleep(10000);
+  }
+  return -1;
+}
+
+pid_t startServer(const fs::path& sla);
+
+// The application ended by a signal, killed, or stopped so that it never answers, in the middle of the walk: the
+// conversion fails, and the earlier output of that name is left as it was, with no temporary file beside it.
+TEST_F(PubConvTest, AKilledOrSilentApplicationLeavesTheEarlierOutputAsItWas) {
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", longStory(40)}}});
+  const fs::path out = dir_.path() / "out.sla";
+  for (int signal : {SIGTERM, SIGKILL, SIGSTOP}) {
+    SCOPED_TRACE(signal);
+    std::ofstream(out) << "earlier output";
+    const pid_t server = startServer(in);
+    SignallingChannel channel(server, signal, "TextEnter");
+    karvelo::clearLastFailure();
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm(in.string(), out.string(), 0, kSuchi), kFailed);
+    EXPECT_NE(channel.requests.back().find("TextEnter"), std::string::npos);
+    ASSERT_TRUE(karvelo::lastFailure());
+    EXPECT_NE(karvelo::lastFailure()->text.find(signal == SIGSTOP ? "stopped answering" : "ended before"),
+              std::string::npos);
+    if (signal != SIGKILL) {
+      ::kill(server, SIGKILL);
+      ::waitpid(server, nullptr, 0);
+    }
+    EXPECT_EQ(readFile(out), "earlier output");
+    EXPECT_EQ(folderEntries(dir_.path()), (std::vector<std::string>{"dde", "in.sla", "out.sla"}));
+  }
+}
+
+// A converter killed in the middle of its conversation leaves nothing under the output's name: the application
+// sees it go, ends, and writes nothing of what it was told to save.
+TEST_F(PubConvTest, AKilledConverterLeavesNoCopyUnderTheOutputsName) {
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", longStory(40)}}});
+  const fs::path out = dir_.path() / "out.sla", earlier = dir_.path() / "earlier.sla";
+  std::ofstream(earlier) << "earlier output";
+  for (const fs::path& target : {out, earlier}) {
+    SCOPED_TRACE(target.string());
+    const pid_t server = startServer(in);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t client = ::fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+      // The converter: it saves the publication under the output's name, converts a run or two, and is killed
+      // while it waits for the next reply.
+      class Pausing : public Channel {
+       public:
+        explicit Pausing(int fd) : fd_(fd) {}
+        Connect connect() override { return inner_->connect(); }
+        karvelo::dde::Reply request(std::string_view item, int timeoutMs, size_t maxReply) override {
+          if (item.find("TextEnter") != std::string_view::npos && ++typed_ == 2) {
+            (void)!::write(fd_, "x", 1);
+            ::pause();
+          }
+          return inner_->request(item, timeoutMs, maxReply);
+        }
+        bool closeWindow(std::string_view) override { return false; }
+
+       private:
+        std::unique_ptr<Channel> inner_ = ddeChannel();
+        int fd_, typed_ = 0;
+      } channel(ready[1]);
+      PMaker maker(channel, engineOptions());
+      maker.Pm2Pm(in.string(), target.string(), 0, kSuchi);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    const int status = waitEnd(server, 5000);
+    ASSERT_NE(status, -1) << "the application did not end when its converter went";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(readFile(earlier), "earlier output");
+  }
+  EXPECT_EQ(folderEntries(dir_.path()), (std::vector<std::string>{"dde", "earlier.sla", "in.sla"}));
+}
+
+// A stop asked for while the conversion runs stops it within a request or two: the application is left without
+// saving, ends by itself, and the earlier output stays as it was, with no temporary file beside it.
+TEST_F(PubConvTest, AStopLeavesTheEarlierOutputAsItWas) {
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", longStory(400)}}});
+  const fs::path out = dir_.path() / "out.sla";
+  std::ofstream(out) << "earlier output";
+  const pid_t server = startServer(in);
+  bool stop = false;
+  class StopAtCut : public Channel {
+   public:
+    explicit StopAtCut(bool& stop) : stop_(stop) {}
+    Connect connect() override { return inner_->connect(); }
+    karvelo::dde::Reply request(std::string_view item, int timeoutMs, size_t maxReply) override {
+      if (item == "Cut") stop_ = true;
+      requests.emplace_back(item);
+      return inner_->request(item, timeoutMs, maxReply);
+    }
+    bool closeWindow(std::string_view) override { return false; }
+    void disconnect() override { inner_->disconnect(); }
+    std::vector<std::string> requests;
+
+   private:
+    bool& stop_;
+    std::unique_ptr<Channel> inner_ = ddeChannel();
+  } channel(stop);
+  Options options = engineOptions();
+  options.stopRequested = [&stop] { return stop; };
+  PMaker maker(channel, options);
+  EXPECT_EQ(maker.Pm2Pm(in.string(), out.string(), 0, kSuchi), kStopped);
+  const auto cut = std::find(channel.requests.begin(), channel.requests.end(), "Cut");
+  EXPECT_EQ(std::find(cut, channel.requests.end(), "Close"), channel.requests.end());
+  EXPECT_EQ(std::find(cut, channel.requests.end(), "Exit"), channel.requests.end());
+  const int status = waitEnd(server, 5000);
+  ASSERT_NE(status, -1) << "the application did not end";
+  EXPECT_EQ(readFile(out), "earlier output");
+  EXPECT_EQ(folderEntries(dir_.path()), (std::vector<std::string>{"dde", "in.sla", "out.sla"}));
+}
+
+// A long story is read in selections of many characters, not one character at a time: a few requests per run.
+// A run with no blank longer than the replies hold is cut into runs that fit, and nothing of it is lost.
+TEST_F(PubConvTest, LongStoriesAndLongWordsConvertWholeInFewRequests) {
+  struct Case {
+    std::string text, expected;
+  };
+  std::string word, wordConverted;
+  for (int i = 0; i < 30000; ++i) {
+    word += "k";
+    wordConverted += "\x9f\xe2";
+  }
+  const Case cases[] = {{longStory(4000), converted(4000)}, {word, wordConverted}, {word + " ka", wordConverted + " " + kSuchiKa}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", c.text}}});
+    SessionChannel channel(in);
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm(in.string(), (dir_.path() / "out.sla").string(), 0, kSuchi), kDone);
+    EXPECT_LT(channel.sent.size(), c.text.size() / 3);
+    auto out = karvelo::pub::SlaDocument::load(dir_.path() / "out.sla");
+    EXPECT_EQ(storyBytes(out->stories().at(0)), c.expected);
+  }
+}
+
+// On a fresh state folder (no data source registered yet) the conversion finds its font database in the install
+// folder, through the library as the format converter calls it.
+TEST_F(PubConvTest, AFreshStateFolderFindsTheFontDatabase) {
+  const fs::path registry = dir_.path() / "fresh.ini";
+  ::setenv("KARVELO_REGISTRY", registry.c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (dir_.path() / "state").c_str(), 1);
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", "kaka ka"}}});
+  const fs::path out = dir_.path() / "out.sla";
+  const pid_t server = startServer(in);
+  void* lib = dlopen((kApp / "libPubConv.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(lib) << dlerror();
+  auto pm2pm = reinterpret_cast<int32_t (*)(const char*, const char*, int32_t, int32_t)>(dlsym(lib, "Pm2Pm"));
+  EXPECT_EQ(pm2pm(in.c_str(), out.c_str(), kSl30, kSuchi), 1);
+  EXPECT_NE(waitEnd(server, 5000), -1);
+  dlclose(lib);
+  ::unsetenv("XDG_STATE_HOME");
+  auto doc = karvelo::pub::SlaDocument::load(out);
+  EXPECT_EQ(storyBytes(doc->stories().at(0)), kSuchiKa + kSuchiKa + " " + kSuchiKa);
+}
+
+// A story whose frames chain in a loop is converted, once.
+TEST_F(PubConvTest, AStoryWhoseFramesLoopIsConvertedOnce) {
+  const fs::path in = dir_.path() / "loop.sla";
+  std::ofstream(in)
+      << "<SCRIBUSUTF8NEW Version=\"1.5.8\"><DOCUMENT DFONT=\"SHREE708\"><PAGE NUM=\"0\"/>"
+         "<PAGEOBJECT XPOS=\"0\" YPOS=\"0\" OwnPage=\"0\" ItemID=\"1\" PTYPE=\"4\" WIDTH=\"50\" HEIGHT=\"50\" "
+         "NEXTITEM=\"2\" BACKITEM=\"2\"><StoryText><ITEXT CH=\"kaka ka\"/></StoryText></PAGEOBJECT>"
+         "<PAGEOBJECT XPOS=\"0\" YPOS=\"60\" OwnPage=\"0\" ItemID=\"2\" PTYPE=\"4\" WIDTH=\"50\" HEIGHT=\"50\" "
+         "NEXTITEM=\"1\" BACKITEM=\"1\"><StoryText/></PAGEOBJECT></DOCUMENT></SCRIBUSUTF8NEW>";
+  SessionChannel channel(in);
+  PMaker maker(channel, engineOptions());
+  EXPECT_EQ(maker.Pm2Pm(in.string(), (dir_.path() / "out.sla").string(), 0, kSuchi), kDone);
+  auto out = karvelo::pub::SlaDocument::load(dir_.path() / "out.sla");
+  ASSERT_EQ(out->stories().size(), 1u);
+  EXPECT_EQ(storyBytes(out->stories()[0]), kSuchiKa + kSuchiKa + " " + kSuchiKa);
+  EXPECT_EQ(std::count(channel.sent.begin(), channel.sent.end(), "Cut"), 1) << "its one run, converted once";
 }
 
 // The path of a program on PATH, or "".

@@ -1,8 +1,12 @@
 // The stand-in publication application: its command language, its replies, its saved files, and the
 // conversation layer under it.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,6 +217,7 @@ TEST(PubSession, TypedTextTakesTheCutTextsPlaceAndEveryUntouchedPartIsSavedAsItW
       {"Font \"SUCHI708\"", ""},
       {"GetStoryText(0,0)", "\"a\\\"b\\c\r\td\x0b\xE9\x81?\""},
       {"Save", ""},
+      {"Close", ""},
   });
   EXPECT_EQ(readFile(input), before);
   EXPECT_EQ(layoutXml(output), layoutXml(input));
@@ -247,6 +252,225 @@ TEST(PubSession, RefusesWhatIsNotAPublicationWithItsReason) {
       EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
     }
   }
+}
+
+// A one-page publication whose text frames are chained as given: each frame is (ItemID, NEXTITEM, BACKITEM, text).
+struct ChainFrame {
+  const char* id;
+  const char* next;
+  const char* back;
+  const char* text;
+};
+
+fs::path writeChains(const fs::path& file, const std::vector<ChainFrame>& frames) {
+  std::ostringstream x;
+  x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCRIBUSUTF8NEW Version=\"1.5.8\"><DOCUMENT ANZPAGES=\"1\" "
+       "DFONT=\"SHREE708\" DSIZE=\"12\"><PAGE PAGEXPOS=\"0\" PAGEYPOS=\"0\" PAGEWIDTH=\"595\" PAGEHEIGHT=\"842\" "
+       "NUM=\"0\"/>";
+  int y = 10;
+  for (const ChainFrame& f : frames) {
+    x << "<PAGEOBJECT XPOS=\"10\" YPOS=\"" << y << "\" OwnPage=\"0\" ItemID=\"" << f.id << "\" PTYPE=\"4\" "
+      << "WIDTH=\"100\" HEIGHT=\"50\" NEXTITEM=\"" << f.next << "\" BACKITEM=\"" << f.back << "\"><StoryText>";
+    if (*f.text) x << "<ITEXT CH=\"" << f.text << "\"/>";
+    x << "</StoryText></PAGEOBJECT>";
+    y += 60;
+  }
+  x << "</DOCUMENT></SCRIBUSUTF8NEW>\n";
+  std::ofstream(file) << x.str();
+  return file;
+}
+
+// Every frame belongs to exactly one story, whatever its chain says: a loop is one story read once from its first
+// frame in the file, a frame that names a frame before it that does not lead to it starts a story of its own.
+TEST(SlaDocument, EveryFrameOfALoopingOrBrokenChainBelongsToOneStory) {
+  struct Case {
+    const char* what;
+    std::vector<ChainFrame> frames;
+    std::vector<std::pair<std::string, size_t>> stories;  // text and number of frames of each story
+  };
+  const Case cases[] = {
+      {"a chain", {{"1", "2", "-1", "one"}, {"2", "-1", "1", ""}}, {{"one", 2}}},
+      {"A to B to A", {{"1", "2", "2", "one"}, {"2", "1", "1", ""}}, {{"one", 2}}},
+      {"A to B to A, B first in the file", {{"2", "1", "1", "two"}, {"1", "2", "2", "one"}}, {{"two", 2}}},
+      {"A to itself", {{"1", "1", "1", "self"}}, {{"self", 1}}},
+      {"A to itself beside a plain frame", {{"1", "1", "1", "self"}, {"2", "-1", "-1", "plain"}},
+       {{"plain", 1}, {"self", 1}}},
+      {"B says A comes before it, A leads nowhere", {{"1", "-1", "-1", "one"}, {"2", "-1", "1", "two"}},
+       {{"one", 1}, {"two", 1}}},
+      {"B names a frame that is not there", {{"2", "-1", "9", "two"}}, {{"two", 1}}},
+      {"three in a loop", {{"1", "2", "3", "one"}, {"2", "3", "1", ""}, {"3", "1", "2", ""}}, {{"one", 3}}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = karvelo::pub::SlaDocument::load(writeChains(dir.path() / "chains.sla", c.frames));
+    std::vector<std::pair<std::string, size_t>> stories;
+    for (const auto& story : doc->stories()) {
+      std::string text;
+      for (char32_t ch : karvelo::pub::storyText(story, 0, story.glyphs.size())) text.push_back(static_cast<char>(ch));
+      stories.emplace_back(text, story.frames.size());
+    }
+    EXPECT_EQ(stories, c.stories);
+  }
+}
+
+// The characters of a story are edited at a moving point; the row reads the same as a plain list would.
+TEST(SlaDocument, TheRowOfCharactersReadsAsAListThroughEveryEdit) {
+  karvelo::pub::GapRow<int> row;
+  std::vector<int> list;
+  for (int i = 0; i < 20; ++i) {
+    row.push_back(i);
+    list.push_back(i);
+  }
+  struct Edit {
+    size_t at, cut, typed;
+  };
+  const Edit edits[] = {{0, 3, 0}, {5, 0, 4}, {2, 2, 7}, {24, 2, 1}, {10, 0, 50}, {0, 0, 1}, {3, 60, 2}, {6, 0, 0}};
+  int next = 100;
+  for (const Edit& e : edits) {
+    row.erase(e.at, e.at + e.cut);
+    list.erase(list.begin() + static_cast<long>(e.at), list.begin() + static_cast<long>(e.at + e.cut));
+    std::vector<int> typed;
+    for (size_t k = 0; k < e.typed; ++k) typed.push_back(next++);
+    list.insert(list.begin() + static_cast<long>(e.at), typed.begin(), typed.end());
+    row.insert(e.at, std::move(typed));
+    ASSERT_EQ(row.size(), list.size());
+    EXPECT_EQ(std::vector<int>(row.begin(), row.end()), list);
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(row[i], list[i]) << i;
+  }
+  EXPECT_THROW(row.at(row.size()), std::out_of_range);
+}
+
+// What the publication saves reaches its file only when it is closed, whole; until then the file, or the earlier
+// file of that name, is as it was. An output that is a symbolic link is replaced, and the file it pointed to is
+// never written.
+TEST(PubSession, TheSavedPublicationReachesItsFileWhenItIsClosed) {
+  TempDir dir;
+  const fs::path input = dir.path() / "in.sla", output = dir.path() / "out.sla", other = dir.path() / "other.sla";
+  fs::copy_file(kFixture, input);
+  std::ofstream(output) << "earlier output";
+  std::ofstream(other) << "someone else's file";
+  const std::string saveAs = " SaveAs  " + karvelo::pub::quoteArgument(output.string()) + ",0,0,0 ";
+  {
+    PubSession session(input);
+    play(session, {{saveAs.c_str(), ""}, {"Page(1)", ""}, {"Select(290,140)", ""}, {"EditStory", ""},
+                   {" SetTextCursor 1 ,0,4", ""}, {"Cut", ""}, {"Save", ""}});
+    EXPECT_EQ(readFile(output), "earlier output");
+  }  // the application ends without "Close" or "Exit": nothing is written
+  EXPECT_EQ(readFile(output), "earlier output");
+  {
+    PubSession session(input);
+    play(session, {{saveAs.c_str(), ""}, {"Page(1)", ""}, {"Select(290,140)", ""}, {"EditStory", ""},
+                   {" SetTextCursor 1 ,0,4", ""}, {"Cut", ""}, {"Save", ""}, {"Close", ""}});
+    EXPECT_EQ(storyXml(output, "1001").find("kaka"), std::string::npos);
+    play(session, {{"Exit", ""}});
+  }
+  fs::remove(output);
+  fs::create_symlink(other, output);
+  {
+    PubSession session(input);
+    play(session, {{saveAs.c_str(), ""}, {"Exit", ""}});  // "Exit" closes the open publication
+  }
+  EXPECT_FALSE(fs::is_symlink(output));
+  EXPECT_EQ(layoutXml(output), layoutXml(input));
+  EXPECT_EQ(readFile(other), "someone else's file");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"in.sla", "other.sla", "out.sla"})) << "no temporary file is left";
+}
+
+// A file that cannot take the publication is refused at "SaveAs" with the reason as the reply; a disk that fills
+// while the publication is written says so, and leaves the earlier file.
+TEST(PubSession, ASaveThatCannotBeWrittenSaysWhy) {
+  TempDir dir;
+  const fs::path input = dir.path() / "in.sla";
+  fs::copy_file(kFixture, input);
+  const std::pair<fs::path, const char*> refused[] = {
+      {input, "is the publication itself"},
+      {dir.path(), "is a folder"},
+      {dir.path() / "missing" / "out.sla", "cannot be written"},
+  };
+  for (const auto& [target, reason] : refused) {
+    PubSession session(input);
+    auto r = session.handle(" SaveAs  " + karvelo::pub::quoteArgument(target.string()) + ",0,0,0 ");
+    EXPECT_EQ(r.error, karvelo::dde::kNotProcessed) << target;
+    EXPECT_NE(r.data.find(reason), std::string::npos) << r.data;
+  }
+
+  // A disk that is full: the child process may write no file larger than 1 KB.
+  const fs::path output = dir.path() / "full.sla";
+  std::ofstream(output) << "earlier";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    PubSession session(input);
+    session.handle(" SaveAs  " + karvelo::pub::quoteArgument(output.string()) + ",0,0,0 ");
+    const karvelo::dde::Reply r = session.handle("Close");
+    const std::string said = std::to_string(r.error) + ":" + r.data;
+    (void)!::write(pipeFds[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(said, std::to_string(karvelo::dde::kNotProcessed) + ":" + output.string() +
+                      " cannot be written: the disk is full");
+  EXPECT_EQ(readFile(output), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// A publication nested deeper than any publication is (a million elements, in a story or anywhere else) is
+// refused with the depth it may have, never a crash; one nested as deep as it may be opens, answers and saves.
+TEST(PubSession, DeeplyNestedPublicationsAreRefusedAtAStatedDepth) {
+  TempDir dir;
+  const fs::path input = dir.path() / "deep.sla", output = dir.path() / "out.sla";
+  auto write = [&](int inStory, int inDocument) {
+    std::ofstream f(input, std::ios::binary | std::ios::trunc);
+    auto nest = [&f](int depth) {
+      for (int i = 0; i < depth; ++i) f << "<x>";
+      for (int i = 0; i < depth; ++i) f << "</x>";
+    };
+    f << "<SCRIBUSUTF8NEW Version=\"1.5.8\"><DOCUMENT DFONT=\"SHREE708\"><PAGE NUM=\"0\"/>"
+         "<PAGEOBJECT XPOS=\"0\" YPOS=\"0\" OwnPage=\"0\" ItemID=\"1\" PTYPE=\"4\" WIDTH=\"50\" HEIGHT=\"50\">"
+         "<StoryText><ITEXT CH=\"ka\"/>";
+    nest(inStory);
+    f << "<ITEXT CH=\"k\"/></StoryText></PAGEOBJECT>";
+    nest(inDocument);
+    f << "</DOCUMENT></SCRIBUSUTF8NEW>";
+  };
+  // The root, DOCUMENT, PAGEOBJECT and StoryText stand above the nest in the story; the root and DOCUMENT above
+  // the other.
+  const std::pair<int, int> refused[] = {{1000000, 0}, {0, 1000000}, {karvelo::pub::kDeepestNesting - 3, 0},
+                                         {0, karvelo::pub::kDeepestNesting - 1}};
+  for (const auto& [inStory, inDocument] : refused) {
+    SCOPED_TRACE(std::to_string(inStory) + " " + std::to_string(inDocument));
+    write(inStory, inDocument);
+    try {
+      PubSession session(input);
+      ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("is nested deeper than 256 elements"), std::string::npos) << e.what();
+    }
+  }
+  write(karvelo::pub::kDeepestNesting - 4, karvelo::pub::kDeepestNesting - 2);
+  PubSession session(input);
+  const std::string saveAs = " SaveAs  " + karvelo::pub::quoteArgument(output.string()) + ",0,0,0 ";
+  play(session, {{saveAs.c_str(), ""}, {"Page(1)", ""}, {"Select(25,25)", ""}, {"EditStory", ""},
+                 {"TextSelect 0,9", ""}, {"GetStoryText(0,0)", "\"kak\""}, {" SetTextCursor 1 ,0,1", ""},
+                 {"Cut", ""}, {" TextEnter \"q\" ", ""}, {"Save", ""}, {"Close", ""}});
+  auto saved = karvelo::pub::SlaDocument::load(output);
+  const auto& story = saved->stories().at(0);
+  EXPECT_EQ(karvelo::pub::storyText(story, 0, story.glyphs.size()), U"qak");
 }
 
 TEST(DdeLayer, ARequestTimesOutAndTheConversationGoesOn) {

@@ -3,6 +3,9 @@
 // tests, that our engine wrote into DVBW-TT Surekh from ISCII) convert through the real engine, the RTF reader and
 // the publication application, and read back as the same Marathi text. Text that people typed in legacy fonts goes
 // through the documents in typed_text_test.cpp.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -11,12 +14,15 @@
 #include "cp1252.h"
 #include "db.h"
 #include "dde.h"
+#include "failure.h"
 #include "fixture.h"
 #include "iscii_unicode.h"
 #include "ooxml.h"
 #include "programs.h"
 #include "rtfplain.h"
 #include "sla_document.h"
+
+extern char** environ;
 
 namespace {
 
@@ -276,6 +282,80 @@ TEST_F(Marathi, CommandLineFront) {
   EXPECT_EQ(run("--in in.txt --out out.txt").first, 64);
 }
 
+// karvelo-convert on publications, with a fresh settings store and state folder: the first run finds the font
+// database of the install folder and converts the story; Ctrl+C in the middle of a long story stops the run
+// (False, exit 1) and leaves the earlier output as it was, with no temporary file and no application left running.
+TEST_F(Marathi, CommandLinePublications) {
+  if (!fs::exists(kApp / "karvelo-convert") || !fs::exists(kApp / "karvelo-pubserver"))
+    GTEST_SKIP() << "karvelo-convert or the publication application is not built";
+  char tmpl[] = "/tmp/kvdde-XXXXXX";
+  const fs::path dde = mkdtemp(tmpl);
+  const std::vector<std::string> env{"KARVELO_REGISTRY=" + (dir / "fresh.ini").string(),
+                                     "XDG_STATE_HOME=" + (dir / "state").string(),
+                                     "KARVELO_DDE_DIR=" + (dde / "d").string(), "QT_QPA_PLATFORM=offscreen"};
+  setenv("KARVELO_DDE_DIR", (dde / "d").c_str(), 1);
+  const auto start = [&](const std::string& in, const std::string& out) {
+    const std::string program = (kApp / "karvelo-convert").string();
+    std::vector<std::string> args{program, "--in", in, "--in-code", "1500104", "--out", out, "--out-code", "1140104"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> all(env);
+    for (char** e = environ; *e; ++e) all.emplace_back(*e);
+    for (auto& e : all) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, (dir / "result.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+  };
+  const auto finish = [&](pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "result.txt"));
+  };
+
+  fs::copy_file(kData / "marathi.dvbw.sla", dir / "in.sla");
+  EXPECT_EQ(finish(start((dir / "in.sla").string(), (dir / "out.sla").string())), std::make_pair(0, std::string("True\n")));
+  auto doc = karvelo::pub::SlaDocument::load(dir / "out.sla");
+  size_t converted = 0;
+  for (const auto& g : doc->stories().at(0).glyphs) converted += g.style.font == "DVB-TTSurekh";
+  EXPECT_GT(converted, 100u) << "the runs' fonts were found in the font database";
+
+  // A long story: the sample's Marathi runs, again and again, in one frame.
+  {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((kData / "marathi.dvbw.sla").c_str(), pugi::parse_full));
+    pugi::xml_node text = doc.select_node("//StoryText").node();
+    std::ostringstream runs;
+    for (pugi::xml_node c : text.children()) c.print(runs, "", pugi::format_raw);
+    std::string story = "<r>";
+    while (story.size() < (2u << 20)) story += runs.str();
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string((story + "</r>").c_str()));
+    while (text.first_child()) text.remove_child(text.first_child());
+    for (pugi::xml_node c : parsed.first_child().children()) text.append_copy(c);
+    ASSERT_TRUE(doc.save_file((dir / "long.sla").c_str()));
+  }
+  writeFile(dir / "kept.sla", "the earlier output");
+  const pid_t run = start((dir / "long.sla").string(), (dir / "kept.sla").string());
+  // Once its application answers, and a little later, Ctrl+C.
+  for (int i = 0; i < 1000 && !karvelo::dde::serverProcess("PageMaker", "Test"); ++i) usleep(10000);
+  usleep(300000);
+  kill(run, SIGINT);
+  EXPECT_EQ(finish(run), std::make_pair(1, std::string("False\n")));
+  EXPECT_EQ(readFile(dir / "kept.sla"), "the earlier output");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().rfind(".~pub", 0), 0u) << e.path();
+  EXPECT_FALSE(karvelo::dde::serverProcess("PageMaker", "Test")) << "the application is still running";
+  unsetenv("KARVELO_DDE_DIR");
+  fs::remove_all(dde);
+}
+
 // karvelo-convert on Word documents, with a fresh settings store: the first run records the install folder,
 // the sample converts and reads back (through the demo's own reader) as the Marathi text; a face no font list
 // knows is left as it is and reported (no form waits), or converted from the input code when asked; a failure
@@ -471,6 +551,31 @@ TEST_F(UnicodeText, CommandLineTextFiles) {
   EXPECT_NE(error.find((dir / "latin.txt").string() + " is not Unicode (UTF-8) text: line 1"), std::string::npos)
       << error;
   EXPECT_FALSE(fs::exists(dir / "never.txt"));
+}
+
+// A publication the application cannot read fails as a damaged input fails on every other road: Empty, with a
+// sentence that names the file, not "NoPageMaker"; nothing is written.
+TEST_F(Marathi, ADamagedPublicationSaysSo) {
+  if (!fs::exists(kApp / "karvelo-pubserver")) GTEST_SKIP() << "the publication application is not built";
+  char tmpl[] = "/tmp/kvdde-XXXXXX";
+  const fs::path dde = mkdtemp(tmpl);
+  setenv("KARVELO_DDE_DIR", (dde / "d").c_str(), 1);
+  const std::pair<const char*, const char*> damaged[] = {
+      {"damaged.sla", "<SCRIBUSUTF8NEW><DOCUMENT><PAGEOBJECT"}, {"not-scribus.sla", "<html/>"}};
+  for (const auto& [name, content] : damaged) {
+    SCOPED_TRACE(name);
+    writeFile(dir / name, content);
+    sides("P65;", dir / name, kDvbw, "P65;", dir / "out.sla", kDvb);
+    karvelo::clearLastFailure();
+    EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(karvelo::lastFailure());
+    EXPECT_NE(karvelo::lastFailure()->text.find((dir / name).string() + " cannot be read"), std::string::npos)
+        << karvelo::lastFailure()->text;
+    EXPECT_FALSE(fs::exists(dir / "out.sla"));
+  }
+  unsetenv("KARVELO_DDE_DIR");
+  fs::remove_all(dde);
 }
 
 TEST_F(Marathi, PublicationWithoutItsApplication) {

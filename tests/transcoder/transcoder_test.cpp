@@ -833,7 +833,10 @@ TEST_F(Roads, PublicationRoadResults) {
     ConvertResult result;
     bool message, flagCleared;
   } cases[] = {{31, 1, std::string("NoPageMaker"), true, false},
+               {3, 1, ConvertResult{}, false, false},  // the publication cannot be read: said, and Empty
                {42, 150, std::string("NoPageMaker"), true, true},
+               {42, 2, ConvertResult(false), false, true},
+               {42, 0, ConvertResult{}, false, true},
                {42, 7, ConvertResult{}, false, true}};
   for (const auto& k : cases) {
     messages.clear();
