@@ -691,7 +691,8 @@ std::set<std::string> namesIn(const fs::path& folder) {
 
 // A full disk while each kind of table output is written (a file-size limit set in a child process, the
 // "disk" then refusing every write past it): nothing crashes, the run ends false with the disk's error (3026)
-// reported, the earlier output of the same name is there as it was, and no temporary file is left beside it.
+// reported and "the disk is full" said, the earlier output of the same name is there as it was, and no
+// temporary file is left beside it.
 TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
   makeTable((dir / "small.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}},
             {{Value("ka kha"), Value(1)}});
@@ -718,15 +719,19 @@ TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
       const struct rlimit limit = {64 * 1024, 64 * 1024};
       setrlimit(RLIMIT_FSIZE, &limit);
       reporter->errors.clear();
+      karvelo::clearLastFailure();
       tableSides("", dir / "big.mdb", "T", c.connect, folder / c.file, c.table);
       const ConvertResult r = conv->Convert();
       const bool disk = !reporter->errors.empty() && reporter->errors.back() == std::make_pair(std::string("convfor_lumbo"), 3026);
-      _exit(r == ConvertResult(false) ? (disk ? 0 : 3) : r == ConvertResult(true) ? 1 : 2);
+      const auto said = karvelo::lastFailure();
+      const bool full = said && said->text.find("the disk is full") != std::string::npos;
+      _exit(r == ConvertResult(false) ? (disk ? (full ? 0 : 4) : 3) : r == ConvertResult(true) ? 1 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the run crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported True, 2: empty, 3: false without the disk's error";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: reported True, 2: empty, 3: false without the disk's error, 4: the disk's being full not said";
     EXPECT_EQ(namesIn(folder), before) << "a file was left beside the output";
     EXPECT_EQ(readOutput(folder, c), earlier) << "the earlier output was not kept";
   }
