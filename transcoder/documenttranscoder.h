@@ -27,6 +27,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -226,6 +227,8 @@ class TranscoderModule {
   std::string inputDelimiter, outputDelimiter;
   // Exclusive and read-only options for opening a database to read it, decided per file by its own attribute.
   bool dbExclusive = false, dbReadOnly = false;
+  // How long a table run waits for another run that writes the same output table before it gives up.
+  std::chrono::milliseconds otherRunWait{10000};
 
   // Shared objects, made on first use; hosts and tests may put their own in place.
   ClsNewModara& front();

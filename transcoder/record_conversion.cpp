@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <random>
 
 #include "convfront.h"
 #include "cp1252.h"
 #include "failure.h"
 #include "field_choice.h"
+#include "files.h"
 #include "output_table.h"
 #include "runner.h"
 #include "table_choice.h"
@@ -76,6 +78,15 @@ int64_t countUpTo(Database& db, const std::string& table, int64_t limit) {
   return n;
 }
 
+// Says why the road failed, beside the error's number in the error report: every failure names its reason.
+void say(const std::string& reason) { reportConsole("DocumentTranscoder: " + reason); }
+
+std::string reasonOf(const std::exception& e) {
+  auto* t = dynamic_cast<const TableError*>(&e);
+  if (t && t->number() == kDiskFull) return std::string("the disk is full (or refused the write): ") + e.what();
+  return e.what();
+}
+
 // An error that ends the road: reported, or handed to the caller's trap.
 struct RoadEnd {
   ConvertResult result;
@@ -104,26 +115,17 @@ void CopyLongValue(const Recordset& source, int sourceField, Recordset& target, 
 
 void ConvertLongValue(const Recordset& source, int sourceField, Recordset& target, int targetField,
                       int32_t inputCode, int32_t outputCode, ClsNewModara& front) {
-  // Unicode text (UTF-8) goes through the engine as ISCII; a chunk of it ends where a character ends.
+  // The value goes through the front whole. The front itself cuts a long text only where a line or a word ends;
+  // chunks of a fixed length, each converted by itself, parted letters from their signs at every seam and
+  // garbled a long value that converts well as one text.
+  if (source.FieldSize(sourceField) == 0) return;
   const bool unicodeIn = inputCode == detail::kCodeUnicode, unicodeOut = outputCode == detail::kCodeUnicode;
-  const int64_t n = source.FieldSize(sourceField);
-  for (int64_t offset = 0; offset < n;) {
-    std::string chunk = source.GetChunk(sourceField, offset, kChunk);
-    if (unicodeIn && offset + static_cast<int64_t>(chunk.size()) < n) {
-      const std::string next = source.GetChunk(sourceField, offset + static_cast<int64_t>(chunk.size()), 1);
-      if (!next.empty() && continuesCharacter(next[0])) {
-        size_t end = chunk.size();
-        while (end > 0 && continuesCharacter(chunk[end - 1])) --end;
-        if (end > 0) chunk.resize(end - 1);
-      }
-    }
-    if (chunk.empty()) chunk = source.GetChunk(sourceField, offset, kChunk);  // not UTF-8: fromUtf8 says so
-    offset += static_cast<int64_t>(chunk.size());
-    const std::string bytes = unicodeIn ? detail::isciiFromUtf8(chunk) : chunk;
-    const std::string text = front.RemoveEngMark(
-        front.ConvertCode(bytes, unicodeIn ? kCodeIscii : inputCode, unicodeOut ? kCodeIscii : outputCode));
-    target.AppendChunk(targetField, unicodeOut ? detail::utf8FromIscii(text) : text);
-  }
+  const std::string value = source.FieldValue(sourceField).text();
+  // Unicode text (UTF-8) goes through the engine as ISCII.
+  const std::string text = front.RemoveEngMark(front.ConvertCode(unicodeIn ? detail::isciiFromUtf8(value) : value,
+                                                                 unicodeIn ? kCodeIscii : inputCode,
+                                                                 unicodeOut ? kCodeIscii : outputCode));
+  target.AppendChunk(targetField, unicodeOut ? detail::utf8FromIscii(text) : text);
 }
 
 namespace {
@@ -299,6 +301,7 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
       } catch (const std::exception& e) {
         // A record that cannot be saved ends the run as a failure; the records saved before it are kept.
         report("convfor_lumbo", numberOf(e));
+        say("record " + std::to_string(i) + " could not be saved: " + reasonOf(e));
         try {
           dst.Close();
         } catch (...) {
@@ -309,9 +312,14 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
     src.Close();
     dst.Close();
     // Values that could not be stored are not lost in silence: the run says so once.
-    if (skipped) report("convfor_lumbo", firstSkipped);
+    if (skipped) {
+      report("convfor_lumbo", firstSkipped);
+      say(std::to_string(skipped) + " values could not be stored in the output table (error " +
+          std::to_string(firstSkipped) + " first)");
+    }
     return true;
   } catch (const std::exception& e) {
+    say(reasonOf(e));
     if (stage == 12) {
       report("Karvelo", numberOf(e));
       report("convfor_lumbo", numberOf(e));
@@ -325,24 +333,138 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
 
 }  // namespace
 
+namespace {
+
+// Where an Access output is written. An existing database file takes the new table where it stands. A new
+// database, and one that the output's name reaches through a symbolic link, are written under a temporary name
+// beside it (the link's database copied there first) and put in place when the run ends: so a link is replaced,
+// never written through, and a run that fails leaves no database of its own behind.
+// A hidden name beside `file` for writing it: ".<name>.<random>.tmp".
+fs::path tempBeside(const fs::path& file) {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  char tag[17];
+  snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
+  return file.parent_path() / ("." + file.filename().string() + "." + tag + ".tmp");
+}
+
+struct AccessOutput {
+  fs::path named;  // the output database as named
+  fs::path work;   // empty: written where it stands
+  bool fresh = false;
+
+  bool prepare(const std::string& database) {
+    named = resolveNoCase(database);
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(named, ec);
+    if (fs::is_symlink(link)) {
+      work = tempBeside(named);
+      fresh = !fs::exists(named, ec);
+      if (!fresh && !fs::copy_file(named, work, ec)) {
+        say("the output database '" + database + "' (a link) could not be copied to be replaced: " + ec.message());
+        fs::remove(work, ec);
+        return false;
+      }
+    } else if (!fs::exists(link)) {
+      work = tempBeside(named);
+      fresh = true;
+    }
+    return true;
+  }
+  // Puts the work file in place, or removes it.
+  bool finish(bool keep) {
+    if (work.empty()) return true;
+    std::error_code ec;
+    if (keep && fs::exists(work, ec)) {
+      fs::rename(work, named, ec);
+      if (!ec) return true;
+      say("the output database could not be put in place as '" + named.string() + "': " + ec.message());
+    }
+    fs::remove(work, ec);
+    fs::remove(fs::path(work.string() + "-journal"), ec);
+    return !keep;
+  }
+};
+
+// The output descriptor names the work file while the records are written, and its own name again afterwards.
+class WorkName {
+ public:
+  WorkName(CFileInfo& op, const fs::path& work) : op_(op), named_(op.FileDatabase()) {
+    if (!work.empty()) op_.setFileDatabase(work.string());
+  }
+  ~WorkName() { op_.setFileDatabase(named_); }
+  WorkName(const WorkName&) = delete;
+  WorkName& operator=(const WorkName&) = delete;
+
+ private:
+  CFileInfo& op_;
+  std::string named_;
+};
+
+}  // namespace
+
 ConvertResult ConvertDatabase(CFormatConv& conv) {
+  TranscoderModule& m = conv.module();
+  CFileInfo& ip = conv.FileIp();
+  CFileInfo& op = conv.FileOp();
+  // Two runs into one table of a database take turns: the second waits for the first, and after a while gives
+  // up saying so; neither adds records to the other's table.
+  // (An output folder that is not there fails the run further on, as it always did.)
+  std::error_code ec;
+  const bool access = Connect::parse(accessBlank(op.ConnectStr())).kind == Connect::Access &&
+                      fs::is_directory(fs::absolute(resolveNoCase(op.FileDatabase()), ec).parent_path(), ec);
+  TableHold hold;
+  AccessOutput output;
+  if (access) {
+    m.stopFlag = false;
+    try {
+      hold = HoldTable(op.FileDatabase(), op.TableName(), m.otherRunWait, [&] {
+        if (m.pump) m.pump();
+        return m.stopFlag.load();
+      });
+    } catch (const TableError& e) {
+      say(std::string(e.what()) + ". Nothing was converted.");
+      return {};
+    }
+    if (!hold.Held()) return false;
+    // A link that leads to the input table itself is refused as that table named directly is.
+    if (fs::is_symlink(fs::symlink_status(resolveNoCase(op.FileDatabase()), ec)) &&
+        SameTable(ip.FileDatabase(), ip.TableName(), ip.ConnectStr(), op.FileDatabase(), op.TableName(),
+                  op.ConnectStr())) {
+      m.messageBox("msg035");
+      return false;
+    }
+    if (!output.prepare(op.FileDatabase())) return {};
+  }
+
   // An earlier output table of the same name is kept aside while the new one is written. A run that ends in
   // anything but success (a record that cannot be saved, a full disk, a value that cannot be converted, Stop)
   // puts it back, so a partial table never takes the place of a whole one; a run with no earlier table keeps
   // the records it saved.
   TableAside earlier;
-  const ConvertResult result = convertRecords(conv, earlier);
-  if (earlier.empty()) return result;
-  const bool succeeded = std::holds_alternative<bool>(result) && std::get<bool>(result);
-  try {
-    Database out = Workspace::OpenDatabase(conv.FileOp().FileDatabase(), false, false,
-                                           accessBlank(conv.FileOp().ConnectStr()));
-    if (succeeded) out.ForgetTableAside(earlier);
-    else out.PutTableBack(earlier);
-  } catch (const TableError& e) {
-    // The earlier table stays kept under its hidden name; the report says the output is not as it was.
-    conv.module().errors().ReportError("convfor_lumbo", e.number());
+  ConvertResult result;
+  {
+    WorkName work(op, output.work);
+    result = convertRecords(conv, earlier);
+    const bool succeeded = std::holds_alternative<bool>(result) && std::get<bool>(result);
+    if (!earlier.empty()) {
+      try {
+        Database out = Workspace::OpenDatabase(op.FileDatabase(), false, false, accessBlank(op.ConnectStr()));
+        if (succeeded) out.ForgetTableAside(earlier);
+        else out.PutTableBack(earlier);
+      } catch (const TableError& e) {
+        // The earlier table stays kept under its hidden name; the report says the output is not as it was.
+        m.errors().ReportError("convfor_lumbo", e.number());
+        say(std::string("the earlier output table could not be put back: ") + e.what());
+      }
+    }
   }
+  // A database of the run's own is put in place when the run ends well or is stopped, or when it holds records
+  // saved before a failure; a failure before any record leaves no database behind, and the link it would have
+  // replaced stays as it was.
+  const bool succeeded = std::holds_alternative<bool>(result) && std::get<bool>(result);
+  const bool keep = succeeded || (std::holds_alternative<bool>(result) && m.stopFlag) ||
+                    (output.fresh && conv.tableCounts.records > 0);
+  if (!output.finish(keep)) return {};
   return result;
 }
 

@@ -11,8 +11,9 @@
 
 namespace karvelo::tableroad {
 
-// Appends the source's memo value to the target in chunks of 32768, each chunk converted by itself.
+// Appends the source's memo value to the target in chunks of 32768.
 void CopyLongValue(const tables::Recordset& source, int sourceField, tables::Recordset& target, int targetField);
+// Appends the source's memo value to the target converted from one font code to the other, as one text.
 void ConvertLongValue(const tables::Recordset& source, int sourceField, tables::Recordset& target, int targetField,
                       int32_t inputCode, int32_t outputCode, ClsNewModara& front);
 

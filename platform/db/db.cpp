@@ -231,6 +231,11 @@ struct Link {
 // ---------------------------------------------------------------------------------------------------------
 // Value
 
+void Value::appendText(std::string_view bytes) {
+  if (!isText()) v_ = text();
+  std::get<std::string>(v_).append(bytes);
+}
+
 std::string Value::text() const {
   if (auto* s = std::get_if<std::string>(&v_)) return *s;
   if (auto* i = std::get_if<int64_t>(&v_)) return std::to_string(*i);

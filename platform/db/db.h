@@ -97,6 +97,9 @@ class Value {
   std::string text() const;
   // The value as a whole number: nothing for Null and for text that is not a whole number.
   std::optional<int64_t> integer() const;
+  // Adds bytes to the end of the value's text where it stands (a Null or a number becomes its text first), so a
+  // long value written in pieces costs its length once.
+  void appendText(std::string_view bytes);
 
   const std::variant<std::monostate, int64_t, double, std::string>& raw() const { return v_; }
   bool operator==(const Value&) const = default;

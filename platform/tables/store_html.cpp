@@ -28,6 +28,9 @@ struct DocFree {
 };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
+// How deep libxml2's parser follows nested elements (its xmlParserMaxDepth without XML_PARSE_HUGE).
+constexpr int kDeepestHtml = 256;
+
 bool named(const xmlNode* n, const char* name) {
   return n && n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
@@ -40,16 +43,40 @@ Doc parse(const fs::path& file) {
   if (!probe && head.empty() && !fs::exists(file)) fail(kFileNotFound, "could not find file '" + file.string() + "'");
   // A page that does not name its character set is taken as Windows-1252, the system's ANSI code page.
   const bool namesCharset = upper(head).find("CHARSET") != std::string::npos;
-  Doc doc(htmlReadFile(file.c_str(), namesCharset ? nullptr : "windows-1252",
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> context(htmlNewParserCtxt(), htmlFreeParserCtxt);
+  if (!context) fail(kUnrecognisedFormat, "'" + file.string() + "' cannot be read as HTML");
+  Doc doc(htmlCtxtReadFile(context.get(), file.c_str(), namesCharset ? nullptr : "windows-1252",
+                           HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
   if (!doc) fail(kUnrecognisedFormat, "'" + file.string() + "' cannot be read as HTML");
+  // The parser recovers from the usual faults of a page and reads on; the faults it cannot recover from stop it
+  // where they stand, and the rest of the page would be lost without a word. Elements nested deeper than the
+  // parser follows (tables in tables in tables ...) are the one a page can carry.
+  if (context->disableSAX) {
+    const xmlError* e = xmlCtxtGetLastError(context.get());
+    const std::string reason = e && e->message ? e->message : "";
+    if (reason.find("depth") != std::string::npos) {
+      fail(kUnrecognisedFormat, "'" + file.string() + "' nests its elements (tables inside tables) more than " +
+                                    std::to_string(kDeepestHtml) +
+                                    " levels deep, deeper than the reader follows; the text inside them cannot be "
+                                    "read, so the page is refused");
+    }
+    fail(kUnrecognisedFormat, "'" + file.string() + "' cannot be read to its end: " +
+                                  reason.substr(0, reason.find_last_not_of('\n') + 1));
+  }
   return doc;
 }
 
-void collectTables(xmlNode* n, std::vector<xmlNode*>& out) {
-  for (; n; n = n->next) {
+// Every table of the page in document order, nested tables too, found by walking the tree without recursion.
+void collectTables(xmlNode* root, std::vector<xmlNode*>& out) {
+  for (xmlNode* n = root; n;) {
     if (named(n, "table")) out.push_back(n);
-    if (n->children) collectTables(n->children, out);  // nested tables are tables too
+    if (n->children) {
+      n = n->children;
+      continue;
+    }
+    while (n && n != root && !n->next) n = n->parent;
+    if (!n || n == root) break;
+    n = n->next;
   }
 }
 

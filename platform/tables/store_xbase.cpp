@@ -47,7 +47,12 @@ Dbf openDbf(const fs::path& file, const char* access) {
 uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint32_t be32(const unsigned char* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-// What the header promises, checked against the file: the number of records the file really holds.
+// A Visual FoxPro header holds a 263-byte link to its database container after the field descriptions.
+constexpr uint32_t kLongestHeaderTail = 263;
+
+// What the header promises, checked against the file: the number of records the file really holds. A header
+// whose length does not agree with its field descriptions (records would be read from inside the descriptions,
+// or from past the first record) or whose fields are longer than its records is refused.
 int64_t checkedRecordCount(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   unsigned char h[32] = {};
@@ -60,14 +65,25 @@ int64_t checkedRecordCount(const fs::path& file) {
   if (headerLength < 33 || recordLength < 1 || headerLength > size) {
     fail(kUnrecognisedFormat, "'" + file.string() + "' has a damaged header");
   }
-  // The field descriptors must fit the header and the record.
-  uint32_t widths = 1;
-  for (uint32_t at = 32; at + 32 <= headerLength; at += 32) {
-    unsigned char d[32];
+  // The field descriptions run from byte 32 to the terminator (0x0D), which must lie inside the header, and the
+  // header may hold no more after it than a Visual FoxPro header does.
+  uint32_t widths = 1, fields = 0, end = 0;
+  for (uint32_t at = 32; at < headerLength; at += 32) {
+    unsigned char d[32] = {};
     in.seekg(at);
-    if (!in.read(reinterpret_cast<char*>(d), 32)) break;
-    if (d[0] == 0x0D) break;
+    in.read(reinterpret_cast<char*>(d), std::min<std::streamsize>(32, headerLength - at));
+    if (d[0] == 0x0D) {
+      end = at + 1;
+      break;
+    }
+    if (at + 32 > headerLength) break;
     widths += d[16];
+    ++fields;
+  }
+  if (end == 0 || fields == 0 || headerLength > end + kLongestHeaderTail) {
+    fail(kUnrecognisedFormat, "'" + file.string() + "' has a damaged header: its length (" +
+                                  std::to_string(headerLength) + " bytes) does not agree with its " +
+                                  std::to_string(fields) + " field descriptions");
   }
   if (widths > recordLength) fail(kUnrecognisedFormat, "'" + file.string() + "' has fields longer than its records");
   return std::min<uint64_t>(records, (size - headerLength) / recordLength);
@@ -85,31 +101,49 @@ fs::path memoFileOf(const fs::path& dbf, bool create, bool foxPro) {
   return create ? folder / (stem + (foxPro ? ".fpt" : ".dbt")) : fs::path{};
 }
 
-std::string readMemo(std::ifstream& memo, bool fpt, uint32_t blockSize, uint64_t block) {
+// A memo value as its block holds it. A block past the end of the memo file, or one that claims more bytes
+// than the file holds after it (4 GB in a file of a few hundred bytes), is refused before anything is read: the
+// value could not be read whole, and a claim is never taken as a size to allocate.
+std::string readMemo(std::ifstream& memo, const fs::path& memoFile, uint64_t memoSize, bool fpt, uint32_t blockSize,
+                     uint64_t block) {
   if (block == 0) return {};
+  auto damaged = [&](const std::string& what) {
+    fail(kUnrecognisedFormat, "the memo file '" + memoFile.string() + "' is damaged: " + what);
+  };
+  if (memoSize == 0 || block > (memoSize - 1) / blockSize) {
+    damaged("block " + std::to_string(block) + " lies past its end");
+  }
+  const uint64_t start = block * blockSize, left = memoSize - start;
   memo.clear();
-  memo.seekg(static_cast<std::streamoff>(block * blockSize));
-  unsigned char head[8];
-  if (!memo.read(reinterpret_cast<char*>(head), 8)) return {};
-  if (fpt) {
-    std::string data(be32(head + 4), '\0');
-    memo.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<size_t>(memo.gcount()));
+  memo.seekg(static_cast<std::streamoff>(start));
+  unsigned char head[8] = {};
+  const bool headed = left >= 8 && memo.read(reinterpret_cast<char*>(head), 8) &&
+                      (fpt || (head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00));
+  if (fpt && !headed) damaged("block " + std::to_string(block) + " is cut short");
+  if (headed) {
+    // FoxPro: type and length (big-endian) of the text after the 8 bytes; dBASE IV: the length with them.
+    const uint64_t length = fpt ? be32(head + 4) : std::max<uint32_t>(le32(head + 4), 8) - 8;
+    if (length > left - 8) {
+      damaged("block " + std::to_string(block) + " claims " + std::to_string(length) + " bytes and the file holds " +
+              std::to_string(left - 8) + " after it");
+    }
+    std::string data(static_cast<size_t>(length), '\0');
+    if (!memo.read(data.data(), static_cast<std::streamsize>(data.size()))) {
+      damaged("block " + std::to_string(block) + " cannot be read");
+    }
     return data;
   }
-  if (head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {  // dBASE IV block
-    uint32_t length = le32(head + 4);
-    std::string data(length >= 8 ? length - 8 : 0, '\0');
-    memo.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<size_t>(memo.gcount()));
-    return data;
+  // dBASE III: the text runs to the first end-of-file mark, or to the end of the file.
+  memo.clear();
+  memo.seekg(static_cast<std::streamoff>(start));
+  std::string data;
+  char buffer[8192];
+  while (memo.read(buffer, sizeof buffer) || memo.gcount() > 0) {
+    const std::string_view piece(buffer, static_cast<size_t>(memo.gcount()));
+    const size_t mark = piece.find('\x1A');
+    data.append(piece.substr(0, mark));
+    if (mark != std::string_view::npos) break;
   }
-  // dBASE III: the text runs to the first end-of-file mark.
-  std::string data(reinterpret_cast<char*>(head), 8);
-  char c;
-  size_t mark = data.find('\x1A');
-  if (mark != std::string::npos) return data.substr(0, mark);
-  while (memo.get(c) && c != '\x1A') data += c;
   return data;
 }
 
@@ -145,6 +179,9 @@ class XbaseCursor : public Cursor {
     if (hasMemo_) {
       fs::path m = memoFileOf(file, false, false);
       if (!m.empty()) {
+        memoFile_ = m;
+        std::error_code ec;
+        memoSize_ = fs::file_size(m, ec);
         memo_.open(m, std::ios::binary);
         fpt_ = sameNoCase(m.extension().string(), ".fpt");
         unsigned char head[32] = {};
@@ -190,7 +227,7 @@ class XbaseCursor : public Cursor {
           case dbMemo:
             if (memo_.is_open()) {
               uint64_t block = std::strtoull(s.c_str(), nullptr, 10);
-              row[i] = Value(readMemo(memo_, fpt_, blockSize_, block));
+              row[i] = Value(readMemo(memo_, memoFile_, memoSize_, fpt_, blockSize_, block));
             }
             break;
           default:
@@ -210,6 +247,8 @@ class XbaseCursor : public Cursor {
   std::vector<Field> fields_;
   bool hasMemo_ = false;
   std::ifstream memo_;
+  fs::path memoFile_;
+  uint64_t memoSize_ = 0;
   bool fpt_ = false;
   uint32_t blockSize_ = 512;
 };

@@ -279,13 +279,20 @@ const Value& Recordset::FieldValue(int index) const { return impl_->value(index)
 
 int64_t Recordset::FieldSize(int index) const {
   const Value& v = impl_->value(index);
+  if (auto* t = std::get_if<std::string>(&v.raw())) return static_cast<int64_t>(t->size());
   return v.isNull() ? 0 : static_cast<int64_t>(v.text().size());
 }
 
 std::string Recordset::GetChunk(int index, int64_t offset, int64_t length) const {
   const Value& v = impl_->value(index);
   if (v.isNull() || offset < 0 || length <= 0) return {};
-  std::string t = v.text();
+  // A long value is read piece by piece: each piece is cut from the value where it stands, never from a copy
+  // of the whole, so reading a value costs its length once.
+  if (auto* t = std::get_if<std::string>(&v.raw())) {
+    if (offset >= static_cast<int64_t>(t->size())) return {};
+    return t->substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+  }
+  const std::string t = v.text();
   if (offset >= static_cast<int64_t>(t.size())) return {};
   return t.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
 }
@@ -316,8 +323,9 @@ void Recordset::SetField(int index, Value value) {
 void Recordset::AppendChunk(int index, std::string_view bytes) {
   impl_->checkIndex(index);
   if (!impl_->adding) fail(kUpdateWithoutAddNew, "update or cancel update without add new or edit");
-  Value& v = impl_->pending[index];
-  v = Value(v.text() + std::string(bytes));
+  // The pieces of a long value grow it where it stands: a copy of the whole for every piece would make writing
+  // a long value cost the square of its length.
+  impl_->pending[index].appendText(bytes);
 }
 
 void Recordset::Update() {

@@ -30,8 +30,10 @@
 // Failures throw TableError with the Jet error number the callers branch on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -210,6 +212,36 @@ class Workspace {
   // and not needed (text is stored as Unicode).
   static Database CreateDatabase(const std::string& name, const std::string& locale);
 };
+
+// A hold on one table of a database file for writing, which every process and thread writing through this layer
+// respects: two runs into the same table take turns, so neither adds its records to the other's table. It lives
+// in a lock file beside the database (".<name>.lock", removed by the last holder) and ends when it is destroyed or
+// released.
+class TableHold {
+ public:
+  TableHold() = default;
+  TableHold(TableHold&&) noexcept;
+  TableHold& operator=(TableHold&&) noexcept;
+  TableHold(const TableHold&) = delete;
+  TableHold& operator=(const TableHold&) = delete;
+  ~TableHold();
+  bool Held() const { return fd_ >= 0; }
+  void Release();
+  // The lock file of a database file.
+  static std::filesystem::path LockFileOf(const std::filesystem::path& database);
+
+ private:
+  friend TableHold HoldTable(const std::filesystem::path&, std::string_view, std::chrono::milliseconds,
+                             const std::function<bool()>&);
+  int fd_ = -1;
+  std::filesystem::path lockFile_;
+};
+
+// Takes the hold on `table` (its name without regard to case) of the database file `database`, which need not
+// exist yet. While another run holds it, waits up to `wait` and then fails with 3050 (kLocked), naming the table;
+// a hold that `stopped` ends while waiting is returned not held. 75 when the lock file cannot be made.
+TableHold HoldTable(const std::filesystem::path& database, std::string_view table, std::chrono::milliseconds wait,
+                    const std::function<bool()>& stopped = {});
 
 // True when the connect string is one the layer serves (false for Lotus and the document tags).
 bool IsTableConnect(std::string_view connect);

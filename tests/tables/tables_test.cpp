@@ -3,9 +3,11 @@
 // no table); and real programs reading what the layer writes (sqlite3, LibreOffice) and the layer reading what
 // LibreOffice writes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +290,194 @@ TEST_F(Tables, ADbaseHeaderThatLies) {
     EXPECT_EQ(e.number(), kUnrecognisedFormat);
   }
   EXPECT_EQ(readFile(dir / "lying.dbf"), lying);  // an input is never written
+}
+
+// A dBASE header whose length does not agree with its field descriptions is refused with a message that says so:
+// the records would be read from inside the descriptions or from past where they begin. A header that holds a
+// Visual FoxPro tail after its descriptions reads as it always did.
+TEST_F(Tables, ADbaseHeaderWhoseLengthDisagreesWithItsFields) {
+  {
+    Database d = Workspace::OpenDatabase(dir.string(), false, false, "dBASE III;");
+    TableDef t = Database::CreateTableDef("people");
+    t.CreateField("NAME", dbText, 10);
+    t.CreateField("CITY", dbText, 8);
+    d.AppendTableDef(t);
+    Recordset rs = d.OpenRecordset("people");
+    for (const char* n : {"one", "two"}) {
+      rs.AddNew();
+      rs.SetField(0, Value(n));
+      rs.SetField(1, Value("Pune"));
+      rs.Update();
+    }
+  }
+  const std::string good = readFile(dir / "people.dbf");
+  ASSERT_EQ(static_cast<unsigned char>(good[96]), 0x0D);  // two descriptions, then the terminator
+  auto withHeaderLength = [](std::string bytes, unsigned length) {
+    bytes[8] = static_cast<char>(length & 0xff), bytes[9] = static_cast<char>(length >> 8);
+    return bytes;
+  };
+  auto withTail = [&](size_t tail) {
+    std::string bytes = withHeaderLength(good, static_cast<unsigned>(97 + tail));
+    return bytes.insert(97, std::string(tail, '\0'));
+  };
+  struct Case {
+    const char* table;
+    std::string bytes;
+    bool readable;
+  };
+  std::string unterminated = good;
+  unterminated[96] = ' ';
+  const Case cases[] = {
+      {"onefield", withHeaderLength(good, 65), false},     // the length of one description, two there
+      {"unterminated", unterminated, false},               // the descriptions run to the header's end
+      {"padded", withTail(300), false},                    // more after the descriptions than any header holds
+      {"foxtail", withTail(263), true},                    // a Visual FoxPro header's link to its container
+  };
+  for (const Case& c : cases) writeFile(dir / (std::string(c.table) + ".dbf"), c.bytes);
+  Database d = Workspace::OpenDatabase(dir.string(), false, true, "dBASE III;");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    if (c.readable) {
+      Recordset rs = d.OpenRecordset(c.table);
+      EXPECT_EQ(rs.RecordCount(), 2);
+      EXPECT_EQ(rs.FieldValue(0).text(), "one");
+      EXPECT_EQ(rs.FieldValue(1).text(), "Pune");
+      continue;
+    }
+    try {
+      d.OpenRecordset(c.table);
+      FAIL() << "read";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.number(), kUnrecognisedFormat);
+      EXPECT_NE(std::string(e.what()).find("does not agree with its"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A memo block that claims more bytes than its memo file holds (4 GB in a file of a few hundred bytes), or that
+// lies past the file's end, is refused with a message naming the file, before anything is allocated for it; a
+// value is never cut short or read as empty in silence.
+TEST_F(Tables, AMemoBlockThatClaimsMoreThanItsFileHoldsIsRefused) {
+  struct Case {
+    const char* label;
+    const char* connect;
+    const char* memoFile;
+    size_t at;             // where the bytes go in the memo file
+    std::string bytes;     // "" cuts the file there instead
+    const char* says;
+  };
+  const Case cases[] = {
+      {"foxpro_4gb", "FoxPro 2.6;", "notes.fpt", 512 + 4, "\xff\xff\xff\xf0", "claims 4294967280 bytes"},
+      {"dbase4_4gb", "dBASE IV;", "notes.dbt", 512, std::string("\xff\xff\x08\x00\xf0\xff\xff\xff", 8),
+       "claims 4294967272 bytes"},  // the length counts the block's 8 bytes of its own
+      {"foxpro_cut", "FoxPro 2.6;", "notes.fpt", 520, "", "claims 5 bytes"},
+      {"past_end", "dBASE IV;", "notes.dbt", 512, "", "past its end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = dir / c.label;
+    fs::create_directories(folder);
+    {
+      Database d = Workspace::OpenDatabase(folder.string(), false, false, c.connect);
+      TableDef t = Database::CreateTableDef("notes");
+      t.CreateField("NOTE", dbMemo);
+      d.AppendTableDef(t);
+      Recordset rs = d.OpenRecordset("notes");
+      rs.AddNew();
+      rs.AppendChunk(0, "hello");
+      rs.Update();
+    }
+    std::string memo = readFile(folder / c.memoFile);
+    ASSERT_GT(memo.size(), c.at);
+    if (c.bytes.empty()) memo.resize(c.at);
+    else memo.replace(c.at, c.bytes.size(), c.bytes);
+    writeFile(folder / c.memoFile, memo);
+    Database d = Workspace::OpenDatabase(folder.string(), false, true, c.connect);
+    try {
+      d.OpenRecordset("notes");
+      FAIL() << "read";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.number(), kUnrecognisedFormat);
+      EXPECT_NE(std::string(e.what()).find(c.memoFile), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Tables nested inside tables deeper than the HTML reader follows (its parser stops at 256 levels) make the page
+// refused with a message that says so, never a page read short of the text inside them; a page nested less
+// deeply gives every one of its tables, the innermost with its text.
+TEST_F(Tables, HtmlTablesNestedDeeperThanTheReaderFollowsSaySo) {
+  auto page = [](int depth) {
+    std::string s = "<html><body><table><tr><td>first</td></tr></table>";
+    for (int i = 0; i < depth; ++i) s += "<table><tr><td>";
+    s += "deep text";
+    for (int i = 0; i < depth; ++i) s += "</td></tr></table>";
+    return s + "<table><tr><td>last</td></tr></table></body></html>";
+  };
+  writeFile(dir / "deep.htm", page(100));
+  writeFile(dir / "nested.htm", page(40));
+  try {
+    Workspace::OpenDatabase((dir / "deep.htm").string(), false, true, "HTML Import;").TableNames();
+    FAIL() << "read";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.number(), kUnrecognisedFormat);
+    EXPECT_NE(std::string(e.what()).find("deeper than the reader follows"), std::string::npos) << e.what();
+  }
+  Database d = Workspace::OpenDatabase((dir / "nested.htm").string(), false, true, "HTML Import;");
+  ASSERT_EQ(d.TableNames().size(), 42u);
+  EXPECT_EQ(d.OpenRecordset("Table1").FieldValue(0).text(), "first");
+  EXPECT_EQ(d.OpenRecordset("Table41").FieldValue(0).text(), "deep text");
+  EXPECT_EQ(d.OpenRecordset("Table42").FieldValue(0).text(), "last");
+}
+
+// Two runs writing one table of a database take turns: the hold on a table (its name without regard to case)
+// keeps out a second hold from this process or another one until it is released, after a wait that ends in
+// 3050 naming the table or in a stop; other tables of the same database are held side by side; the lock file
+// goes with the last hold.
+TEST_F(Tables, HoldsOnOneTableTakeTurns) {
+  using namespace std::chrono_literals;
+  const fs::path db = dir / "out.mdb";  // it need not exist yet
+  const fs::path lockFile = TableHold::LockFileOf(db);
+  EXPECT_EQ(lockFile, fs::canonical(dir) / ".out.mdb.lock");
+  TableHold first = HoldTable(db, "Out", 0ms);
+  ASSERT_TRUE(first.Held());
+  EXPECT_TRUE(fs::exists(lockFile));
+  try {
+    HoldTable(db, "OUT", 100ms);
+    FAIL() << "held twice";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.number(), kLocked);
+    EXPECT_NE(std::string(e.what()).find("'OUT'"), std::string::npos) << e.what();
+  }
+  TableHold other = HoldTable(db, "Other", 0ms);
+  EXPECT_TRUE(other.Held());
+  int asked = 0;
+  EXPECT_FALSE(HoldTable(db, "out", 10s, [&] { return ++asked == 3; }).Held());
+  EXPECT_EQ(asked, 3);
+
+  // Another process: 0 when it got the hold, 1 when it was refused.
+  auto inChild = [&] {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      try {
+        _exit(HoldTable(db, "Out", 0ms).Held() ? 0 : 2);
+      } catch (const TableError& e) {
+        _exit(e.number() == kLocked ? 1 : 3);
+      }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(inChild(), 1);
+  first.Release();
+  EXPECT_EQ(inChild(), 0);
+  EXPECT_TRUE(fs::exists(lockFile));  // the other table is still held
+  other.Release();
+  EXPECT_FALSE(fs::exists(lockFile));
+  EXPECT_TRUE(HoldTable(db, "Out", 0ms).Held());
 }
 
 TEST_F(Tables, ADbaseTableIsFoundByItsShortName) {

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <fstream>
 #include <regex>
 
 #include "cp1252.h"
+#include "failure.h"
 #include "fakes.h"
 #include "fixture.h"
 #include "iscii_unicode.h"
@@ -106,8 +108,8 @@ class DbRoad : public TranscoderTest {
   fakes::Engine engine;
 };
 
-// Marked text and memo fields go through the front (the memo in chunks of 32768, each by itself, the text cut
-// to the output field), every other field is copied; a marked Null text field becomes one blank.
+// Marked text and memo fields go through the front (the memo as one text, however long; the text cut to the
+// output field), every other field is copied; a marked Null text field becomes one blank.
 TEST_F(DbRoad, AccessTableConvertsMarkedFieldsAndCopiesTheRest) {
   const std::string memo(70000, 'm');
   makeTable((dir / "in.mdb").string(), "", "Books",
@@ -132,11 +134,8 @@ TEST_F(DbRoad, AccessTableConvertsMarkedFieldsAndCopiesTheRest) {
   auto rows = readTable((dir / "out.mdb").string(), "", "Converted");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0].text(), mark("ka"));
-  // Each chunk of 32768 goes through the front by itself.
-  std::string expected;
-  for (size_t at = 0; at < memo.size(); at += 32768) {
-    expected += module->front().RemoveEngMark(module->front().ConvertCode(memo.substr(at, 32768), kSl30, kSuchi));
-  }
+  // The memo converts as the whole text converts: no seam every 32768 bytes.
+  const std::string expected = module->front().RemoveEngMark(module->front().ConvertCode(memo, kSl30, kSuchi));
   EXPECT_TRUE(rows[0][1].text() == expected) << "the memo differs";
   EXPECT_EQ(rows[0][2].text(), "12");
   EXPECT_EQ(rows[0][3].text(), "Pune");
@@ -477,6 +476,61 @@ TEST_F(MarathiTable, LegacyFontRecordsToIsciiReadBySqlite3) {
             "3|सह्याद्रीच्या डोंगररांगांमध्ये अनेक किल्ले आहेत; शिवाजी महाराजांनी त्यांपैकी अनेक किल्ले जिंकले.\n");
 }
 
+// A memo of some 110 KB of Marathi in DVBW-TT Surekh (the sample lines over and over) whose 32 KB seams fall
+// inside words, where cutting the text changes its conversion: it converts into ISCII as the whole text does
+// and reads as the Marathi it holds.
+TEST_F(MarathiTable, ALongMemoConvertsWholeAcrossItsSeams) {
+  const fs::path data = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
+  std::vector<std::string> dvbw, utf8;
+  {
+    std::ifstream a(data / "marathi.dvbw.txt", std::ios::binary), b(data / "marathi.utf8.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(a, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) dvbw.push_back(line);
+    }
+    while (std::getline(b, line)) {
+      if (!line.empty()) utf8.push_back(line);
+    }
+  }
+  ASSERT_EQ(dvbw.size(), utf8.size());
+  std::string legacy, unicode;
+  while (legacy.size() < 110000) {
+    for (size_t i = 0; i < dvbw.size(); ++i) {
+      legacy += dvbw[i] + "\r\n";
+      unicode += utf8[i] + "\r\n";
+    }
+  }
+  // Blanks in front move the text so that its first seam falls inside a word where a cut changes the
+  // conversion.
+  karvelo::ClsNewModara& front = module->front();
+  auto convert = [&](const std::string& t) { return front.RemoveEngMark(front.ConvertCode(t, 1500104, 1000105)); };
+  size_t pad = 0;
+  for (size_t at = 32768; at > 32000; --at) {
+    const size_t begin = legacy.find_last_of(" \r\n", at - 1) + 1, end = legacy.find_first_of(" \r\n", at);
+    if (begin >= at || end == std::string::npos) continue;
+    const std::string word = legacy.substr(begin, end - begin), cut = legacy.substr(begin, at - begin);
+    if (convert(cut) + convert(word.substr(cut.size())) != convert(word)) {
+      pad = 32768 - at;
+      break;
+    }
+  }
+  ASSERT_GT(pad, 0u) << "no seam found where a cut changes the conversion";
+  legacy.insert(0, pad, ' ');
+  unicode.insert(0, pad, ' ');
+  makeTable((dir / "in.mdb").string(), "", "Notes", {{"Text", dbMemo, 0}, {"No", dbLong, 4}},
+            {{Value(legacy), Value(1)}});
+  module->fieldConvert[0] = true;
+  sides("", dir / "in.mdb", 1500104, "", dir / "out.mdb", 1000105);
+  conv->FileIp().setTableName("Notes");
+  conv->FileOp().setTableName("Notes");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  auto out = readTable((dir / "out.mdb").string(), "", "Notes");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0][0].text() == convert(legacy)) << "the memo differs from the whole text's conversion";
+  EXPECT_TRUE(karvelo::testsupport::isciiToUtf8(out[0][0].text()) == unicode) << "the memo does not read as Marathi";
+}
+
 // An Access 2000 database file (books.mdb of the table layer's tests, which our own fixture script writes from the
 // published Jet format, its Marathi in DVBW-TT Surekh as our engine writes it; read through mdbtools): the
 // legacy-font title and memo fields become ISCII in a new SQLite database, every other field is copied as it was,
@@ -637,7 +691,8 @@ std::set<std::string> namesIn(const fs::path& folder) {
 
 // A full disk while each kind of table output is written (a file-size limit set in a child process, the
 // "disk" then refusing every write past it): nothing crashes, the run ends false with the disk's error (3026)
-// reported, the earlier output of the same name is there as it was, and no temporary file is left beside it.
+// reported and "the disk is full" said, the earlier output of the same name is there as it was, and no
+// temporary file is left beside it.
 TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
   makeTable((dir / "small.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}},
             {{Value("ka kha"), Value(1)}});
@@ -664,15 +719,19 @@ TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
       const struct rlimit limit = {64 * 1024, 64 * 1024};
       setrlimit(RLIMIT_FSIZE, &limit);
       reporter->errors.clear();
+      karvelo::clearLastFailure();
       tableSides("", dir / "big.mdb", "T", c.connect, folder / c.file, c.table);
       const ConvertResult r = conv->Convert();
       const bool disk = !reporter->errors.empty() && reporter->errors.back() == std::make_pair(std::string("convfor_lumbo"), 3026);
-      _exit(r == ConvertResult(false) ? (disk ? 0 : 3) : r == ConvertResult(true) ? 1 : 2);
+      const auto said = karvelo::lastFailure();
+      const bool full = said && said->text.find("the disk is full") != std::string::npos;
+      _exit(r == ConvertResult(false) ? (disk ? (full ? 0 : 4) : 3) : r == ConvertResult(true) ? 1 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the run crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported True, 2: empty, 3: false without the disk's error";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: reported True, 2: empty, 3: false without the disk's error, 4: the disk's being full not said";
     EXPECT_EQ(namesIn(folder), before) << "a file was left beside the output";
     EXPECT_EQ(readOutput(folder, c), earlier) << "the earlier output was not kept";
   }
@@ -709,6 +768,184 @@ TEST_F(DbRoad, AnEarlierOutputStaysUntilANewOneIsWhole) {
       Database out = Workspace::OpenDatabase((folder / c.file).string(), false, true, c.connect);
       EXPECT_EQ(out.TableNames().size(), 1u) << out.TableNames().back();
     }
+  }
+}
+
+// Two runs into one table of one database take turns. A run finds the table held by another and waits (here
+// the other lets go after three turns of the message loop), then converts.
+TEST_F(DbRoad, ARunWaitsForAnotherRunWritingTheSameTable) {
+  using namespace std::chrono_literals;
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("a")}, {Value("b")}});
+  module->fieldConvert[0] = true;
+  TableHold other = HoldTable(dir / "out.mdb", "Out", 0ms);
+  int waited = 0;
+  onPump = [&] {
+    if (other.Held() && ++waited == 3) other.Release();
+  };
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "Out");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(waited, 3);
+  EXPECT_EQ(readTable((dir / "out.mdb").string(), "", "Out").size(), 2u);
+}
+
+// A run into a table that another run keeps gives up after its wait with a message naming the table: Empty,
+// the earlier output table as it was.
+TEST_F(DbRoad, ARunIntoATableAnotherRunKeepsIsRefusedWithAMessage) {
+  using namespace std::chrono_literals;
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("a")}, {Value("b")}});
+  module->fieldConvert[0] = true;
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "Out");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  const std::string before = readFile(dir / "out.mdb");
+  TableHold other = HoldTable(dir / "out.mdb", "OUT", 0ms);
+  module->otherRunWait = 200ms;
+  karvelo::clearLastFailure();
+  EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+  const auto said = karvelo::lastFailure();
+  ASSERT_TRUE(said.has_value());
+  EXPECT_NE(said->text.find("the table 'Out' of"), std::string::npos) << said->text;
+  EXPECT_NE(said->text.find("is being written by another conversion"), std::string::npos) << said->text;
+  EXPECT_EQ(readFile(dir / "out.mdb"), before);
+}
+
+// Two processes converting the same input into the same SQLite table at once, trial after trial: the table
+// always ends with the input's records once, never twice, and no kept table is left in the database.
+TEST_F(DbRoad, TwoRunsIntoOneTableNeverDoubleItsRecords) {
+  std::vector<std::vector<Value>> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back({Value("ka kha " + std::to_string(i)), Value(i)});
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 40}, {"N", dbLong, 4}}, rows);
+  module->fieldConvert[0] = true;
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "Out");
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE(trial);
+    std::fflush(nullptr);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) _exit(conv->Convert() == ConvertResult(true) ? 0 : 1);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << "a run crashed";
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "a run did not end True";
+    }
+    EXPECT_EQ(readTable((dir / "out.mdb").string(), "", "Out").size(), rows.size());
+    EXPECT_EQ(Workspace::OpenDatabase((dir / "out.mdb").string(), false, true, "").TableNames(),
+              std::vector<std::string>{"Out"});
+  }
+}
+
+// An output that is a symbolic link, for every kind of table output (the Access database too): a failed run
+// leaves the link and what it leads to as they were; a run that ends well replaces the link with a file of its
+// own and never writes through it.
+TEST_F(DbRoad, AnOutputThatIsALinkIsReplacedNeverWrittenThrough) {
+  makeTable((dir / "one.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("earlier")}});
+  makeTable((dir / "four.mdb").string(), "", "T", {{"A", dbText, 20}},
+            {{Value("a")}, {Value("b")}, {Value("c")}, {Value("d")}});
+  makeTable((dir / "bad.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("FAIL at once")}});
+  module->fieldConvert[0] = true;
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  for (const OutputKind& c : kOutputKinds) {
+    SCOPED_TRACE(c.folder);
+    const fs::path elsewhere = dir / (std::string("elsewhere_") + c.folder), folder = dir / c.folder;
+    fs::create_directories(elsewhere);
+    fs::create_directories(folder);
+    tableSides("", dir / "one.mdb", "T", c.connect, elsewhere / c.file, c.table);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    const std::string target = readFile(elsewhere / c.file);
+    fs::create_symlink(elsewhere / c.file, folder / c.file);
+
+    tableSides("", dir / "bad.mdb", "T", c.connect, folder / c.file, c.table);
+    EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+    EXPECT_TRUE(fs::is_symlink(folder / c.file)) << "the link was not left as it was";
+    EXPECT_EQ(readFile(elsewhere / c.file), target) << "written through the link";
+
+    tableSides("", dir / "four.mdb", "T", c.connect, folder / c.file, c.table);
+    ASSERT_EQ(conv->Convert(), ConvertResult(true));
+    EXPECT_FALSE(fs::is_symlink(folder / c.file)) << "the link was not replaced";
+    EXPECT_EQ(readFile(elsewhere / c.file), target) << "written through the link";
+    EXPECT_EQ(readOutput(folder, c).size(), 4u);
+    for (const std::string& name : namesIn(folder)) {
+      EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.find(".kept") == std::string::npos) << name;
+    }
+  }
+}
+
+// A link to the input database itself: its own table is refused as the table named directly is; another table
+// goes into a database of the output's own, and the input is never written.
+TEST_F(DbRoad, AnOutputLinkToTheInputDatabaseNeverWritesTheInput) {
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("a")}});
+  const std::string before = readFile(dir / "in.mdb");
+  fs::create_symlink(dir / "in.mdb", dir / "out.mdb");
+  module->fieldConvert[0] = true;
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "t");
+  EXPECT_EQ(conv->Convert(), ConvertResult(false));
+  EXPECT_EQ(messages, std::vector<std::string>{"msg035"});
+  tableSides("", dir / "in.mdb", "T", "", dir / "out.mdb", "Other");
+  ASSERT_EQ(conv->Convert(), ConvertResult(true));
+  EXPECT_EQ(readFile(dir / "in.mdb"), before);
+  EXPECT_FALSE(fs::is_symlink(dir / "out.mdb"));
+  EXPECT_EQ(readTable((dir / "out.mdb").string(), "", "Other").size(), 1u);
+}
+
+// A run that fails before it saves a record leaves no database of its own behind, and no hidden file beside it.
+TEST_F(DbRoad, AFailedRunLeavesNoNewDatabase) {
+  makeTable((dir / "in.mdb").string(), "", "T", {{"A", dbText, 20}}, {{Value("FAIL at once")}, {Value("x")}});
+  module->fieldConvert[0] = true;
+  karvelo::ui::ScriptedRunner runner;
+  karvelo::ui::RunnerScope scope(runner);
+  fs::create_directories(dir / "out");
+  tableSides("", dir / "in.mdb", "T", "", dir / "out" / "new.mdb", "T");
+  EXPECT_TRUE(karvelo::isEmpty(conv->Convert()));
+  EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{});
+}
+
+// Damaged inputs end the run with their reason said (through the failure hook, besides the error's number in
+// the report): a page nested deeper than the reader follows, a memo block that claims 4 GB, a dBASE header whose
+// length disagrees with its fields. No output database is left behind.
+TEST_F(DbRoad, DamagedInputsFailSayingWhy) {
+  writeFile(dir / "deep.htm", [] {
+    std::string s = "<html><body>";
+    for (int i = 0; i < 100; ++i) s += "<table><tr><td>";
+    return s + "text</body></html>";
+  }());
+  fs::create_directories(dir / "fox");
+  makeTable((dir / "fox").string(), "FoxPro 2.6;", "notes", {{"NOTE", dbMemo, 0}}, {{Value("hello")}});
+  std::string memo = readFile(dir / "fox" / "notes.fpt");
+  memo.replace(516, 4, "\xff\xff\xff\xf0");
+  writeFile(dir / "fox" / "notes.fpt", memo);
+  fs::create_directories(dir / "dbase");
+  makeTable((dir / "dbase").string(), "dBASE III;", "people", {{"NAME", dbText, 10}, {"CITY", dbText, 8}},
+            {{Value("one"), Value("Pune")}});
+  std::string dbf = readFile(dir / "dbase" / "people.dbf");
+  dbf[8] = 65;  // the header's length: one field's worth, two fields there
+  writeFile(dir / "dbase" / "people.dbf", dbf);
+  struct Case {
+    const char* connect;
+    fs::path input;
+    const char* table;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"HTML Import;", dir / "deep.htm", "deep", "deeper than the reader follows"},
+      {"FoxPro 2.6;", dir / "fox" / "notes.dbf", "", "claims 4294967280 bytes"},
+      {"dBASE III;", dir / "dbase" / "people.dbf", "", "does not agree with its 1 field descriptions"},
+  };
+  module->fieldConvert[0] = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    karvelo::clearLastFailure();
+    sides(c.connect, c.input, kSl30, "", dir / "out.mdb", kSuchi);
+    if (*c.table) conv->FileIp().setTableName(c.table);
+    conv->FileOp().setTableName("Out");
+    EXPECT_NE(conv->Convert(), ConvertResult(true));
+    const auto said = karvelo::lastFailure();
+    ASSERT_TRUE(said.has_value());
+    EXPECT_NE(said->text.find(c.says), std::string::npos) << said->text;
+    EXPECT_FALSE(fs::exists(dir / "out.mdb"));
   }
 }
 
