@@ -12,7 +12,9 @@
 #include "addcodelist.h"
 #include "cp1252.h"
 #include "dialogs.h"
+#include "help.h"
 #include "inputpage.h"
+#include "pathhand.h"
 #include "sourceview.h"
 #include "wizard_env.h"
 
