@@ -476,7 +476,7 @@ bool frmSelect::eventFilter(QObject* watched, QEvent* event) {
 // ---- Browse and Table --------------------------------------------------------------------------------------
 
 void frmSelect::cmdBrowIp_Click() {
-  QApplication::restoreOverrideCursor();
+  PointerScope arrow(Qt::ArrowCursor);
   pathhand::PathHandler& h = objPathHandler();
   h.GetFileTableName(g().objRegistry.ReadValue(kHkeyLocalMachine, kInput, "RefFormatFile"));
   setTableShown(h.TableName());
@@ -630,7 +630,7 @@ void frmSelect::fillOutputPage() {
 void frmSelect::cmdOk_Click() {
   if (!cmdOk->isEnabled()) return;
   try {
-    QApplication::restoreOverrideCursor();
+    PointerScope arrow(Qt::ArrowCursor);
     if (trimmed(fileNameIp_).empty()) {
       g().objMsgBox.MsgBoxDv("msg042", "", ui::mbOkOnly);
       return;

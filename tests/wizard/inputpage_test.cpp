@@ -98,6 +98,7 @@ class InputPage : public WizardTest {
     registry.set(kInput, "RefCodeFile", "NW");
     registry.set(kInput, "Code", "0");
     registry.set(kInput, "RefFormatFile", "IP");
+    registry.set(kInput, "PrevRefFormatFile", "IP");
     registry.set(kOutput, "Code", "0");
     registry.set(kOutput, "IpFormatChanged", "0");
     registry.set(kProduct, "QuickStart", "0");
@@ -701,6 +702,25 @@ TEST_F(InputPage, QuickStartOpensTheInputPageAtTheSplashsTick) {
   EXPECT_EQ(setting(kProduct, "CurrentForm"), "2");
   // The script page was skipped: there is no going back to it.
   EXPECT_FALSE(static_cast<frmSelect*>(frame.loaded(kInputPage))->swfBack->Enabled());
+}
+
+
+TEST_F(InputPage, MemoryThatRunsOutWhileTheSplashLoadsStartsEditFixerAndTheWizardGoesOn) {
+  frmSplash splash(frame);
+  splash.Form_Load();
+  ASSERT_TRUE(splash.Timer1->isActive());
+  splash.trapped(std::bad_alloc());
+  ASSERT_EQ(runner.messages.size(), 1u);
+  EXPECT_EQ(runner.messages[0].title, kAppTitle);
+  EXPECT_EQ(runner.messages[0].text,
+            "Karvelo is installing some additional components. Karvelo will restart automatically after this "
+            "installation");
+  EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
+  EXPECT_EQ(recorded.ends, 0);
+  EXPECT_TRUE(errors->reported.empty());
+  EXPECT_TRUE(splash.Timer1->isActive());
+  splash.Timer1_Timer();
+  EXPECT_TRUE(frame.loaded(kScriptPage)->isVisible());
 }
 
 }  // namespace
