@@ -488,6 +488,8 @@ void frmSelect::cmdBrowIp_Click() {
   ip.setDilimiter(h.Delimiter());
   ip.setFileName(h.FileName());
   ip.setTableName(h.TableName());
+  // No file chosen is no database either (the descriptor would take the current folder for one).
+  if (h.FileName().empty()) ip.setFileDatabase("");
   enableView(h.FileExist(fileNameIp_, 0));
   clsRegistry& r = g().objRegistry;
   r.WriteValue(kHkeyLocalMachine, kInput, "FormatSelected", h.FormatSelected());

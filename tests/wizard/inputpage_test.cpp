@@ -454,6 +454,8 @@ TEST_F(InputPage, NextStoresTheChoiceFillsTheOutputListAndShowsTheOutputPage) {
   p.setListIndex(2);
   const std::string code = p.codeText();
   const int32_t type = p.cmbCodeIp->currentData().toInt();
+  // The same format as the last input's: the output's names stay.
+  registry.set(kOutput, "IpFormatChanged", "0");
   ui::setCaption(out.txtFileNmOp, "/out/kept.txt");
   out.txtTblNmOp->setText("kept");
   p.swfNext->Click();
@@ -622,7 +624,7 @@ TEST_F(InputPage, APreviewThatPicksAWebCodeEndsOnTheWebList) {
     f.selectByRefCode("WB");
     f.setListIndex(2);
     picked = f.codeText();
-    f.okClick();
+    f.swfOk->Click();
   });
   registry.set(kProduct, "ConvMode", "InterActive");
   p.swfView->Click();
