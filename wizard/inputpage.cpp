@@ -112,42 +112,44 @@ frmSelect::frmSelect(PageFrame& f) : WizardPage(f, "frmSelect") {
   lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // The file row.
-  lblFileNmIp = ui::captionLabel(this, "lblFileNmIp", 600, 1920, 1300, 300, "File Name");
-  txtFileNmIp = ui::captionLabel(this, "txtFileNmIp", 2000, 1890, 5300, 360);
+  lblFileNmIp = ui::captionLabel(this, "lblFileNmIp", 600, 1920, 1150, 300, "File Name");
+  txtFileNmIp = ui::captionLabel(this, "txtFileNmIp", 1800, 1890, 5550, 360);
   swfBrow = ui::imageButton(this, "swfBrow", 7500, 1770);
   cmdBrowIp = ui::captionLabel(this, "cmdBrowIp", 7500, 2270, 900, 300, "Browse");
   swfView = ui::imageButton(this, "swfView", 8520, 1770);
   cmdViewIp = ui::captionLabel(this, "cmdViewIp", 8520, 2270, 900, 300, "View");
 
   // The table row.
-  lblTblNmIp = ui::captionLabel(this, "lblTblNmIp", 600, 3020, 1300, 300, "Table Name");
-  txtTblNmIp = ui::captionLabel(this, "txtTblNmIp", 2000, 2990, 2700, 360);
-  swfTblNmIp = ui::imageButton(this, "swfTblNmIp", 4850, 2870);
-  cmdTblNmIp = ui::captionLabel(this, "cmdTblNmIp", 4850, 3370, 900, 300, "Table");
+  lblTblNmIp = ui::captionLabel(this, "lblTblNmIp", 600, 3020, 1150, 300, "Table Name");
+  txtTblNmIp = ui::captionLabel(this, "txtTblNmIp", 1800, 2990, 2200, 360);
+  swfTblNmIp = ui::imageButton(this, "swfTblNmIp", 4100, 2870);
+  cmdTblNmIp = ui::captionLabel(this, "cmdTblNmIp", 4100, 3370, 700, 300, "Table");
 
   // The code row, with the kinds of list and the directions beside the code list.
-  lblCodeIp = ui::captionLabel(this, "lblCodeIp", 600, 4120, 1300, 300, "Font Code ");
-  cmbCodeIp = ui::make<QComboBox>(this, "ComboBox", "cmbCodeIp", 2000, 4090, 2500, 330);
-  swfSearchI = ui::imageButton(this, "swfSearchI", 4850, 3970);
-  cmdSearchIp = ui::captionLabel(this, "cmdSearchIp", 4850, 4470, 900, 300, "Search");
-  shpFontCode = ui::make<QFrame>(this, "Shape", "shpFontCode", 5750, 4065, 3750, 520);
+  lblCodeIp = ui::captionLabel(this, "lblCodeIp", 600, 4120, 1150, 300, "Font Code ");
+  cmbCodeIp = ui::make<QComboBox>(this, "ComboBox", "cmbCodeIp", 1800, 4090, 2000, 330);
+  swfSearchI = ui::imageButton(this, "swfSearchI", 4100, 3970);
+  cmdSearchIp = ui::captionLabel(this, "cmdSearchIp", 4100, 4470, 700, 300, "Search");
+  shpFontCode = ui::make<QFrame>(this, "Shape", "shpFontCode", 4800, 4065, 4750, 640);
   shpFontCode->setFrameShape(QFrame::Box);
   const struct {
     QRadioButton** option;
     QLabel** label;
     const char *optionName, *labelName, *design;
     int left;
-  } options[] = {{&optNonWeb, &lblNonWeb, "optNonWeb", "lblNonWeb", "&Product based  ", 5800},
-                 {&optWeb, &lblWeb, "optWeb", "lblWeb", "&Web based", 6730},
-                 {&OptEngToMarathi, &lblEngToMarathi, "OptEngToMarathi", "lblEngToMarathi", "&Eng to Marathi", 7660},
+  } options[] = {{&optNonWeb, &lblNonWeb, "optNonWeb", "lblNonWeb", "&Product based  ", 4850},
+                 {&optWeb, &lblWeb, "optWeb", "lblWeb", "&Web based", 6025},
+                 {&OptEngToMarathi, &lblEngToMarathi, "OptEngToMarathi", "lblEngToMarathi", "&Eng to Marathi", 7200},
                  {&OptMarathiToEng, &lblMarathiToEnglish, "OptMarathiToEng", "lblMarathiToEnglish", "&Marathi to Eng",
-                  8590}};
+                  8375}};
   for (const auto& o : options) {
-    *o.option = ui::make<QRadioButton>(this, "OptionButton", o.optionName, o.left, 4070, 240, 240);
-    *o.label = ui::captionLabel(this, o.labelName, o.left + 240, 4070, 690, 480, o.design);
+    *o.option = ui::make<QRadioButton>(this, "OptionButton", o.optionName, o.left, 4070, 240, 300);
+    *o.label = ui::captionLabel(this, o.labelName, o.left + 240, 4070, 930, 600, o.design);
     (*o.label)->setWordWrap(true);
     (*o.label)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QRadioButton* option = *o.option;
+    // The letter after "&" in a caption is its option's access key.
+    (*o.label)->setBuddy(option);
     connect(option, &QRadioButton::clicked, this, [this, option] { userSelects(option); });
     onClick(*o.label, [this, option] { userSelects(option); });
   }
