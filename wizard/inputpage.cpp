@@ -112,25 +112,25 @@ frmSelect::frmSelect(PageFrame& f) : WizardPage(f, "frmSelect") {
   lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // The file row.
-  lblFileNmIp = ui::captionLabel(this, "lblFileNmIp", 600, 1920, 1150, 300, "File Name");
-  txtFileNmIp = ui::captionLabel(this, "txtFileNmIp", 1800, 1890, 5550, 360);
+  lblFileNmIp = ui::captionLabel(this, "lblFileNmIp", 600, 1920, 1400, 300, "File Name");
+  txtFileNmIp = ui::captionLabel(this, "txtFileNmIp", 2050, 1890, 5300, 360);
   swfBrow = ui::imageButton(this, "swfBrow", 7500, 1770);
   cmdBrowIp = ui::captionLabel(this, "cmdBrowIp", 7500, 2270, 900, 300, "Browse");
   swfView = ui::imageButton(this, "swfView", 8520, 1770);
   cmdViewIp = ui::captionLabel(this, "cmdViewIp", 8520, 2270, 900, 300, "View");
 
   // The table row.
-  lblTblNmIp = ui::captionLabel(this, "lblTblNmIp", 600, 3020, 1150, 300, "Table Name");
-  txtTblNmIp = ui::captionLabel(this, "txtTblNmIp", 1800, 2990, 2200, 360);
-  swfTblNmIp = ui::imageButton(this, "swfTblNmIp", 4100, 2870);
-  cmdTblNmIp = ui::captionLabel(this, "cmdTblNmIp", 4100, 3370, 700, 300, "Table");
+  lblTblNmIp = ui::captionLabel(this, "lblTblNmIp", 600, 3020, 1400, 300, "Table Name");
+  txtTblNmIp = ui::captionLabel(this, "txtTblNmIp", 2050, 2990, 2000, 360);
+  swfTblNmIp = ui::imageButton(this, "swfTblNmIp", 4150, 2870);
+  cmdTblNmIp = ui::captionLabel(this, "cmdTblNmIp", 4150, 3370, 700, 300, "Table");
 
   // The code row, with the kinds of list and the directions beside the code list.
-  lblCodeIp = ui::captionLabel(this, "lblCodeIp", 600, 4120, 1150, 300, "Font Code ");
-  cmbCodeIp = ui::make<QComboBox>(this, "ComboBox", "cmbCodeIp", 1800, 4090, 2000, 330);
-  swfSearchI = ui::imageButton(this, "swfSearchI", 4100, 3970);
-  cmdSearchIp = ui::captionLabel(this, "cmdSearchIp", 4100, 4470, 700, 300, "Search");
-  shpFontCode = ui::make<QFrame>(this, "Shape", "shpFontCode", 4800, 4065, 4750, 640);
+  lblCodeIp = ui::captionLabel(this, "lblCodeIp", 600, 4120, 1400, 300, "Font Code ");
+  cmbCodeIp = ui::make<QComboBox>(this, "ComboBox", "cmbCodeIp", 2050, 4090, 1850, 330);
+  swfSearchI = ui::imageButton(this, "swfSearchI", 4150, 3970);
+  cmdSearchIp = ui::captionLabel(this, "cmdSearchIp", 4150, 4470, 700, 300, "Search");
+  shpFontCode = ui::make<QFrame>(this, "Shape", "shpFontCode", 4820, 4065, 4700, 640);
   shpFontCode->setFrameShape(QFrame::Box);
   const struct {
     QRadioButton** option;
