@@ -344,6 +344,19 @@ TEST_F(InputPage, ACodeTheFontDatabaseDoesNotKnowIsReportedAndKeepsTheInputCode)
   EXPECT_EQ(fileIp().Code(), before);
 }
 
+TEST_F(InputPage, ChoosingAKindOfListTurnsViewOnOnlyWithAFileShown) {
+  frmSelect& p = page();
+  p.swfView->setEnabled(false);
+  p.optWeb->click();
+  EXPECT_FALSE(p.swfView->Enabled());
+  textInput(p);
+  for (QRadioButton* option : {p.optNonWeb, p.optWeb}) {
+    p.swfView->setEnabled(false);
+    option->click();
+    EXPECT_TRUE(p.swfView->Enabled());
+  }
+}
+
 // ---- Browse ------------------------------------------------------------------------------------------------
 
 TEST_F(InputPage, BrowseOnATextFileAndThenCancelled) {
