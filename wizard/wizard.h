@@ -356,12 +356,13 @@ class frmSplash : public QDialog {
   void playMovie(const std::filesystem::path& file);
   // The page the quick start opens: the input page when the frame has it, else the script page.
   int quickStartPage() const;
+  // The trap of the loading's steps: 7 starts EditFixer and goes on, 48 ends the wizard, others are reported.
+  void trapped(const std::exception& e);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void trapped(const std::exception& e);
   void unloadSplash();
 };
 

@@ -33,7 +33,16 @@ class Pages : public WizardTest {
 
   void SetUp() override {
     WizardTest::SetUp();
+    // Start-up writes the input code's position before any page loads.
+    registry.set("Software\\Karvelo\\Input", "Code", "0");
     registerWizardPages(frame);
+  }
+
+  // A frame with the script page only, as a version without the input page has it.
+  std::unique_ptr<PageFrame> scriptPageOnly() {
+    auto f = std::make_unique<PageFrame>(*g, actions());
+    f->registerPage(kScriptPage, [](PageFrame& pf) { return std::make_unique<frmSelOp>(pf); });
+    return f;
   }
 
   frmSelOp& scriptPage() {
@@ -218,7 +227,10 @@ TEST_F(Pages, SettingsAppliedRestartTheWizardAndSettingsLeftReCaptionThePage) {
 }
 
 TEST_F(Pages, NextWaitsForTheInputPage) {
-  frmSelOp& p = scriptPage();
+  auto only = scriptPageOnly();
+  PageFrame& frame = *only;
+  frame.show(kScriptPage);
+  frmSelOp& p = static_cast<frmSelOp&>(*frame.loaded(kScriptPage));
   EXPECT_FALSE(p.swfNext->Enabled());
   EXPECT_FALSE(p.cmdNext->isEnabled());
   EXPECT_FALSE(p.swfNext->toolTip().isEmpty());
@@ -291,12 +303,13 @@ TEST_F(Pages, QuickStartPreloadsTheInputPageAndAKeyStillShowsTheScriptPage) {
   registry.set(kProduct, "QuickStart", "1");
   {
     // Without an input page the quick start opens the script page.
-    frmSplash splash(frame);
+    auto only = scriptPageOnly();
+    frmSplash splash(*only);
     splash.Form_Load();
     EXPECT_EQ(splash.quickStartPage(), kScriptPage);
     splash.Timer1_Timer();
-    EXPECT_TRUE(frame.loaded(kScriptPage)->isVisible());
-    frame.loaded(kScriptPage)->hide();
+    EXPECT_TRUE(only->loaded(kScriptPage)->isVisible());
+    only->loaded(kScriptPage)->hide();
   }
   PageFrame second{*g, actions()};
   registerWizardPages(second);

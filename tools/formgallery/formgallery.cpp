@@ -55,6 +55,7 @@
 #include "sourceview.h"
 #include "tables.h"
 #include "wizard.h"
+#include "inputpage.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -255,6 +256,22 @@ std::unique_ptr<QWidget> scriptPage() {
   return f;
 }
 
+// The input page after its load and activation, with a file chosen, captioned in the script shown (the wizard
+// itself always shows it in Hindi).
+std::unique_ptr<QWidget> inputPage(const std::string& script) {
+  wizard::PageFrame& frame = wizardFrame();
+  clsRegistry reg;
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "RefCodeFile", "NW");
+  reg.WriteValue(kHkeyLocalMachine, "Software\\Karvelo\\Input", "Code", "0");
+  auto f = std::make_unique<wizard::frmSelect>(frame);
+  f->Form_Load();
+  f->Form_Activate();
+  setCaption(f->txtFileNmIp, "/home/asha/Documents/patra.txt");
+  f->DisplayTblTxtBox();
+  f->ScriptButton1->RefreshForm(script);
+  return f;
+}
+
 struct GalleryForm {
   const char* name;
   std::function<std::unique_ptr<QWidget>(const std::string& script)> make;
@@ -425,6 +442,7 @@ const GalleryForm kForms[] = {
        return std::unique_ptr<QWidget>(std::move(f));
      }, "HN"},
     {"frmSelOp", [](const std::string&) { return scriptPage(); }, "HN"},
+    {"frmSelect", [](const std::string& s) { return inputPage(s); }},
     // The font-code search: the search control, captioned from its own table, in the wizard's dialog.
     {"ucSelectFont-frmSearchCode", [](const std::string&) {
        auto f = std::make_unique<wizard::frmSearchCode>(wizardFrame().globals);
