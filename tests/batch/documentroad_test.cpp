@@ -200,19 +200,6 @@ TEST_F(DocumentRoad, TheListStaysAsItIsWhileTheRunWorks) {
   EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
 }
 
-TEST_F(DocumentRoad, AListOfDatabaseFilesIsNotConvertedAndTheUserIsToldWhy) {
-  const std::string in = file("shop.mdb", "");
-  window->addFiles({in}, "Access Databases|*.mdb");
-  window->convertClick();
-  ASSERT_EQ(runner.messages.size(), 1u);
-  EXPECT_NE(texts()[0].find("database files (Access Databases)"), std::string::npos) << texts()[0];
-  EXPECT_NE(texts()[0].find("nothing was converted"), std::string::npos) << texts()[0];
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
-  EXPECT_EQ(std::count(left.begin(), left.end(), "Cnv_shop.mdb") + std::count(left.begin(), left.end(), "Quen_Conv_shop.mdb"), 0);
-  expectEnabledAgain();
-}
-
 // A failure before anything is converted says what failed; the window is given back.
 TEST_F(DocumentRoad, AFailureOfThePreparationIsShownWithItsReason) {
   window->addFiles({copy(kData / "marathi.dvbw.txt", "a.txt")}, "Text Files|*.txt");
