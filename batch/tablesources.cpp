@@ -72,8 +72,12 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
 
   Database out = Workspace::OpenDatabase(statement.outputDatabase, false, false, statement.outputConnect());
   TableAside aside;
-  for (const std::string& t : out.TableNames())
-    if (sameNoCase(t, statement.intoTable)) aside = out.SetTableAside(t);
+  try {
+    // The store finds the table by any of its names ("Items.txt" is the text table "Items#txt").
+    aside = out.SetTableAside(statement.intoTable);
+  } catch (const TableError& e) {
+    if (e.number() != kItemNotFound) throw;
+  }
   bool appended = false;
   try {
     out.AppendTableDef(made);
