@@ -2,7 +2,6 @@
 // back by independent readers (the bytes of a text file, LibreOffice for Word documents, RTF and workbooks).
 #include "batch_fixture.h"
 
-#include <algorithm>
 #include <regex>
 
 #include "../support/programs.h"
