@@ -1,6 +1,6 @@
 // The batch conversion run: Convert's click. Preparation, then the document road over the list (or, for a list
-// of database files, a plain word that their road is not here yet), the summary, and the end that gives the
-// window back.
+// of database files, the database road of databaseroad.cpp), the summary, and the end that gives the window
+// back.
 #include "batchrun.h"
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include "mainwindow.h"
 #include "properties.h"
 #include "runner.h"
+#include "runstate.h"
 
 namespace karvelo::batch {
 namespace fs = std::filesystem;
@@ -75,13 +76,6 @@ bool converted(const ConvertResult& r) {
 
 }  // namespace
 
-struct frmBatchConverter::Run {
-  std::string inputCode, outputCode, outputExtension, inputConnect, outputConnect;
-  int64_t success = 0;
-  bool report = true;
-  std::string current;  // the input being converted
-};
-
 void frmBatchConverter::setRunControls(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{cmdConvert, cmdClearAll, cmdClearSel, cmdAddFile, cmdExit, Frame1})
     w->setEnabled(enabled);
@@ -123,18 +117,10 @@ void frmBatchConverter::convertClick() {
   running_ = true;
   try {
     if (formats_.FormatKind(strInputFilter) == "DATABASE") {
-      // Their tables are copied and converted record by record on a road of their own, which this program
-      // does not have yet: nothing is converted, and the user is told so rather than shown a count.
-      message("The files of this list are database files (" + FormatTypeOf(strInputFilter) +
-              "). This program cannot convert their tables yet, so nothing was converted. The conversion wizard "
-              "converts one table at a time.");
-      run.report = false;
-      running_ = false;
-      setRunControls(true);
-      ValidateForConvertButton();
-      return;
+      databaseRoad(run);
+    } else {
+      documentRoad(run);
     }
-    documentRoad(run);
   } catch (const std::exception& e) {
     const auto [number, description] = describeFailure(e);
     failRun(run, number, description);

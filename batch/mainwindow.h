@@ -35,6 +35,10 @@
 #include "registry.h"
 #include "userstate.h"
 
+namespace karvelo {
+class TextCodeConverter;
+}
+
 namespace karvelo::batch {
 
 inline constexpr const char* kTitle = "Karvelo 2.0";
@@ -102,6 +106,9 @@ struct WindowServices {
   std::shared_ptr<TranscoderModule> module;
   // Whether the office suite that reads legacy Word and Excel files can be started (empty: LibreOffice found).
   std::function<bool()> officeFound{};
+  // The conversion front of the database road (made over the install folder's engine when the first run needs
+  // it; tests may put their own in place).
+  std::shared_ptr<TextCodeConverter> textConverter{};
 };
 
 class frmBatchConverter : public QWidget {
@@ -177,6 +184,7 @@ class frmBatchConverter : public QWidget {
   // The batch run's roads and its end (batchrun.cpp).
   struct Run;
   void documentRoad(Run& run);
+  void databaseRoad(Run& run);
   void finishRun(Run& run);
   void failRun(Run& run, int32_t number, const std::string& description);
 

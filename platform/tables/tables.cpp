@@ -156,7 +156,7 @@ Connect Connect::parse(std::string_view connect) {
     if (p == "IMEX=1") c.imex = true;
     if (p == "IMEX=0") c.imex = false;
   }
-  if (kind.empty() || kind == "ACCESS 2000" || kind == "ACCESS") {
+  if (kind.empty() || kind == "ACCESS 2000" || kind == "ACCESS" || kind == "ACCESS97" || kind == "ACCESS2000") {
     c.kind = Access;
   } else if (kind.rfind("DBASE", 0) == 0) {
     c.kind = Xbase;

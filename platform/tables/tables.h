@@ -4,7 +4,8 @@
 //
 // The connect string chooses the kind of store, as it chose the ISAM driver:
 //   ""  or "Access 2000;"       an Access database: an SQLite 3 file (a genuine Jet .mdb is read, never written,
-//                               through mdbtools);
+//                               through mdbtools); "ACCESS97;" and "ACCESS2000;" (the folder program's
+//                               output formats) name it too;
 //   "dBASE III;" ... "FoxPro 3.0;"  a folder of .dbf tables (shapelib), memo fields in .dbt/.fpt files;
 //   "Text;"                     a folder of delimited text tables ("people#txt" is people.txt) described by the
 //                               folder's Schema.ini;

@@ -2,7 +2,6 @@
 // back by independent readers (the bytes of a text file, LibreOffice for Word documents, RTF and workbooks).
 #include "batch_fixture.h"
 
-#include <algorithm>
 #include <regex>
 
 #include "../support/programs.h"
@@ -198,19 +197,6 @@ TEST_F(DocumentRoad, TheListStaysAsItIsWhileTheRunWorks) {
   EXPECT_GT(pumped, 0);
   EXPECT_EQ(listed(), (std::vector<std::string>{a, b}));
   EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
-}
-
-TEST_F(DocumentRoad, AListOfDatabaseFilesIsNotConvertedAndTheUserIsToldWhy) {
-  const std::string in = file("shop.mdb", "");
-  window->addFiles({in}, "Access Databases|*.mdb");
-  window->convertClick();
-  ASSERT_EQ(runner.messages.size(), 1u);
-  EXPECT_NE(texts()[0].find("database files (Access Databases)"), std::string::npos) << texts()[0];
-  EXPECT_NE(texts()[0].find("nothing was converted"), std::string::npos) << texts()[0];
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
-  EXPECT_EQ(std::count(left.begin(), left.end(), "Cnv_shop.mdb") + std::count(left.begin(), left.end(), "Quen_Conv_shop.mdb"), 0);
-  expectEnabledAgain();
 }
 
 // A failure before anything is converted says what failed; the window is given back.

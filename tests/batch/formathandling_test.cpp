@@ -96,8 +96,8 @@ TEST_F(FormatTable, OutputFormatsOfAnInputFormat) {
       {"Word 97-2003 Documents|*.doc", {"Word Documents"}},
       {"Excel Workbooks|*.xlsx", {"Excel Workbooks"}},
       {"Access Databases|*.mdb",
-       {"Access Databases", "dBASE IV Files", "Delimited Text Files", "Excel Worksheets", "FoxPro 2.6 Files",
-        "HTML Tables"}},
+       {"Access 2000 Databases", "Access 97 Databases", "Delimited Text Files", "Excel Worksheets",
+        "FoxPro 2.6 Files", "HTML Tables"}},
   };
   for (const Case& c : cases) {
     QComboBox combo;

@@ -1,0 +1,376 @@
+// The batch run's database road: its type codes and naming rules as tables, and runs over real Access (SQLite)
+// databases, dBASE tables and workbooks through the real engine, the outputs read back by sqlite3, LibreOffice
+// and Python's csv module.
+#include "batch_fixture.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "../support/programs.h"
+#include "cp1252.h"
+#include "databaseroad.h"
+#include "tables.h"
+#include "textcodec.h"
+
+namespace batch_test {
+namespace {
+
+using karvelo::batch::FileValues;
+using karvelo::batch::NameTable;
+using karvelo::batch::TableOutput;
+using karvelo::tables::Value;
+
+const fs::path kData = fs::path(KARVELO_SOURCE_DIR) / "tests" / "transcoder" / "data";
+
+TEST(DatabaseRoadRules, SourcesAndOutputTypeCodes) {
+  using karvelo::batch::OutputTypeCode;
+  using karvelo::batch::SourceTypeCode;
+  const std::pair<const char*, int> sources[] = {
+      {"", 1},           {"Excel 3.0;", 21},   {"Excel 4.0;", 21},   {"Excel 5.0;", 21},   {"Excel 8.0;", 21},
+      {"FoxPro 2.0;", 11}, {"FoxPro 2.5;", 11}, {"FoxPro 2.6;", 11}, {"FoxPro 3.0;", 11}, {"HTML Import;", 31},
+      {"Lotus WK1;", 0}, {"Text;", 0},         {"dBASE IV;", 0},     {"excel 8.0;", 0}};
+  for (const auto& [connect, code] : sources) EXPECT_EQ(SourceTypeCode(connect), code) << connect;
+  const std::pair<const char*, int> outputs[] = {
+      {"ACCESS2000;", 2},  {"ACCESS97;", 1},    {"Excel 3.0;", 21},   {"Excel 4.0;", 22},    {"Excel 5.0;", 23},
+      {"Excel 8.0;", 25},  {"FoxPro 2.0;", 13}, {"FoxPro 2.5;", 13},  {"FoxPro 2.6;", 13},   {"FoxPro 3.0;", 13},
+      {"HTML Import;", 31}, {"HTML Export;", 31}, {"Text;", 51},      {"", 0},               {"dBASE IV;", 0},
+      {"Lotus WK1;", 0}};
+  for (const auto& [connect, code] : outputs) EXPECT_EQ(OutputTypeCode(connect), code) << connect;
+}
+
+TEST(DatabaseRoadRules, ValuesOfAFile) {
+  const FileValues same = karvelo::batch::ValuesOfFile("/data/Shop.mdb", "Shop.mdb", false, "", ".mdb");
+  EXPECT_EQ(same.sourceFile, "Shop.mdb");
+  EXPECT_EQ(same.sourceFolder, "/data/");
+  EXPECT_EQ(same.B, "Shop");
+  EXPECT_EQ(same.checkFolder, "/data/");
+  EXPECT_EQ(same.checkName, "Cnv_Shop.mdb");
+  EXPECT_EQ(same.C, "Cnv_Shop");
+  EXPECT_EQ(same.D, "/data");
+  // A destination with or without its closing separator is the same folder; the root stays "/".
+  for (const char* dest : {"/out", "/out/"}) {
+    const FileValues v = karvelo::batch::ValuesOfFile("/data/Tax.dbf", "Tax.dbf", true, dest, ".dbf");
+    EXPECT_EQ(v.checkFolder, "/out/") << dest;
+    EXPECT_EQ(v.D, "/out") << dest;
+  }
+  EXPECT_EQ(karvelo::batch::ValuesOfFile("/data/Tax.dbf", "Tax.dbf", true, "/", ".dbf").D, "/");
+}
+
+// One row for each line of the naming rules.
+TEST(DatabaseRoadRules, NamingOfTheOutputOfATable) {
+  const FileValues f = karvelo::batch::ValuesOfFile("/data/Shop.mdb", "Shop.mdb", true, "/out", ".ext");
+  const FileValues t = karvelo::batch::ValuesOfFile("/data/Tax.dbf", "Tax.dbf", true, "/out", ".ext");
+  struct Case {
+    int output, source;
+    const FileValues& file;
+    const char* T;
+    TableOutput expected;  // folder, file, table, path, made folder, written file
+  } cases[] = {
+      {1, 1, f, "Items", {"/out/", "Cnv_Shop.ext", "Items", "/out/Cnv_Shop.ext", "", "/out/Cnv_Shop.ext"}},
+      {2, 11, t, "Tax_dbf", {"/out/", "Cnv_Tax.ext", "Tax_dbf", "/out/Cnv_Tax.ext", "", "/out/Cnv_Tax.ext"}},
+      {13, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.dbf", "Cnv_Tax.dbf", "/out", "", "/out/Cnv_Tax.dbf"}},
+      {13, 1, f, "Customers",
+       {"/out/Shop", "Customers.dbf", "Customers.dbf", "/out/Shop", "/out/Shop", "/out/Shop/Customers.dbf"}},
+      {21, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.xls", "Tax", "/out", "", "/out/Cnv_Tax"}},
+      {22, 1, f, "Items", {"/out/Shop/", "Items", "Items", "/out/Shop/", "/out/Shop", "/out/Shop/Items"}},
+      {25, 21, f, "Sheet1$",
+       {"/out/", "Quen_Conv_Shop.xls", "Sheet1$", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop.xls"}},
+      {31, 11, t, "Tax_dbf", {"/out", "Cnv_Tax", "Cnv_Tax.htm", "/out", "", "/out/Cnv_Tax.htm"}},
+      {31, 1, f, "Items", {"/out/Shop", "Items.HTM", "Items.HTM", "/out/Shop", "/out/Shop", "/out/Shop/Items.HTM"}},
+      {31, 21, f, "Sheet1$",
+       {"/out/Shop", "Sheet1$.HTM", "Sheet1$.HTM", "/out/Shop", "/out/Shop", "/out/Shop/Sheet1$.htm"}},
+      {51, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.txt", "Cnv_Tax.txt", "/out", "", "/out/Cnv_Tax.txt"}},
+      {51, 1, f, "Items", {"/out/Shop", "Items.txt", "Items.txt", "/out/Shop", "/out/Shop", "/out/Shop/Items.txt"}},
+  };
+  for (const Case& c : cases) {
+    TableOutput out;
+    ASSERT_TRUE(NameTable(c.output, c.source, c.file, c.T, out)) << c.output;
+    const std::vector<std::string> got = {out.folder, out.file, out.table, out.path, out.makeFolder, out.written};
+    const TableOutput& e = c.expected;
+    EXPECT_EQ(got, (std::vector<std::string>{e.folder, e.file, e.table, e.path, e.makeFolder, e.written}))
+        << c.output << " " << c.source << " " << c.T;
+  }
+  // A code without a rule keeps the names of the table before.
+  TableOutput kept{"a", "b", "c", "d", "e", "f"};
+  EXPECT_FALSE(NameTable(0, 1, f, "Items", kept));
+  EXPECT_EQ(kept.file, "b");
+  // At the root, a dBASE input's dBASE output stays in the root.
+  const FileValues root = karvelo::batch::ValuesOfFile("/data/Tax.dbf", "Tax.dbf", true, "/", ".dbf");
+  TableOutput r;
+  ASSERT_TRUE(NameTable(13, 11, root, "Tax_dbf", r));
+  EXPECT_EQ(r.folder, "/");
+  EXPECT_EQ(r.written, "/Cnv_Tax.dbf");
+}
+
+// Some Marathi words in DVBW-TT Surekh, the input code of the runs below.
+std::vector<std::string> marathiWords() {
+  std::istringstream in(readFile(kData / "marathi.dvbw.txt"));
+  std::vector<std::string> words;
+  for (std::string w; in >> w && words.size() < 6;) words.push_back(w);
+  return words;
+}
+
+class DatabaseRoad : public Window {
+ protected:
+  void choose(const char* format) {
+    window->optProduct->setChecked(true);
+    window->productClick();
+    window->cmbInputFontCode->setCurrentIndex(window->cmbInputFontCode->findText("DVBW-TT Surekh"));
+    window->cmbOutputFontCode->setCurrentIndex(window->cmbOutputFontCode->findText("ISCII"));
+    const int at = window->cmbOutputFormat->findText(format);
+    ASSERT_GE(at, 0) << format;
+    window->cmbOutputFormat->setCurrentIndex(at);
+  }
+  void intoFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    window->optDiffrentFolder->click();
+    window->txtDestFolder->setText(QString::fromStdString(folder.string()));
+  }
+  // What the conversion front makes of a text of the input code.
+  std::string converted(const std::string& text) {
+    static karvelo::TextCodeConverter front(kApp / "libGlyphRecoder.so", kApp / "ConvDll");
+    return front.NormalizeText(front.ConvertText(text, 1500104, 1000105));
+  }
+  void expectEnabledAgain() {
+    for (QWidget* w : std::initializer_list<QWidget*>{window->cmdClearAll, window->cmdAddFile, window->cmdExit,
+                                                      window->Frame1, window->cmdConvert})
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(window->running());
+    EXPECT_EQ(window->ProgressBar1->value(), 0);
+  }
+  std::string sqlite(const fs::path& file, const std::string& query) {
+    return karvelo::testsupport::run("sqlite3 -separator '|' -nullvalue '<null>' '" + file.string() + "' '" + query + "'");
+  }
+  // What LibreOffice reads in a file, as comma-separated text in UTF-8 (a dBASE table read as Windows-1252).
+  std::string libreOffice(const fs::path& file, bool dbase) {
+    const fs::path out = dir / "lo";
+    fs::create_directories(out);
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                "' timeout 300 soffice -env:UserInstallation=file://" + (dir / "lo-profile").string() +
+                                " --headless " + (dbase ? "--infilter='dBase:1' " : "") +
+                                "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + out.string() +
+                                "' '" + file.string() + "' > /dev/null 2>&1";
+    std::system(command.c_str());
+    const fs::path read = out / (file.stem().string() + ".csv");
+    return fs::exists(read) ? readFile(read) : std::string();
+  }
+};
+
+// Shop.mdb with the tables Items and Customers into "ACCESS97;" in another folder: Cnv_Shop.mdb holds both, every
+// text converted, numbers and Nulls as they were; sqlite3 reads it.
+TEST_F(DatabaseRoad, AnAccessDatabaseWithTwoTablesIntoAccess97) {
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  const std::vector<std::string> w = marathiWords();
+  const fs::path in = dir / "data" / "Shop.mdb";
+  fs::create_directories(in.parent_path());
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(in, {.create = true});
+    d.createTable("Items", {{"Name", "TEXT(60)"}, {"Price", "DOUBLE"}, {"Qty", "LONG"}, {"Note", "MEMO"}});
+    d.execute("INSERT INTO Items VALUES (?, ?, ?, ?)", {Value(w[0]), Value(12.5), Value(3), Value(w[1] + " " + w[2])});
+    d.execute("INSERT INTO Items VALUES (?, ?, ?, ?)", {Value(), Value(7.0), Value(), Value(w[3])});
+    d.createTable("Customers", {{"Who", "TEXT(60)"}, {"Joined", "DATETIME"}});
+    d.execute("INSERT INTO Customers VALUES (?, ?)", {Value(w[4]), Value("2024-03-01 00:00:00")});
+  }
+  const std::string before = readFile(in);
+  window->addFiles({in.string()}, "Access Databases|*.mdb");
+  choose("Access 97 Databases");
+  intoFolder(dir / "out");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path out = dir / "out" / "Cnv_Shop.mdb";
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(karvelo::batch::EmptyMdbVersion(out), 1);
+  using karvelo::cp1252::toUtf8;
+  EXPECT_EQ(sqlite(out, "SELECT Name, Price, Qty, Note FROM Items ORDER BY rowid"),
+            toUtf8(converted(w[0])) + "|12.5|3|" + toUtf8(converted(w[1] + " " + w[2])) + "\n<null>|7.0|<null>|" +
+                toUtf8(converted(w[3])) + "\n");
+  EXPECT_EQ(sqlite(out, "SELECT Who, Joined FROM Customers"), toUtf8(converted(w[4])) + "|2024-03-01 00:00:00\n");
+  EXPECT_NE(converted(w[0]), w[0]) << "the words really change code";
+  EXPECT_EQ(sqlite(out, "SELECT typeof(Price), typeof(Qty) FROM Items LIMIT 1"), "real|integer\n")
+      << "numbers stay numbers";
+  EXPECT_EQ(readFile(in), before) << "an input is never written";
+  expectEnabledAgain();
+}
+
+// A dBASE table into FoxPro (read by LibreOffice) and into delimited text (read by Python's csv module).
+TEST_F(DatabaseRoad, ADbaseTableIntoFoxProAndIntoDelimitedText) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data");
+  {
+    auto d = karvelo::tables::Workspace::OpenDatabase((dir / "data").string(), false, false, "FoxPro 2.6;");
+    auto t = karvelo::tables::Database::CreateTableDef("Tax");
+    t.CreateField("NAME", karvelo::tables::dbText, 60);
+    t.CreateField("AMOUNT", karvelo::tables::dbLong, 9);
+    d.AppendTableDef(t);
+    auto rs = d.OpenRecordset("Tax");
+    for (int i = 0; i < 3; ++i) {
+      rs.AddNew();
+      rs.SetField(0, i == 1 ? Value() : Value(w[static_cast<size_t>(i)]));
+      rs.SetField(1, Value(100 * (i + 1)));
+      rs.Update();
+    }
+  }
+  const std::string in = (dir / "data" / "Tax.dbf").string();
+  window->addFiles({in}, "dBASE and FoxPro Files|*.dbf");
+  choose("FoxPro 2.6 Files");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  ASSERT_TRUE(fs::exists(dir / "data" / "Cnv_Tax.dbf"));
+  {
+    auto d = karvelo::tables::Workspace::OpenDatabase((dir / "data").string(), false, true, "dBASE 5.0;");
+    auto rs = d.OpenRecordset("Cnv_Tax");
+    EXPECT_EQ(rs.FieldValue(0).text(), converted(w[0]));
+    EXPECT_EQ(rs.FieldValue(1), Value(100));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.FieldValue(0).isNull());
+  }
+  EXPECT_TRUE(fs::exists(state->folder() / "temp.mdb")) << "the scratch database lives in the state folder";
+
+  runner.messages.clear();
+  window->cmbOutputFormat->setCurrentIndex(window->cmbOutputFormat->findText("Delimited Text Files"));
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path text = dir / "data" / "Cnv_Tax.txt";
+  ASSERT_TRUE(fs::exists(text));
+
+  if (karvelo::testsupport::haveProgram("python3")) {
+    const std::string script = "import csv,sys\nfor r in csv.reader(open(sys.argv[1], encoding='latin-1', newline='')):"
+                               " print('|'.join(r))";
+    writeFile(dir / "read.py", script);
+    const std::string read = karvelo::testsupport::run("python3 '" + (dir / "read.py").string() + "' '" + text.string() + "'");
+    auto latin1 = [](const std::string& bytes) {
+      std::string out;
+      for (unsigned char c : bytes) {
+        if (c < 0x80) {
+          out += static_cast<char>(c);
+        } else {
+          out += static_cast<char>(0xC0 | (c >> 6));
+          out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+      return out;
+    };
+    EXPECT_EQ(read, "NAME|AMOUNT\n" + latin1(converted(w[0])) + "|100\n|200\n" + latin1(converted(w[2])) + "|300\n");
+  } else {
+    KARVELO_REQUIRE_PROGRAM("python3");
+  }
+
+  KARVELO_REQUIRE_PROGRAM("soffice");
+  const std::string csv = libreOffice(dir / "data" / "Cnv_Tax.dbf", true);
+  using karvelo::cp1252::toUtf8;
+  EXPECT_NE(csv.find(toUtf8(converted(w[0])) + ",100"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(toUtf8(converted(w[2])) + ",300"), std::string::npos) << csv;
+}
+
+// A worksheet of a workbook into HTML (one page per sheet in a subfolder) and into an Access 2000 database.
+TEST_F(DatabaseRoad, AWorksheetIntoHtmlAndIntoAccess) {
+  const std::vector<std::string> w = marathiWords();
+  const fs::path book = dir / "data" / "Book.xlsx";
+  fs::create_directories(book.parent_path());
+  {
+    auto d = karvelo::tables::Workspace::OpenDatabase(book.string(), false, false, "Excel 8.0;");
+    auto t = karvelo::tables::Database::CreateTableDef("Sheet1");
+    t.CreateField("Word", karvelo::tables::dbText, 255);
+    d.AppendTableDef(t);
+    auto rs = d.OpenRecordset("Sheet1$");
+    for (size_t i = 0; i < 2; ++i) {
+      rs.AddNew();
+      rs.SetField(0, Value(w[i]));
+      rs.Update();
+    }
+  }
+  window->addFiles({book.string()}, "Excel Worksheets|*.xlsx");
+  choose("HTML Tables");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path page = dir / "data" / "Book" / "Sheet1$.htm";
+  ASSERT_TRUE(fs::exists(page));
+  {
+    auto d = karvelo::tables::Workspace::OpenDatabase(page.string(), false, true, "HTML Import;");
+    auto rs = d.OpenRecordset(d.TableNames().at(0));
+    EXPECT_EQ(rs.FieldValue(0).text(), converted(w[0]));
+  }
+
+  runner.messages.clear();
+  window->cmbOutputFormat->setCurrentIndex(window->cmbOutputFormat->findText("Access 2000 Databases"));
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path out = dir / "data" / "Cnv_Book.mdb";
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(karvelo::batch::EmptyMdbVersion(out), 2);
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  using karvelo::cp1252::toUtf8;
+  EXPECT_EQ(sqlite(out, "SELECT Word FROM \"Sheet1$\""), toUtf8(converted(w[0])) + "\n" + toUtf8(converted(w[1])) + "\n");
+}
+
+// A file counts only when every table of it was copied and converted: a table that the output cannot take (a
+// field name too long for dBASE) leaves its file out of the count, and the user is told which.
+TEST_F(DatabaseRoad, AFileWithATableThatCannotBeCopiedIsNotCounted) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data");
+  {
+    karvelo::db::Database good = karvelo::db::Database::open(dir / "data" / "good.mdb", {.create = true});
+    good.createTable("T", {{"Word", "TEXT(60)"}});
+    good.execute("INSERT INTO T VALUES (?)", {Value(w[0])});
+    karvelo::db::Database bad = karvelo::db::Database::open(dir / "data" / "bad.mdb", {.create = true});
+    bad.createTable("A", {{"Word", "TEXT(60)"}});
+    bad.execute("INSERT INTO A VALUES (?)", {Value(w[1])});
+    bad.createTable("B", {{"AVeryLongFieldName", "TEXT(60)"}});
+  }
+  window->addFiles({(dir / "data" / "good.mdb").string(), (dir / "data" / "bad.mdb").string()},
+                   "Access Databases|*.mdb");
+  choose("FoxPro 2.6 Files");
+  window->convertClick();
+  const std::vector<std::string> shown = texts();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].rfind("File " + (dir / "data" / "bad.mdb").string() + " was not converted whole: ", 0), 0u)
+      << shown[0];
+  EXPECT_EQ(shown[1], "Out of 2 files 1 file converted successfully.");
+  EXPECT_TRUE(fs::exists(dir / "data" / "good" / "T.dbf"));
+  EXPECT_TRUE(fs::exists(dir / "data" / "bad" / "A.dbf"));
+  EXPECT_FALSE(fs::exists(dir / "data" / "bad" / "B.dbf"));
+  expectEnabledAgain();
+}
+
+// An output that is there is replaced only when the user says so; declined, the file is passed over.
+TEST_F(DatabaseRoad, TheOverwriteQuestionIsAskedForTheFileWritten) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data");
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(dir / "data" / "Shop.mdb", {.create = true});
+    d.createTable("Items", {{"Word", "TEXT(60)"}});
+    d.execute("INSERT INTO Items VALUES (?)", {Value(w[0])});
+  }
+  fs::create_directories(dir / "data" / "Shop");
+  writeFile(dir / "data" / "Shop" / "Items.txt", "old\r\n");
+  window->addFiles({(dir / "data" / "Shop.mdb").string()}, "Access Databases|*.mdb");
+  choose("Delimited Text Files");
+  runner.answers = {false};
+  window->convertClick();
+  ASSERT_GE(texts().size(), 1u);
+  EXPECT_EQ(texts()[0], "File " + (dir / "data" / "Shop" / "Items.txt").string() +
+                            " already present. Do you want to overwrite it?");
+  EXPECT_EQ(readFile(dir / "data" / "Shop" / "Items.txt"), "old\r\n");
+
+  runner.messages.clear();
+  runner.answers = {true};
+  window->convertClick();
+  EXPECT_EQ(texts().back(), "Conversion completed successfully.");
+  EXPECT_NE(readFile(dir / "data" / "Shop" / "Items.txt"), "old\r\n");
+}
+
+// A first file without tables ends the run with a word on why; nothing is written and the window is given back.
+TEST_F(DatabaseRoad, AFirstFileWithoutTablesEndsTheRunAndSaysWhy) {
+  const std::string in = file("shop.mdb", "");
+  window->addFiles({in}, "Access Databases|*.mdb");
+  window->convertClick();
+  ASSERT_EQ(runner.messages.size(), 1u);
+  EXPECT_EQ(texts()[0].rfind("The conversion stopped at the file " + in + ": ", 0), 0u) << texts()[0];
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count(left.begin(), left.end(), "Cnv_shop.mdb"), 0);
+  expectEnabledAgain();
+}
+
+}  // namespace
+}  // namespace batch_test
