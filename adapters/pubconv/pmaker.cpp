@@ -369,7 +369,8 @@ int32_t PMaker::Pm2Pm(std::string_view, std::string_view output, int32_t sourceF
     if (broken_ == dde::kNoError && !stopped_) {
       reportFailure("Warning", "The converted publication could not be saved as " + std::string(output) +
                                    (closed.data.empty() ? std::string() : ": " + closed.data));
-      SendCommand("Exit");
+      // Left without "Exit", which would try the save once more: nothing is saved, as the failure says.
+      channel_.disconnect();
       return kFailed;
     }
   }

@@ -488,6 +488,30 @@ TEST_F(PubConvTest, AnApplicationThatDiesOrFallsSilentFailsTheConversion) {
   }
 }
 
+// A converted publication that cannot be written when it is closed (a full disk) fails the conversion with the
+// application's reason, never 1.
+TEST_F(PubConvTest, APublicationThatCannotBeWrittenFailsWithTheReason) {
+  const fs::path in = writeSla(dir_.path() / "in.sla", {{{"SHREE708", "kaka"}}});
+  const fs::path out = dir_.path() / "out.sla";
+  class FullDisk : public SessionChannel {
+   public:
+    using SessionChannel::SessionChannel;
+    karvelo::dde::Reply request(std::string_view item, int timeoutMs, size_t maxReply) override {
+      if (item != "Close") return SessionChannel::request(item, timeoutMs, maxReply);
+      sent.emplace_back(item);
+      return {karvelo::dde::kNotProcessed, "out.sla cannot be written: the disk is full"};
+    }
+  } channel(in);
+  karvelo::clearLastFailure();
+  PMaker maker(channel, engineOptions());
+  EXPECT_EQ(maker.Pm2Pm(in.string(), out.string(), 0, kSuchi), kFailed);
+  ASSERT_TRUE(karvelo::lastFailure());
+  EXPECT_EQ(karvelo::lastFailure()->text, "The converted publication could not be saved as " + out.string() +
+                                              ": out.sla cannot be written: the disk is full");
+  EXPECT_EQ(channel.sent.back(), "Close") << "no Exit, which would save once more";
+  EXPECT_FALSE(fs::exists(out));
+}
+
 // A channel to the real application that sends it a signal just before the first request starting with `at`.
 class SignallingChannel : public Channel {
  public:
