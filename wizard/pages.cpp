@@ -2,6 +2,7 @@
 // every showing. Pages join the frame's table by their CurrentForm number.
 #include <QCloseEvent>
 
+#include "progresspage.h"
 #include "runner.h"
 #include "wizard.h"
 
@@ -92,6 +93,7 @@ void runUntrapped(PageFrame& frame, const std::function<void()>& action) {
 
 void registerWizardPages(PageFrame& frame) {
   frame.registerPage(kScriptPage, [](PageFrame& f) { return std::make_unique<frmSelOp>(f); });
+  frame.registerPage(kProgressPage, [](PageFrame& f) { return std::make_unique<frmProgress>(f); });
 }
 
 }  // namespace karvelo::wizard
