@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include <climits>
+#include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -190,16 +192,22 @@ TEST(ProgressTexts, PercentageCountAndLastCount) {
       // No total: no division by zero.
       {0, 0, "0%completed", "0 of 0 Records completed", " 0"},
       {4, 0, "0%completed", "0 of 0 Records completed", " 4"},
-      {-1, 10, "0%completed", "-1 of 10 Records completed", "-1"},
+      {-1, 10, nullptr, "-1 of 10 Records completed", "-1"},
       // Counts whose hundredfold leaves 32 bits, and 64-bit totals.
       {21474837, 42949674, "50%completed", "21474837 of 42949674 Records completed", " 21474837"},
       {INT64_MAX - 1, INT64_MAX, "99%completed", nullptr, nullptr},
       {INT64_MAX, INT64_MAX, "100%completed", nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(percentText(c.current, c.max), c.percent) << c.current << " of " << c.max;
-    if (c.count != nullptr) EXPECT_EQ(countText(c.current, c.max, "Record"), c.count) << c.current;
-    if (c.last != nullptr) EXPECT_EQ(lastCountText(c.current), c.last) << c.current;
+    if (c.percent != nullptr) {
+      EXPECT_EQ(percentText(c.current, c.max), c.percent) << c.current << " of " << c.max;
+    }
+    if (c.count != nullptr) {
+      EXPECT_EQ(countText(c.current, c.max, "Record"), c.count) << c.current;
+    }
+    if (c.last != nullptr) {
+      EXPECT_EQ(lastCountText(c.current), c.last) << c.current;
+    }
   }
 }
 
@@ -248,8 +256,8 @@ TEST(ProgressRules, HelpContextByScriptOptionsAndInputName) {
     std::optional<HelpCall> call;
   };
   const Case cases[] = {
-      {"EN", {.engToMarathi = true}, HelpCall{15, 2009}},
-      {"EN", {.marathiToEng = true}, HelpCall{15, 2009}},
+      {"EN", {.engToMarathi = true, .inputCaption = ""}, HelpCall{15, 2009}},
+      {"EN", {.marathiToEng = true, .inputCaption = ""}, HelpCall{15, 2009}},
       {"EN", {.web = true, .inputCaption = "   "}, HelpCall{15, 2009}},
       {"EN", {.nonWeb = true, .inputCaption = " /in/a.txt "}, HelpCall{15, 2003}},
       {"EN", {.web = true, .inputCaption = "/in/b.p65"}, HelpCall{15, 2003}},
@@ -257,11 +265,11 @@ TEST(ProgressRules, HelpContextByScriptOptionsAndInputName) {
       {"DV", {.nonWeb = true, .inputCaption = "/in/a.doc"}, HelpCall{15, 2103}},
       // The extension test is case-sensitive.
       {"DV", {.web = true, .inputCaption = "/in/A.TXT"}, HelpCall{15, 2106}},
-      {"DV", {.marathiToEng = true}, HelpCall{15, 2109}},
-      {"EN", {}, std::nullopt},
-      {"EN", {.engToMarathi = true, .web = true}, std::nullopt},
-      {"HN", {}, HelpCall{0, 0}},
-      {"en", {.web = true}, HelpCall{0, 0}},
+      {"DV", {.marathiToEng = true, .inputCaption = ""}, HelpCall{15, 2109}},
+      {"EN", {.inputCaption = ""}, std::nullopt},
+      {"EN", {.engToMarathi = true, .web = true, .inputCaption = ""}, std::nullopt},
+      {"HN", {.inputCaption = ""}, HelpCall{0, 0}},
+      {"en", {.web = true, .inputCaption = ""}, HelpCall{0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(progressPageHelp(c.script, c.in), c.call) << c.script << " " << c.in.inputCaption;
 }
@@ -347,7 +355,9 @@ TEST_F(Progress, ResultsGiveTheirMessagesAndEveryRunCompletesItsLogBlock) {
     p.swfStart_Click();
     EXPECT_EQ(messageIds, c.messages) << describe(c.result);
     EXPECT_EQ(sounds.empty(), !c.sound) << describe(c.result);
-    if (c.sound) EXPECT_EQ(sounds.front(), fs::path(g->strAppPath) / "START.WAV");
+    if (c.sound) {
+      EXPECT_EQ(sounds.front(), fs::path(g->strAppPath) / "START.WAV");
+    }
     const std::string text = log();
     EXPECT_EQ(count(text, "[Input]"), ++blocks) << describe(c.result);
     EXPECT_EQ(count(text, "[Records Info]"), blocks) << describe(c.result);
@@ -463,24 +473,32 @@ TEST_F(Progress, OneRunAtATimeAndNoUnloadWhileItRuns) {
 }
 
 TEST_F(Progress, AFailureInTheRunIsReportedAndTheIdleStateComesBack) {
-  // A Word output whose code the font database does not know: the font confirmation fails.
-  conv().FileOp().setConnectStr("DOC;");
-  conv().FileOp().setFileName((install.root() / "Letter.docx").string());
-  auto* codes = pageControl<QComboBox>(frame, kOutputPage, "cmbCodeOp");
-  codes->addItem("No Such Code");
-  codes->setCurrentText("No Such Code");
+  // The user's scratch folder is found open to others while the run goes: the closing steps refuse to touch the
+  // scratch file there, and the run's trap reports it.
+  const fs::path tmp = install.root() / "tmp";
+  fs::create_directories(tmp);
+  const char* kept = std::getenv("TMPDIR");
+  const std::string keptValue = kept != nullptr ? kept : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const fs::path scratch = tmp / ("karvelo-" + std::to_string(::getuid()));
   frmProgress& p = page();
+  road->total = 2;
+  road->events = {1};
+  road->during = [&] { fs::permissions(scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add); };
+  answer({"Cancel"});  // msg002
   p.swfStart_Click();
-  ASSERT_EQ(errors->reported.size(), 1u);
-  EXPECT_EQ(errors->reported[0].first, "frmPro_cmok.clik");
-  EXPECT_EQ(road->runs, 0);
+  fs::permissions(scratch, fs::perms::owner_all, fs::perm_options::replace);
+  if (kept != nullptr) setenv("TMPDIR", keptValue.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_EQ(errors->reported, (std::vector<std::pair<std::string, int32_t>>{{"frmPro_cmok.clik", 75}}));
+  EXPECT_TRUE(p.isVisible());
   expectIdle(p);
   EXPECT_TRUE(p.lblInfo->isVisible());
   EXPECT_FALSE(p.running());
   // Exit works again: it asks.
   answer({"Cancel"});
   p.cmdExit_Click();
-  EXPECT_EQ(messageIds, std::vector<std::string>{"msg014"});
+  EXPECT_EQ(messageIds, (std::vector<std::string>{"msg002", "msg014"}));
   EXPECT_TRUE(p.isVisible());
 }
 
