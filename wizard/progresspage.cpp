@@ -196,6 +196,11 @@ FrmModeSelection::FrmModeSelection(Globals& g, QWidget* parent) : QDialog(parent
 void FrmModeSelection::Form_Load() {
   ui::AddMoviesToswfButts(this);
   SetToolTip(this);
+  // The background of the dialogs over the wizard's pages; without its picture the dialog stays plain.
+  try {
+    ui::ChangeWallPaper(this);
+  } catch (const std::exception&) {
+  }
 }
 
 void FrmModeSelection::Form_Activate() {

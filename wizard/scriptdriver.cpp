@@ -227,6 +227,11 @@ class Driver : public ScriptDriver, public ui::FormRunner {
         else if (member == "TableName") side.setTableName(value);
         else if (member == "Code") side.setCode(std::stoi(value));
         else throw std::runtime_error("no member " + member);
+      } else if (verb == "fields") {
+        CFormatConv& conv = *frame_->globals.objCFormat.FormatConv;
+        const CFileInfo& ip = conv.FileIp();
+        bool all = false;
+        conv.SelFields(ip.FileDatabase(), ip.TableName(), ip.ConnectStr(), &all);
       } else if (verb == "registry") {
         const std::string key = a.at(0) == "." ? kProductKey : std::string(kProductKey) + "\\" + a.at(0);
         frame_->globals.objRegistry.WriteValue(kHkeyLocalMachine, key, a.at(1), a.size() > 2 ? a[2] : "");

@@ -8,6 +8,7 @@
 //   press <page> <control>             an image button's mouse press (MouseDown)
 //   set <page> <control> <text>        a list's text, a text box's text or a label's caption
 //   descriptor ip|op <member> <value>  ConnectStr, FileName, TableName or Code of the format converter's side
+//   fields                             the field choice of the input table (the format converter's SelFields)
 //   registry <subkey> <name> <value>   a value of HKEY_LOCAL_MACHINE (subkey under Software\Karvelo, "." itself)
 //   answer Ok|Cancel                   the answer to the next message box (without one: Cancel)
 //   modal <form> <verb> <control> [<text>]   for the next showing of that form: click, press or set a control

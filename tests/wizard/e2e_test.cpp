@@ -116,6 +116,27 @@ void writeTypedDocx(const fs::path& file, const std::vector<std::string>& typed,
             0);
 }
 
+// क़ ख़ ग़ ज़ ड़ ढ़ फ़ य़ (U+0958..U+095F) written as the letter and the nukta, as the readings spell them.
+std::string nuktaSpelledOut(const std::string& utf8) {
+  static const char* const base[] = {"क", "ख", "ग", "ज", "ड", "ढ", "फ", "य"};
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(i + 2 < utf8.size() ? utf8[i + 2] : 0);
+    if (i + 2 < utf8.size() && utf8.compare(i, 2, "\xE0\xA5") == 0 && c >= 0x98 && c <= 0x9F) {
+      out += std::string(base[c - 0x98]) + "\u093C";
+      i += 2;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> spelledOut(std::vector<std::string> lines) {
+  for (std::string& l : lines) l = nuktaSpelledOut(l);
+  return lines;
+}
+
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -204,6 +225,8 @@ class InstalledWizard : public ::testing::Test {
     s += "registry Input TableName " + (in.table.empty() ? "Not a Database File___/" : in.table) + "\n";
     s += "registry Input ConnectString " + in.connect + "\n";
     s += "registry Input FormatSelected " + in.file.extension().string() + "\n";
+    // The field choice the input page makes for a table: every text field, as the dialog offers them.
+    if (!in.table.empty()) s += "modal frmSelfields click optSelAllFields ; click swfOk\nfields\n";
     s += "click 2 cmdOk\nwait 3\n";
     s += "set 3 txtFileNmOp " + out.file.string() + "\n";
     s += "set 3 cmbCodeOp " + codeName + "\n";
@@ -250,8 +273,9 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   const Side docIn{work / "typed.docx", "", "DOC;"}, docOut{work / "unicode-doc.docx", "", "DOC;"};
   const Side tblIn{work / "typed.sqlite", "Typed", connectOf(work / "typed.sqlite", true, false)};
   const Side tblOut{work / "unicode.sqlite", "Out", connectOf(work / "unicode.sqlite", true, true)};
-  ASSERT_FALSE(tblIn.connect.empty());
-  ASSERT_FALSE(tblOut.connect.empty());
+  // An Access (SQLite) table has the empty connect string.
+  ASSERT_NE(karvelo::formats::forFile(tblIn.file.string(), true, false), nullptr);
+  ASSERT_NE(karvelo::formats::forFile(tblOut.file.string(), true, true), nullptr);
 
   // The text run answers msg002 with Ok: the viewer shows the output.
   std::string script = "standin\nwait 1 20000\nclick 1 swfNext\n";
@@ -271,22 +295,22 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   const std::string pyText =
       run("python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], encoding=\"utf-8\", errors=\"strict\", "
           "newline=\"\").read().encode(\"utf-8\"))' '" + txtOut.file.string() + "'");
-  EXPECT_EQ(tail(lines(pyText), reading.size()), reading) << "text file";
+  EXPECT_EQ(spelledOut(tail(lines(pyText), reading.size())), reading) << "text file";
 
   // The RTF and Word documents, as LibreOffice reads them.
   KARVELO_REQUIRE_READER(haveProgram("soffice"), "LibreOffice");
   const fs::path lo = home / "lo";
   run("HOME='" + home.string() + "' soffice --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
       lo.string() + "' '" + rtfOut.file.string() + "' '" + docOut.file.string() + "' > /dev/null 2>&1");
-  EXPECT_EQ(tail(lines(readFile(lo / "unicode-rtf.txt")), reading.size()), reading) << "RTF, as LibreOffice reads it";
+  EXPECT_EQ(spelledOut(tail(lines(readFile(lo / "unicode-rtf.txt")), reading.size())), reading) << "RTF, as LibreOffice reads it";
   std::vector<std::string> doc = lines(readFile(lo / "unicode-doc.txt"));
   for (std::string& l : doc)
     if (l.rfind("\xEF\xBB\xBF", 0) == 0) l.erase(0, 3);
-  EXPECT_EQ(doc, reading) << "Word document, as LibreOffice reads it";
+  EXPECT_EQ(spelledOut(doc), reading) << "Word document, as LibreOffice reads it";
 
   // The table, as sqlite3 reads it.
-  EXPECT_EQ(lines(run("sqlite3 '" + tblOut.file.string() + "' 'SELECT Word FROM Out ORDER BY Line'")), reading)
-      << "table";
+  EXPECT_EQ(spelledOut(lines(run("sqlite3 '" + tblOut.file.string() + "' 'SELECT Word FROM Out ORDER BY Line'"))), reading)
+      << "table\n" << log;
 
   // The inputs are as they were; the log has one whole block for each run.
   EXPECT_EQ(readFile(txtIn.file), text);
