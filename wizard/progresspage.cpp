@@ -16,8 +16,8 @@
 #include <climits>
 #include <cmath>
 
-#include "fileviewer.h"
 #include "files.h"
+#include "fileviewer.h"
 #include "fontselect.h"
 #include "help.h"
 #include "paths.h"
@@ -210,14 +210,18 @@ void FrmModeSelection::Form_Activate() {
   ui::AddMoviesToswfButts(this);
   QCoreApplication::processEvents();
   // Exactly "InterActive" picks the interactive mode; anything else the fast one.
-  if (g_.product("ConvMode") == "InterActive") OptInterativeMode->setChecked(true);
-  else OptFastMode->setChecked(true);
+  if (g_.product("ConvMode") == "InterActive")
+    OptInterativeMode->setChecked(true);
+  else
+    OptFastMode->setChecked(true);
   swfOk->setFocus();
 }
 
 void FrmModeSelection::swfOk_MouseDown() {
-  if (OptFastMode->isChecked()) g_.setProduct("ConvMode", "Fast");
-  else if (OptInterativeMode->isChecked()) g_.setProduct("ConvMode", "InterActive");
+  if (OptFastMode->isChecked())
+    g_.setProduct("ConvMode", "Fast");
+  else if (OptInterativeMode->isChecked())
+    g_.setProduct("ConvMode", "InterActive");
   ModeAccepted = true;
   hide();
 }
@@ -338,14 +342,15 @@ void frmProgress::Form_Activate() {
   NewlblFileNameIp->setText(shown(conv.FileIp().FileName()));
   auto* codeIp = inputControl<QComboBox>("cmbCodeIp");
   NewlblCodeIp1->setText(codeIp != nullptr ? codeIp->currentText() : QString());
-  NewlblFormatIp1->setText(QString::fromStdString(g().objRegistry.ReadValue(kHkeyLocalMachine, kInputKey, "FormatSelected")));
+  NewlblFormatIp1->setText(
+      QString::fromStdString(g().objRegistry.ReadValue(kHkeyLocalMachine, kInputKey, "FormatSelected")));
   std::string output = conv.FileOp().FileName();
-  if (output.empty())
-    output = labelText(outputControl<QLabel>("txtFileNmOp"));
+  if (output.empty()) output = labelText(outputControl<QLabel>("txtFileNmOp"));
   NewlblFileNameOp->setText(shown(output));
   auto* codeOp = outputControl<QComboBox>("cmbCodeOp");
   NewlblCodeOp1->setText(codeOp != nullptr ? codeOp->currentText() : QString());
-  NewlblFormatOp1->setText(QString::fromStdString(g().objRegistry.ReadValue(kHkeyLocalMachine, kOutputKey, "FormatSelected")));
+  NewlblFormatOp1->setText(
+      QString::fromStdString(g().objRegistry.ReadValue(kHkeyLocalMachine, kOutputKey, "FormatSelected")));
 
   g().strScript = g().product("ScriptName");
   RecaptionPage(g(), this, g().strScript);
@@ -406,8 +411,10 @@ void frmProgress::start() {
   const bool eToM = engToMarathi != nullptr && engToMarathi->isChecked();
   const bool mToE = marathiToEng != nullptr && marathiToEng->isChecked();
   if (inTag != "P65;") {
-    if (eToM) mode.showModal();
-    else g().setProduct("ConvMode", "Fast");
+    if (eToM)
+      mode.showModal();
+    else
+      g().setProduct("ConvMode", "Fast");
   }
   if (!mode.ModeAccepted) return;
 
@@ -522,7 +529,8 @@ FrmModeSelection& frmProgress::modeDialog() {
   return *mode_;
 }
 
-// ---- Progress --------------------------------------------------------------------------------------------------------
+// ---- Progress
+// --------------------------------------------------------------------------------------------------------
 
 void frmProgress::showProgress(int64_t CurrentVal) {
   PointerScope busy;

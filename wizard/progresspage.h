@@ -32,12 +32,12 @@ std::string countText(int64_t CurrentVal, int64_t Max, const std::string& unit);
 
 // What the page does with the result of a run.
 enum class ResultStep {
-  Success,       // the sound, then msg002: Ok shows the output
-  NoMore,        // the converter has told the user already
-  EmptyMessage,  // msg036
-  StopQuestion,  // a Stop was confirmed: msg067, Ok shows the output
+  Success,           // the sound, then msg002: Ok shows the output
+  NoMore,            // the converter has told the user already
+  EmptyMessage,      // msg036
+  StopQuestion,      // a Stop was confirmed: msg067, Ok shows the output
   NothingAfterStop,  // the Stop question was declined
-  Failed,        // msg054
+  Failed,            // msg054
 };
 ResultStep resultStep(const ConvertResult& result, const std::string& exitAnswer);
 

@@ -66,9 +66,12 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
   } else if (verb == "set") {
     if (auto* c = qobject_cast<QComboBox*>(w)) {
       const QString t = QString::fromStdString(text);
-      if (c->findText(t) >= 0) c->setCurrentText(t);
-      else if (c->isEditable()) c->setEditText(t);
-      else throw std::runtime_error(name + " does not list " + text);
+      if (c->findText(t) >= 0)
+        c->setCurrentText(t);
+      else if (c->isEditable())
+        c->setEditText(t);
+      else
+        throw std::runtime_error(name + " does not list " + text);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
       e->setText(QString::fromStdString(text));
     } else {
@@ -142,8 +145,10 @@ class Driver : public ScriptDriver, public ui::FormRunner {
         answers_.pop_front();
       }
       line("message " + box->ScriptButton1->DEVMsgId + " " + answer);
-      if (answer == "Ok") box->swfOk->Click();
-      else box->swfCancel->Click();
+      if (answer == "Ok")
+        box->swfOk->Click();
+      else
+        box->swfCancel->Click();
     } else {
       line("form " + form.objectName().toStdString() + " " + form.windowTitle().toStdString());
       auto& queued = modal_[form.objectName().toStdString()];
@@ -163,9 +168,7 @@ class Driver : public ScriptDriver, public ui::FormRunner {
     if (form.isVisible()) form.hide();
   }
   void showModeless(QDialog& form) override { form.show(); }
-  void plainMessage(const QString&, const QString& text, ui::BoxIcon) override {
-    line("plain " + text.toStdString());
-  }
+  void plainMessage(const QString&, const QString& text, ui::BoxIcon) override { line("plain " + text.toStdString()); }
   bool plainQuestion(const QString&, const QString& text) override {
     line("question " + text.toStdString());
     return false;
@@ -222,11 +225,16 @@ class Driver : public ScriptDriver, public ui::FormRunner {
         CFileInfo& side = a.at(0) == "ip" ? conv.FileIp() : conv.FileOp();
         const std::string& member = a.at(1);
         const std::string value = a.size() > 2 ? a[2] : "";
-        if (member == "ConnectStr") side.setConnectStr(value);
-        else if (member == "FileName") side.setFileName(value);
-        else if (member == "TableName") side.setTableName(value);
-        else if (member == "Code") side.setCode(std::stoi(value));
-        else throw std::runtime_error("no member " + member);
+        if (member == "ConnectStr")
+          side.setConnectStr(value);
+        else if (member == "FileName")
+          side.setFileName(value);
+        else if (member == "TableName")
+          side.setTableName(value);
+        else if (member == "Code")
+          side.setCode(std::stoi(value));
+        else
+          throw std::runtime_error("no member " + member);
       } else if (verb == "fields") {
         CFormatConv& conv = *frame_->globals.objCFormat.FormatConv;
         const CFileInfo& ip = conv.FileIp();

@@ -56,14 +56,17 @@ std::vector<std::string> tail(const std::vector<std::string>& all, size_t n) {
 }
 
 std::string typedRtf(const std::vector<std::string>& typed, const std::string& face) {
-  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 " + face +
-                    ";}}\r\n\\pard\\plain\\f0\\fs28 ";
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 " + face + ";}}\r\n\\pard\\plain\\f0\\fs28 ";
   static const char digits[] = "0123456789abcdef";
   for (const std::string& line : typed) {
     for (unsigned char c : line) {
-      if (c == '\\' || c == '{' || c == '}') rtf += {'\\', static_cast<char>(c)};
-      else if (c >= 0x80 || c < 0x20) rtf += {'\\', '\'', digits[c >> 4], digits[c & 15]};
-      else rtf += static_cast<char>(c);
+      if (c == '\\' || c == '{' || c == '}')
+        rtf += {'\\', static_cast<char>(c)};
+      else if (c >= 0x80 || c < 0x20)
+        rtf += {'\\', '\'', digits[c >> 4], digits[c & 15]};
+      else
+        rtf += static_cast<char>(c);
     }
     rtf += "\\par\r\n";
   }
@@ -73,10 +76,14 @@ std::string typedRtf(const std::vector<std::string>& typed, const std::string& f
 std::string xmlEscaped(const std::string& utf8) {
   std::string out;
   for (char c : utf8) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -103,13 +110,15 @@ void writeTypedDocx(const fs::path& file, const std::vector<std::string>& typed,
             "Target=\"word/document.xml\"/></Relationships>");
   std::string body;
   for (const std::string& line : typed)
-    body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + face + "\" w:hAnsi=\"" + face + "\"/></w:rPr><w:t xml:space=\"preserve\">" +
-            xmlEscaped(karvelo::cp1252::toUtf8(line)) + "</w:t></w:r></w:p>";
+    body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + face + "\" w:hAnsi=\"" + face +
+            "\"/></w:rPr><w:t xml:space=\"preserve\">" + xmlEscaped(karvelo::cp1252::toUtf8(line)) +
+            "</w:t></w:r></w:p>";
   writeFile(dir / "word" / "document.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
                 body + "</w:body></w:document>");
-  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && python3 -c 'import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],\"w\"); "
+  ASSERT_EQ(std::system(("cd '" + dir.string() +
+                         "' && python3 -c 'import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],\"w\"); "
                          "[z.write(p) for p in [\"[Content_Types].xml\",\"_rels/.rels\",\"word/document.xml\"]]' '" +
                          file.string() + "'")
                             .c_str()),
@@ -294,7 +303,8 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   KARVELO_REQUIRE_READER(haveProgram("python3"), "python3");
   const std::string pyText =
       run("python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], encoding=\"utf-8\", errors=\"strict\", "
-          "newline=\"\").read().encode(\"utf-8\"))' '" + txtOut.file.string() + "'");
+          "newline=\"\").read().encode(\"utf-8\"))' '" +
+          txtOut.file.string() + "'");
   EXPECT_EQ(spelledOut(tail(lines(pyText), reading.size())), reading) << "text file";
 
   // The RTF and Word documents, as LibreOffice reads them.
@@ -302,21 +312,25 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   const fs::path lo = home / "lo";
   run("HOME='" + home.string() + "' soffice --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
       lo.string() + "' '" + rtfOut.file.string() + "' '" + docOut.file.string() + "' > /dev/null 2>&1");
-  EXPECT_EQ(spelledOut(tail(lines(readFile(lo / "unicode-rtf.txt")), reading.size())), reading) << "RTF, as LibreOffice reads it";
+  EXPECT_EQ(spelledOut(tail(lines(readFile(lo / "unicode-rtf.txt")), reading.size())), reading)
+      << "RTF, as LibreOffice reads it";
   std::vector<std::string> doc = lines(readFile(lo / "unicode-doc.txt"));
   for (std::string& l : doc)
     if (l.rfind("\xEF\xBB\xBF", 0) == 0) l.erase(0, 3);
   EXPECT_EQ(spelledOut(doc), reading) << "Word document, as LibreOffice reads it";
 
   // The table, as sqlite3 reads it.
-  EXPECT_EQ(spelledOut(lines(run("sqlite3 '" + tblOut.file.string() + "' 'SELECT Word FROM Out ORDER BY Line'"))), reading)
-      << "table\n" << log;
+  EXPECT_EQ(spelledOut(lines(run("sqlite3 '" + tblOut.file.string() + "' 'SELECT Word FROM Out ORDER BY Line'"))),
+            reading)
+      << "table\n"
+      << log;
 
   // The inputs are as they were; the log has one whole block for each run.
   EXPECT_EQ(readFile(txtIn.file), text);
   const std::string runs = readFile(logFile());
   size_t blocks = 0;
-  for (size_t at = runs.find("[Records Info]"); at != std::string::npos; at = runs.find("[Records Info]", at + 1)) ++blocks;
+  for (size_t at = runs.find("[Records Info]"); at != std::string::npos; at = runs.find("[Records Info]", at + 1))
+    ++blocks;
   EXPECT_EQ(blocks, 4u) << runs;
   for (const Side* s : {&txtIn, &rtfIn, &docIn, &tblIn})
     EXPECT_NE(runs.find("  FileName=" + s->file.string()), std::string::npos) << s->file;

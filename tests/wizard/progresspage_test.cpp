@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -159,8 +159,10 @@ class Progress : public WizardTest {
     EXPECT_TRUE(p.cmdOk->isVisibleTo(&p));
     EXPECT_FALSE(p.swfStop->isVisibleTo(&p));
     EXPECT_FALSE(p.cmdStop->isVisibleTo(&p));
-    for (ui::QuenButton* b : {p.swfBack, p.swfExit, p.swfSetting, p.swfHelp}) EXPECT_TRUE(b->Enabled()) << b->objectName().toStdString();
-    for (QLabel* l : {p.cmdCancel, p.cmdExit, p.cmdSettings, p.cmdHelp}) EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
+    for (ui::QuenButton* b : {p.swfBack, p.swfExit, p.swfSetting, p.swfHelp})
+      EXPECT_TRUE(b->Enabled()) << b->objectName().toStdString();
+    for (QLabel* l : {p.cmdCancel, p.cmdExit, p.cmdSettings, p.cmdHelp})
+      EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
     EXPECT_EQ(p.ProgressBar1->value(), 0);
     EXPECT_TRUE(p.NewlblPercent->text().isEmpty());
     EXPECT_TRUE(p.NewlblNoofRecs->text().isEmpty());
@@ -170,8 +172,10 @@ class Progress : public WizardTest {
     EXPECT_FALSE(p.cmdOk->isVisibleTo(&p));
     EXPECT_TRUE(p.swfStop->isVisibleTo(&p));
     EXPECT_TRUE(p.cmdStop->isVisibleTo(&p));
-    for (ui::QuenButton* b : {p.swfBack, p.swfExit, p.swfSetting, p.swfHelp}) EXPECT_FALSE(b->Enabled()) << b->objectName().toStdString();
-    for (QLabel* l : {p.cmdCancel, p.cmdExit, p.cmdSettings, p.cmdHelp}) EXPECT_FALSE(l->isEnabled()) << l->objectName().toStdString();
+    for (ui::QuenButton* b : {p.swfBack, p.swfExit, p.swfSetting, p.swfHelp})
+      EXPECT_FALSE(b->Enabled()) << b->objectName().toStdString();
+    for (QLabel* l : {p.cmdCancel, p.cmdExit, p.cmdSettings, p.cmdHelp})
+      EXPECT_FALSE(l->isEnabled()) << l->objectName().toStdString();
   }
 };
 
@@ -233,7 +237,8 @@ TEST(ProgressRules, ResultStepByResultAndStopAnswer) {
       {ConvertResult{}, "", ResultStep::Failed},
       {std::string("true"), "", ResultStep::Failed},
   };
-  for (const Case& c : cases) EXPECT_EQ(resultStep(c.result, c.answer), c.step) << describe(c.result) << " " << c.answer;
+  for (const Case& c : cases)
+    EXPECT_EQ(resultStep(c.result, c.answer), c.step) << describe(c.result) << " " << c.answer;
 }
 
 TEST(ProgressRules, TheOutputFontIsConfirmedForWordAndRtfOutputsNotNamedAciOrTxt) {
@@ -242,9 +247,11 @@ TEST(ProgressRules, TheOutputFontIsConfirmedForWordAndRtfOutputsNotNamedAciOrTxt
     bool confirms;
   };
   const Case cases[] = {
-      {"DOC;", "/out/Letter.docx", true},   {"RTF;", "/out/Letter.rtf", true},  {"RTF;", "/out/letter.txt", false},
-      {"DOC;", "/out/LETTER.TXT", false},   {"RTF;", "/out/notes.aci", false},  {"TXT;", "/out/Letter.rtf", false},
-      {"XLS;", "/out/Book.xlsx", false},    {"DOC;", "xt", true},               {"ACCESS97;", "/out/a.mdb", false},
+      {"DOC;", "/out/Letter.docx", true}, {"RTF;", "/out/Letter.rtf", true},
+      {"RTF;", "/out/letter.txt", false}, {"DOC;", "/out/LETTER.TXT", false},
+      {"RTF;", "/out/notes.aci", false},  {"TXT;", "/out/Letter.rtf", false},
+      {"XLS;", "/out/Book.xlsx", false},  {"DOC;", "xt", true},
+      {"ACCESS97;", "/out/a.mdb", false},
   };
   for (const Case& c : cases) EXPECT_EQ(confirmsOutputFont(c.tag, c.file), c.confirms) << c.tag << " " << c.file;
 }
@@ -271,7 +278,8 @@ TEST(ProgressRules, HelpContextByScriptOptionsAndInputName) {
       {"HN", {.inputCaption = ""}, HelpCall{0, 0}},
       {"en", {.web = true, .inputCaption = ""}, HelpCall{0, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(progressPageHelp(c.script, c.in), c.call) << c.script << " " << c.in.inputCaption;
+  for (const Case& c : cases)
+    EXPECT_EQ(progressPageHelp(c.script, c.in), c.call) << c.script << " " << c.in.inputCaption;
 }
 
 // ---- The page ------------------------------------------------------------------------------------------------------
@@ -292,7 +300,8 @@ TEST_F(Progress, TheFirstShowIsIdleWithTheSummaryOfBothPages) {
   EXPECT_EQ(p.NewlblCodeOp1->text(), "DV-TT Surekh");
   EXPECT_EQ(p.NewlblFormatIp1->text(), "Access Table");
   // Names shown in lower case, shortened to 30; the descriptor keeps the whole name.
-  EXPECT_EQ(p.NewlblFileNameOp->text().toStdString(), ui::ShortenFileName(QString::fromStdString(longName).toLower().toStdString(), 30));
+  EXPECT_EQ(p.NewlblFileNameOp->text().toStdString(),
+            ui::ShortenFileName(QString::fromStdString(longName).toLower().toStdString(), 30));
   EXPECT_EQ(p.NewlblFileNameOp->text().size(), 30);
   EXPECT_EQ(conv().FileOp().FileName(), longName);
   // Captions in Hindi (the wizard's pages always speak it), tips on the image buttons.
@@ -468,7 +477,9 @@ TEST_F(Progress, OneRunAtATimeAndNoUnloadWhileItRuns) {
   p.swfStart_Click();
   EXPECT_EQ(road->runs, 1);
   EXPECT_FALSE(unloaded);
-  EXPECT_EQ(frame.loaded(kOutputPage) == nullptr ? 0 : static_cast<OutputStandIn*>(frame.loaded(kOutputPage))->activations, 0);
+  EXPECT_EQ(
+      frame.loaded(kOutputPage) == nullptr ? 0 : static_cast<OutputStandIn*>(frame.loaded(kOutputPage))->activations,
+      0);
   EXPECT_EQ(std::count(messageIds.begin(), messageIds.end(), "msg014"), 0);
 }
 
@@ -484,12 +495,16 @@ TEST_F(Progress, AFailureInTheRunIsReportedAndTheIdleStateComesBack) {
   frmProgress& p = page();
   road->total = 2;
   road->events = {1};
-  road->during = [&] { fs::permissions(scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add); };
+  road->during = [&] {
+    fs::permissions(scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  };
   answer({"Cancel"});  // msg002
   p.swfStart_Click();
   fs::permissions(scratch, fs::perms::owner_all, fs::perm_options::replace);
-  if (kept != nullptr) setenv("TMPDIR", keptValue.c_str(), 1);
-  else unsetenv("TMPDIR");
+  if (kept != nullptr)
+    setenv("TMPDIR", keptValue.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
   EXPECT_EQ(errors->reported, (std::vector<std::pair<std::string, int32_t>>{{"frmPro_cmok.clik", 75}}));
   EXPECT_TRUE(p.isVisible());
   expectIdle(p);
@@ -553,7 +568,8 @@ TEST_F(Progress, TheModeDialogPicksItsOptionByTheStoredMode) {
     const char* stored;
     bool interactive;
   };
-  const Case cases[] = {{"InterActive", true}, {"interactive", false}, {"Fast", false}, {"", false}, {"INTERACTIVE", false}};
+  const Case cases[] = {
+      {"InterActive", true}, {"interactive", false}, {"Fast", false}, {"", false}, {"INTERACTIVE", false}};
   FrmModeSelection& m = page().modeDialog();
   for (const Case& c : cases) {
     registry.set(kProduct, "ConvMode", c.stored);
@@ -563,7 +579,8 @@ TEST_F(Progress, TheModeDialogPicksItsOptionByTheStoredMode) {
   }
   // The labels pick their options; OK stores what is picked.
   m.show();
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QCoreApplication::sendEvent(m.lblInteractiveMode, &release);
   EXPECT_TRUE(m.OptInterativeMode->isChecked());
   m.swfOk_MouseDown();
@@ -602,7 +619,8 @@ TEST_F(Progress, HelpFollowsTheInputPageOrSaysTheFileIsMissing) {
   EXPECT_EQ(plainTexts(), std::vector<QString>{"Help file not found"});
 }
 
-// ---- A real run ------------------------------------------------------------------------------------------------------
+// ---- A real run
+// ------------------------------------------------------------------------------------------------------
 
 // Marathi typed in Kruti Dev 010 (tests/transcoder/data/typed), converted by Start into DV-TT Surekh; the output is
 // read back into ISCII and compared, line by line, with the written-out reading of the typed text.
