@@ -529,8 +529,7 @@ FrmModeSelection& frmProgress::modeDialog() {
   return *mode_;
 }
 
-// ---- Progress
-// --------------------------------------------------------------------------------------------------------
+// ---- Progress -------------------------------------------------------------------------------------------------------
 
 void frmProgress::showProgress(int64_t CurrentVal) {
   PointerScope busy;

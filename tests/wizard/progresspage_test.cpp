@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "help.h"
 #include "iscii_unicode.h"
 #include "pathhand.h"
 #include "progresspage.h"
@@ -613,14 +614,68 @@ TEST_F(Progress, APublicationNeverAsksTheModeAndIsRefusedWithADirection) {
 }
 
 TEST_F(Progress, HelpFollowsTheInputPageOrSaysTheFileIsMissing) {
+  InstallFolder::writeFile(install.path() / "Help" / "ENhelp" / "map.txt", "2010=script.html\n2003=documents.html\n");
+  InstallFolder::writeFile(install.path() / "Help" / "ENhelp" / "documents.html", "<p>Converting documents</p>");
   frmProgress& p = page();
   registry.set(kProduct, "HelpScriptName", "EN");
   p.cmdHelp_Click();  // no option chosen on the input page: no help called
   EXPECT_EQ(plainTexts(), std::vector<QString>{"Help file not found"});
+  runner.messages.clear();
+  input().option("optNonWeb");
+  ui::setCaption(pageControl<QLabel>(frame, kInputPage, "txtFileNmIp"), "/in/patra.txt");
+  p.swfHelp->Click();
+  EXPECT_TRUE(runner.messages.empty());
+  EXPECT_NE(ui::helpWindow().browser->toPlainText().indexOf("Converting documents"), -1);
+  // The Hindi help has no pages: its default topic is not there.
+  registry.set(kProduct, "HelpScriptName", "HN");
+  p.cmdHelp_Click();
+  EXPECT_EQ(plainTexts(), std::vector<QString>{"Help file not found"});
 }
 
-// ---- A real run
-// ------------------------------------------------------------------------------------------------------
+TEST_F(Progress, AnRtfRunShowsNoBarNorTextsAndAPublicationRunCannotBeStopped) {
+  // An RTF input: what the page shows once the run has ended and msg002 asks.
+  const fs::path rtf = install.root() / "patra.rtf", out = install.root() / "patra-out.rtf";
+  InstallFolder::writeFile(rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Kruti Dev 010;}}\\f0 Hkkjr\\par}");
+  side(conv().FileIp(), "RTF;", rtf.string(), 1370103);
+  side(conv().FileOp(), "RTF;", out.string(), 1130103);
+  frmProgress& p = page();
+  bool shownDuringRun = true;
+  runner.on("frmMsgBoxDv", [&](QDialog& d) {
+    auto& box = static_cast<ui::frmMsgBoxDv&>(d);
+    messageIds.push_back(box.ScriptButton1->DEVMsgId);
+    shownDuringRun = p.NewlblPercent->isVisibleTo(&p) || p.NewlblNoofRecs->isVisibleTo(&p) ||
+                     p.ProgressBar1->isVisibleTo(&p);
+    box.swfCancel->Click();
+  });
+  p.swfStart_Click();
+  EXPECT_EQ(messageIds, std::vector<std::string>{"msg002"});
+  EXPECT_FALSE(shownDuringRun);
+
+  // A publication input: no bar, and a Stop on show that cannot be pressed.
+  side(conv().FileIp(), "P65;", (install.root() / "Story.sla").string(), 1370103);
+  side(conv().FileOp(), "P65;", (install.root() / "Story-out.sla").string(), 1130103);
+  TranscoderModule& module = conv().module();
+  const auto keptOpen = module.openPublication;
+  bool stopOnShow = false, stopEnabled = true, barShown = true;
+  module.openPublication = [&](const std::string&) {
+    stopOnShow = p.swfStop->isVisibleTo(&p) && p.cmdStop->isVisibleTo(&p);
+    stopEnabled = p.swfStop->Enabled() || p.cmdStop->isEnabled();
+    barShown = p.ProgressBar1->isVisibleTo(&p);
+    return 31;  // no publication application: the converter says so and gives NoPageMaker
+  };
+  messageIds.clear();
+  answer({"Ok"});  // msg071, from the converter
+  frame.show(kProgressPage);
+  p.swfStart_Click();
+  module.openPublication = keptOpen;
+  EXPECT_TRUE(stopOnShow);
+  EXPECT_FALSE(stopEnabled);
+  EXPECT_FALSE(barShown);
+  EXPECT_EQ(messageIds, std::vector<std::string>{"msg071"});
+  EXPECT_TRUE(input().isVisible());
+}
+
+// ---- A real run -----------------------------------------------------------------------------------------------------
 
 // Marathi typed in Kruti Dev 010 (tests/transcoder/data/typed), converted by Start into DV-TT Surekh; the output is
 // read back into ISCII and compared, line by line, with the written-out reading of the typed text.
