@@ -533,6 +533,25 @@ TEST_F(Progress, BackShowsTheOutputPageAndExitEndsOnlyOnOk) {
   EXPECT_EQ(messageIds, (std::vector<std::string>{"msg014", "msg014"}));
 }
 
+TEST_F(Progress, SettingsLeaveThePageOnShowAndCaptionedAgain) {
+  // What the installation and the splash have written before the pages show.
+  clsRegistry r;
+  seedInstallSettings(r, install.path());
+  registry.set(kInput, "RefFormatFile", "IP");
+  registry.set(kInput, "PrevRefFormatFile", "IP");
+  registry.set(kInput, "Format", "0");
+  frmProgress& p = page();
+  registry.set(kProduct, "CurrentForm", "1");
+  ui::setCaption(p.cmdOk, "changed");
+  p.swfSetting->Click();
+  EXPECT_TRUE(runner.messages.empty());
+  EXPECT_NE(std::find(runner.shown.begin(), runner.shown.end(), "frmSettings"), runner.shown.end());
+  EXPECT_EQ(setting(kProduct, "CurrentForm"), "4");
+  EXPECT_NE(ui::caption(p.cmdOk), "changed");
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_EQ(recorded.restarts, 0);
+}
+
 // ---- The mode dialog and the publication rules ------------------------------------------------------------------
 
 TEST_F(Progress, EnglishToMarathiAsksTheModeAndCancelLeavesThePageAsItWas) {
