@@ -505,6 +505,8 @@ void frmProgress::restoreIdle() {
   ControlsStatus(true);
   lblInfo->show();
   ProgressBar1->hide();
+  // Painted at once: the sound, the messages and the viewer that follow may keep the loop busy a while.
+  if (isVisible()) repaint();
 }
 
 void frmProgress::viewSteps() {
