@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "runner.h"
+#include "scriptdriver.h"
 #include "wizard.h"
 
 using namespace karvelo;
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   const fs::path folder = program.parent_path();
   ui::Host host(argc, argv,
                 {.errors = std::make_shared<LogErrorReporter>("ConvertWizard"), .installFolder = folder});
+  // Test-only: KARVELO_WIZARD_SCRIPT names actions that drive the pages (scriptdriver.h); nothing otherwise.
+  const std::unique_ptr<ScriptDriver> driver = scriptDriverFromEnvironment();
   try {
     clsRegistry registry;
     seedInstallSettings(registry, folder);
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
       shown->activateWindow();
     };
     if (wizard.frame->ended) return 0;
+    if (driver) driver->start(*wizard.frame);
     return app.exec();
   } catch (const std::exception& e) {
     // Start-up traps nothing: the run time's report, and the program ends.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "inputpage.h"
+#include "progresspage.h"
 #include "runner.h"
 #include "wizard.h"
 
@@ -94,6 +95,7 @@ void runUntrapped(PageFrame& frame, const std::function<void()>& action) {
 void registerWizardPages(PageFrame& frame) {
   frame.registerPage(kScriptPage, [](PageFrame& f) { return std::make_unique<frmSelOp>(f); });
   frame.registerPage(kInputPage, [](PageFrame& f) { return std::make_unique<frmSelect>(f); });
+  frame.registerPage(kProgressPage, [](PageFrame& f) { return std::make_unique<frmProgress>(f); });
 }
 
 }  // namespace karvelo::wizard

@@ -66,6 +66,12 @@ class CFormat {
  public:
   CFormat();
   std::unique_ptr<CFormatConv> FormatConv;
+
+  // The handler of FormatConv's progress event: keeps the count as strLastCount and moves the progress page's
+  // display.
+  void FormatConv_NotifyCurValue(int64_t CurrentVal);
+  std::string* lastCount = nullptr;                  // the globals' strLastCount
+  std::function<void(int64_t CurrentVal)> display;  // set by the progress page while it is loaded
 };
 
 // The wizard's program-wide objects, made once the host is set up and kept until the program ends. The shared

@@ -45,7 +45,8 @@ bool latinLetter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 
 // Forms whose every caption has its Marathi and Hindi row, though their designs name some captioned controls
 // outside the usual prefixes (Label1, Command1, Lbl..., ChkIgnoreAll): in those scripts they show no English.
-const std::set<QString> kNoEnglishInDevanagari = {"frmTxtProgress", "FrmConvMode", "ucSelectFont", "frmBrowFolder"};
+const std::set<QString> kNoEnglishInDevanagari = {"frmTxtProgress", "FrmConvMode", "ucSelectFont", "frmBrowFolder",
+                                                    "FrmModeSelection"};
 
 TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
   char tmpl[] = "/tmp/karvelo-gallery-XXXXXX";

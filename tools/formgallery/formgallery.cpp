@@ -56,6 +56,7 @@
 #include "tables.h"
 #include "wizard.h"
 #include "inputpage.h"
+#include "progresspage.h"
 
 using namespace karvelo;
 using namespace karvelo::ui;
@@ -269,6 +270,28 @@ std::unique_ptr<QWidget> inputPage(const std::string& script) {
   setCaption(f->txtFileNmIp, "/home/asha/Documents/patra.txt");
   f->DisplayTblTxtBox();
   f->ScriptButton1->RefreshForm(script);
+// The progress page in a script, with a summary of a text conversion; idle, or in the middle of its run.
+std::unique_ptr<QWidget> progressPage(const std::string& script, bool running) {
+  auto f = std::make_unique<wizard::frmProgress>(wizardFrame());
+  ui::AddMoviesToswfButts(f.get());
+  f->imgMain->setPixmap(loadPicture(std::filesystem::path("images") / "backmx.gif"));
+  f->ScriptButton1->RefreshForm(script);
+  setDesignCaption(f->Label2, "2.0 QX");
+  f->NewlblFileNameIp->setText(QString::fromStdString(ShortenFileName("/home/asha/patre/marathi-patra.txt", 30)));
+  f->NewlblCodeIp1->setText("Kruti Dev 010");
+  f->NewlblFormatIp1->setText("Plain Text File (*.txt)");
+  f->NewlblFileNameOp->setText(QString::fromStdString(ShortenFileName("/home/asha/patre/marathi-patra-dvtt.txt", 30)));
+  f->NewlblCodeOp1->setText("DV-TT Surekh");
+  f->NewlblFormatOp1->setText("Plain Text File (*.txt)");
+  if (running) {
+    f->ControlsStatus(false);
+    f->lblInfo->hide();
+    f->ProgressBar1->show();
+    f->ProgressBar1->setRange(0, 200);
+    f->ProgressBar1->setValue(90);
+    f->NewlblPercent->setText(QString::fromStdString(wizard::percentText(90, 200)));
+    f->NewlblNoofRecs->setText(QString::fromStdString(wizard::countText(90, 200, "Record")));
+  }
   return f;
 }
 
@@ -443,6 +466,14 @@ const GalleryForm kForms[] = {
      }, "HN"},
     {"frmSelOp", [](const std::string&) { return scriptPage(); }, "HN"},
     {"frmSelect", [](const std::string& s) { return inputPage(s); }},
+    {"frmProgress", [](const std::string& s) { return progressPage(s, false); }},
+    {"frmProgress-running", [](const std::string& s) { return progressPage(s, true); }},
+    {"FrmModeSelection", [](const std::string&) {
+       auto f = std::make_unique<wizard::FrmModeSelection>(wizardFrame().globals);
+       f->Form_Load();
+       f->Form_Activate();
+       return std::unique_ptr<QWidget>(std::move(f));
+     }},
     // The font-code search: the search control, captioned from its own table, in the wizard's dialog.
     {"ucSelectFont-frmSearchCode", [](const std::string&) {
        auto f = std::make_unique<wizard::frmSearchCode>(wizardFrame().globals);
