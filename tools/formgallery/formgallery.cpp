@@ -270,6 +270,9 @@ std::unique_ptr<QWidget> inputPage(const std::string& script) {
   setCaption(f->txtFileNmIp, "/home/asha/Documents/patra.txt");
   f->DisplayTblTxtBox();
   f->ScriptButton1->RefreshForm(script);
+  return f;
+}
+
 // The progress page in a script, with a summary of a text conversion; idle, or in the middle of its run.
 std::unique_ptr<QWidget> progressPage(const std::string& script, bool running) {
   auto f = std::make_unique<wizard::frmProgress>(wizardFrame());
