@@ -269,6 +269,13 @@ bool clsAccess::Convert(const std::vector<std::string>& strFields, const std::st
 
 // ---- clsExcel ---------------------------------------------------------------------------------------------
 
+bool IsWorksheetName(const std::string& name) {
+  // The last "$" stands at one of the last three places (counted from 1, 0 when there is none).
+  const size_t dollar = name.rfind('$');
+  const size_t at = dollar == std::string::npos ? 0 : dollar + 1;
+  return at + 2 >= name.size();
+}
+
 std::vector<std::string> clsExcel::GetTables(const std::string&, int, const std::string& strSourceDatabaseFile,
                                              const std::string& strSourceDatabaseFilePath, const std::string&,
                                              const std::string&, const std::string&) {
@@ -279,12 +286,8 @@ std::vector<std::string> clsExcel::GetTables(const std::string&, int, const std:
     stored_ = {file, "Excel 8.0;", ""};
     openConnection(stored_);
     std::vector<std::string> names;
-    for (const std::string& n : connection_->TableNames()) {
-      // A worksheet ends in "$" (or "$'"); a named range of a sheet ("Sheet1$Print_Area") does not.
-      const size_t dollar = n.rfind('$');
-      const size_t at = dollar == std::string::npos ? 0 : dollar + 1;
-      if (at + 2 >= n.size()) names.push_back(n);
-    }
+    for (const std::string& n : connection_->TableNames())
+      if (IsWorksheetName(n)) names.push_back(n);
     return names;
   } catch (const std::exception&) {
     return {};

@@ -162,6 +162,11 @@ class clsAccess : public clsSuper {
                const std::string& strDestDatabaseServerName = {}) override;
 };
 
+// Whether a table name of a workbook is a worksheet's: it ends in "$" (or "$'", or one more character), so
+// "Sheet1$" and "'My Sheet$'" are and the named range "Sheet1$Print_Area" is not; a name of at most two
+// characters is taken too.
+bool IsWorksheetName(const std::string& name);
+
 // The worksheets of a workbook ("Excel 8.0;" for workbooks of every version).
 class clsExcel : public clsSuper {
  public:

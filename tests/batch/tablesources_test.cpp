@@ -92,6 +92,13 @@ TEST(TableSourceRules, TypeNamesOfTheTableCodes) {
   for (const auto& [code, name] : cases) EXPECT_EQ(IsamTypeName(code), name) << code;
 }
 
+TEST(TableSourceRules, WorksheetsAmongTheNamesOfAWorkbook) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Sheet1$", true}, {"'My Sheet$'", true}, {"Sheet1$Print_Area", false}, {"Sheet1", false},
+      {"ab", true},      {"abc", false},        {"a$bc", true},               {"$abc", false}};
+  for (const auto& [name, sheet] : cases) EXPECT_EQ(IsWorksheetName(name), sheet) << name;
+}
+
 TEST(TableSourceRules, SelectListsAndRenderedStatements) {
   EXPECT_EQ(BracketFieldList({"a", "b", "c"}), "[a],[b],[c]");
   EXPECT_EQ(BracketFieldList({"a"}), "[a]");
