@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,7 @@ Setting& setting() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     karvelo::clsRegistry reg;
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "AppPath", KARVELO_APP_DIR);
+    reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", "EN");
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
                    made->folder.string());
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo\\Output", "FontName", "Noto Sans Devanagari");
@@ -71,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     package.replace("xl/worksheets/sheet1.xml", std::string(bytes.substr(0, zero)));
     if (zero != std::string_view::npos) package.replace("xl/sharedStrings.xml", std::string(bytes.substr(zero + 1)));
 #endif
-    package.save(in);
+    // Written plainly: the input needs none of the output's care, and every run writes one.
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << package.bytes();
   } catch (const karvelo::ooxml::OoxmlError&) {
     std::abort();  // the template is sound and its folder writable
   }
