@@ -16,11 +16,12 @@ namespace karvelo::detail {
 
 namespace {
 
-// A full disk (or quota, or file size limit) is said in so many words, with the run-time error of a full disk.
+// A full disk (or quota, or file size limit) is said in so many words; the error number stays the file access
+// error every write failure of these roads reports.
 [[noreturn]] void fail(const std::string& what, const fs::path& file) {
   const int error = errno;
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
-    throw RunTimeError(61, what + " " + file.string() + ": the disk is full (" + std::strerror(error) + ")");
+    throw RunTimeError(75, what + " " + file.string() + ": the disk is full (" + std::strerror(error) + ")");
   }
   throw RunTimeError(75, what + " " + file.string() + ": " + std::strerror(error));
 }

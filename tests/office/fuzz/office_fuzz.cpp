@@ -3,12 +3,14 @@
 // worksheet and, after a zero byte, the shared strings of a real workbook; the rest of the package is the real
 // file's. The converter runs unattended through the real engine and font lists of the application folder and must
 // end in one of its results, never a crash, a leak, a read past a buffer or a hang.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,12 @@
 #endif
 
 namespace fs = std::filesystem;
+
+// What the leak check leaves aside, as the tests do (tests/lsan.supp): fontconfig's configuration, which Qt's font
+// database keeps for the life of the process, and the engine's per-thread converters and parsed tables.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libGlyphRecoder.so\nleak:GlyphEngine::convertPiece\n";
+}
 
 namespace {
 
@@ -41,10 +49,13 @@ Setting& setting() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     karvelo::clsRegistry reg;
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "AppPath", KARVELO_APP_DIR);
+    reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ScriptName", "EN");
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
                    made->folder.string());
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo\\Output", "FontName", "Noto Sans Devanagari");
     reg.WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "ConvMode", "Fast");
+    // The engine stays loaded to the end, so that what it keeps is still its own when the leak check looks.
+    ::dlopen(KARVELO_APP_DIR "/libGlyphRecoder.so", RTLD_NOW | RTLD_NODELETE);
     static int argc = 1;
     static char name[] = "office_fuzz";
     static char* argv[] = {name, nullptr};
@@ -71,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     package.replace("xl/worksheets/sheet1.xml", std::string(bytes.substr(0, zero)));
     if (zero != std::string_view::npos) package.replace("xl/sharedStrings.xml", std::string(bytes.substr(zero + 1)));
 #endif
-    package.save(in);
+    // Written plainly: the input needs none of the output's care, and every run writes one.
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << package.bytes();
   } catch (const karvelo::ooxml::OoxmlError&) {
     std::abort();  // the template is sound and its folder writable
   }
