@@ -2,6 +2,7 @@
 // every showing. Pages join the frame's table by their CurrentForm number.
 #include <QCloseEvent>
 
+#include "outputpage.h"
 #include "runner.h"
 #include "wizard.h"
 
@@ -92,6 +93,7 @@ void runUntrapped(PageFrame& frame, const std::function<void()>& action) {
 
 void registerWizardPages(PageFrame& frame) {
   frame.registerPage(kScriptPage, [](PageFrame& f) { return std::make_unique<frmSelOp>(f); });
+  frame.registerPage(kOutputPage, [](PageFrame& f) { return std::make_unique<frmSelectOp>(f); });
 }
 
 }  // namespace karvelo::wizard
