@@ -10,6 +10,7 @@
 
 #include "addcodelist.h"
 #include "db.h"
+#include "help.h"
 #include "outputpage.h"
 #include "wizard_env.h"
 
@@ -254,9 +255,9 @@ TEST(OutputRules, HelpFollowsTheInputPagesState) {
   const HelpCall topic{ui::HH_DISPLAY_TOPIC, 0};
   auto ctx = [](int id) { return std::optional<HelpCall>(HelpCall{ui::HH_HELP_CONTEXT, id}); };
   const Case cases[] = {
-      {"EN", {.marathiToEng = true}, ctx(2008)},
+      {"EN", {.marathiToEng = true, .inputName = ""}, ctx(2008)},
       {"DV", {.engToMarathi = true, .inputName = "/d/a.txt"}, ctx(2108)},
-      {"EN", {.nonWeb = true}, ctx(2008)},
+      {"EN", {.nonWeb = true, .inputName = ""}, ctx(2008)},
       {"EN", {.web = true, .inputName = "   "}, ctx(2008)},
       {"EN", {.nonWeb = true, .inputName = "/d/a.txt"}, ctx(2002)},
       {"DV", {.web = true, .inputName = "/d/a.rtf"}, ctx(2102)},
@@ -264,11 +265,11 @@ TEST(OutputRules, HelpFollowsTheInputPagesState) {
       {"EN", {.nonWeb = true, .inputName = "/d/a.p65"}, ctx(2002)},
       {"EN", {.nonWeb = true, .inputName = "/d/A.TXT"}, ctx(2005)},  // the extension test is case-sensitive
       {"DV", {.nonWeb = true, .inputName = "/d/a.mdb"}, ctx(2105)},
-      {"EN", {}, std::nullopt},
-      {"DV", {.marathiToEng = true, .nonWeb = true}, std::nullopt},
+      {"EN", {.inputName = ""}, std::nullopt},
+      {"DV", {.marathiToEng = true, .nonWeb = true, .inputName = ""}, std::nullopt},
       {"HN", {.nonWeb = true, .inputName = "/d/a.txt"}, topic},
-      {"HN", {}, topic},
-      {"en", {.nonWeb = true}, topic},
+      {"HN", {.inputName = ""}, topic},
+      {"en", {.nonWeb = true, .inputName = ""}, topic},
   };
   for (const Case& c : cases) EXPECT_EQ(outputPageHelp(c.script, c.in), c.call) << c.script << " " << c.in.inputName;
 }
