@@ -168,9 +168,9 @@ frmSelectOp::frmSelectOp(PageFrame& f) : WizardPage(f, "frmSelectOp") {
   lblFile = ui::captionLabel(this, "lblFile", 600, 240, 8400, 500, "Output File");
   Label2 = ui::captionLabel(this, "Label2", 600, 840, 8400, 360);
   lblFileNmOp = ui::captionLabel(this, "lblFileNmOp", 600, 1560, 1800, 300, "File Name");
-  txtFileNmOp = ui::make<QLabel>(this, "Label", "txtFileNmOp", 2520, 1500, 5160, 390);
+  txtFileNmOp = ui::make<QLabel>(this, "Label", "txtFileNmOp", 2520, 1500, 5040, 390);
   lblTblNmOp = ui::captionLabel(this, "lblTblNmOp", 600, 2760, 1800, 300, "Table Name");
-  txtTblNmOp = ui::make<QLineEdit>(this, "TextBox", "txtTblNmOp", 2520, 2700, 5160, 390);
+  txtTblNmOp = ui::make<QLineEdit>(this, "TextBox", "txtTblNmOp", 2520, 2700, 5040, 390);
   lblCodeOp = ui::captionLabel(this, "lblCodeOp", 600, 3960, 1800, 300, "Code Selected");
   cmbCodeOp = ui::make<QComboBox>(this, "ComboBox", "cmbCodeOp", 2520, 3900, 3960, 390);
   lblInfo = ui::captionLabel(this, "lblInfo", 600, 5160, 8400, 900,
@@ -184,14 +184,14 @@ frmSelectOp::frmSelectOp(PageFrame& f) : WizardPage(f, "frmSelectOp") {
   // The table is chosen with Table: a name typed here would be shown but never used.
   txtTblNmOp->setReadOnly(true);
 
-  swfBrow = ui::imageButton(this, "swfBrow", 7920, 1455);
-  swfTblNmOp = ui::imageButton(this, "swfTblNmOp", 7920, 2655);
+  swfBrow = ui::imageButton(this, "swfBrow", 7680, 1455);
+  swfTblNmOp = ui::imageButton(this, "swfTblNmOp", 7680, 2655);
   swfSearchO = ui::imageButton(this, "swfSearchO", 6720, 3855);
-  swfShow = ui::imageButton(this, "swfShow", 8520, 1455);
-  cmdBrowOp = ui::captionLabel(this, "cmdBrowOp", 7680, 1965, 960, 300, "Browse");
-  cmdTblNmOp = ui::captionLabel(this, "cmdTblNmOp", 7680, 3165, 960, 300, "Table");
+  swfShow = ui::imageButton(this, "swfShow", 8640, 1455);
+  cmdBrowOp = ui::captionLabel(this, "cmdBrowOp", 7500, 1965, 840, 300, "Browse");
+  cmdTblNmOp = ui::captionLabel(this, "cmdTblNmOp", 7500, 3165, 840, 300, "Table");
   cmdSearchOp = ui::captionLabel(this, "cmdSearchOp", 6480, 4365, 960, 300, "Search");
-  cmdViewOp = ui::captionLabel(this, "cmdViewOp", 8340, 1965, 840, 300, "View");
+  cmdViewOp = ui::captionLabel(this, "cmdViewOp", 8460, 1965, 840, 300, "View");
 
   swfBack = ui::imageButton(this, "swfBack", 600, 6960);
   swfNext = ui::imageButton(this, "swfNext", 1560, 6960);

@@ -613,6 +613,21 @@ int main(int argc, char** argv) {
           list << g.name << '\t' << script << '\t' << c->objectName() << '\t' << text << '\t' << c->font().family()
                << '\t' << (drawsAll(text, c->font()) ? "yes" : "no") << '\n';
         }
+        // The texts that are no control's caption: the title (drawn by the desktop, not in a face of ours) and
+        // the headings of the grids.
+        if (!form->windowTitle().isEmpty())
+          list << g.name << '\t' << script << '\t' << form->objectName() << '\t' << form->windowTitle()
+               << "\ttitle bar\tyes\n";
+        for (QTableWidget* grid : form->findChildren<QTableWidget*>()) {
+          if (!grid->isVisible()) continue;
+          for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* head = grid->horizontalHeaderItem(c);
+            if (head == nullptr) continue;
+            list << g.name << '\t' << script << '\t' << grid->objectName() << '.' << c << '\t' << head->text()
+                 << '\t' << head->font().family() << '\t' << (drawsAll(head->text(), head->font()) ? "yes" : "no")
+                 << '\n';
+          }
+        }
         // The content of the viewers' panes and grids: a real Marathi sample, which must read as Devanagari too.
         for (QTextEdit* pane : form->findChildren<QTextEdit*>("RichTextBox1")) {
           const QString text = pane->toPlainText().trimmed();
