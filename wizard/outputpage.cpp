@@ -599,7 +599,12 @@ void frmSelectOp::cmdOk_Click() {
 
 void frmSelectOp::cmdCancel_Click() {
   if (!cmdCancel->isEnabled()) return;
-  g().objRegistry.WriteValue(kHkeyLocalMachine, kOutputKey, "IpFormatChanged", "0");
+  try {
+    g().objRegistry.WriteValue(kHkeyLocalMachine, kOutputKey, "IpFormatChanged", "0");
+  } catch (const std::exception& e) {
+    report("frmSelectOp.cmdCancel", e);
+    return;
+  }
   try {
     if (!frame.has(kInputPage)) return;
     frame.show(kInputPage);
