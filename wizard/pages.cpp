@@ -4,6 +4,7 @@
 
 #include "inputpage.h"
 #include "progresspage.h"
+#include "outputpage.h"
 #include "runner.h"
 #include "wizard.h"
 
@@ -96,6 +97,7 @@ void registerWizardPages(PageFrame& frame) {
   frame.registerPage(kScriptPage, [](PageFrame& f) { return std::make_unique<frmSelOp>(f); });
   frame.registerPage(kInputPage, [](PageFrame& f) { return std::make_unique<frmSelect>(f); });
   frame.registerPage(kProgressPage, [](PageFrame& f) { return std::make_unique<frmProgress>(f); });
+  frame.registerPage(kOutputPage, [](PageFrame& f) { return std::make_unique<frmSelectOp>(f); });
 }
 
 }  // namespace karvelo::wizard

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
+
 #include <filesystem>
 #include <memory>
 
@@ -126,6 +128,46 @@ TEST_F(Captions, ControlsNamedToTheSwitchTakeTheirRowInEachScript) {
     EXPECT_EQ(f.txtA->text(), "typed") << c.script;
     f.script->choose(c.switchTo);
     EXPECT_EQ(shownText(f.label1), c.switched) << c.script;
+    EXPECT_TRUE(runner.messages.empty()) << c.script;
+  }
+}
+
+// The texts of a form that are no control's caption: its title, the switch's own label and its grid's headings
+// come from rows named after them, so a Marathi or Hindi form shows no English there either.
+TEST_F(Captions, TitleSwitchLabelAndGridHeadingsTakeTheirRows) {
+  {
+    auto database = db::Database::open(install.dir / "captions.dll");
+    database.execute("CREATE TABLE frmOwnTexts (CAPID TEXT, CAPDV TEXT, CAPHN TEXT, CAPEN TEXT)");
+    const db::Value rows[][4] = {
+        {"frmOwnTexts", unicodeToIscii(QString::fromUtf8("प्रगती")), unicodeToIscii(QString::fromUtf8("प्रगति")), "Progress"},
+        {"ScriptButton1", unicodeToIscii(QString::fromUtf8("मराठी")), unicodeToIscii(QString::fromUtf8("हिंदी")), "English"},
+        {"grdA.1", unicodeToIscii(QString::fromUtf8("फॉन्ट कोड")), unicodeToIscii(QString::fromUtf8("फ़ॉन्ट कोड")), "Font_Code"},
+        {"grdA.7", "x", "x", "x"},
+        {"grdMissing.0", "x", "x", "x"},
+    };
+    for (const auto& r : rows)
+      database.execute("INSERT INTO frmOwnTexts VALUES (?, ?, ?, ?)", {r[0], r[1], r[2], r[3]});
+  }
+  struct Case {
+    const char* script;
+    QString title, label, heading;
+  };
+  const Case cases[] = {{"DV", "प्रगती", "मराठी", "फॉन्ट कोड"},
+                        {"HN", "प्रगति", "हिंदी", "फ़ॉन्ट कोड"},
+                        {"EN", "Progress", "English", "Font_Code"}};
+  for (const Case& c : cases) {
+    TestForm f("frmOwnTexts");
+    f.form->setWindowTitle("Progress");
+    auto* grid = make<QTableWidget>(f.form.get(), "Grid", "grdA", 0, 2700, 3000, 1500);
+    grid->setColumnCount(2);
+    grid->setHorizontalHeaderLabels({"Font_Name", "Font_Code"});
+    f.script->RefreshForm(c.script);
+    EXPECT_EQ(f.form->windowTitle().normalized(QString::NormalizationForm_C), c.title.normalized(QString::NormalizationForm_C)) << c.script;
+    EXPECT_EQ(f.script->labelText().normalized(QString::NormalizationForm_C), c.label.normalized(QString::NormalizationForm_C)) << c.script;
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text().normalized(QString::NormalizationForm_C),
+              c.heading.normalized(QString::NormalizationForm_C)) << c.script;
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Font_Name") << c.script;  // no row: as designed
+    EXPECT_EQ(grid->columnCount(), 2);
     EXPECT_TRUE(runner.messages.empty()) << c.script;
   }
 }

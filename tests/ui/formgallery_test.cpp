@@ -79,6 +79,8 @@ TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
     const bool message = form == "MsgSrvr";
     const auto& source = message ? messages : captions;
     const auto it = source.find({message ? control : form.section('-', 0, 0) + "/" + control, script});
+    // A design title that no row re-captions (the programs' own name) has no source line.
+    if (it == source.end() && cells[4] == "title bar") --rows;
     if (it != source.end()) {
       EXPECT_EQ(text.normalized(QString::NormalizationForm_C), it->second.normalized(QString::NormalizationForm_C))
           << where;
@@ -98,7 +100,7 @@ TEST(FormGallery, RendersEveryFormReadablyInEachScript) {
         EXPECT_FALSE(std::any_of(text.begin(), text.end(), latinLetter)) << where << ": " << text.toStdString();
       }
       // A control that the scripts do not re-caption keeps its English design caption.
-      if (anyDevanagari) {
+      if (anyDevanagari && cells[4] != "title bar") {
         EXPECT_TRUE(cells[4].contains("Devanagari")) << where << " drawn in " << cells[4].toStdString();
       }
     }

@@ -52,7 +52,7 @@ const std::map<std::string, std::vector<std::string>> kWizardControls = {
       "cmdExit", "swfSearchI", "swfBrow", "swfTblNmIp", "swfView", "swfNext", "swfBack", "swfSetting", "swfHelp",
       "swfExit"}},
     {"frmSelectOp",
-     {"lblFile", "lblFileNmOp", "lblTblNmOp", "lblCodeOp", "lblInfo", "cmdBrowOp", "cmdTblNmOp", "cmdSearchOp",
+     {"lblFile", "Label2", "lblFileNmOp", "lblTblNmOp", "lblCodeOp", "lblInfo", "cmdBrowOp", "cmdTblNmOp", "cmdSearchOp",
       "cmdViewOp", "cmdOk", "cmdCancel", "cmdSettings", "cmdHelp", "cmdExit", "swfBrow", "swfTblNmOp",
       "swfSearchO", "swfShow", "swfNext", "swfBack", "swfSetting", "swfHelp", "swfExit"}},
     {"frmProgress",

@@ -9,6 +9,8 @@
 //
 // A later form joins the gallery with one line in kForms.
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFontMetrics>
 #include <QRawFont>
@@ -48,6 +50,7 @@
 #include "fontsearch.h"
 #include "batch.h"
 #include "mainwindow.h"
+#include "outputpage.h"
 #include "userstate.h"
 #include "host.h"
 #include "legacytext.h"
@@ -298,6 +301,41 @@ std::unique_ptr<QWidget> progressPage(const std::string& script, bool running) {
   return f;
 }
 
+// The input page's controls that the output page reads, for a frame without the input page: a Marathi file of
+// the product fonts in the first product code.
+class GalleryInputPage : public wizard::WizardPage {
+ public:
+  explicit GalleryInputPage(wizard::PageFrame& f) : WizardPage(f, "frmSelect") {
+    auto* list = new QComboBox(this);
+    list->setObjectName("cmbCodeIp");
+    list->addItem("ISCII", 1);
+    for (const char* name : {"optNonWeb", "optWeb", "OptEngToMarathi", "OptMarathiToEng"})
+      (new QRadioButton(this))->setObjectName(name);
+    findChild<QRadioButton*>("optNonWeb")->setChecked(true);
+    setCaption(captionLabel(this, "txtFileNmIp", 0, 0, 3000, 300), (gOut / "Letter.txt").string());
+  }
+};
+
+// The output page after a text file was chosen, captioned in the script given (the wizard itself always shows
+// its pages in Hindi).
+std::unique_ptr<QWidget> outputPage(const std::string& script) {
+  wizard::PageFrame& frame = wizardFrame();
+  wizard::registerWizardPages(frame);
+  if (!frame.has(wizard::kInputPage))
+    frame.registerPage(wizard::kInputPage, [](wizard::PageFrame& f) { return std::make_unique<GalleryInputPage>(f); });
+  auto f = std::make_unique<wizard::frmSelectOp>(frame);
+  ui::AddMoviesToswfButts(f.get());
+  f->FillCodeList();
+  f->GetValues();
+  f->DisplayTblTxtBox(false);
+  f->imgMain->setPixmap(loadPicture(std::filesystem::path("images") / "backgr.gif"));
+  setDesignCaption(f->Label1, "2.0 QX");
+  f->txtTblNmOp->setText("Not a Database File___/");
+  f->setOutputFileName((gOut / "Converted letters" / "Letter of the committee, converted.txt").string());
+  f->ScriptButton1->RefreshForm(script);
+  return f;
+}
+
 struct GalleryForm {
   const char* name;
   std::function<std::unique_ptr<QWidget>(const std::string& script)> make;
@@ -477,6 +515,7 @@ const GalleryForm kForms[] = {
        f->Form_Activate();
        return std::unique_ptr<QWidget>(std::move(f));
      }},
+    {"frmSelectOp", [](const std::string& s) { return outputPage(s); }},
     // The font-code search: the search control, captioned from its own table, in the wizard's dialog.
     {"ucSelectFont-frmSearchCode", [](const std::string&) {
        auto f = std::make_unique<wizard::frmSearchCode>(wizardFrame().globals);
@@ -625,6 +664,21 @@ int main(int argc, char** argv) {
           const QString text = shownText(c);
           list << g.name << '\t' << script << '\t' << c->objectName() << '\t' << text << '\t' << c->font().family()
                << '\t' << (drawsAll(text, c->font()) ? "yes" : "no") << '\n';
+        }
+        // The texts that are no control's caption: the title (drawn by the desktop, not in a face of ours) and
+        // the headings of the grids.
+        if (!form->windowTitle().isEmpty())
+          list << g.name << '\t' << script << '\t' << form->objectName() << '\t' << form->windowTitle()
+               << "\ttitle bar\tyes\n";
+        for (QTableWidget* grid : form->findChildren<QTableWidget*>()) {
+          if (!grid->isVisible()) continue;
+          for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* head = grid->horizontalHeaderItem(c);
+            if (head == nullptr) continue;
+            list << g.name << '\t' << script << '\t' << grid->objectName() << '.' << c << '\t' << head->text()
+                 << '\t' << head->font().family() << '\t' << (drawsAll(head->text(), head->font()) ? "yes" : "no")
+                 << '\n';
+          }
         }
         // The content of the viewers' panes and grids: a real Marathi sample, which must read as Devanagari too.
         for (QTextEdit* pane : form->findChildren<QTextEdit*>("RichTextBox1")) {

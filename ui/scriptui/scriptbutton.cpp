@@ -1,6 +1,7 @@
 #include "scriptbutton.h"
 
 #include <QMouseEvent>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 
 #include "cp1252.h"
 #include "db.h"
+#include "iscii.h"
 #include "runner.h"
 #include "legacytext.h"
 #include "tooltip.h"
@@ -204,6 +206,11 @@ void ScriptButton::RefreshForm(const std::string& Scrpt) {
     } catch (const db::DbError&) {
       continue;
     }
+    try {
+      captionOwnText(form, capid, rs->Field(column).text(), s);
+    } catch (const std::exception&) {
+      // The text keeps what it had.
+    }
     for (QWidget* c : controls) {
       if (!captioned.contains(typeName(c)) || c->objectName().toStdString() != capid) continue;
       const std::string prefix = capid.substr(0, 3);
@@ -230,6 +237,46 @@ void ScriptButton::RefreshForm(const std::string& Scrpt) {
     }
   }
   if (hostName == "frmMsgBoxDv") LoadMessageText(DEVMsgId, s);
+}
+
+void ScriptButton::captionOwnText(QWidget* form, const std::string& capid, const std::string& stored,
+                                  const std::string& script) {
+  if (trim(stored).empty()) return;
+  // A user control's table may name the window that hosts it.
+  QWidget* titled = capid == form->objectName().toStdString() ? form
+                    : capid == form->window()->objectName().toStdString() ? form->window()
+                                                                          : nullptr;
+  const bool title = titled != nullptr;
+  const bool own = capid == objectName().toStdString();
+  const auto dot = capid.rfind('.');
+  QTableWidget* grid = nullptr;
+  std::optional<int> column;
+  if (!title && !own && dot != std::string::npos) {
+    grid = form->findChild<QTableWidget*>(QString::fromStdString(capid.substr(0, dot)));
+    column = number(capid.substr(dot + 1));
+    if (grid == nullptr || !column || *column < 0 || *column >= grid->columnCount()) return;
+  } else if (!title && !own) {
+    return;
+  }
+  if (title) {
+    // A title bar has no legacy face: the title is Unicode, from the ISCII the Devanagari captions are kept in.
+    titled->setWindowTitle(QString::fromStdString(script == "EN" ? cp1252::toUtf8(stored) : iscii::toUtf8(stored)));
+    return;
+  }
+  ReadScriptFont(*registry_, script, font_);
+  const std::string shown = script == "EN" ? stored : converter().ConvertText(stored, font_.FontCodeIP, font_.FontCodeOP);
+  if (own) {
+    applyFont(label_, font_);
+    setCaption(label_, shown);
+    fitCaption();
+    return;
+  }
+  QFont face = grid->font();
+  if (!font_.FontName.empty()) face.setFamily(QString::fromStdString(cp1252::toUtf8(font_.FontName)));
+  QFont drawn;
+  auto* item = new QTableWidgetItem(LegacyText::display(shown, face, &drawn));
+  item->setFont(drawn);
+  grid->setHorizontalHeaderItem(*column, item);
 }
 
 void ScriptButton::LoadMessageText(const std::string& id, const std::string& s) {

@@ -73,6 +73,10 @@ class ScriptButton : public QWidget {
   // made too narrow for the caption grows to the right as far as the form leaves room.
   void fitCaption();
   void showCaption(const QString& text);
+  // The texts of a form that are no control's caption, from rows of its table: a row named after the form is
+  // its title, one named after this button its label (the script's own name), and "<grid>.<n>" the heading of
+  // column n of the form's grid.
+  void captionOwnText(QWidget* form, const std::string& capid, const std::string& stored, const std::string& script);
   void LoadMessageText(const std::string& id, const std::string& script);
   TextCodeConverter& converter();
 
