@@ -9,13 +9,14 @@
 #include "engine_registry.h"
 #include "pass_output.h"
 #include "sl30_group1.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30_group;
 
-constexpr ByteSet kHalfForms = {114, 125, 147, 153, 159, 178};
+constexpr ByteSet kHalfForms = family_bytes::mahatimes::kFullRows;
 constexpr ByteSet kAnchors = SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 89}, 92, {94, 98}, {100, 110},
                                       {112, 117}, 132, 150, 157, {165, 167}, {169, 173}, {175, 178}, {181, 183},
                                       {185, 194}, {197, 201}, {204, 207}, {213, 218}, {220, 221}, 223, {225, 227},

@@ -8,6 +8,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_group1.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using namespace sl30_group;
 
 constexpr ByteSet kNukta = {105, 106};
-constexpr ByteSet kHalfForms = {101, 195, 198, 200, 201, 203, 204, 205, 207, 251};
+constexpr ByteSet kHalfForms = family_bytes::prakashak::kFullRows;
 constexpr ByteSet kAnchors = SpanSet({{43, 44}, {46, 47}, 60, 62, 65, 69, 71, {76, 78}, 80, 82, {85, 86}, 93, 99, 107,
                                       {161, 167}, {209, 214}, {216, 227}, {230, 238}, {241, 246}, 252, 255});
 

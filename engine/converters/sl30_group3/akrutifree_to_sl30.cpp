@@ -2,6 +2,7 @@
 // starts no sign pair is the AA bar.
 #include "engine_registry.h"
 #include "sl30_group3.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -44,7 +45,7 @@ constexpr AkrutiFont kAkrutifree = {
     .signs = kSigns,
     .prefixes = kPrefixes,
     .prefixFallback = 109,
-    .targetRows = ByteSet::Range(136, 142) | ByteSet{103, 119, 130, 254},
+    .targetRows = family_bytes::akrutifree::kTargetRows,
     .followers = ByteSet{101, 196, 213, 217, 231},
 };
 

@@ -2,6 +2,7 @@
 // AkrutiDev text ends KA and PHA with 226, which ends them here too).
 #include "engine_registry.h"
 #include "sl30_group3.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -42,7 +43,7 @@ constexpr AkrutiFont kAkrutimono = {
     .signs = kSigns,
     .prefixes = kPrefixes,
     .prefixFallback = 0,
-    .targetRows = ByteSet::Range(135, 147) | ByteSet{94, 155, 186, 196, 209, 213, 217, 245, 246, 247, 253},
+    .targetRows = family_bytes::akrutimono::kTargetRows,
     .followers = ByteSet{101, 196, 213, 217},
 };
 

@@ -3,6 +3,7 @@
 // whose first row lies at 256 or more gives that row's hub text.
 #include "engine_registry.h"
 #include "sl30_group3.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -46,8 +47,7 @@ constexpr AkrutiFont kAkrutipub = {
     .signs = kSigns,
     .prefixes = kPrefixes,
     .prefixFallback = 0,
-    .targetRows = ByteSet::Range(135, 147) |
-                  ByteSet{34, 61, 94, 155, 179, 181, 186, 196, 209, 213, 217, 245, 246, 247, 253, 255},
+    .targetRows = family_bytes::akrutipub::kTargetRows,
     .followers = ByteSet{101, 196, 213, 217},
     .highRowsFromTarget = true,
 };

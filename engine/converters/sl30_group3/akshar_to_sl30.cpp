@@ -2,6 +2,7 @@
 // the pre-base i before र; 243 and 244 carry no text.
 #include "engine_registry.h"
 #include "sl30_group3.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -43,7 +44,7 @@ constexpr AkrutiFont kAkshar = {
     .signs = kSigns,
     .prefixes = kPrefixes,
     .prefixFallback = 0,
-    .targetRows = ByteSet{66, 130, 136, 189},
+    .targetRows = family_bytes::akshar::kTargetRows,
     .followers = ByteSet{201, 240, 246, 247, 248, 249, 250, 251, 253, 254},
 };
 

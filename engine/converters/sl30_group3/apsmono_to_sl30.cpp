@@ -3,6 +3,7 @@
 // just written into NA.
 #include "engine_registry.h"
 #include "sl30_group3.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -54,7 +55,7 @@ constexpr AkrutiFont kApsmono = {
     .signs = kSigns,
     .prefixes = kPrefixes,
     .prefixFallback = 0,
-    .targetRows = ByteSet{131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238},
+    .targetRows = family_bytes::apsmono::kTargetRows,
     .followers = ByteSet{101, 131, 134, 135, 166, 182, 225, 236, 237, 238},
     .followerNot62 = true,
     .rowIndexAnchors = false,

@@ -2,6 +2,7 @@
 // the pre-base i pairs; a letter with its follower before 231 231 takes the AA bar too.
 #include "engine_registry.h"
 #include "sl30_group3.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -45,8 +46,7 @@ constexpr AkrutiFont kMillenium = {
     .signs = kSigns,
     .prefixes = kPrefixes,
     .prefixFallback = 0,
-    .targetRows = ByteSet::Range(135, 147) |
-                  ByteSet{61, 155, 158, 190, 196, 201, 209, 213, 217, 227, 242, 243, 245, 246, 255},
+    .targetRows = family_bytes::millenium::kTargetRows,
     .followers = ByteSet{190, 196, 209, 213, 217, 231, 242, 243, 244},
     .doubledJoinGivesAa = true,
 };

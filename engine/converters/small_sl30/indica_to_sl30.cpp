@@ -4,13 +4,14 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kPairSet = {114, 131, 135, 147, 152, 153, 159, 219, 224, 243, 255};
+constexpr ByteSet kPairSet = family_bytes::indica::kFullAfter;
 
 void NewspaperToSl30(FontConverter& fc, uint8_t dropped) {
   WalkInput(fc, {32, kS4S3}, [&](size_t i, uint8_t b) -> size_t {

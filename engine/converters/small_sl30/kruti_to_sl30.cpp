@@ -7,14 +7,15 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kPairSetKruti = {34, 46, 47, 63, 70, 91, 123, 146};
-constexpr ByteSet kPairSetKrutien = {34, 46, 47, 63, 70, 91, 123};
+constexpr ByteSet kPairSetKruti = family_bytes::kruti::kFullAfter;
+constexpr ByteSet kPairSetKrutien = family_bytes::krutien::kFullAfter;
 
 void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   const ByteSet& pairSet = kruti ? kPairSetKruti : kPairSetKrutien;

@@ -5,6 +5,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -27,15 +28,14 @@ struct HeldSignFont {
 constexpr HeldSignFont kMithi = {
     ByteSet{35} | ByteSet::Range(240, 255),
     {{{120, 164}, 111, 169}, {{162, 165}, 111, 170}, {{163}, 112, 168}},
-    ByteSet{36, 38, 60, 62, 64} | ByteSet::Range(91, 96) | ByteSet{110, 123, 125, 126, 132, 134, 136, 155, 161} |
-        ByteSet::Range(217, 219) | ByteSet{223, 239},
+    family_bytes::mithi::kTargets,
     116,
 };
 
 constexpr HeldSignFont kLok = {
     {45, 241},
     {{{204, 208}, 111, 169}, {{207}, 111, 167}, {{205, 209}, 111, 170}},
-    ByteSet{35, 68, 70, 71, 78, 87, 99, 103, 126, 162, 163, 215, 219} | ByteSet::Range(237, 239),
+    family_bytes::lok::kTargets,
     201,
 };
 

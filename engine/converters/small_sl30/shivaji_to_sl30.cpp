@@ -3,14 +3,14 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kTargets = ByteSet{34, 59, 88, 130} | ByteSet::Range(147, 149) | ByteSet{154, 159} |
-                             ByteSet::Range(202, 210) | ByteSet{212, 220, 221};
+constexpr ByteSet kTargets = family_bytes::shivaji::kTargets;
 
 }  // namespace
 

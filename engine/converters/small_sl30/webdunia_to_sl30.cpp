@@ -4,13 +4,14 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 
 using namespace sl30rules;
 
 void WebduniaToSl30(FontConverter& fc) {
-  static constexpr ByteSet kStemHalfs = {139, 180, 210};
+  static constexpr ByteSet kStemHalfs = family_bytes::webdunia::kFullAfter;
   WalkInput(fc, {32, kSulS}, [&](size_t i, uint8_t b) -> size_t {
     if (b == 85) return 1;
     const int r = FindRow(fc, b);

@@ -3,18 +3,14 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kDirect =
-    ByteSet::Range(35, 40) | ByteSet::Range(58, 62) | ByteSet{70, 73} | ByteSet::Range(93, 96) |
-    ByteSet{102, 111, 113, 122, 126, 166, 167} | ByteSet::Range(169, 171) | ByteSet::Range(174, 177) |
-    ByteSet::Range(179, 181) | ByteSet{191} | ByteSet::Range(207, 209) | ByteSet::Range(213, 215) |
-    ByteSet{218, 219, 222, 223} | ByteSet::Range(225, 227) | ByteSet::Range(229, 239) |
-    ByteSet{241, 243, 245, 247, 248, 251, 253, 255};
+constexpr ByteSet kDirect = family_bytes::xdevng::kTargets;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 // whole consume the byte the nukta test looks from; it is read as the nukta before the letter, as after any other.
 #include "engine_registry.h"
 #include "suchi_group2.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -41,7 +42,7 @@ constexpr ByteSet kReleaseSet = ByteSet::Range(130, 136) | ByteSet{140, 142} | B
                                 ByteSet{150, 153, 163, 167, 173} | ByteSet::Range(178, 180) |
                                 ByteSet{184, 199, 205} | ByteSet::Range(209, 211) | ByteSet::Range(213, 220) |
                                 ByteSet{222, 223, 227} | ByteSet::Range(251, 253);
-constexpr ByteSet kTargetGlyphs = {192, 199, 252, 180};
+constexpr ByteSet kTargetGlyphs = family_bytes::akruti::kAlwaysTarget;
 constexpr ByteSet kNuktaAfter = {245, 125};  // read as suchi 230 before the letter
 constexpr ByteSet kNuktas = {245, 246, 125};
 
