@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "family_count.h"
+
 namespace glyphrecoder {
 namespace {
 
@@ -11,6 +13,7 @@ namespace {
 constexpr FamilyRow kFamilies[] = {
 #include "family_rows.inc"
 };
+static_assert(std::size(kFamilies) == kFamilyRowCount);
 
 using enum Step;
 

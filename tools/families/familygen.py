@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Generates, from the family table (data/families/families.toml), what each part of the build needs of it.
 
-    familygen.py engine DIR            family_rows.inc, pair_rows.inc and family_bytes.h of the engine
+    familygen.py engine DIR            family_rows.inc, family_count.h, pair_rows.inc and family_bytes.h of the
+                                       engine
     familygen.py tests FILE            the families and their codes, for the font checks
     familygen.py pubfaces FILE         the face the publication converter sets for each code
     familygen.py readme README --check | --write
@@ -59,6 +60,9 @@ def engine_files(table: dict) -> dict[str, str]:
             rows.append((fid, f"    {{{fid}, {c_string(fam['key'])}, {c_string(fam['class'])}, "
                               f"Hub::{familytable.HUBS[fam['hub']]}, {c_string(fam['parent'])}, "
                               f"{c_string(to_hub)}, {c_string(from_hub)}}},"))
+    count = [f"// {STAMP}", "// The number of rows of the family table (one for each FamilyId).", "#pragma once", "",
+             "#include <cstddef>", "", "namespace glyphrecoder {", "",
+             f"inline constexpr std::size_t kFamilyRowCount = {len(rows)};", "", "}  // namespace glyphrecoder"]
     family_rows = [f"// {STAMP}", "// The rows of the family table, by FamilyId (see family_table.h)."]
     family_rows += [text for _, text in sorted(rows)]
 
@@ -86,7 +90,8 @@ def engine_files(table: dict) -> dict[str, str]:
         header.append(f"}}  // namespace {fam['key']}")
         header.append("")
     header.append("}  // namespace glyphrecoder::family_bytes")
-    return {"family_rows.inc": "\n".join(family_rows) + "\n", "pair_rows.inc": "\n".join(pair_rows) + "\n",
+    return {"family_rows.inc": "\n".join(family_rows) + "\n", "family_count.h": "\n".join(count) + "\n",
+            "pair_rows.inc": "\n".join(pair_rows) + "\n",
             "family_bytes.h": "\n".join(header) + "\n"}
 
 
@@ -110,7 +115,8 @@ def pubfaces_file(table: dict) -> str:
     return "\n".join(lines) + "\n"
 
 
-README_START = "<!-- the table of layouts: generated from data/families/families.toml by tools/families/familygen.py -->"
+README_START = ("<!-- the table of layouts: generated from data/families/families.toml by "
+                "tools/families/familygen.py -->")
 README_END = "<!-- end of the generated table -->"
 
 

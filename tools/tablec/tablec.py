@@ -3,8 +3,9 @@
 
     tablec.py --maps DIR --out DIR [--list]
 
-Every file is written at the rows its engine reads (the row contract of its family in data/families/families.toml), checked against what the engine's row
-reader would silently break, read back through a model of that reader and only then renamed into place.
+Every file is written at the rows its engine reads (the row contract of its family in
+data/families/families.toml), checked against what the engine's row reader would silently break, read back
+through a model of that reader and only then renamed into place.
 A map or table fault stops the build with a message that names the map row or the table row.
 """
 
@@ -422,6 +423,11 @@ def _unshadow(rows: list[bytes], sl30: GlyphMap, font: GlyphMap) -> None:
 
 
 def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> list[tuple[str, int, list[bytes], dict]]:
+    """The row contract "sl30 search" of the sl30-group fonts of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708
+    layouts: "files" (font to sl30, its second file or "" when one file is read both ways, as sl40 and Shree51 do;
+    sl30 to font), "targets" the glyphs that always read their second-file row, "full_after" the half forms that the
+    engine completes with the font's stem (not given: every lead glyph), "rules" the bytes its engine's rules read,
+    and the reader's kind ("index_reader", "spacer_marks", "mirror", "nukta_before", "halves_outside_targets")."""
     out: list[tuple[str, int, list[bytes], dict]] = []
     nukta = frozenset({"nukta"})
     f01, f02, f03 = spec["files"]
@@ -620,6 +626,8 @@ def build(maps_dir: str, table: str = familytable.DEFAULT) -> list[tuple[str, in
         writer = CONTRACTS[c["kind"]]
         if writer is None:
             continue
+        if not os.path.exists(os.path.join(maps_dir, fam["key"] + ".tsv")):
+            raise CompileError(f"family {fam['key']}: it has no glyph map {fam['key']}.tsv in {maps_dir}")
         font = {"sl30": sl30, "suchi": suchi}.get(fam["key"]) or m(fam["key"])
         try:
             out.extend(writer(fam, c, font, sl30, suchi))
