@@ -13,7 +13,7 @@ DEFAULT = os.path.join(ROOT, "data", "families", "families.toml")
 HUBS = {"sl30": "Sl30", "suchi": "Suchi", "suchi30": "Suchi30", "sl30 text": "Sl30Text", "suchi text": "SuchiText"}
 STYLES = {"sl30": "Sl30", "suchi": "Suchi"}
 # the contract settings that are byte sets
-BYTE_SETS = ("always_target", "stem_halves", "rule_bytes", "full_rows", "target_rows", "full_after", "rules",
+BYTE_SETS = ("dropped", "always_target", "stem_halves", "rule_bytes", "full_rows", "target_rows", "full_after", "rules",
              "targets")
 
 

@@ -426,8 +426,8 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
     """The row contract "sl30 search" of the sl30-group fonts of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708
     layouts: "files" (font to sl30, its second file or "" when one file is read both ways, as sl40 and Shree51 do;
     sl30 to font), "targets" the glyphs that always read their second-file row, "full_after" the half forms that the
-    engine completes with the font's stem (not given: every lead glyph), "rules" the bytes its engine's rules read,
-    and the reader's kind ("index_reader", "spacer_marks", "mirror", "nukta_before", "halves_outside_targets")."""
+    engine completes with the font's stem (not given: every lead glyph), "rules" and "dropped" the bytes its engine's
+    rules read (the second, the spacers without text that its reader drops), and the reader's kind ("index_reader", "spacer_marks", "mirror", "nukta_before", "halves_outside_targets")."""
     out: list[tuple[str, int, list[bytes], dict]] = []
     nukta = frozenset({"nukta"})
     f01, f02, f03 = spec["files"]
@@ -442,7 +442,9 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
             # every half form completes with the stem, except those that the reader always reads whole
             full_after = frozenset(b for b, g in font.singles().items() if g.role == "half form") - \
                 frozenset(spec.get("targets", ()))
-        first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
+        # (the bytes its engine's rules read: the spacers it drops and the others)
+        rules = frozenset(spec.get("rules", ())) | frozenset(spec.get("dropped", ()))
+        first, second = sl30_search(font, sl30, rules, frozenset(spec.get("targets", ())),
                                     full_after, index_only=f02 is None,
                                     index_reader=spec.get("index_reader", False),
                                     spacer_marks=spec.get("spacer_marks", False))

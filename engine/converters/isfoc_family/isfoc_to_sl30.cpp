@@ -12,7 +12,7 @@ namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kDroppedRange = ByteSet{35} | ByteSet::Range(240, 255);  // spacers without text
+constexpr ByteSet kDroppedRange = family_bytes::isfoc::kDropped;  // spacers without text
 
 // The pre-base i glyphs that carry a mark: the i (111) is written at once, the mark after the next letter.
 struct HeldMark {

@@ -26,14 +26,14 @@ struct HeldSignFont {
 };
 
 constexpr HeldSignFont kMithi = {
-    ByteSet{35} | ByteSet::Range(240, 255),
+    family_bytes::mithi::kDropped,
     {{{120, 164}, 111, 169}, {{162, 165}, 111, 170}, {{163}, 112, 168}},
     family_bytes::mithi::kTargets,
     116,
 };
 
 constexpr HeldSignFont kLok = {
-    {45, 241},
+    family_bytes::lok::kDropped,
     {{{204, 208}, 111, 169}, {{207}, 111, 167}, {{205, 209}, 111, 170}},
     family_bytes::lok::kTargets,
     201,
