@@ -100,3 +100,18 @@ function(karvelo_program name)
     configure_file(\"${desktop}\" \"\${entry}\" @ONLY)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
 endfunction()
+
+# karvelo_family_outputs(WHAT PATH OUTPUTS...): the rule that generates from the family table
+# (data/families/families.toml) what one part of the build needs of it (tools/families/familygen.py WHAT PATH).
+set(KARVELO_FAMILY_TABLE ${CMAKE_SOURCE_DIR}/data/families/families.toml)
+set(KARVELO_FAMILY_GENERATOR ${CMAKE_SOURCE_DIR}/tools/families/familygen.py)
+function(karvelo_family_outputs what path)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(
+    OUTPUT ${ARGN}
+    COMMAND ${Python3_EXECUTABLE} ${KARVELO_FAMILY_GENERATOR} ${what} ${path}
+    DEPENDS ${KARVELO_FAMILY_TABLE} ${KARVELO_FAMILY_GENERATOR} ${CMAKE_SOURCE_DIR}/tools/families/familytable.py
+            ${CMAKE_SOURCE_DIR}/tools/common/generated.py
+    COMMENT "Generating the ${what} view of the family table"
+    VERBATIM)
+endfunction()

@@ -119,39 +119,9 @@ struct FontName {
   const char* name;
 };
 
+// The face set for text of each code, from the family table (data/families/families.toml).
 constexpr FontName kTargetFonts[] = {
-    {1000105, "DV-TTGanesh"},       {1010106, "DV-TTGanesh"},
-    {1020107, "DV-TTGanesh"},       {1110104, "AkrutiOfficeTamvo"},
-    {1120104, "APS-C-DV-Tamvonka"}, {1130103, "DV-TTSurekh"},
-    {1140104, "DVB-TTSurekh"},      {1150103, "DV-TTGanesh"},
-    {1160101, "SHREE708"},          {1170103, "SHREE-DEV-0708"},
-    {1180102, "SUCHI708"},          {1190104, "SUCHI-DEV-708"},
-    {1200103, "DV-001"},            {1210103, "APS-DV-Indu"},
-    {1220103, "AkrutiGaneshDevAkanksha"}, {1230103, "Krishna"},
-    {1240103, "ITRMNatraj"},        {1250103, "Shivaji01"},
-    {1260104, "DVB-TTGanesh"},      {1270103, "MARmith0"},
-    {1280103, "Kruti Dev 110"},     {1290103, "AkrutiDevTamvo"},
-    {1300103, "Chanakya"},          {1310103, "Xdvng"},
-    {1320103, "DV_Divya"},          {1330103, "Kautilya"},
-    {1340104, "Dev-Eng Mogara"},    {1350103, "ManjushaMedium"},
-    {1360103, "DVW-TTMarvikEN"},    {1370103, "Kruti Dev 010"},
-    {1380103, "DEV005"},            {1390103, "LscapeRegDevTamvo"},
-    {1400103, "LokWeb"},            {1410103, "DV-TTAakash"},
-    {1420103, "Webdunia"},          {1430103, "Jagran"},
-    {1440103, "Rachana2"},          {1450103, "Sahara"},
-    {1460103, "Naidunia"},          {1470103, "Maha"},
-    {1480103, "Amar-Ujala"},        {1490103, "LangscapeDevPooja"},
-    {1490104, "LangscapeDevPooja"}, {1500103, "DVBW-TTSurekh"},
-    {1510103, "Udgam"},             {1520103, "MillenniumPooja"},
-    {1530103, "MILAN"},             {1540103, "UNI-Light"},
-    {1550104, "AkrutiOffice2Tamvo"}, {1560103, "AU"},
-    {1570103, "tbdsunil"},          {1580103, "JMJ_TelePrinterHindi"},
-    {1600103, "SD-TTSurekh"},       {1610103, "AmritaRajiv"},
-    {1620103, "MG Shree"},          {1630103, "SHREE701"},
-    {1640103, "Dev Natraj"},        {1670103, "Omkar - Hindi"},
-    {1680103, "SHREE-DEV-0708"},    {1700104, "Dev-Eng Natraj"},
-    {1710104, "DevOE Natraj ITR"},  {1720103, "DVONIL-LIGHT"},
-    {1750103, "Marathi Sharada"},
+#include "publication_faces.inc"
 };
 
 // The database a data source nobody has registered stands for (a fresh state folder): Main.dll of the install

@@ -7,6 +7,7 @@
 
 #include "conversion_failure.h"
 #include "engine_registry.h"
+#include "family_count.h"
 
 namespace glyphrecoder {
 
@@ -45,7 +46,7 @@ const RowPairs& PairsOf(const FamilyRow& row) {
 }
 
 RowEngines& EnginesOf(const FamilyRow& row) {
-  static std::array<RowEngines, 80> engines;
+  static std::array<RowEngines, kFamilyRowCount> engines;
   const size_t index = static_cast<size_t>(&row - FamilyTable().data());
   RowEngines& e = engines.at(index);
   const uint64_t version = EngineRegistryVersion();

@@ -1,5 +1,6 @@
-// The family table: one row for each FamilyId that has a converter class, with the class's key (as passed to
-// LoadPairTables), its hub, its parent and its two engines; and the steps of the class's three operations.
+// The family table (its rows generated from data/families/families.toml): one row for each FamilyId that has a
+// converter class, with the class's key (as passed to LoadPairTables), its hub, its parent and its two engines; and
+// the steps of the class's three operations.
 #pragma once
 
 #include <array>
@@ -47,7 +48,7 @@ enum class OperationId : uint8_t { ToOtherHub = 0, ToHub = 1, FromHub = 2 };
 
 std::span<const FamilyRow> FamilyTable();
 
-// The row of a FamilyId, or null for an id without a class (148, 163 and every id outside 111 to 175).
+// The row of a FamilyId, or null for an id that the family table (data/families/families.toml) has no row for.
 const FamilyRow* FindFamily(int familyId);
 
 // The hub name that the class's pairs use ("sl30", "suchi", "suchi30"); for a hub class, the other hub.

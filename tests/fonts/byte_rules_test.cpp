@@ -8,7 +8,7 @@
 
 #include "engine_fixture.h"
 #include "font_converter.h"
-#include "sl30_group1/sl30_group1.h"
+#include "sl30_rewrite_forms/sl30_rewrite_forms.h"
 #include "test_converter.h"
 
 namespace fonts_test {

@@ -7,7 +7,7 @@
 #include "engine_registry.h"
 #include "fonts_fixture.h"
 #include "font_converter.h"
-#include "suchi_group1/suchi_group1.h"
+#include "suchi_dvb_winkey/suchi_dvb_winkey.h"
 #include "test_converter.h"
 
 namespace fonts_test {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "font_families.h"
 #include "glyphrecoder.h"
 
 namespace fonts_test {
@@ -57,77 +61,80 @@ inline const std::string kIWithAnusvaraOnJoinedNukta = "(\u0915|\u0917|\u091c)\u
 // ग़ ज़ with the i and an anusvara.
 inline const std::string kIWithAnusvaraOnStemNukta = "(\u0917|\u091c)\u093c\u093f\u0902";
 
+// What the font checks know of a family beyond its code: whether only the same text comes back, and the texts it
+// cannot hold. The families and their codes are those of the family table (font_families.h, generated).
+struct FamilyFacts {
+  bool sameTextOnly = false;
+  std::vector<std::string> cannotHold = {};
+};
+
 // The families whose tables this data set holds, with the font code of each.
 inline const std::vector<Family>& Families() {
-  static const std::vector<Family> families = {
-      {"swadeshpremier", 1690104}, {"swadeshpremierdevoe", 1710104}, {"Winkeybank", 1700104},
-      {"dvb", 1140104},            {"dvb30", 1260104},               {"dvbw", 1500104},
-      {"winkey", 1340104},         {"suchi40", 1190104},
-      {"akruti", 1110104},         {"aps", 1120104},                 {"akrutioffice2", 1550104},
-      {"akrutifreebi", 1490104},
-      {"uni", 1540103},            {"mahatimes", 1470103},           {"mgshree", 1620103},
-      {"Shree1SilverComm", 1730103}, {"Aalekh", 1740103},             {"prakashak", 1670103},
-      {"MarathiSharada", 1750103}, {"winkeymono", 1640103},          {"shashwati", 1650103},
-      {"shreepireted", 1660103},   {"udgam", 1510103},               {"tarunbharat", 1570103},
-      {"jmjteleprinter", 1580103},
-      {"au", 1560103},             {"apsmono", 1210103},             {"millenium", 1520103},
-      {"akrutipub", 1290103},      {"akrutimono", 1220103},          {"akrutifree", 1390103},
-      {"shreelipi10_bhiwandi", 1590103}, {"akshar", 1320103},
-      // milan types क and फ as a body and a hook, and reads a nukta only right after the glyph before it: the writer
-      // sets the nukta of क़ and फ़ after the hook, where the reader has already taken the letter, and it is lost.
-      // milan reads its ग़ ज़ (the half form, the stem, the nukta) as the half form, the nukta and the bar, which the
-      // hubs keep so after an i with anusvara; they are not in the milan writer's consonant sets, so the anusvara it
-      // holds for the i goes after the next letter.
-      {"milan", 1530103, false, {"\u0915\u093c", "\u092b\u093c", kIWithAnusvaraOnStemNukta}},
-      // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
-      {"krutien", 1370103, true, {"\u091e\u094d", "\u0960"}},
-      {"kruti", 1280103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
-      {"kalakar", 1380103, true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}},
-      // The newspaper faces read the nukta typed after its letter, but their writer has no rule that puts it
-      // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
-      // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
-      {"indica", 1300103, true, {"\u093c", kRephOnII}},
-      {"jagran", 1430103, true, {"\u093c", kRephOnII}},
-      // DV-TT draws a letter with the rakar as the letter's half-rakar glyph and the AA glyph, which its writer
-      // finds by the letter's byte among the second-file rows of its half forms: a conjunct of sl30 whose half
-      // form has such a row loses a rakar written after it.
-      {"isfoc", 1130103, true, {kIsfocRakarAfterConjunct}},
-      {"isfocdvmar", 1410103, true, {kIsfocRakarAfterConjunct}},
-      {"dvw", 1360103, true, {kIsfocRakarAfterConjunct}},
-      {"sl40", 1170103, true},
-      {"Shree51", 1680103, true},
-      // MARmith0, ManjushaMedium and Shivaji01 have no rule that writes the nukta (their writers leave the hub's
-      // nukta out) and no glyph for ॠ. MARmith0's writer sets 194 for फ्र, which its reader takes as one hub
-      // glyph, sl30 has none for फ्र; and it finds a letter's half-rakar glyph among the second-file rows of its
-      // half forms, as DV-TT's does. Shivaji01 has no glyph of the i with anusvara, and its writer has no rule that
-      // puts the anusvara after the letter. Krishna, like Kruti Dev, has no glyph for ञ्. LokWeb's writer sets
-      // द्र, a spacer and ्य (112 249 172) for द्य्र, which its reader takes glyph by glyph as द्र्य; its reader has
-      // no rule for the nukta that its writer types after the letter (LosesNuktaPlace).
-      {"mithi", 1270103, false, {"\u093c", "\u0960", "\u092b\u094d\u0930", kMithiRakarAfterConjunct}},
-      {"lok", 1400103, false, {"\u0926\u094d\u092f\u094d\u0930"}},
-      {"kesari", 1350103, false, {"\u093c", "\u0960"}},
-      {"dunia", 1230103, false, {"\u091e\u094d"}},
-      {"shivaji", 1250103, false, {"\u093c", "\u093f\u0902", "\u0960"}},
-      {"Dvonil", 1720103},
-      {"naidunia", 1460103},
-      // The tamvo writer draws फ्र as 200, which its reader takes for a nukta typed after the letter: फ्र written
-      // into tamvo does not come back. "<" and "=" are its spacing glyphs, which its reader drops.
-      {"tamvo", 1440103, false, {"\u092b\u094d\u0930", "[<=]"}},
-      {"sahara", 1450103},
-      // The sulipi writer joins the nukta with क ग ज into one glyph before it looks at the letter that takes the
-      // held anusvara of an i with anusvara: on those letters the anusvara comes back after the next letter.
-      {"sulipi", 1200103, false, {kIWithAnusvaraOnJoinedNukta}},
-      // kautilya and webdunia are Kruti Dev faces: no glyph for ञ् or ॠ.
-      {"kautilya", 1330103, false, {"\u091e\u094d", "\u0960"}},
-      {"itr", 1240103},
-      {"webdunia", 1420103, false, {"\u091e\u094d", "\u0960"}},
-      {"xdevng", 1310103},
-      {"macamruta", 1610103},
-      // The isfocsd tail rule sets a blank after the glyphs 64-67 and 92-95, where its writer rules put ल with the
-      // vocalic R signs, च्न and छ्ल: a word break comes back after them. (1600103 is SD-ISCII, so isfocsd takes
-      // 1600203.)
-      {"isfocsd", 1600203, false,
-       {"\u0932\u0943", "\u0932\u0944", "\u091a\u094d\u0928", "\u091b\u094d\u0932"}}};
+  static const std::vector<Family> families = [] {
+    const std::map<std::string, FamilyFacts> facts = {
+        // milan types क and फ as a body and a hook, and reads a nukta only right after the glyph before it: the writer
+        // sets the nukta of क़ and फ़ after the hook, where the reader has already taken the letter, and it is lost.
+        // milan reads its ग़ ज़ (the half form, the stem, the nukta) as the half form, the nukta and the bar, which the
+        // hubs keep so after an i with anusvara; they are not in the milan writer's consonant sets, so the anusvara it
+        // holds for the i goes after the next letter.
+        {"milan", {false, {"\u0915\u093c", "\u092b\u093c", kIWithAnusvaraOnStemNukta}}},
+        // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
+        {"krutien", {true, {"\u091e\u094d", "\u0960"}}},
+        {"kruti", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
+        {"kalakar", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
+        // The newspaper faces read the nukta typed after its letter, but their writer has no rule that puts it
+        // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
+        // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
+        {"indica", {true, {"\u093c", kRephOnII}}},
+        {"jagran", {true, {"\u093c", kRephOnII}}},
+        // DV-TT draws a letter with the rakar as the letter's half-rakar glyph and the AA glyph, which its writer
+        // finds by the letter's byte among the second-file rows of its half forms: a conjunct of sl30 whose half
+        // form has such a row loses a rakar written after it.
+        {"isfoc", {true, {kIsfocRakarAfterConjunct}}},
+        {"isfocdvmar", {true, {kIsfocRakarAfterConjunct}}},
+        {"dvw", {true, {kIsfocRakarAfterConjunct}}},
+        {"sl40", {true}},
+        {"Shree51", {true}},
+        // MARmith0, ManjushaMedium and Shivaji01 have no rule that writes the nukta (their writers leave the hub's
+        // nukta out) and no glyph for ॠ. MARmith0's writer sets 194 for फ्र, which its reader takes as one hub
+        // glyph, sl30 has none for फ्र; and it finds a letter's half-rakar glyph among the second-file rows of its
+        // half forms, as DV-TT's does. Shivaji01 has no glyph of the i with anusvara, and its writer has no rule that
+        // puts the anusvara after the letter. Krishna, like Kruti Dev, has no glyph for ञ्. LokWeb's writer sets
+        // द्र, a spacer and ्य (112 249 172) for द्य्र, which its reader takes glyph by glyph as द्र्य; its reader has
+        // no rule for the nukta that its writer types after the letter (LosesNuktaPlace).
+        {"mithi", {false, {"\u093c", "\u0960", "\u092b\u094d\u0930", kMithiRakarAfterConjunct}}},
+        {"lok", {false, {"\u0926\u094d\u092f\u094d\u0930"}}},
+        {"kesari", {false, {"\u093c", "\u0960"}}},
+        {"dunia", {false, {"\u091e\u094d"}}},
+        {"shivaji", {false, {"\u093c", "\u093f\u0902", "\u0960"}}},
+        // The tamvo writer draws फ्र as 200, which its reader takes for a nukta typed after the letter: फ्र written
+        // into tamvo does not come back. "<" and "=" are its spacing glyphs, which its reader drops.
+        {"tamvo", {false, {"\u092b\u094d\u0930", "[<=]"}}},
+        // The sulipi writer joins the nukta with क ग ज into one glyph before it looks at the letter that takes the
+        // held anusvara of an i with anusvara: on those letters the anusvara comes back after the next letter.
+        {"sulipi", {false, {kIWithAnusvaraOnJoinedNukta}}},
+        // kautilya and webdunia are Kruti Dev faces: no glyph for ञ् or ॠ.
+        {"kautilya", {false, {"\u091e\u094d", "\u0960"}}},
+        {"webdunia", {false, {"\u091e\u094d", "\u0960"}}},
+        // The isfocsd tail rule sets a blank after the glyphs 64-67 and 92-95, where its writer rules put ल with the
+        // vocalic R signs, च्न and छ्ल: a word break comes back after them. (1600103 is SD-ISCII, so isfocsd takes
+        // 1600203.)
+        {"isfocsd", {false, {"\u0932\u0943", "\u0932\u0944", "\u091a\u094d\u0928", "\u091b\u094d\u0932"}}},
+    };
+    std::vector<Family> all;
+    for (const fonts::FamilyCode& f : fonts::kFamilyCodes) {
+      const auto it = facts.find(f.key);
+      all.push_back(it == facts.end() ? Family{f.key, f.code}
+                                      : Family{f.key, f.code, it->second.sameTextOnly, it->second.cannotHold});
+    }
+    for (const auto& [key, fact] : facts) {
+      if (std::none_of(all.begin(), all.end(), [&](const Family& f) { return key == f.key; })) {
+        std::fprintf(stderr, "fonts_fixture.h: %s is no family of the family table\n", key.c_str());
+        std::abort();
+      }
+    }
+    return all;
+  }();
   return families;
 }
 

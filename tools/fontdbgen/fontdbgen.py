@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Generates the font database (Main.dll and the seed User.dll) from data/fontdb.
+"""Generates the font database (Main.dll and the seed User.dll) from data/fontdb and the family table.
+
+The codes of the font families and their faces come from the family table (data/families/families.toml); the other
+codes (ISCII, Unicode, Roman) and faces (the Unicode faces) from fontcode.tsv and fontlist.tsv.
 
 The sources are readable TSV files and two schema files; this tool checks them (unique codes and names,
 list types that cannot be misread, every name that one table gives of another present, every text
@@ -12,6 +15,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "families"))
+import familytable  # noqa: E402
 from generated import write_database  # noqa: E402
 
 # The list types that callers ask for; a FileType must contain exactly the ones its row names.
@@ -81,12 +86,27 @@ def file_type(path, number, lists):
     return value
 
 
-def load(source):
+def family_rows(table):
+    """The fontcode.tsv and fontlist.tsv rows of the families (numbered 0: they have no line of those files), by
+    code."""
+    try:
+        families = familytable.families(table)
+    except familytable.FamilyError as e:
+        raise SourceError(str(e))
+    codes, faces = [], []
+    for code in sorted((fc for fam in families for fc in fam.get("font_code", [])), key=lambda fc: fc["code"]):
+        codes.append((0, [str(code["code"]), code["name"], code["lists"], code["output_list"], code["default_face"]]))
+        faces += [(0, [name, nick, product, code["name"]]) for name, nick, product in code.get("faces", [])]
+    return codes, faces
+
+
+def load(source, table=familytable.DEFAULT):
     def src(name):
         return os.path.join(source, name)
 
-    codes = read_tsv(src("fontcode.tsv"), 5)
-    fonts = read_tsv(src("fontlist.tsv"), 4)
+    family_codes, family_faces = family_rows(table)
+    codes = read_tsv(src("fontcode.tsv"), 5) + family_codes
+    fonts = family_faces + read_tsv(src("fontlist.tsv"), 4)
     products = read_tsv(src("product.tsv"), 2)
     venders = read_tsv(src("vender.tsv"), 2)
     english = read_tsv(src("englishlist.tsv"), 2)
@@ -173,9 +193,10 @@ def main():
     parser.add_argument("--source", required=True, help="the folder data/fontdb")
     parser.add_argument("--main", required=True, help="Main.dll to write")
     parser.add_argument("--user", required=True, help="the seed User.dll to write")
+    parser.add_argument("--families", default=familytable.DEFAULT, help="the family table")
     args = parser.parse_args()
     try:
-        data = load(args.source)
+        data = load(args.source, args.families)
     except SourceError as e:
         print(f"fontdbgen: {e}", file=sys.stderr)
         return 1
@@ -183,12 +204,13 @@ def main():
     user_sql = os.path.join(args.source, "user.sql")
     shared = {name: data[name] for name in ("FontCode", "FontList", "Product", "Vender")}
     write_tables(args.main, [main_sql], shared, "data/fontdb: main.sql, fontcode.tsv, fontlist.tsv, "
-                                                   "product.tsv, vender.tsv")
+                                                   "product.tsv, vender.tsv; data/families/families.toml")
     # The seed User.dll carries its own copies of FontCode, Product and Vender until they become links.
     seed = {"FontCode": data["FontCode"], "Product": data["Product"], "Vender": data["Vender"],
             "EnglishList": data["EnglishList"]}
     write_tables(args.user, [main_sql, user_sql], seed, "data/fontdb: user.sql, main.sql, englishlist.tsv, "
-                                                          "fontcode.tsv, product.tsv, vender.tsv", drop=("FontList",))
+                                                          "fontcode.tsv, product.tsv, vender.tsv; "
+                                                          "data/families/families.toml", drop=("FontList",))
     return 0
 
 

@@ -1,5 +1,6 @@
-"""Pair tables of the sl30-group fonts of the akruti layout (apsmono, akrutimono, akrutifree, akrutipub, akshar,
-millenium) and of milan, au and shreelipi10_bhiwandi.
+"""Rows of the pair tables of the sl30-group fonts of the akruti layout (apsmono, akrutimono, akrutifree, akrutipub,
+akshar, millenium) and of milan, au and shreelipi10_bhiwandi (the row contracts "sl30 akruti", "sl30 akruti shared",
+"sl30 positional" and "sl30 milan" of the family table).
 
 Two row contracts:
   * positional (milan, au, shreelipi10_bhiwandi both ways, and every akruti hub-to-font file): row b holds the
@@ -12,8 +13,6 @@ Two row contracts:
 """
 
 from __future__ import annotations
-
-import os
 
 import glyphmap
 import prvrows
@@ -196,65 +195,3 @@ def milan_rows(sl30: GlyphMap, font: GlyphMap) -> list[bytes]:
         if g is not None:
             rows[b] = bytes(g.codes)
     return rows
-
-
-# The target-row sets of the akruti font-to-hub engines (the bytes whose table text the engine always takes).
-APSMONO_TARGET_ROWS = {131, 134, 135, 137, 145, 146, 164, 166, 176, 182, 193, 225, 231, 232, 236, 237, 238}
-AKRUTIPUB_TARGET_ROWS = set(range(135, 148)) | {34, 61, 94, 155, 179, 181, 186, 196, 209, 213, 217, 245, 246, 247,
-                                                253, 255}
-AKRUTIFREE_TARGET_ROWS = set(range(136, 143)) | {103, 119, 130, 254}
-AKRUTIMONO_TARGET_ROWS = set(range(135, 148)) | {94, 155, 186, 196, 209, 213, 217, 245, 246, 247, 253}
-AKSHAR_TARGET_ROWS = {66, 130, 136, 189}
-MILLENIUM_TARGET_ROWS = set(range(135, 148)) | {61, 155, 158, 190, 196, 201, 209, 213, 217, 227, 242, 243, 245,
-                                                246, 255}
-
-
-def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
-    """The files of this group's families whose glyph maps exist in the folder."""
-    def has(key: str) -> bool:
-        return os.path.exists(os.path.join(maps_dir, key + ".tsv"))
-
-    def m(key: str) -> GlyphMap:
-        return glyphmap.load(os.path.join(maps_dir, key + ".tsv"))
-
-    out: list[tuple[str, int, list[bytes], dict]] = []
-    sl30 = m("sl30")
-    try:
-        # (akrutipub's engine takes the text of a row from 256 on for any byte, the others only for their
-        # target-row sets)
-        for key, f04, f05, f06, stem, targets, high_rows_read in (
-                ("apsmono", "apsdev04.prv", "apsdev05.prv", "apsdev06.prv", 101, APSMONO_TARGET_ROWS, False),
-                ("akrutimono", "akrdev04.prv", "akrdev05.prv", "akrdev06.prv", 101, AKRUTIMONO_TARGET_ROWS, False),
-                ("akrutipub", "akrdev07.prv", "akrdev08.prv", "akrdev09.prv", 101, AKRUTIPUB_TARGET_ROWS, True),
-                ("akrutifree", "akrdev10.prv", "akrdev11.prv", "akrdev12.prv", 231, AKRUTIFREE_TARGET_ROWS, False),
-                ("millenium", "akrdev19.prv", "akrdev20.prv", "akrdev21.prv", 231, MILLENIUM_TARGET_ROWS, False)):
-            if not has(key):
-                continue
-            font = m(key)
-            first, second = akruti_to_sl30(font, sl30, stem, targets, high_rows_read)
-            out.append((f04, 0, first, {"reverse": True, "leads_with": f05}))
-            out.append((f05, 0, second, {}))
-            out.append((f06, 0, sl30_to_font(sl30, font, frozenset()), {}))
-        # akshar's hub-to-font file shares the second file: its rows from 256 on hold the font bytes of the
-        # half forms that the writer's half-form rule finds by their full letter there.
-        if has("akshar"):
-            font = m("akshar")
-            first, second = akruti_to_sl30(font, sl30, 201, AKSHAR_TARGET_ROWS)
-            out.append(("aksdev01.prv", 0, first, {"reverse": True, "leads_with": "aksdev02.prv"}))
-            out.append(("aksdev02.prv", 0, second, {}))
-            out.append(("aksdev03.prv", 0, sl30_to_font(sl30, font, frozenset()) + first[256:], {}))
-        # (the au reader writes a halant after 159 itself unless the stem 230 follows)
-        for key, f01, f03, full in (("au", "auldev01.prv", "auldev03.prv", frozenset({159})),
-                                    ("shreelipi10_bhiwandi", "shrdev04.prv", "shrdev06.prv", frozenset())):
-            if not has(key):
-                continue
-            font = m(key)
-            out.append((f01, 0, font_to_sl30(font, sl30, full), {}))
-            out.append((f03, 0, sl30_to_font(sl30, font), {}))
-        if has("milan"):
-            font = m("milan")
-            out.append(("mildev01.prv", 0, font_to_sl30(font, sl30), {}))
-            out.append(("mildev03.prv", 0, milan_rows(sl30, font), {}))
-    except MapFault as e:
-        raise glyphmap.MapError(str(e))
-    return out

@@ -3,8 +3,9 @@
 
     tablec.py --maps DIR --out DIR [--list]
 
-Every file is written at the rows its engine reads (see FAMILIES), checked against what the engine's row
-reader would silently break, read back through a model of that reader and only then renamed into place.
+Every file is written at the rows its engine reads (the row contract of its family in
+data/families/families.toml), checked against what the engine's row reader would silently break, read back
+through a model of that reader and only then renamed into place.
 A map or table fault stops the build with a message that names the map row or the table row.
 """
 
@@ -17,10 +18,12 @@ import sys
 sys.dont_write_bytecode = True  # the build runs this from the source tree: leave no cache files in it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "families"))
 
 import glyphmap  # noqa: E402
 import prvrows  # noqa: E402
 import sl30fonts  # noqa: E402
+import familytable  # noqa: E402
 from generated import write_atomically  # noqa: E402
 from glyphmap import DOTTED, GlyphMap  # noqa: E402
 
@@ -420,10 +423,15 @@ def _unshadow(rows: list[bytes], sl30: GlyphMap, font: GlyphMap) -> None:
 
 
 def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> list[tuple[str, int, list[bytes], dict]]:
+    """The row contract "sl30 search" of the sl30-group fonts of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708
+    layouts: "files" (font to sl30, its second file or "" when one file is read both ways, as sl40 and Shree51 do;
+    sl30 to font), "targets" the glyphs that always read their second-file row, "full_after" the half forms that the
+    engine completes with the font's stem (not given: every lead glyph), "rules" and "dropped" the bytes its engine's
+    rules read (the second, the spacers without text that its reader drops), and the reader's kind ("index_reader", "spacer_marks", "mirror", "nukta_before", "halves_outside_targets")."""
     out: list[tuple[str, int, list[bytes], dict]] = []
     nukta = frozenset({"nukta"})
     f01, f02, f03 = spec["files"]
-    if spec["kind"] == "forward":
+    if spec.get("forward"):
         rows = forward(font, sl30, 0, 32, nukta)
         out.append((f01, 0, rows, {}))
         if f02:
@@ -434,7 +442,9 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
             # every half form completes with the stem, except those that the reader always reads whole
             full_after = frozenset(b for b, g in font.singles().items() if g.role == "half form") - \
                 frozenset(spec.get("targets", ()))
-        first, second = sl30_search(font, sl30, frozenset(spec.get("rules", ())), frozenset(spec.get("targets", ())),
+        # (the bytes its engine's rules read: the spacers it drops and the others)
+        rules = frozenset(spec.get("rules", ())) | frozenset(spec.get("dropped", ()))
+        first, second = sl30_search(font, sl30, rules, frozenset(spec.get("targets", ())),
                                     full_after, index_only=f02 is None,
                                     index_reader=spec.get("index_reader", False),
                                     spacer_marks=spec.get("spacer_marks", False))
@@ -455,201 +465,190 @@ def sl30_font_files(key: str, font: GlyphMap, sl30: GlyphMap, spec: dict) -> lis
     return out
 
 
-# The row contract of each sl30-group font: its three files (font to sl30, its second file or None, sl30 to font;
-# sl40 and Shree51 read one file both ways), how its font-to-sl30 engine reads them ("search": by the first byte of
-# a row, "forward": row b for font byte b), the glyphs that always read their second-file row, and the half forms
-# that the engine completes with the font's stem (None: every lead glyph).
-KRUTI_PAIRS = frozenset({34, 46, 47, 63, 70, 91, 123})
-ISFOC_RULES = frozenset({35, 204, 205, 207, 208, 209} | set(range(240, 256)))
-ISFOC_TARGETS = frozenset({68, 70, 71, 99, 103, 126, 132, 133, 162, 163, 237})
-NEWSPAPER_PAIRS = frozenset({114, 131, 135, 147, 152, 153, 159, 219, 224, 243, 255})
-MITHI_RULES = frozenset({35, 120, 162, 163, 164, 165} | set(range(240, 256)))
-MITHI_TARGETS = frozenset({36, 38, 60, 62, 64, *range(91, 97), 110, 123, 125, 126, 132, 134, 136, 155, 161, 217, 218, 219,
-                           223, 239})
-LOK_RULES = frozenset({45, 241, 204, 205, 207, 208, 209})
-LOK_TARGETS = frozenset({35, 68, 70, 71, 78, 87, 99, 103, 126, 162, 163, 215, 219, 237, 238, 239})
-SHIVAJI_TARGETS = frozenset({34, 59, 88, 130, 147, 148, 149, 154, 159, *range(202, 211), 212, 220, 221})
-# the glyphs that the xdevng reader always reads through their second-file row
-XDEVNG_DIRECT = frozenset(set(range(35, 41)) | set(range(58, 63)) | {70, 73} | set(range(93, 97)) |
-                          {102, 111, 113, 122, 126, 166, 167} | set(range(169, 172)) | set(range(174, 178)) |
-                          set(range(179, 182)) | {191} | set(range(207, 210)) | set(range(213, 216)) |
-                          {218, 219, 222, 223} | set(range(225, 228)) | set(range(229, 240)) |
-                          {241, 243, 245, 247, 248, 251, 253, 255})
-SL30_FONTS: dict[str, dict] = {
-    "krutien": {"files": ("krudev04.prv", "krudev05.prv", "krudev06.prv"), "kind": "search",
-                "full_after": KRUTI_PAIRS},
-    "kruti": {"files": ("krudev01.prv", "krudev02.prv", "krudev03.prv"), "kind": "search",
-              "full_after": KRUTI_PAIRS | {146}},
-    "kalakar": {"files": ("kaldev01.prv", "kaldev02.prv", "kaldev03.prv"), "kind": "search",
-                "full_after": KRUTI_PAIRS | {146}},
-    "indica": {"files": ("inddev01.prv", "inddev02.prv", "inddev03.prv"), "kind": "search",
-               "full_after": NEWSPAPER_PAIRS, "rules": {164, 184}},
-    "isfoc": {"files": ("ismdev01.prv", "ismdev02.prv", "ismdev03.prv"), "kind": "search", "index_reader": True,
-              "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
-    "isfocdvmar": {"files": ("ismdev13.prv", "ismdev14.prv", "ismdev15.prv"), "kind": "search", "index_reader": True,
-                   "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS},
-    "dvw": {"files": ("ismdev10.prv", "ismdev11.prv", "ismdev12.prv"), "kind": "search", "index_reader": True,
-            "mirror": True, "rules": ISFOC_RULES, "targets": ISFOC_TARGETS - {132}},
-    "sl40": {"files": ("shrdev03.prv", None, "shrdev03.prv"), "kind": "search", "nukta_before": True},
-    "Shree51": {"files": ("shrdev07.prv", None, "shrdev07.prv"), "kind": "search", "nukta_before": True},
-    "jagran": {"files": ("jagdev01.prv", "jagdev02.prv", "jagdev03.prv"), "kind": "search",
-               "full_after": NEWSPAPER_PAIRS, "rules": {85, 184}},
-    # MARmith0 and LokWeb: the held-sign readers (a row past 255 by its low eight bits, the target set through the
-    # second file, a lead glyph with the pair byte as the full letter); mithi's writer finds the half-rakar glyphs
-    # of its letters through the rows from 256 on, which its file mirrors
-    "mithi": {"files": ("mthdev01.prv", "mthdev02.prv", "mthdev03.prv"), "kind": "search", "index_reader": True,
-              "mirror": True, "rules": MITHI_RULES, "targets": MITHI_TARGETS, "spacer_marks": True},
-    "lok": {"files": ("lokdev01.prv", "lokdev02.prv", "lokdev03.prv"), "kind": "search", "index_reader": True,
-            "rules": LOK_RULES, "targets": LOK_TARGETS, "spacer_marks": True},
-    # Manjusha and Krishna: a row up to 255 reads as its index, a later row as its second-file text; no stem rule
-    "kesari": {"files": ("ksrdev01.prv", "ksrdev02.prv", "ksrdev03.prv"), "kind": "search", "full_after": frozenset()},
-    "dunia": {"files": ("dundev01.prv", "dundev02.prv", "dundev03.prv"), "kind": "search", "full_after": frozenset(),
-              "rules": {43}},
-    # Shivaji01: the target set through the second file, a lead glyph with the stem "a" as the full letter
-    "shivaji": {"files": ("shvdev01.prv", "shvdev02.prv", "shvdev03.prv"), "kind": "search",
-                "targets": SHIVAJI_TARGETS},
-    # (the readers below complete no half form from their row, except webdunia's three and xdevng's lead glyphs;
-    # kautilya, itr and xdevng have no rule for the nukta: their writers write it where sl30 has it, before its letter)
-    "sulipi": {"files": ("suldev01.prv", "suldev02.prv", "suldev03.prv"), "kind": "search",
-               "full_after": frozenset(), "rules": {36, 164, 172}},
-    "kautilya": {"files": ("kaudev01.prv", "kaudev02.prv", "kaudev03.prv"), "kind": "search",
-                 "full_after": frozenset(), "rules": {226}, "nukta_before": True},
-    "itr": {"files": ("itrdev01.prv", "itrdev02.prv", "itrdev03.prv"), "kind": "search",
-            "full_after": frozenset(), "rules": {255}, "nukta_before": True},
-    "webdunia": {"files": ("dundev04.prv", "dundev05.prv", "dundev06.prv"), "kind": "search",
-                 "full_after": frozenset({139, 180, 210}), "rules": {85}},
-    "xdevng": {"files": ("xdvdev01.prv", "xdvdev02.prv", "xdvdev03.prv"), "kind": "search",
-               "targets": XDEVNG_DIRECT, "halves_outside_targets": True, "nukta_before": True},
-}
-
-
 # -- the families ----------------------------------------------------------------------------------------
-# (file, first row, rows, reverse-lookup rows?, lead-byte file pair?)
+# Each family's row contract is written in the family table (data/families/families.toml): its "kind" picks the
+# writer below, its other settings (the files, the byte sets its engines read as the compiler does) are the
+# writer's. Each writer gives (file, first row, rows, {"reverse": reverse-lookup rows?, "leads_with": the second
+# file of a lead-byte pair}).
 
-def build(maps_dir: str) -> list[tuple[str, int, list[bytes], dict]]:
-    def m(name: str) -> GlyphMap:
-        return glyphmap.load(os.path.join(maps_dir, name + ".tsv"))
+NUKTA = frozenset({"nukta"})
 
-    sl30, suchi = m("sl30"), m("suchi")
-    out: list[tuple[str, int, list[bytes], dict]] = []
 
+def _hub(fam, c, font, sl30, suchi):
+    f01, f02, f03 = c["files"]
     su01, su02, su03 = hub_rows(sl30, suchi)
-    out.append(("sucdev01.prv", 0, su01, {"reverse": True, "leads_with": "sucdev02.prv"}))
-    out.append(("sucdev02.prv", 0, su02, {}))
-    out.append(("sucdev03.prv", 0, su03, {}))
+    return [(f01, 0, su01, {"reverse": True, "leads_with": f02}), (f02, 0, su02, {}), (f03, 0, su03, {})]
 
-    # suchi40 keeps the suchi codes; its sequences are the engines' own. One file, read both ways.
-    # Every byte from 123 on is its own row, so text with codes outside the map passes unchanged too.
-    m("suchi40")
-    out.append(("sucdev06.prv", 123, [bytes([b]) for b in range(123, 256)], {"reverse": True}))
 
-    nukta = frozenset({"nukta"})
-    for key, f01, f03, first, limit in (
-            ("swadeshpremier", "swddev01.prv", "swddev03.prv", 123, 122),
-            ("swadeshpremierdevoe", "swddev05.prv", "swddev07.prv", 0, 32),
-            ("Winkeybank", "wnkbprv01.prv", "wnkbprv03.prv", 0, 32)):
-        font = m(key)
-        out.append((f01, first, forward(font, suchi, first, limit, nukta), {}))
-        # the hub's nukta (230, 245) is written by the engine after the letter, never by a row
-        out.append((f03, first, forward(suchi, font, first, limit, nukta), {}))
+def _identity(fam, c, font, sl30, suchi):
+    # a family that keeps its hub's codes (suchi40): its sequences are the engines' own. One file, read both ways;
+    # every byte from the first row on is its own row, so text with codes outside the map passes unchanged too.
+    (f,) = c["files"]
+    first = c["first_row"]
+    return [(f, first, [bytes([b]) for b in range(first, 256)], {"reverse": True})]
 
-    for key, f04, f06 in (("dvb", "ismdev04.prv", "ismdev06.prv"),
-                          ("dvb30", "ismdev07.prv", "ismdev09.prv"),
-                          ("dvbw", "ismdev16.prv", "ismdev18.prv")):
-        font = m(key)
-        out.append((f04, 123, reverse(font, suchi, 123), {"reverse": True}))
-        out.append((f06, 123, forward(suchi, font, 123, 122, nukta), {}))
 
-    akruti = m("akruti")
-    a01, a02 = reverse_with_targets(akruti, suchi, always_target={180, 192, 199, 252},
-                                    stem_halves={200, 203, 232}, marks={244: 128},
-                                    targets={199: (253, 125), 252: (152, 125)})
-    out.append(("akrdev01.prv", 123, a01, {"reverse": True, "leads_with": "akrdev02.prv"}))
-    out.append(("akrdev02.prv", 123, a02, {}))
-    out.append(("akrdev03.prv", 123, forward(suchi, akruti, 123, 122, nukta), {}))
+def _suchi_forward(fam, c, font, sl30, suchi):
+    # the hub's nukta (230, 245) is written by the engine after the letter, never by a row
+    f01, f03 = c["files"]
+    first, limit = c["first_row"], c["pass_limit"]
+    return [(f01, first, forward(font, suchi, first, limit, NUKTA), {}),
+            (f03, first, forward(suchi, font, first, limit, NUKTA), {})]
 
-    aps = m("aps")
-    p01, p02 = reverse_with_targets(aps, suchi, always_target=set(), stem_halves={150, 153, 208, 213},
-                                    marks={244: 138}, targets={})
-    out.append(("apsdev01.prv", 123, p01, {"reverse": True, "leads_with": "apsdev02.prv"}))
-    out.append(("apsdev02.prv", 123, p02, {}))
-    # aps has no nukta rule: its nukta goes through the table like any glyph
-    out.append(("apsdev03.prv", 123, forward(suchi, aps, 123, 122), {}))
 
-    # the later Akruti faces read one table each way; the nukta is written and read by the engines' rules
-    for key, f13, f15 in (("akrutifreebi", "akrdev13.prv", "akrdev15.prv"),
-                          ("akrutioffice2", "akrdev22.prv", "akrdev23.prv")):
-        font = m(key)
-        out.append((f13, 123, with_rule_rows(forward(font, suchi, 123, 122, nukta), font, 123), {}))
-        out.append((f15, 123, forward(suchi, font, 123, 122, nukta), {}))
+def _suchi_reverse(fam, c, font, sl30, suchi):
+    f04, f06 = c["files"]
+    return [(f04, 123, reverse(font, suchi, 123), {"reverse": True}),
+            (f06, 123, forward(suchi, font, 123, 122, NUKTA), {})]
 
-    winkey = m("winkey")
-    w01, w02 = reverse_with_overflow(winkey, suchi, rule_bytes={226})
-    out.append(("wnkdev01.prv", 123, w01, {"reverse": True, "leads_with": "wnkdev02.prv"}))
-    out.append(("wnkdev02.prv", 123, w02, {}))
-    # winkey has no nukta rule of its own: its nukta goes through the table like any glyph
-    out.append(("wnkdev03.prv", 123, forward(suchi, winkey, 123, 122), {}))
 
-    # sl30-group families: both directions are forward lookups from row 0 (row b = the text of byte b). The
-    # hub's nukta is written by the engines after the letter, never by a row, except in MarathiSharada, whose
-    # engine looks it up like any glyph.
-    for key, f01, f03, full in SL30_FAMILIES:
-        font = m(key)
-        out.append((f01, 0, forward(font, sl30, 0, 32, full_rows=full), {}))
-        rows = forward(sl30, font, 0, 32, frozenset() if key in NUKTA_BY_ROW else nukta)
-        # sl30's ख़ and ख़् in one glyph: the letter, then the nukta that these readers take after its letter (the
-        # hubs' order, nukta first, would put the nukta on the letter before)
-        typed_nukta = font.role_of("nukta")
-        if key not in NUKTA_BY_ROW and typed_nukta is not None:
-            for b, letter in ((152, "ख"), (153, "ख्")):
-                rows[b] = _b(_spell(font, letter, f"sl30 byte {b}") + typed_nukta.codes)
-        out.append((f03, 0, rows, {}))
-    # the newspaper faces whose readers are forward lookups too but load a second file beside the first (it holds
-    # no targets: every row is "/")
-    for key, f01, f02, f03 in SL30_FORWARD_WITH_SECOND:
-        font = m(key)
-        rows = forward(font, sl30, 0, 32)
-        out.append((f01, 0, rows, {"leads_with": f02}))
-        out.append((f02, 0, [prvrows.NO_TARGET] * len(rows), {}))
-        out.append((f03, 0, forward(sl30, font, 0, 32, nukta), {}))
+def _suchi_targets(fam, c, font, sl30, suchi):
+    # (a family whose nukta goes through the table like any glyph, "nukta_by_row", has no nukta rule)
+    f01, f02, f03 = c["files"]
+    texts = {int(b): tuple(int(x) for x in t.split()) for b, t in c.get("target_texts", {}).items()}
+    first, second = reverse_with_targets(font, suchi, always_target=set(c.get("always_target", ())),
+                                         stem_halves=set(c.get("stem_halves", ())),
+                                         marks={int(b): r for b, r in c.get("marks", {}).items()}, targets=texts)
+    return [(f01, 123, first, {"reverse": True, "leads_with": f02}), (f02, 123, second, {}),
+            (f03, 123, forward(suchi, font, 123, 122, frozenset() if c.get("nukta_by_row") else NUKTA), {})]
 
-    out += sl30fonts.build(maps_dir)
-    # the sl30-group fonts of the Kruti Dev, newspaper, DV-TT and SHREE-DEV-0708 layouts
-    for key, spec in SL30_FONTS.items():
-        out.extend(sl30_font_files(key, m(key), sl30, spec))
+
+def _suchi_rule_rows(fam, c, font, sl30, suchi):
+    # one table each way; the nukta is written and read by the engines' rules
+    f13, f15 = c["files"]
+    return [(f13, 123, with_rule_rows(forward(font, suchi, 123, 122, NUKTA), font, 123), {}),
+            (f15, 123, forward(suchi, font, 123, 122, NUKTA), {})]
+
+
+def _suchi_overflow(fam, c, font, sl30, suchi):
+    # no nukta rule of its own: its nukta goes through the table like any glyph
+    f01, f02, f03 = c["files"]
+    first, second = reverse_with_overflow(font, suchi, rule_bytes=set(c.get("rule_bytes", ())))
+    return [(f01, 123, first, {"reverse": True, "leads_with": f02}), (f02, 123, second, {}),
+            (f03, 123, forward(suchi, font, 123, 122), {})]
+
+
+def _sl30_forward(fam, c, font, sl30, suchi):
+    # both directions are forward lookups from row 0 (row b = the text of byte b). The hub's nukta is written by
+    # the engines after the letter, never by a row, except in the writers that look it up like any glyph
+    # ("nukta_by_row").
+    f01, f03 = c["files"]
+    by_row = c.get("nukta_by_row", False)
+    out = [(f01, 0, forward(font, sl30, 0, 32, full_rows=c.get("full_rows", frozenset())), {})]
+    rows = forward(sl30, font, 0, 32, frozenset() if by_row else NUKTA)
+    # sl30's ख़ and ख़् in one glyph: the letter, then the nukta that these readers take after its letter (the
+    # hubs' order, nukta first, would put the nukta on the letter before)
+    typed_nukta = font.role_of("nukta")
+    if not by_row and typed_nukta is not None:
+        for b, letter in ((152, "ख"), (153, "ख्")):
+            rows[b] = _b(_spell(font, letter, f"sl30 byte {b}") + typed_nukta.codes)
+    out.append((f03, 0, rows, {}))
     return out
 
 
+def _sl30_forward_with_second(fam, c, font, sl30, suchi):
+    # readers that are forward lookups too but load a second file beside the first (it holds no targets: every
+    # row is "/")
+    f01, f02, f03 = c["files"]
+    rows = forward(font, sl30, 0, 32)
+    return [(f01, 0, rows, {"leads_with": f02}), (f02, 0, [prvrows.NO_TARGET] * len(rows), {}),
+            (f03, 0, forward(sl30, font, 0, 32, NUKTA), {})]
+
+
+def _sl30_akruti(fam, c, font, sl30, suchi):
+    # (an engine with "high_rows_read" takes the text of a row from 256 on for any byte, the others only for
+    # their target-row sets)
+    f04, f05, f06 = c["files"]
+    first, second = sl30fonts.akruti_to_sl30(font, sl30, c["stem"], set(c["target_rows"]),
+                                             c.get("high_rows_read", False))
+    return [(f04, 0, first, {"reverse": True, "leads_with": f05}), (f05, 0, second, {}),
+            (f06, 0, sl30fonts.sl30_to_font(sl30, font, frozenset()), {})]
+
+
+def _sl30_akruti_shared(fam, c, font, sl30, suchi):
+    # the hub-to-font file shares the second file: its rows from 256 on hold the font bytes of the half forms that
+    # the writer's half-form rule finds by their full letter there
+    f01, f02, f03 = c["files"]
+    first, second = sl30fonts.akruti_to_sl30(font, sl30, c["stem"], set(c["target_rows"]))
+    return [(f01, 0, first, {"reverse": True, "leads_with": f02}), (f02, 0, second, {}),
+            (f03, 0, sl30fonts.sl30_to_font(sl30, font, frozenset()) + first[256:], {})]
+
+
+def _sl30_positional(fam, c, font, sl30, suchi):
+    # (a half form of "full_rows" reads as its full letter: the reader writes the halant itself unless the stem
+    # follows)
+    f01, f03 = c["files"]
+    return [(f01, 0, sl30fonts.font_to_sl30(font, sl30, c.get("full_rows", frozenset())), {}),
+            (f03, 0, sl30fonts.sl30_to_font(sl30, font), {})]
+
+
+def _sl30_milan(fam, c, font, sl30, suchi):
+    f01, f03 = c["files"]
+    return [(f01, 0, sl30fonts.font_to_sl30(font, sl30), {}), (f03, 0, sl30fonts.milan_rows(sl30, font), {})]
+
+
+def _sl30_search(fam, c, font, sl30, suchi):
+    return sl30_font_files(fam["key"], font, sl30, c)
+
+
+CONTRACTS = {
+    "hub partner": None,  # the other hub's entry writes the tables of both hubs
+    "hub": _hub,
+    "identity": _identity,
+    "suchi forward": _suchi_forward,
+    "suchi reverse": _suchi_reverse,
+    "suchi targets": _suchi_targets,
+    "suchi rule rows": _suchi_rule_rows,
+    "suchi overflow": _suchi_overflow,
+    "sl30 forward": _sl30_forward,
+    "sl30 forward with second": _sl30_forward_with_second,
+    "sl30 akruti": _sl30_akruti,
+    "sl30 akruti shared": _sl30_akruti_shared,
+    "sl30 positional": _sl30_positional,
+    "sl30 milan": _sl30_milan,
+    "sl30 search": _sl30_search,
+}
+
+
+def build(maps_dir: str, table: str = familytable.DEFAULT) -> list[tuple[str, int, list[bytes], dict]]:
+    """Every table file of every family of the family table, from the glyph maps in `maps_dir`."""
+    def m(name: str) -> GlyphMap:
+        return glyphmap.load(os.path.join(maps_dir, name + ".tsv"))
+
+    try:
+        families = familytable.families(table)
+    except familytable.FamilyError as e:
+        raise CompileError(str(e))
+    sl30, suchi = m("sl30"), m("suchi")
+    out: list[tuple[str, int, list[bytes], dict]] = []
+    for fam in families:
+        c = fam["contract"]
+        if c["kind"] not in CONTRACTS:
+            raise CompileError(f"family {fam['key']}: no row contract is called {c['kind']!r}")
+        writer = CONTRACTS[c["kind"]]
+        if writer is None:
+            continue
+        if not os.path.exists(os.path.join(maps_dir, fam["key"] + ".tsv")):
+            raise CompileError(f"family {fam['key']}: it has no glyph map {fam['key']}.tsv in {maps_dir}")
+        font = {"sl30": sl30, "suchi": suchi}.get(fam["key"]) or m(fam["key"])
+        try:
+            out.extend(writer(fam, c, font, sl30, suchi))
+        except sl30fonts.MapFault as e:
+            raise glyphmap.MapError(str(e))
+    return out
+
+
+def _of_kind(kind: str) -> list[dict]:
+    return [f for f in familytable.families() if f["contract"]["kind"] == kind]
+
+
 # (family, font-to-sl30 file, sl30-to-font file, the half forms its reader completes itself)
-SL30_FAMILIES = (
-    ("jmjteleprinter", "jmjdev01.prv", "jmjdev03.prv", frozenset()),
-    ("tarunbharat", "tbddev01.prv", "tbddev03.prv", frozenset()),
-    ("udgam", "udgdev01.prv", "udgdev03.prv", frozenset()),
-    ("uni", "unidev01.prv", "unidev03.prv", frozenset()),
-    ("mahatimes", "mahdev01.prv", "mahdev03.prv", frozenset({114, 125, 147, 153, 159, 178})),
-    ("mgshree", "mgsdev01.prv", "mgsdev03.prv", frozenset()),
-    ("Shree1SilverComm", "slpdev05.prv", "slpdev07.prv", frozenset()),
-    ("Aalekh", "alkdev01.prv", "alkdev03.prv", frozenset()),
-    ("prakashak", "prkdev01.prv", "prkdev03.prv", frozenset({101, 195, 198, 200, 201, 203, 204, 205, 207, 251})),
-    ("MarathiSharada", "Shardadev01.prv", "Shardadev03.prv", frozenset()),
-    ("winkeymono", "wnkdev04.prv", "wnkdev06.prv", frozenset()),
-    ("shashwati", "shsdev01.prv", "shsdev06.prv", frozenset()),
-    ("shreepireted", "slpdev01.prv", "slpdev03.prv", frozenset()),
-    ("Dvonil", "dvodev01.prv", "dvodev03.prv", frozenset()),
-    ("macamruta", "amrdev01.prv", "amrdev03.prv", frozenset()),
-    ("isfocsd", "ismdev19.prv", "ismdev20.prv", frozenset({77, 98, 100, 139, 142, 144, 169, 171, 172, 179, 181})),
-)
+SL30_FAMILIES = tuple((f["key"], *f["contract"]["files"], f["contract"].get("full_rows", frozenset()))
+                      for f in _of_kind("sl30 forward"))
 # The writers that look the nukta up like any glyph (they have no rule that writes it after its letter).
-NUKTA_BY_ROW = frozenset({"MarathiSharada", "macamruta"})
-
-
+NUKTA_BY_ROW = frozenset(f["key"] for f in _of_kind("sl30 forward") if f["contract"].get("nukta_by_row"))
 # (family, font-to-sl30 file, its second file, sl30-to-font file)
-SL30_FORWARD_WITH_SECOND = (
-    ("naidunia", "dundev07.prv", "dundev08.prv", "dundev09.prv"),
-    ("tamvo", "tamvodev01.prv", "tamvodev02.prv", "tamvodev03.prv"),
-    ("sahara", "sahdev01.prv", "sahdev02.prv", "sahdev03.prv"),
-)
-
+SL30_FORWARD_WITH_SECOND = tuple((f["key"], *f["contract"]["files"]) for f in _of_kind("sl30 forward with second"))
 
 def verify(files: list[tuple[str, int, list[bytes], dict]], data: dict[str, bytes]) -> None:
     """Read every file back as the engine does and check what the engines rely on."""

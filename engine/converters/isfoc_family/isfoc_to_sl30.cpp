@@ -5,13 +5,14 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kDroppedRange = ByteSet{35} | ByteSet::Range(240, 255);  // spacers without text
+constexpr ByteSet kDroppedRange = family_bytes::isfoc::kDropped;  // spacers without text
 
 // The pre-base i glyphs that carry a mark: the i (111) is written at once, the mark after the next letter.
 struct HeldMark {
@@ -21,8 +22,8 @@ struct HeldMark {
 constexpr HeldMark kHeldMarks[] = {{{204, 208}, 169}, {{207}, 167}, {{205, 209}, 170}};
 
 // The glyphs whose hub text is their second-file row; dvw reads 132 as a plain letter.
-constexpr ByteSet kTargetIsfoc = {68, 70, 71, 99, 103, 126, 132, 133, 162, 163, 237};
-constexpr ByteSet kTargetDvw = {68, 70, 71, 99, 103, 126, 133, 162, 163, 237};
+constexpr ByteSet kTargetIsfoc = family_bytes::isfoc::kTargets;
+constexpr ByteSet kTargetDvw = family_bytes::dvw::kTargets;
 
 void IsfocStyleToSl30(FontConverter& fc, bool dvw) {
   uint8_t suffix = 0;  // 0: none pending

@@ -7,13 +7,14 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
 
-constexpr ByteSet kHalfForms = {77, 98, 100, 139, 142, 144, 169, 171, 172, 179, 181};
+constexpr ByteSet kHalfForms = family_bytes::isfocsd::kFullRows;
 
 constexpr ByteSet kConsonants = ByteSet::Range(33, 68) | ByteSet::Range(70, 74) | ByteSet{80} |
                                 ByteSet::Range(82, 89) | ByteSet::Range(92, 95) | ByteSet::Range(104, 114) |

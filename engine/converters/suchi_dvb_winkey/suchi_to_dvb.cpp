@@ -1,0 +1,114 @@
+// SuchiToDvb (dvb and dvb30) and SuchiToDvbw: suchi into the dvb fonts. Both hold the hub's sign 230 or 245, which
+// stands before its letter, and write it as 205 or 204 after the output of the next looked-up byte (the later
+// sign wins). Every check is titled "Error@Suc_2_Dvb".
+//
+// Written as real text has it: a letter without a stem is followed by its spacer (the table rows write it, and
+// SetDvbSpacers puts the signs of the letter before it); dvbw's क्र and फ्र take the spacer 250 as dvb's do.
+#include "engine_frame.h"
+#include "engine_registry.h"
+#include "suchi_dvb_winkey.h"
+
+namespace glyphrecoder {
+namespace {
+
+constexpr SequenceRule kDvbRows[] = {
+    {{{233}}, {166}},  // this row and the next without a check
+    {{{151}, {125}}, {166}},
+    {{{253}, {125}}, {141, 206, 250}, kSucDvb},
+    {{{152}, {125}}, {177, 207, 250}, kSucDvb},
+    {{{162}, {226}, {125}}, {245, 214}, kSucDvb},
+    {{{168}, {226}, {125}}, {246, 214}, kSucDvb},
+    {{{186}, {226}, {125}}, {196, 214}, kSucDvb},
+    {{{253}, {190}, {139, 140}}, {141, 235, 250}, kSucDvb},
+};
+constexpr SequenceTable kDvbRules(kDvbRows);
+
+constexpr SequenceRule kDvbwRows[] = {
+    {{{156}}, {187, 214}, kSucDvb},
+    {{{253}, {125}}, {219, 206, 250}, kSucDvb},  // with the spacer of क and फ, as real text has them
+    {{{152}, {125}}, {177, 207, 250}, kSucDvb},
+    {{{168}, {226}, {125}}, {246, 214}, kSucDvb},
+    {{{186}, {226}, {125}}, {196, 214}, kSucDvb},
+};
+constexpr SequenceTable kDvbwRules(kDvbwRows);
+
+// The marks that the hub's signs become.
+struct HeldMark {
+  uint8_t sign;
+  uint8_t mark;
+};
+constexpr HeldMark kHeldMarks[] = {{230, 205}, {245, 204}};
+
+// SuchiToDvbw's base-letter scan for the mark 244: back from the byte before it over the signs (the skip set) to
+// the letter, whose width decides the spacer written (none for any other byte, the signs included). A 244 at the
+// start of the text has no letter and writes nothing.
+constexpr ByteSet kSkip = ByteSet::Range(123, 126) | ByteSet::Range(138, 140) | ByteSet{155, 158, 190, 194, 221} |
+                          ByteSet::Range(229, 231) | ByteSet::Range(234, 238) | ByteSet{245, 254};
+struct BaseSpacer {
+  ByteSet letters;
+  uint8_t spacer;
+};
+constexpr BaseSpacer kBaseSpacers[] = {
+    {ByteSet{137, 144} | ByteSet::Range(147, 151) | ByteSet{153, 157} | ByteSet::Range(198, 201) |
+         ByteSet{204, 206, 208, 214, 215, 228, 233, 255},
+     252},
+    {{142, 152, 207, 247, 253}, 250},
+    {{145, 146, 240}, 251},
+    {{212}, 253},
+    {{213}, 254},
+};
+
+void WriteBaseSpacer(FontConverter& fc, size_t i) {
+  if (i == 0) return;
+  size_t k = i - 1;
+  while (kSkip.contains(fc.InputAt(k)) && k > 0) --k;
+  const uint8_t base = fc.InputAt(k);
+  for (const BaseSpacer& s : kBaseSpacers) {
+    if (s.letters.contains(base)) {
+      Append(fc, {s.spacer});
+      return;
+    }
+  }
+}
+
+// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes.
+template <size_t N>
+void SuchiToDvbStyle(FontConverter& fc, const SequenceTable<N>& rules, void (*onMark)(FontConverter&, size_t)) {
+  uint8_t mark = 0;  // 0: none
+  WalkInput(fc, {122, kSucDvb}, [&fc, &mark, &rules, onMark](size_t i, uint8_t b) -> size_t {
+    if (size_t n = ApplySequence(fc, i, rules)) return n;
+    for (const HeldMark& h : kHeldMarks) {
+      if (h.sign == b) {
+        mark = h.mark;
+        return 1;
+      }
+    }
+    if (b == 244) {
+      onMark(fc, i);
+      return 1;
+    }
+    // One check before the lookup covers the held mark too.
+    ForwardLookupChecked(fc, kSucDvb, b);
+    if (mark != 0) Append(fc, {mark});
+    mark = 0;
+    return 1;
+  });
+}
+
+}  // namespace
+
+void SuchiToDvb(FontConverter& fc) {
+  SuchiToDvbStyle(fc, kDvbRules, [](FontConverter&, size_t) {});  // the mark carries no text
+  ReorderDvbMarks(fc);
+  SetDvbSpacers(fc);
+}
+
+void SuchiToDvbw(FontConverter& fc) {
+  SuchiToDvbStyle(fc, kDvbwRules, WriteBaseSpacer);
+  SetDvbSpacers(fc);
+}
+
+GLYPHRECODER_ENGINE(SuchiToDvb);
+GLYPHRECODER_ENGINE(SuchiToDvbw);
+
+}  // namespace glyphrecoder

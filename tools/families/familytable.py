@@ -1,0 +1,94 @@
+"""The family table (data/families/families.toml): loaded, checked and given to the generators and the table
+compiler as plain Python values."""
+
+from __future__ import annotations
+
+import os
+import re
+import tomllib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir))
+DEFAULT = os.path.join(ROOT, "data", "families", "families.toml")
+
+HUBS = {"sl30": "Sl30", "suchi": "Suchi", "suchi30": "Suchi30", "sl30 text": "Sl30Text", "suchi text": "SuchiText"}
+STYLES = {"sl30": "Sl30", "suchi": "Suchi"}
+# the contract settings that are byte sets
+BYTE_SETS = ("dropped", "always_target", "stem_halves", "rule_bytes", "full_rows", "target_rows", "full_after", "rules",
+             "targets")
+
+
+class FamilyError(Exception):
+    pass
+
+
+def parse_bytes(text: str, where: str) -> frozenset[int]:
+    """"35 204-209 240-255" -> the bytes."""
+    out: set[int] = set()
+    for part in text.split():
+        m = re.fullmatch(r"(\d+)(?:-(\d+))?", part)
+        if not m:
+            raise FamilyError(f"{where}: {part!r} is no byte nor range of bytes")
+        lo, hi = int(m.group(1)), int(m.group(2) or m.group(1))
+        if not 0 <= lo <= hi <= 255:
+            raise FamilyError(f"{where}: {part!r} is outside 0-255")
+        out.update(range(lo, hi + 1))
+    return frozenset(out)
+
+
+def load(path: str = DEFAULT) -> dict:
+    """The table: {"family": [entries], "publication_face": [...]}, each family's contract with its byte sets
+    parsed (as frozensets) and its file names "" turned into None."""
+    try:
+        with open(path, "rb") as f:
+            table = tomllib.load(f)
+    except (OSError, tomllib.TOMLDecodeError) as e:
+        raise FamilyError(f"{path}: {e}")
+    families = table.get("family", [])
+    keys: set[str] = set()
+    ids: set[int] = set()
+    pairs: set[tuple[str, str]] = set()
+    for n, fam in enumerate(families):
+        where = f"{os.path.basename(path)} entry {n + 1}"
+        for field in ("key", "ids", "class", "hub", "engines", "layout", "checked", "contract"):
+            if field not in fam:
+                raise FamilyError(f"{where}: no {field}")
+        key = fam["key"]
+        where = f"{os.path.basename(path)} family {key}"
+        if not re.fullmatch(r"[A-Za-z0-9_]+", key):
+            raise FamilyError(f"{where}: a key is letters, digits and '_'")
+        if key in keys:
+            raise FamilyError(f"{where}: the key is given twice")
+        keys.add(key)
+        if fam["hub"] not in HUBS:
+            raise FamilyError(f"{where}: hub {fam['hub']!r} is none of {', '.join(HUBS)}")
+        for i in fam["ids"]:
+            if not 100 <= i <= 999 or i in ids:
+                raise FamilyError(f"{where}: FamilyId {i} is outside 100-999 or given twice")
+            ids.add(i)
+        if len(fam["engines"]) != 2:
+            raise FamilyError(f"{where}: engines are the font-to-hub and the hub-to-font engine")
+        fam.setdefault("parent", "FontConverter")
+        for pair in fam.get("pair", []):
+            k = (pair["from"], pair["to"])
+            if k in pairs:
+                raise FamilyError(f"{where}: the pair {k[0]} -> {k[1]} is given twice")
+            pairs.add(k)
+            if pair.get("style") not in STYLES:
+                raise FamilyError(f"{where}: pair style {pair.get('style')!r} is none of {', '.join(STYLES)}")
+        contract = dict(fam["contract"])
+        for name in BYTE_SETS:
+            if name in contract:
+                contract[name] = parse_bytes(contract[name], f"{where} contract {name}")
+        if "files" in contract:
+            contract["files"] = tuple(f or None for f in contract["files"])
+        fam["contract"] = contract
+    return table
+
+
+def families(path: str = DEFAULT) -> list[dict]:
+    return load(path)["family"]
+
+
+def camel(name: str) -> str:
+    """"full_after" -> "FullAfter", "shreelipi10_bhiwandi" -> "Shreelipi10Bhiwandi"."""
+    return "".join(p[:1].upper() + p[1:] for p in name.split("_"))
