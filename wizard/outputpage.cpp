@@ -76,13 +76,6 @@ void enablePair(QLabel* command, ui::QuenButton* button, bool on) {
   button->setEnabled(on);
 }
 
-// A caption of another page's control: the bytes it was captioned with, else the text it shows.
-std::string captionOf(const QWidget* w) {
-  if (w == nullptr) return {};
-  if (w->property("karveloCaption").isValid()) return ui::caption(w);
-  return ui::shownText(w).toStdString();
-}
-
 // A code list's text as the catalogs spell it (Windows-1252).
 std::string listText(const QComboBox* list) { return cp1252::fromUtf8(list->currentText().toStdString()); }
 
@@ -542,7 +535,7 @@ void frmSelectOp::swfNext_Click() {
 
 std::vector<std::string> frmSelectOp::inputNames() {
   // The input as the input page shows it and as the converter holds it in full.
-  return {captionOf(pageControl<QLabel>(frame, kInputPage, "txtFileNmIp")),
+  return {pageCaption(pageControl<QLabel>(frame, kInputPage, "txtFileNmIp")),
           g().objCFormat.FormatConv->FileIp().FileName()};
 }
 
@@ -622,19 +615,11 @@ void frmSelectOp::cmdSettings_Click() {
   RecaptionPage(g(), this, g().strScript);
 }
 
-InputPageState frmSelectOp::inputState() {
-  return {.marathiToEng = isChecked(frame, "OptMarathiToEng"),
-          .engToMarathi = isChecked(frame, "OptEngToMarathi"),
-          .nonWeb = isChecked(frame, "optNonWeb"),
-          .web = isChecked(frame, "optWeb"),
-          .inputName = captionOf(pageControl<QLabel>(frame, kInputPage, "txtFileNmIp"))};
-}
-
 void frmSelectOp::cmdHelp_Click() {
   try {
     const std::string script = g().product("HelpScriptName");
     const fs::path file = fs::path(g().strAppPath) / "Help" / (script + "help.chm");
-    const std::optional<HelpCall> call = outputPageHelp(script, inputState());
+    const std::optional<HelpCall> call = outputPageHelp(script, readInputPageState(frame));
     if (!call || !ui::HtmlHelp(file.string(), call->command, call->context))
       ui::formRunner().plainMessage(kAppTitle, "Help file not found", ui::BoxIcon::None);
   } catch (const std::exception& e) {

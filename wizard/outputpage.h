@@ -46,11 +46,6 @@ std::string ShortenOutputName(const std::string& name);
 // another name (a link, "..", a relative name). Empty names name nothing.
 bool SameFile(const std::string& output, const std::string& input);
 
-// The state of the input page that the output page's help reads.
-struct InputPageState {
-  bool marathiToEng = false, engToMarathi = false, nonWeb = false, web = false;
-  std::string inputName;  // the shown input name
-};
 // The help call of the output page: the context for "EN" (2002, 2005, 2008) and "DV" (2102, 2105, 2108) by the
 // input page's state, the default topic for any other help script; nullopt when the input page's state matches
 // no rule (the help is then not found).
@@ -113,7 +108,6 @@ class frmSelectOp : public WizardPage, public OutputPageCalls {
 
  private:
   pathhand::PathHandler& objPathHandler();
-  InputPageState inputState();
   std::vector<std::string> inputNames();
   void viewState();
   void showProgressPage();

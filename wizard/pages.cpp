@@ -93,6 +93,24 @@ void runUntrapped(PageFrame& frame, const std::function<void()>& action) {
   }
 }
 
+std::string pageCaption(const QWidget* control) {
+  if (control == nullptr) return {};
+  if (control->property("karveloCaption").isValid()) return ui::caption(control);
+  return ui::shownText(control).toStdString();
+}
+
+InputPageState readInputPageState(PageFrame& frame) {
+  auto checked = [&frame](const char* name) {
+    auto* option = pageControl<QRadioButton>(frame, kInputPage, name);
+    return option != nullptr && option->isChecked();
+  };
+  return {.marathiToEng = checked("OptMarathiToEng"),
+          .engToMarathi = checked("OptEngToMarathi"),
+          .nonWeb = checked("optNonWeb"),
+          .web = checked("optWeb"),
+          .inputName = pageCaption(pageControl<QLabel>(frame, kInputPage, "txtFileNmIp"))};
+}
+
 void registerWizardPages(PageFrame& frame) {
   frame.registerPage(kScriptPage, [](PageFrame& f) { return std::make_unique<frmSelOp>(f); });
   frame.registerPage(kInputPage, [](PageFrame& f) { return std::make_unique<frmSelect>(f); });

@@ -73,13 +73,6 @@ bool isTrue(const ConvertResult& r) {
   return false;
 }
 
-// What a label of another page shows as its caption (the caption's bytes, else its plain text).
-std::string labelText(const QLabel* label) {
-  if (label == nullptr) return {};
-  const std::string bytes = ui::caption(label);
-  return bytes.empty() ? label->text().toStdString() : bytes;
-}
-
 QLabel* summaryLabel(QWidget* page, const char* name, int left, int top, int width) {
   auto* l = ui::make<QLabel>(page, "Label", name, left, top, width, 330);
   l->setStyleSheet("color: #202060;");
@@ -133,7 +126,7 @@ std::optional<HelpCall> progressPageHelp(const std::string& helpScript, const In
   const bool fonts = in.web || in.nonWeb;
   if (direction && !fonts) return HelpCall{ui::HH_HELP_CONTEXT, base + 9};
   if (fonts && !direction) {
-    std::string caption = in.inputCaption;
+    std::string caption = in.inputName;
     const size_t first = caption.find_first_not_of(' ');
     caption = first == std::string::npos ? "" : caption.substr(first, caption.find_last_not_of(' ') - first + 1);
     if (caption.empty()) return HelpCall{ui::HH_HELP_CONTEXT, base + 9};
@@ -345,7 +338,7 @@ void frmProgress::Form_Activate() {
   NewlblFormatIp1->setText(
       QString::fromStdString(g().objRegistry.ReadValue(kHkeyLocalMachine, kInputKey, "FormatSelected")));
   std::string output = conv.FileOp().FileName();
-  if (output.empty()) output = labelText(outputControl<QLabel>("txtFileNmOp"));
+  if (output.empty()) output = pageCaption(outputControl<QLabel>("txtFileNmOp"));
   NewlblFileNameOp->setText(shown(output));
   auto* codeOp = outputControl<QComboBox>("cmbCodeOp");
   NewlblCodeOp1->setText(codeOp != nullptr ? codeOp->currentText() : QString());
@@ -599,26 +592,12 @@ void frmProgress::cmdSettings_Click() {
   ScriptButton1->RefreshForm(g().strScript);
 }
 
-InputPageState frmProgress::inputPageState() {
-  InputPageState s;
-  auto checked = [this](const char* name) {
-    auto* o = inputControl<QRadioButton>(name);
-    return o != nullptr && o->isChecked();
-  };
-  s.engToMarathi = checked("OptEngToMarathi");
-  s.marathiToEng = checked("OptMarathiToEng");
-  s.web = checked("optWeb");
-  s.nonWeb = checked("optNonWeb");
-  s.inputCaption = labelText(inputControl<QLabel>("txtFileNmIp"));
-  return s;
-}
-
 void frmProgress::cmdHelp_Click() {
   if (!cmdHelp->isEnabled()) return;
   try {
     const std::string script = g().product("HelpScriptName");
     const fs::path file = fs::path(g().strAppPath) / "Help" / (script + "help.chm");
-    const std::optional<HelpCall> call = progressPageHelp(script, inputPageState());
+    const std::optional<HelpCall> call = progressPageHelp(script, readInputPageState(frame));
     if (!call || !ui::HtmlHelp(file.string(), call->command, call->context))
       ui::formRunner().plainMessage(kAppTitle, "Help file not found", ui::BoxIcon::None);
   } catch (const std::exception& e) {

@@ -45,10 +45,6 @@ ResultStep resultStep(const ConvertResult& result, const std::string& exitAnswer
 bool confirmsOutputFont(const std::string& outputTag, const std::string& outputFile);
 
 // The help call of the page for the help script and the input page's state; nothing when no help is called.
-struct InputPageState {
-  bool engToMarathi = false, marathiToEng = false, web = false, nonWeb = false;
-  std::string inputCaption;
-};
 std::optional<HelpCall> progressPageHelp(const std::string& helpScript, const InputPageState& input);
 
 // The fixed text of the view steps when the output is not there.
@@ -143,7 +139,6 @@ class frmProgress : public WizardPage {
   void closingSteps();
   void restoreIdle();
   void deleteTempFile();
-  InputPageState inputPageState();
   template <class Control>
   Control* inputControl(const char* name) {
     return pageControl<Control>(frame, kInputPage, name);

@@ -263,6 +263,17 @@ Control* pageControl(PageFrame& frame, int number, const char* name) {
   return frame.load(number).findChild<Control*>(QString::fromLatin1(name));
 }
 
+// What another page's control shows as its caption: the bytes it was captioned with, else its plain text.
+std::string pageCaption(const QWidget* control);
+
+// The input page's choices that the help of the output and progress pages reads.
+struct InputPageState {
+  bool marathiToEng = false, engToMarathi = false, nonWeb = false, web = false;
+  std::string inputName;  // the shown input name
+};
+// Read from the input page's controls (all false and empty when the frame has no input page).
+InputPageState readInputPageState(PageFrame& frame);
+
 // The members of the output page that the input page calls.
 class OutputPageCalls {
  public:

@@ -264,23 +264,23 @@ TEST(ProgressRules, HelpContextByScriptOptionsAndInputName) {
     std::optional<HelpCall> call;
   };
   const Case cases[] = {
-      {"EN", {.engToMarathi = true, .inputCaption = ""}, HelpCall{15, 2009}},
-      {"EN", {.marathiToEng = true, .inputCaption = ""}, HelpCall{15, 2009}},
-      {"EN", {.web = true, .inputCaption = "   "}, HelpCall{15, 2009}},
-      {"EN", {.nonWeb = true, .inputCaption = " /in/a.txt "}, HelpCall{15, 2003}},
-      {"EN", {.web = true, .inputCaption = "/in/b.p65"}, HelpCall{15, 2003}},
-      {"EN", {.web = true, .inputCaption = "/in/b.mdb"}, HelpCall{15, 2006}},
-      {"DV", {.nonWeb = true, .inputCaption = "/in/a.doc"}, HelpCall{15, 2103}},
+      {"EN", {.engToMarathi = true, .inputName = ""}, HelpCall{15, 2009}},
+      {"EN", {.marathiToEng = true, .inputName = ""}, HelpCall{15, 2009}},
+      {"EN", {.web = true, .inputName = "   "}, HelpCall{15, 2009}},
+      {"EN", {.nonWeb = true, .inputName = " /in/a.txt "}, HelpCall{15, 2003}},
+      {"EN", {.web = true, .inputName = "/in/b.p65"}, HelpCall{15, 2003}},
+      {"EN", {.web = true, .inputName = "/in/b.mdb"}, HelpCall{15, 2006}},
+      {"DV", {.nonWeb = true, .inputName = "/in/a.doc"}, HelpCall{15, 2103}},
       // The extension test is case-sensitive.
-      {"DV", {.web = true, .inputCaption = "/in/A.TXT"}, HelpCall{15, 2106}},
-      {"DV", {.marathiToEng = true, .inputCaption = ""}, HelpCall{15, 2109}},
-      {"EN", {.inputCaption = ""}, std::nullopt},
-      {"EN", {.engToMarathi = true, .web = true, .inputCaption = ""}, std::nullopt},
-      {"HN", {.inputCaption = ""}, HelpCall{0, 0}},
-      {"en", {.web = true, .inputCaption = ""}, HelpCall{0, 0}},
+      {"DV", {.web = true, .inputName = "/in/A.TXT"}, HelpCall{15, 2106}},
+      {"DV", {.marathiToEng = true, .inputName = ""}, HelpCall{15, 2109}},
+      {"EN", {.inputName = ""}, std::nullopt},
+      {"EN", {.engToMarathi = true, .web = true, .inputName = ""}, std::nullopt},
+      {"HN", {.inputName = ""}, HelpCall{0, 0}},
+      {"en", {.web = true, .inputName = ""}, HelpCall{0, 0}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(progressPageHelp(c.script, c.in), c.call) << c.script << " " << c.in.inputCaption;
+    EXPECT_EQ(progressPageHelp(c.script, c.in), c.call) << c.script << " " << c.in.inputName;
 }
 
 // ---- The page ------------------------------------------------------------------------------------------------------
