@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QTimer>
 
 #include <chrono>
@@ -66,9 +65,11 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
   } else if (verb == "set") {
     if (auto* c = qobject_cast<QComboBox*>(w)) {
       const QString t = QString::fromStdString(text);
-      if (c->findText(t) >= 0)
-        c->setCurrentText(t);
-      else if (c->isEditable())
+      if (const int at = c->findText(t); at >= 0) {
+        // A person's choice from the list: the index changes and the list reports the choice.
+        c->setCurrentIndex(at);
+        emit c->activated(at);
+      } else if (c->isEditable())
         c->setEditText(t);
       else
         throw std::runtime_error(name + " does not list " + text);
@@ -82,39 +83,6 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
   }
 }
 
-// Pages that stand in for the input and output pages where the build has none: the controls the later pages
-// read, and Next.
-class StandInPage : public WizardPage {
- public:
-  StandInPage(PageFrame& f, bool input) : WizardPage(f, input ? "frmSelect" : "frmSelectOp") {
-    if (input)
-      for (const char* name : {"OptEngToMarathi", "OptMarathiToEng", "optWeb", "optNonWeb"}) {
-        auto* o = new QRadioButton(this);
-        o->setObjectName(name);
-      }
-    auto* file = new QLabel(this);
-    file->setObjectName(input ? "txtFileNmIp" : "txtFileNmOp");
-    auto* codes = new QComboBox(this);
-    codes->setObjectName(input ? "cmbCodeIp" : "cmbCodeOp");
-    codes->setEditable(true);
-    auto* next = ui::captionLabel(this, "cmdOk", 1300, 7470, 1000, 300, "Next");
-    next->installEventFilter(this);
-    next_ = input ? kOutputPage : kProgressPage;
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      frame.show(next_);
-      hide();
-    }
-    return false;
-  }
-
- private:
-  int next_;
-};
-
 class Driver : public ScriptDriver, public ui::FormRunner {
  public:
   Driver(std::vector<std::string> lines, const std::string& logFile)
@@ -125,12 +93,6 @@ class Driver : public ScriptDriver, public ui::FormRunner {
 
   void start(PageFrame& frame) override {
     frame_ = &frame;
-    for (const std::string& l : lines_)
-      if (l == "standin") {
-        for (int n : {kInputPage, kOutputPage})
-          if (!frame.has(n))
-            frame.registerPage(n, [n](PageFrame& f) { return std::make_unique<StandInPage>(f, n == kInputPage); });
-      }
     QTimer::singleShot(0, [this] { runAll(); });
   }
 
@@ -189,7 +151,7 @@ class Driver : public ScriptDriver, public ui::FormRunner {
 
   void runAll() {
     for (const std::string& l : lines_) {
-      if (l.empty() || l[0] == '#' || l == "standin") continue;
+      if (l.empty() || l[0] == '#') continue;
       if (!perform(l)) return;
     }
     line("done");
