@@ -211,7 +211,9 @@ class Driver : public ScriptDriver, public ui::FormRunner {
         std::vector<std::vector<std::string>> steps;
         std::stringstream parts(a.at(1));
         for (std::string step; std::getline(parts, step, ';');) {
+          // The blanks around ";" part the steps: a step's text ends with its last word.
           while (!step.empty() && step.front() == ' ') step.erase(step.begin());
+          while (!step.empty() && step.back() == ' ') step.pop_back();
           if (!step.empty()) steps.push_back(split(step, 3));
         }
         modal_[a.at(0)].push_back(std::move(steps));

@@ -228,7 +228,7 @@ class InstalledWizard : public ::testing::Test {
   std::string conversion(const Side& in, const Side& out, const std::string& codeName, const std::string& afterRun) {
     std::string s = "wait 2\n";
     s += "click 2 optNonWeb\n";
-    s += "modal frmDialog set cmbFormat " + in.format + " ; set txtFileNm " + in.file.string() + " ; click swfOk\n";
+    s += "modal frmDialog set cmbFormat " + in.format + " ; set txtFileNm " + in.file.filename().string() + " ; click swfOk\n";
     // A table's file brings up the table dialog at once; Table brings it up again, with the field choice.
     if (!in.table.empty()) s += "modal frmSelTbl set txtTableNm " + in.table + " ; click swfOk\n";
     s += "click 2 cmdBrowIp\n";
@@ -240,7 +240,7 @@ class InstalledWizard : public ::testing::Test {
     s += "set 2 cmbCodeIp Kruti Dev 010\n";
     if (!in.table.empty()) s += "modal frmSelfields click optSelAllFields ; click swfOk\n";
     s += "click 2 cmdOk\nwait 3\n";
-    s += "modal frmDialog set cmbFormat " + out.format + " ; set txtFileNm " + out.file.string() + " ; click swfOk\n";
+    s += "modal frmDialog set cmbFormat " + out.format + " ; set txtFileNm " + out.file.filename().string() + " ; click swfOk\n";
     if (!out.table.empty()) s += "modal FrmNewSelTbl set txtTableNm " + out.table + " ; click swfOk\n";
     s += "click 3 cmdBrowOp\n";
     s += "set 3 cmbCodeOp " + codeName + "\n";
@@ -287,7 +287,10 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   ASSERT_NE(karvelo::formats::forFile(tblOut.file.string(), true, true), nullptr);
 
   // The text run answers msg002 with Ok: the viewer shows the output.
-  std::string script = "wait 1 20000\nclick 1 swfNext\n";
+  // The file dialog opens in the folder of the files, as it does once a person has been there: the names are
+  // typed into it as they are.
+  std::string script = "registry Input PrevFolder " + work.string() + "\nregistry Output PrevFolder " + work.string() +
+                       "\nwait 1 20000\nclick 1 swfNext\n";
   script += conversion(txtIn, txtOut, unicodeName, "answer Ok\n");
   script += conversion(rtfIn, rtfOut, unicodeName, "answer Cancel\n");
   script += conversion(docIn, docOut, unicodeName, "answer Cancel\n");
