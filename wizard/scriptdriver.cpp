@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTimer>
@@ -73,6 +74,17 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
         c->setEditText(t);
       else
         throw std::runtime_error(name + " does not list " + text);
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+      // A person's click on the entry.
+      const QList<QListWidgetItem*> found = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+      if (found.isEmpty()) {
+        std::string entries;
+        for (int i = 0; i < l->count(); ++i) entries += " [" + l->item(i)->text().toStdString() + "]";
+        throw std::runtime_error(name + " does not list " + text + "; it lists" + entries);
+      }
+      l->setCurrentItem(found.front());
+      found.front()->setSelected(true);
+      emit l->itemClicked(found.front());
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
       e->setText(QString::fromStdString(text));
     } else {

@@ -230,10 +230,10 @@ class InstalledWizard : public ::testing::Test {
     s += "click 2 optNonWeb\n";
     s += "modal frmDialog set cmbFormat " + in.format + " ; set txtFileNm " + in.file.filename().string() + " ; click swfOk\n";
     // A table's file brings up the table dialog at once; Table brings it up again, with the field choice.
-    if (!in.table.empty()) s += "modal frmSelTbl set txtTableNm " + in.table + " ; click swfOk\n";
+    if (!in.table.empty()) s += "modal frmSelTbl set lstTable " + in.table + " ; set txtTableNm " + in.table + " ; click swfOk\n";
     s += "click 2 cmdBrowIp\n";
     if (!in.table.empty()) {
-      s += "modal frmSelTbl set txtTableNm " + in.table + " ; click swfOk\n";
+      s += "modal frmSelTbl set lstTable " + in.table + " ; set txtTableNm " + in.table + " ; click swfOk\n";
       s += "modal frmSelfields click optSelAllFields ; click swfOk\n";
       s += "click 2 cmdTblNmIp\n";
     }
