@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QTimer>
 
 #include <chrono>
@@ -66,12 +66,25 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
   } else if (verb == "set") {
     if (auto* c = qobject_cast<QComboBox*>(w)) {
       const QString t = QString::fromStdString(text);
-      if (c->findText(t) >= 0)
-        c->setCurrentText(t);
-      else if (c->isEditable())
+      if (const int at = c->findText(t); at >= 0) {
+        // A person's choice from the list: the index changes and the list reports the choice.
+        c->setCurrentIndex(at);
+        emit c->activated(at);
+      } else if (c->isEditable())
         c->setEditText(t);
       else
         throw std::runtime_error(name + " does not list " + text);
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+      // A person's click on the entry.
+      const QList<QListWidgetItem*> found = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+      if (found.isEmpty()) {
+        std::string entries;
+        for (int i = 0; i < l->count(); ++i) entries += " [" + l->item(i)->text().toStdString() + "]";
+        throw std::runtime_error(name + " does not list " + text + "; it lists" + entries);
+      }
+      l->setCurrentItem(found.front());
+      found.front()->setSelected(true);
+      emit l->itemClicked(found.front());
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
       e->setText(QString::fromStdString(text));
     } else {
@@ -81,39 +94,6 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
     throw std::runtime_error("no verb " + verb);
   }
 }
-
-// Pages that stand in for the input and output pages where the build has none: the controls the later pages
-// read, and Next.
-class StandInPage : public WizardPage {
- public:
-  StandInPage(PageFrame& f, bool input) : WizardPage(f, input ? "frmSelect" : "frmSelectOp") {
-    if (input)
-      for (const char* name : {"OptEngToMarathi", "OptMarathiToEng", "optWeb", "optNonWeb"}) {
-        auto* o = new QRadioButton(this);
-        o->setObjectName(name);
-      }
-    auto* file = new QLabel(this);
-    file->setObjectName(input ? "txtFileNmIp" : "txtFileNmOp");
-    auto* codes = new QComboBox(this);
-    codes->setObjectName(input ? "cmbCodeIp" : "cmbCodeOp");
-    codes->setEditable(true);
-    auto* next = ui::captionLabel(this, "cmdOk", 1300, 7470, 1000, 300, "Next");
-    next->installEventFilter(this);
-    next_ = input ? kOutputPage : kProgressPage;
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      frame.show(next_);
-      hide();
-    }
-    return false;
-  }
-
- private:
-  int next_;
-};
 
 class Driver : public ScriptDriver, public ui::FormRunner {
  public:
@@ -125,12 +105,6 @@ class Driver : public ScriptDriver, public ui::FormRunner {
 
   void start(PageFrame& frame) override {
     frame_ = &frame;
-    for (const std::string& l : lines_)
-      if (l == "standin") {
-        for (int n : {kInputPage, kOutputPage})
-          if (!frame.has(n))
-            frame.registerPage(n, [n](PageFrame& f) { return std::make_unique<StandInPage>(f, n == kInputPage); });
-      }
     QTimer::singleShot(0, [this] { runAll(); });
   }
 
@@ -189,7 +163,7 @@ class Driver : public ScriptDriver, public ui::FormRunner {
 
   void runAll() {
     for (const std::string& l : lines_) {
-      if (l.empty() || l[0] == '#' || l == "standin") continue;
+      if (l.empty() || l[0] == '#') continue;
       if (!perform(l)) return;
     }
     line("done");
@@ -249,7 +223,9 @@ class Driver : public ScriptDriver, public ui::FormRunner {
         std::vector<std::vector<std::string>> steps;
         std::stringstream parts(a.at(1));
         for (std::string step; std::getline(parts, step, ';');) {
+          // The blanks around ";" part the steps: a step's text ends with its last word.
           while (!step.empty() && step.front() == ' ') step.erase(step.begin());
+          while (!step.empty() && step.back() == ' ') step.pop_back();
           if (!step.empty()) steps.push_back(split(step, 3));
         }
         modal_[a.at(0)].push_back(std::move(steps));

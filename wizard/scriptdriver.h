@@ -6,7 +6,7 @@
 //   wait <page> [ms]                   until the page is on show (at most ms, default 30000)
 //   click <page> <control>             an image button's Click, a caption's click, an option or check box set
 //   press <page> <control>             an image button's mouse press (MouseDown)
-//   set <page> <control> <text>        a list's text, a text box's text or a label's caption
+//   set <page> <control> <text>        a list's entry (chosen as a person does), a text box's text or a label's caption
 //   descriptor ip|op <member> <value>  ConnectStr, FileName, TableName or Code of the format converter's side
 //   fields                             the field choice of the input table (the format converter's SelFields)
 //   registry <subkey> <name> <value>   a value of HKEY_LOCAL_MACHINE (subkey under Software\Karvelo, "." itself)
@@ -14,7 +14,6 @@
 //   modal <form> <verb> <control> [<text>]   for the next showing of that form: click, press or set a control
 //   at <ms> <action>                   the action after ms, while the later lines go on
 //   watch <page> <control> <file>      every new value of a progress bar, with the time, written to the file
-//   standin                            pages 2 and 3 stand in for input and output pages this build lacks
 //   quit                               ends the program
 // The log has one line for each form, message and plain box shown ("form NAME", "message ID ANSWER",
 // "plain TEXT"), for each failure of an action ("error LINE: WHY") and "done" after the last action.

@@ -5,9 +5,8 @@
 // read back by a program of its own (python3, LibreOffice, sqlite3) and compared with the written-out reading of
 // the typed text; the conversion log holds a block for each run; the viewer is asked to show the text output.
 //
-// Until the input and output pages join the build, the script's "standin" puts pages with their named controls
-// in their place, and the script fills the format converter's descriptors and the registry values those pages
-// would fill.
+// The script goes through the real pages as a person does (see conversion()): nothing of the converter's
+// descriptors or of the registry is set behind the pages' backs.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -153,11 +152,12 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// A document or table for the script: its file, table, format tag or connect string, and the reader of its output.
+// A document or table for the script: its file, table, connect string and format.
 struct Side {
   fs::path file;
   std::string table;
   std::string connect;
+  std::string format;  // its entry in the file dialog's list of formats
 };
 
 std::string connectOf(const fs::path& file, bool table, bool output) {
@@ -220,34 +220,31 @@ class InstalledWizard : public ::testing::Test {
     return readFile(home / "driver.log");
   }
 
-  // The script lines of one conversion through the four pages, from the input page on.
+  // The script lines of one conversion through the four pages, from the input page on, as a person goes:
+  // the option and Browse (the file dialog answered with the format and the file), Table where the input is a
+  // table (the table dialog and the field choice answered), the code and Next (the field choice once more);
+  // then Browse for the output (the file dialog, and the new table's name where the output is a table), the
+  // output code and Next; then Start.
   std::string conversion(const Side& in, const Side& out, const std::string& codeName, const std::string& afterRun) {
     std::string s = "wait 2\n";
     s += "click 2 optNonWeb\n";
-    s += "set 2 txtFileNmIp " + in.file.string() + "\n";
+    s += "modal frmDialog set cmbFormat " + in.format + " ; set txtFileNm " + in.file.filename().string() + " ; click swfOk\n";
+    // A table's file brings up the table dialog at once; Table brings it up again, with the field choice.
+    if (!in.table.empty()) s += "modal frmSelTbl set lstTable " + in.table + " ; set txtTableNm " + in.table + " ; click swfOk\n";
+    s += "click 2 cmdBrowIp\n";
+    if (!in.table.empty()) {
+      s += "modal frmSelTbl set lstTable " + in.table + " ; set txtTableNm " + in.table + " ; click swfOk\n";
+      s += "modal frmSelfields click optSelAllFields ; click swfOk\n";
+      s += "click 2 cmdTblNmIp\n";
+    }
     s += "set 2 cmbCodeIp Kruti Dev 010\n";
-    s += "descriptor ip ConnectStr " + in.connect + "\n";
-    s += "descriptor ip FileName " + in.file.string() + "\n";
-    if (!in.table.empty()) s += "descriptor ip TableName " + in.table + "\n";
-    s += "descriptor ip Code " + std::to_string(kKruti) + "\n";
-    s += "registry Input FileName " + in.file.string() + "\n";
-    s += "registry Input TableName " + (in.table.empty() ? "Not a Database File___/" : in.table) + "\n";
-    s += "registry Input ConnectString " + in.connect + "\n";
-    s += "registry Input FormatSelected " + in.file.extension().string() + "\n";
-    // The field choice the input page makes for a table: every text field, as the dialog offers them.
-    if (!in.table.empty()) s += "modal frmSelfields click optSelAllFields ; click swfOk\nfields\n";
+    if (!in.table.empty()) s += "modal frmSelfields click optSelAllFields ; click swfOk\n";
     s += "click 2 cmdOk\nwait 3\n";
-    s += "set 3 txtFileNmOp " + out.file.string() + "\n";
+    s += "modal frmDialog set cmbFormat " + out.format + " ; set txtFileNm " + out.file.filename().string() + " ; click swfOk\n";
+    if (!out.table.empty()) s += "modal FrmNewSelTbl set txtTableNm " + out.table + " ; click swfOk\n";
+    s += "click 3 cmdBrowOp\n";
     s += "set 3 cmbCodeOp " + codeName + "\n";
-    s += "descriptor op ConnectStr " + out.connect + "\n";
-    s += "descriptor op FileName " + out.file.string() + "\n";
-    if (!out.table.empty()) s += "descriptor op TableName " + out.table + "\n";
-    s += "descriptor op Code " + std::to_string(kUnicode) + "\n";
-    s += "registry Output FileName " + out.file.string() + "\n";
-    s += "registry Output ConnectString " + out.connect + "\n";
-    s += "registry Output CodeSelected " + codeName + "\n";
-    s += "registry Output FormatSelected " + out.file.extension().string() + "\n";
-    s += "click 3 cmdOk\nwait 4\n";
+    s += "click 3 swfNext\nwait 4\n";
     s += afterRun;
     s += "click 4 swfStart\n";
     return s;
@@ -277,17 +274,23 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
            "' AS TEXT));";
   ASSERT_EQ(std::system(("sqlite3 '" + (work / "typed.sqlite").string() + "' \"" + sql + "\"").c_str()), 0);
 
-  const Side txtIn{work / "typed.txt", "", "TXT;"}, txtOut{work / "unicode.txt", "", "TXT;"};
-  const Side rtfIn{work / "typed.rtf", "", "RTF;"}, rtfOut{work / "unicode-rtf.rtf", "", "RTF;"};
-  const Side docIn{work / "typed.docx", "", "DOC;"}, docOut{work / "unicode-doc.docx", "", "DOC;"};
-  const Side tblIn{work / "typed.sqlite", "Typed", connectOf(work / "typed.sqlite", true, false)};
-  const Side tblOut{work / "unicode.sqlite", "Out", connectOf(work / "unicode.sqlite", true, true)};
+  const Side txtIn{work / "typed.txt", "", "TXT;", "Text file"};
+  const Side txtOut{work / "unicode.txt", "", "TXT;", "Text file"};
+  const Side rtfIn{work / "typed.rtf", "", "RTF;", "Rich Text Format file"};
+  const Side rtfOut{work / "unicode-rtf.rtf", "", "RTF;", "Rich Text Format file"};
+  const Side docIn{work / "typed.docx", "", "DOC;", "Word document"};
+  const Side docOut{work / "unicode-doc.docx", "", "DOC;", "Word document"};
+  const Side tblIn{work / "typed.sqlite", "Typed", connectOf(work / "typed.sqlite", true, false), "Access table"};
+  const Side tblOut{work / "unicode.sqlite", "Out", connectOf(work / "unicode.sqlite", true, true), "Access table"};
   // An Access (SQLite) table has the empty connect string.
   ASSERT_NE(karvelo::formats::forFile(tblIn.file.string(), true, false), nullptr);
   ASSERT_NE(karvelo::formats::forFile(tblOut.file.string(), true, true), nullptr);
 
   // The text run answers msg002 with Ok: the viewer shows the output.
-  std::string script = "standin\nwait 1 20000\nclick 1 swfNext\n";
+  // The file dialog opens in the folder of the files, as it does once a person has been there: the names are
+  // typed into it as they are.
+  std::string script = "registry Input PrevFolder " + work.string() + "\nregistry Output PrevFolder " + work.string() +
+                       "\nwait 1 20000\nclick 1 swfNext\n";
   script += conversion(txtIn, txtOut, unicodeName, "answer Ok\n");
   script += conversion(rtfIn, rtfOut, unicodeName, "answer Cancel\n");
   script += conversion(docIn, docOut, unicodeName, "answer Cancel\n");
