@@ -272,7 +272,7 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   for (size_t i = 0; i < typed.size(); ++i)
     sql += "INSERT INTO Typed VALUES (" + std::to_string(i + 1) + ", CAST(X'" + hex(karvelo::cp1252::toUtf8(typed[i])) +
            "' AS TEXT));";
-  ASSERT_EQ(std::system(("sqlite3 '" + (work / "typed.sqlite").string() + "' \"" + sql + "\"").c_str()), 0);
+  ASSERT_EQ(std::system(("sqlite3 '" + (work / "typed.mdb").string() + "' \"" + sql + "\"").c_str()), 0);
 
   const Side txtIn{work / "typed.txt", "", "TXT;", "Text file"};
   const Side txtOut{work / "unicode.txt", "", "TXT;", "Text file"};
@@ -280,8 +280,10 @@ TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATab
   const Side rtfOut{work / "unicode-rtf.rtf", "", "RTF;", "Rich Text Format file"};
   const Side docIn{work / "typed.docx", "", "DOC;", "Word document"};
   const Side docOut{work / "unicode-doc.docx", "", "DOC;", "Word document"};
-  const Side tblIn{work / "typed.sqlite", "Typed", connectOf(work / "typed.sqlite", true, false), "Access table"};
-  const Side tblOut{work / "unicode.sqlite", "Out", connectOf(work / "unicode.sqlite", true, true), "Access table"};
+  const Side tblIn{work / "typed.mdb", "Typed", connectOf(work / "typed.mdb", true, false), "Access table"};
+  const Side tblOut{work / "unicode.mdb", "Out", connectOf(work / "unicode.mdb", true, true), "Access table"};
+  // An Access database is an SQLite file; the open and save dialogs offer it by the extension "mdb" (a name typed
+  // with another extension gets ".mdb" added, as the dialog completes every name to its format).
   // An Access (SQLite) table has the empty connect string.
   ASSERT_NE(karvelo::formats::forFile(tblIn.file.string(), true, false), nullptr);
   ASSERT_NE(karvelo::formats::forFile(tblOut.file.string(), true, true), nullptr);
