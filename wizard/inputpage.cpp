@@ -130,7 +130,7 @@ frmSelect::frmSelect(PageFrame& f) : WizardPage(f, "frmSelect") {
   cmbCodeIp = ui::make<QComboBox>(this, "ComboBox", "cmbCodeIp", 2050, 4090, 1850, 330);
   swfSearchI = ui::imageButton(this, "swfSearchI", 4150, 3970);
   cmdSearchIp = ui::captionLabel(this, "cmdSearchIp", 4150, 4470, 700, 300, "Search");
-  shpFontCode = ui::make<QFrame>(this, "Shape", "shpFontCode", 4820, 4065, 4700, 640);
+  shpFontCode = ui::make<QFrame>(this, "Shape", "shpFontCode", 4820, 4065, 4760, 640);
   shpFontCode->setFrameShape(QFrame::Box);
   const struct {
     QRadioButton** option;
