@@ -51,31 +51,6 @@ void setFace(QWidget* w, const std::string& name, int size, std::optional<bool> 
   ui::applyFont(w, f);
 }
 
-// A caption label's Click.
-void onClick(QLabel* label, std::function<void()> action) {
-  struct Filter : QObject {
-    std::function<void()> act;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) act();
-      return false;
-    }
-  };
-  auto* f = new Filter;
-  f->setParent(label);
-  f->act = std::move(action);
-  label->installEventFilter(f);
-  label->setCursor(Qt::PointingHandCursor);
-}
-
-// The page's mouse pointer around an action: 11 (hourglass) or 13 (arrow and hourglass), then back.
-class PointerScope {
- public:
-  explicit PointerScope(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-  ~PointerScope() { QApplication::restoreOverrideCursor(); }
-  PointerScope(const PointerScope&) = delete;
-  PointerScope& operator=(const PointerScope&) = delete;
-};
-
 }  // namespace
 
 // ---- Page procedures ---------------------------------------------------------------------------------------

@@ -29,31 +29,6 @@ constexpr char kOutput[] = "Software\\Karvelo\\Output";
 // The longest file name the label shows as it is.
 constexpr size_t kShownLength = 45;
 
-// A caption label's Click.
-void onClick(QLabel* label, std::function<void()> action) {
-  struct Filter : QObject {
-    std::function<void()> act;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) act();
-      return false;
-    }
-  };
-  auto* f = new Filter;
-  f->setParent(label);
-  f->act = std::move(action);
-  label->installEventFilter(f);
-  label->setCursor(Qt::PointingHandCursor);
-}
-
-// The mouse pointer around an action, then back.
-class PointerScope {
- public:
-  explicit PointerScope(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-  ~PointerScope() { QApplication::restoreOverrideCursor(); }
-  PointerScope(const PointerScope&) = delete;
-  PointerScope& operator=(const PointerScope&) = delete;
-};
-
 // A whole number from a stored text as Basic's CInt reads it: the text must be a number (blanks around it
 // allowed), or the read fails with run-time error 13; a number outside the 32-bit range fails with 6.
 int32_t wholeNumber(const std::string& text) {

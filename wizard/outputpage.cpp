@@ -45,31 +45,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-// A command label's Click, which runs only while the label is enabled.
-void onClick(QLabel* label, std::function<void()> action) {
-  struct Filter : QObject {
-    std::function<void()> act;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) act();
-      return false;
-    }
-  };
-  auto* f = new Filter;
-  f->setParent(label);
-  f->act = std::move(action);
-  label->installEventFilter(f);
-  label->setCursor(Qt::PointingHandCursor);
-}
-
-// The page's mouse pointer around an action: hourglass, or arrow and hourglass, then back.
-class PointerScope {
- public:
-  explicit PointerScope(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-  ~PointerScope() { QApplication::restoreOverrideCursor(); }
-  PointerScope(const PointerScope&) = delete;
-  PointerScope& operator=(const PointerScope&) = delete;
-};
-
 // A command and its image button are enabled together.
 void enablePair(QLabel* command, ui::QuenButton* button, bool on) {
   command->setEnabled(on);

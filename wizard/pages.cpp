@@ -1,5 +1,6 @@
 // The page frame: each page is loaded once and then only hidden and shown; a page's Form_Activate runs at
 // every showing. Pages join the frame's table by their CurrentForm number.
+#include <QApplication>
 #include <QCloseEvent>
 
 #include "inputpage.h"
@@ -92,6 +93,24 @@ void runUntrapped(PageFrame& frame, const std::function<void()>& action) {
     frame.end();
   }
 }
+
+void onClick(QLabel* label, std::function<void()> action) {
+  struct Filter : QObject {
+    std::function<void()> act;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) act();
+      return false;
+    }
+  };
+  auto* f = new Filter;
+  f->setParent(label);
+  f->act = std::move(action);
+  label->installEventFilter(f);
+  label->setCursor(Qt::PointingHandCursor);
+}
+
+PointerScope::PointerScope(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+PointerScope::~PointerScope() { QApplication::restoreOverrideCursor(); }
 
 std::string pageCaption(const QWidget* control) {
   if (control == nullptr) return {};

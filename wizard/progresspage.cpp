@@ -32,31 +32,6 @@ namespace {
 constexpr char kInputKey[] = "Software\\Karvelo\\Input";
 constexpr char kOutputKey[] = "Software\\Karvelo\\Output";
 
-// A caption label's Click (only while the label is enabled).
-void onClick(QLabel* label, std::function<void()> action) {
-  struct Filter : QObject {
-    std::function<void()> act;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) act();
-      return false;
-    }
-  };
-  auto* f = new Filter;
-  f->setParent(label);
-  f->act = std::move(action);
-  label->installEventFilter(f);
-  label->setCursor(Qt::PointingHandCursor);
-}
-
-// The page's mouse pointer: arrow with hourglass (13) while set, the default again at its end.
-class PointerScope {
- public:
-  PointerScope() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~PointerScope() { QApplication::restoreOverrideCursor(); }
-  PointerScope(const PointerScope&) = delete;
-  PointerScope& operator=(const PointerScope&) = delete;
-};
-
 std::string upperCase(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;

@@ -290,6 +290,18 @@ class OutputPageCalls {
 
 // ---- Page procedures ---------------------------------------------------------------------------------------
 
+// A caption label's Click: the action runs on a mouse release while the label is enabled.
+void onClick(QLabel* label, std::function<void()> action);
+
+// The mouse pointer around an action (the hourglass, or the arrow with the hourglass), then back.
+class PointerScope {
+ public:
+  explicit PointerScope(Qt::CursorShape shape = Qt::BusyCursor);
+  ~PointerScope();
+  PointerScope(const PointerScope&) = delete;
+  PointerScope& operator=(const PointerScope&) = delete;
+};
+
 // The display font of a script from Settings\Language\<script>; a flag that is no Boolean text throws
 // RunTimeError 13.
 ui::ScriptFont GetScriptFont(const clsRegistry& registry, const std::string& script);
