@@ -521,7 +521,9 @@ class SignallingChannel : public Channel {
     if (!sent_ && item.find(at_) != std::string_view::npos) {
       sent_ = true;
       ::kill(server_, signal_);
-      if (signal_ == SIGKILL) ::waitpid(server_, nullptr, 0);
+      // A signal that ends the application is seen through before the request goes out, so that the request is
+      // the one that finds it gone however slowly the machine delivers the signal.
+      if (signal_ != SIGSTOP) ::waitpid(server_, nullptr, 0);
     }
     requests.emplace_back(item);
     return inner_->request(item, timeoutMs, maxReply);
@@ -575,7 +577,7 @@ TEST_F(PubConvTest, AKilledOrSilentApplicationLeavesTheEarlierOutputAsItWas) {
     ASSERT_TRUE(karvelo::lastFailure());
     EXPECT_NE(karvelo::lastFailure()->text.find(signal == SIGSTOP ? "stopped answering" : "ended before"),
               std::string::npos);
-    if (signal != SIGKILL) {
+    if (signal == SIGSTOP) {
       ::kill(server, SIGKILL);
       ::waitpid(server, nullptr, 0);
     }
