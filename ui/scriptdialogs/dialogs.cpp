@@ -358,6 +358,8 @@ frmBrowFolder::frmBrowFolder(QWidget* parent) : QDialog(parent) {
   swfOk = imageButton(this, "swfOk", 3060, 4380);
   swfCancel = imageButton(this, "swfCancel", 3780, 4380);
   ScriptButton1 = new ScriptButton(this);
+  // Set in from the form's top left corner, so that the matras of a Devanagari caption stay inside the form.
+  ScriptButton1->move(px(120), px(0));
   ScriptButton1->captionAlso({"Label1", "Label2"});
   setDesignCaption(Label1, "Select Folder ");
   setDesignCaption(Label2, "Drive");

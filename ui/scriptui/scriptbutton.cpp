@@ -146,7 +146,9 @@ void ScriptButton::fitCaption() {
   const int needed = px(120) + label_->sizeHint().width();
   const int room = parentWidget()->width() - x();
   const int wanted = std::min(needed, room);
-  if (wanted > width()) resize(wanted, height());
+  // A Devanagari caption stands taller than the design's height for it: its matras would be cut off.
+  const int tall = std::min(px(60) + label_->sizeHint().height(), parentWidget()->height() - y());
+  if (wanted > width() || tall > height()) resize(std::max(wanted, width()), std::max(tall, height()));
 }
 
 void ScriptButton::mousePressEvent(QMouseEvent* e) {
