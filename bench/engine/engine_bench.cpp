@@ -4,7 +4,13 @@
 //
 // Every benchmark runs twice, with the parsed-table cache on and off; the report ends with the ratio of the
 // two figures for each benchmark. A road whose font families are not built is left out with a note.
+//
+// Beside the engine, the same run times ICU's ISCII codec (ISCII to UTF-8 through ucnv_convert, one call per
+// piece, as an application converts a piece of text) on the same text cut the same way, and the report gives
+// each road's speed as a ratio to it: pieces a second against ICU's pieces a second, the pieces being the same
+// passages. Ratios hold from machine to machine where absolute figures do not.
 #include <benchmark/benchmark.h>
+#include <unicode/ucnv.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,7 +123,34 @@ void Calls(benchmark::State& state, std::vector<std::string> pieces, int32_t fro
   }
   state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
   state.SetBytesProcessed(bytes);
+  state.SetItemsProcessed(state.iterations());
   GlyphRecoderTableCache(1);
+}
+
+// ICU's ISCII codec on the ISCII pieces: one ucnv_convert per piece into UTF-8 (which opens, uses and closes its
+// two converters, as an application that converts a piece at a time does).
+void IcuCalls(benchmark::State& state) {
+  const std::vector<std::string> pieces = Pieces(IsciiSample(), static_cast<size_t>(state.range(0)));
+  std::vector<char> target(4 * 1000 + 16);
+  size_t next = 0;
+  int64_t bytes = 0;
+  const long before = ResidentKb();
+  for (auto _ : state) {
+    const std::string& piece = pieces[next];
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t n = ucnv_convert("UTF-8", "ISCII,version=0", target.data(), static_cast<int32_t>(target.size()),
+                             piece.data(), static_cast<int32_t>(piece.size()), &error);
+    if (U_FAILURE(error)) {
+      state.SkipWithError(u_errorName(error));
+      break;
+    }
+    benchmark::DoNotOptimize(n);
+    bytes += static_cast<int64_t>(piece.size());
+    if (++next == pieces.size()) next = 0;
+  }
+  state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
+  state.SetBytesProcessed(bytes);
+  state.SetItemsProcessed(state.iterations());
 }
 
 struct Road {
@@ -132,6 +165,7 @@ const std::vector<std::vector<Road>> kRoads = {
     {{"SuchiFontToSl30Font", 1500104, 1470103}, {"SuchiFontToSl30Font", 1500104, 1280103},
      {"SuchiFontToSl30Text", 1500104, 1160101}},
     {{"SuchiFontToSuchiFont", 1500104, 1140104}},
+    {{"Sl30FontToSuchiFont", 1370103, 1500104}, {"Sl30FontToSuchiFont", 1280103, 1500104}},
     {{"Sl30TextToSuchiText", 1160101, 1180102}},
     {{"FontToIscii", 1500104, 1000105}},
     {{"FontToRoman", 1500104, 1100002}},
@@ -142,6 +176,7 @@ const std::vector<std::vector<Road>> kRoads = {
 Road g_textRoad{nullptr, 0, 0};
 
 void RegisterCalls() {
+  benchmark::RegisterBenchmark("Icu/IsciiToUtf8", IcuCalls)->ArgNames({"piece"})->Arg(80)->Arg(700);
   for (const std::vector<Road>& kind : kRoads) {
     bool registered = false;
     for (const Road& road : kind) {
@@ -199,7 +234,8 @@ void TextRoad(benchmark::State& state) {
   setCache(1);
 }
 
-// Console output, then for each benchmark run with the cache on and off the ratio of their speeds.
+// Console output, then for each benchmark run with the cache on and off the ratio of their speeds, each road's
+// ratio to ICU's codec on pieces of the same size, and the text road's ratio to its road's 700-byte pieces.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -210,10 +246,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto rate = run.counters.find("bytes_per_second");
       if (rate == run.counters.end()) continue;
       rates_[name] = rate->second.value;
+      auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end()) pieces_[name] = items->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    std::printf("\nAgainst ICU's ISCII codec (pieces a second of the same text; cache on / off):\n");
+    for (const auto& [name, perSecond] : pieces_) {
+      const size_t at = name.find("/cached:1");
+      if (at == std::string::npos) continue;
+      const size_t piece = name.find("/piece:");
+      auto icu = pieces_.find("Icu/IsciiToUtf8" + name.substr(piece, at - piece));
+      auto uncached = pieces_.find(name.substr(0, at) + "/cached:0");
+      if (icu == pieces_.end() || icu->second <= 0) continue;
+      std::printf("  %-60s x%5.2f / x%5.2f  (%9.0f pieces/s, %7.2f MB/s; ICU %9.0f pieces/s, %7.2f MB/s)\n",
+                  name.substr(0, at).c_str(), perSecond / icu->second,
+                  uncached == pieces_.end() ? 0.0 : uncached->second / icu->second, perSecond,
+                  rates_[name] / 1e6, icu->second, rates_[icu->first] / 1e6);
+    }
+    std::printf("\nText road against its road's 700-byte pieces (bytes a second, cache on):\n");
+    for (const auto& [name, rate] : rates_) {
+      if (name.rfind("TextRoad/", 0) != 0 || name.find("/cached:1") == std::string::npos) continue;
+      const std::string road = name.substr(9, name.find('/', 9) - 9);
+      for (const auto& [calls, callRate] : rates_) {
+        if (calls.find("/" + road + "/piece:700/cached:1") == std::string::npos || callRate <= 0) continue;
+        std::printf("  %-60s %5.0f%%  (%7.2f MB/s against %7.2f MB/s)\n", name.c_str(), 100 * rate / callRate,
+                    rate / 1e6, callRate / 1e6);
+      }
+    }
     std::printf("\nCached against uncached (bytes per second):\n");
     for (const auto& [name, rate] : rates_) {
       const size_t at = name.find("/cached:1");
@@ -229,6 +290,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> rates_;
+  std::map<std::string, double> pieces_;
 };
 
 }  // namespace
