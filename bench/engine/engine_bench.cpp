@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -23,6 +24,7 @@
 
 #include "glyphrecoder.h"
 #include "iscii_unicode.h"
+#include "loader.h"
 #include "textcodec.h"
 
 namespace {
@@ -43,12 +45,39 @@ const std::string& IsciiSample() {
   return text;
 }
 
+// The engine the calls go to: the one built into this benchmark, or the library that KARVELO_ENGINE_LIBRARY
+// names (an earlier build's libGlyphRecoder.so, say), so that one run can set two builds against ICU.
+struct Engine {
+  decltype(&GlyphRecoderInFolder) inFolder = &GlyphRecoderInFolder;
+  decltype(&GlyphRecoderTableCache) tableCache = &GlyphRecoderTableCache;
+};
+
+const Engine& TheEngine() {
+  static const Engine engine = [] {
+    Engine e;
+    const char* file = std::getenv("KARVELO_ENGINE_LIBRARY");
+    if (!file || !*file) return e;
+    static karvelo::Library library(file);
+    auto inFolder = library.symbol<decltype(&GlyphRecoderInFolder)>("GlyphRecoderInFolder");
+    auto tableCache = library.symbol<decltype(&GlyphRecoderTableCache)>("GlyphRecoderTableCache");
+    if (!inFolder || !tableCache) {
+      std::cerr << "KARVELO_ENGINE_LIBRARY: " << file << " cannot be used: " << library.error() << "\n";
+      std::exit(2);
+    }
+    std::cerr << "engine: " << file << "\n";
+    e.inFolder = inFolder;
+    e.tableCache = tableCache;
+    return e;
+  }();
+  return engine;
+}
+
 // One call of the engine on the installed tables; false when it fails.
 bool Recode(const std::string& text, std::string& out, int32_t from, int32_t to) {
   std::vector<unsigned char> source(text.begin(), text.end());
   source.push_back(0);
   std::vector<unsigned char> target(8 * text.size() + 16);
-  int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+  int32_t n = TheEngine().inFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
                                    static_cast<int32_t>(target.size()), from, to, kTables.c_str());
   if (n < 0) return false;
   out.assign(reinterpret_cast<const char*>(target.data()), static_cast<size_t>(n));
@@ -98,7 +127,8 @@ long ResidentKb() {
 
 void Calls(benchmark::State& state, std::vector<std::string> pieces, int32_t from, int32_t to) {
   const bool cached = state.range(1) != 0;
-  GlyphRecoderTableCache(cached ? 1 : 0);
+  const Engine& engine = TheEngine();
+  engine.tableCache(cached ? 1 : 0);
   std::vector<std::vector<unsigned char>> sources;
   for (const std::string& p : pieces) {
     sources.emplace_back(p.begin(), p.end());
@@ -112,8 +142,8 @@ void Calls(benchmark::State& state, std::vector<std::string> pieces, int32_t fro
   for (auto _ : state) {
     const std::vector<unsigned char>& piece = sources[next];
     source = piece;  // some roads write the ISCII form back into their source
-    int32_t n = GlyphRecoderInFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
-                                     static_cast<int32_t>(target.size()), from, to, kTables.c_str());
+    int32_t n = engine.inFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                                static_cast<int32_t>(target.size()), from, to, kTables.c_str());
     if (n < 0) {
       state.SkipWithError("conversion failed");
       break;
@@ -124,7 +154,7 @@ void Calls(benchmark::State& state, std::vector<std::string> pieces, int32_t fro
   state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
   state.SetBytesProcessed(bytes);
   state.SetItemsProcessed(state.iterations());
-  GlyphRecoderTableCache(1);
+  engine.tableCache(1);
 }
 
 // ICU's ISCII codec on the ISCII pieces: one ucnv_convert per piece into UTF-8 (which opens, uses and closes its

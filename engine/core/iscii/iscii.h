@@ -50,7 +50,7 @@ int IsciiToSl30(std::string& input, std::string& output);
 // pre-positioned nukta signs behind their letter.
 int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder);
 
-// PC-ISCII to Roman letters, every word capitalised.
+// PC-ISCII to Roman letters, every word capitalised. The output is written in place: it must not hold the input.
 int PcIsciiToRoman(std::string_view input, std::string& output);
 
 }  // namespace glyphrecoder

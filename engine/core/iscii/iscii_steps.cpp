@@ -159,23 +159,25 @@ void IsciiKeySteps(Call& call) {
 
 void IsciiPostSteps(Call& call) {
   const IsciiCallState& steps = call.iscii;
-  std::string out;
+  // Each step writes the scratch text and swaps it with the target, so that both keep their storage for the
+  // thread's later calls.
+  thread_local std::string t_out;
+  std::string& out = t_out;
   if (steps.toIscii) {
-    std::string sl30 = call.target;
-    Sl30ToIscii(sl30, out, call.folder);
-    call.target = std::move(out);
+    Sl30ToIscii(call.target, out, call.folder);  // the sl30 text is not needed after it
+    call.target.swap(out);
   }
   if (steps.toPcIscii) {
     IsciiToPcIscii(call.target, out);
-    call.target = std::move(out);
+    call.target.swap(out);
   }
   if (steps.toIscii7) {
     IsciiToIscii7(call.target, out, call.folder);
-    call.target = std::move(out);
+    call.target.swap(out);
   }
   if (steps.romanCase != 0) {
     PcIsciiToRoman(call.target, out);
-    call.target = std::move(out);
+    call.target.swap(out);
     for (char& c : call.target) {  // ASCII letters only
       if (steps.romanCase == kRomanUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
       if (steps.romanCase == kRomanLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

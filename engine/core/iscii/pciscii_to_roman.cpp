@@ -47,7 +47,8 @@ constexpr Letters kLetters = makeLetters();
 }  // namespace
 
 int PcIsciiToRoman(std::string_view input, std::string& output) {
-  std::string out;
+  std::string& out = output;  // written in place: its storage is reused
+  out.clear();
   out.reserve(input.size() * 4);
   const std::size_t n = input.size();
   auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(input[k]) : 0; };
@@ -103,7 +104,6 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
   }
   for (std::size_t k = 1; k < out.size(); ++k)
     if (out[k - 1] == ' ') out[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[k])));
-  output = std::move(out);
   return static_cast<int>(output.size());
 }
 
