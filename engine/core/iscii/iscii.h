@@ -43,7 +43,8 @@ enum class IsciiForm { kIscii, kPcIscii };
 // code, and at either code cut off by the end of the text.
 int ReadAtrExt(std::string_view input, std::string& output, IsciiForm form);
 
-// ISCII to sl30. Changes the input too: every backquote (96) it reaches becomes a double quote (34).
+// ISCII to sl30. Changes the input too: every backquote (96) it reaches becomes a double quote (34). The output
+// is written in place: it must not be the input.
 int IsciiToSl30(std::string& input, std::string& output);
 
 // sl30 to ISCII ("iscii.prv", "fullchar.prv", "halfchar.prv"). Rewrites its text with the pre-pass that moves the

@@ -37,9 +37,9 @@ bool TargetKeepsCodes(const Call& call) {
 void ReadCodes(Call& call, std::string& text, IsciiForm form = IsciiForm::kIscii) {
   if (call.iscii.codesRead || TargetKeepsCodes(call)) return;
   call.iscii.codesRead = true;
-  std::string read;
-  ReadAtrExt(text, read, form);
-  text = std::move(read);
+  thread_local std::string t_read;  // swapped with the text, so both keep their storage for later calls
+  ReadAtrExt(text, t_read, form);
+  text.swap(t_read);
 }
 
 // An ISCII-83 or SD-ISCII source becomes ISCII. The caller finds the ISCII form in SourceText afterwards when it
@@ -123,9 +123,9 @@ void IsciiKeySteps(Call& call) {
   // 4. An ISCII source: to sl30 text for the hubs and fonts, or straight to an ISCII-family target.
   if (key >= 501 && key <= 507) ReadCodes(call, call.current);
   if (key >= 501 && key <= 504) {
-    std::string sl30;
-    IsciiToSl30(call.current, sl30);
-    call.current = std::move(sl30);
+    thread_local std::string t_sl30;  // swapped with the text, so both keep their storage for later calls
+    IsciiToSl30(call.current, t_sl30);
+    call.current.swap(t_sl30);
     key -= 400;
     call.sourceFamily = kSl30Family;
     if (key == 101) call.SetTarget(call.current);

@@ -422,37 +422,42 @@ class Sl30IsciiEncoder {
 
   // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O.
   void NormalizeSigns() {
+    // No step writes more bytes than it reads, so the result is written through a pointer into room for the
+    // whole text and cut to its length at the end.
     thread_local std::string scratch;  // its storage serves the thread's later calls
-    scratch.clear();
-    scratch.reserve(output_.size());
     const std::string& out = output_;
+    scratch.resize(out.size());
+    char* const start = scratch.data();
+    char* w = start;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
     for (std::size_t i = 0; i < out.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(out[i]);
       const unsigned char p = i > 0 ? static_cast<unsigned char>(out[i - 1]) : 0;
       const unsigned char n = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
       if (c != 161 && c != 162 && !isSign(c, 221, 234)) {
-        scratch += static_cast<char>(c);
+        *w++ = static_cast<char>(c);
       } else if (i > 0 && p == 232 && n == 218) {
-        scratch.back() = static_cast<char>(c);
+        // The halant before this sign was written by the last step (no step takes a halant with the byte before it).
+        w[-1] = static_cast<char>(c);
         ++i;
       } else if (isSign(c, 228, 231) && isSign(n, 221, 227)) {
-        scratch += static_cast<char>(c);
+        *w++ = static_cast<char>(c);
         ++i;
       } else if (n == 218) {
-        scratch += static_cast<char>(isSign(c, 224, 227) ? c + 4 : c);
-        if (!isSign(c, 224, 227)) scratch += static_cast<char>(218);
+        *w++ = static_cast<char>(isSign(c, 224, 227) ? c + 4 : c);
+        if (!isSign(c, 224, 227)) *w++ = static_cast<char>(218);
         ++i;
       } else if (c == 162 && isSign(n, 221, 226)) {
-        scratch += static_cast<char>(n);
-        scratch += static_cast<char>(162);
+        *w++ = static_cast<char>(n);
+        *w++ = static_cast<char>(162);
         ++i;
       } else if ((c == 161 || c == 162 || isSign(c, 221, 226)) && n == c) {
         // one of two equal signs stays
       } else {
-        scratch += static_cast<char>(c);
+        *w++ = static_cast<char>(c);
       }
     }
+    scratch.resize(static_cast<std::size_t>(w - start));
     output_.swap(scratch);
   }
 
@@ -471,29 +476,32 @@ class Sl30IsciiEncoder {
 // from 65 to 109, or the half form of a nukta letter that has no AA bar behind it (with the bar it is the full
 // letter, and the nukta goes behind the bar).
 void moveNuktaBehindLetter(const std::string& text, std::string& out) {
-  out.clear();
-  out.reserve(text.size());
+  // Every byte is written once at most: the result is written through a pointer into room for the whole text.
+  out.resize(text.size());
+  char* const start = out.data();
+  char* w = start;
   const std::size_t n = text.size();
   auto isSign = [](unsigned char b) { return b == 181 || b == 182; };
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (!isSign(b)) {
-      out += static_cast<char>(b);
+      *w++ = static_cast<char>(b);
       continue;
     }
     if (i + 1 < n && isSign(static_cast<unsigned char>(text[i + 1]))) continue;  // two in a row count as one
     std::size_t k = i + 1;
     for (; k < n; ++k) {
       const unsigned char c = static_cast<unsigned char>(text[k]);
-      out += static_cast<char>(c);
+      *w++ = static_cast<char>(c);
       const bool barred = k + 1 < n && static_cast<unsigned char>(text[k + 1]) == 109;
       if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
-        out += static_cast<char>(b);
+        *w++ = static_cast<char>(b);
         break;
       }
     }
     i = k;  // a sign with no letter behind it is dropped
   }
+  out.resize(static_cast<std::size_t>(w - start));
 }
 
 }  // namespace
