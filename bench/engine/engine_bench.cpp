@@ -323,9 +323,90 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> pieces_;
 };
 
+// One pass of the road over every piece of the sample, each piece converted once: what `--cost` runs, so that a
+// count of instructions (valgrind --tool=callgrind --toggle-collect='*CostPass*') covers the same calls for any
+// build. Returns the bytes converted; pieces and failures come back through the arguments.
+[[gnu::noinline]] int64_t CostPass(const std::vector<std::vector<unsigned char>>& sources, int32_t from, int32_t to,
+                                   size_t& calls, size_t& failed) {
+  std::vector<unsigned char> target(GLYPHRECODER_TARGET_SIZE);
+  std::vector<unsigned char> source;
+  int64_t bytes = 0;
+  for (const std::vector<unsigned char>& piece : sources) {
+    source = piece;
+    if (TheEngine().inFolder(source.data(), static_cast<int32_t>(source.size()), target.data(),
+                             static_cast<int32_t>(target.size()), from, to, kTables.c_str()) < 0) {
+      ++failed;
+    }
+    bytes += static_cast<int64_t>(piece.size() - 1);
+    ++calls;
+  }
+  return bytes;
+}
+
+// engine_bench --cost FROM TO PIECE: one call per piece of the sample.
+int Cost(int32_t from, int32_t to, size_t size) {
+  std::vector<std::vector<unsigned char>> sources;
+  for (const std::string& p : SourcePieces(from, size)) {
+    sources.emplace_back(p.begin(), p.end());
+    sources.back().push_back(0);
+  }
+  if (sources.empty()) {
+    std::fprintf(stderr, "no pieces: the road %d to %d is not built\n", from, to);
+    return 1;
+  }
+  // The pieces are few: the pass goes over them ten times, after one pass that warms what the engine keeps.
+  std::vector<std::vector<unsigned char>> all;
+  for (int k = 0; k < 10; ++k) all.insert(all.end(), sources.begin(), sources.end());
+  std::string out;
+  for (const std::vector<unsigned char>& piece : sources) {
+    Recode(std::string(piece.begin(), piece.end() - 1), out, from, to);
+  }
+  size_t calls = 0, failed = 0;
+  const int64_t bytes = CostPass(all, from, to, calls, failed);
+  std::printf("%d to %d, pieces of %zu bytes: %zu calls, %lld bytes, %zu failed\n", from, to, size, calls,
+              static_cast<long long>(bytes), failed);
+  return failed == 0 ? 0 : 1;
+}
+
+// The same for ICU's codec on the ISCII pieces (engine_bench --cost icu PIECE).
+[[gnu::noinline]] int64_t IcuCostPass(const std::vector<std::string>& pieces, size_t& failed) {
+  std::vector<char> target(4 * 1000 + 16);
+  int64_t bytes = 0;
+  for (const std::string& piece : pieces) {
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_convert("UTF-8", "ISCII,version=0", target.data(), static_cast<int32_t>(target.size()), piece.data(),
+                 static_cast<int32_t>(piece.size()), &error);
+    if (U_FAILURE(error)) ++failed;
+    bytes += static_cast<int64_t>(piece.size());
+  }
+  return bytes;
+}
+
+int IcuCost(size_t size) {
+  const std::vector<std::string> pieces = Pieces(IsciiSample(), size);
+  std::vector<std::string> all;
+  for (int k = 0; k < 10; ++k) all.insert(all.end(), pieces.begin(), pieces.end());
+  size_t failed = 0;
+  for (const std::string& piece : pieces) {  // warms ICU's converter cache
+    UErrorCode error = U_ZERO_ERROR;
+    char out[8];
+    ucnv_convert("UTF-8", "ISCII,version=0", out, sizeof out, piece.data(), 1, &error);
+  }
+  const int64_t bytes = IcuCostPass(all, failed);
+  std::printf("ICU, pieces of %zu bytes: %zu calls, %lld bytes, %zu failed\n", size, all.size(),
+              static_cast<long long>(bytes), failed);
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--cost" && std::string(argv[2]) == "icu") {
+    return IcuCost(static_cast<size_t>(std::atoi(argv[3])));
+  }
+  if (argc == 5 && std::string(argv[1]) == "--cost") {
+    return Cost(std::atoi(argv[2]), std::atoi(argv[3]), static_cast<size_t>(std::atoi(argv[4])));
+  }
   benchmark::Initialize(&argc, argv);
   RegisterCalls();
   if (g_textRoad.name) {
