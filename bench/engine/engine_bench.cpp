@@ -290,10 +290,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto icu = pieces_.find("Icu/IsciiToUtf8" + name.substr(piece, at - piece));
       auto uncached = pieces_.find(name.substr(0, at) + "/cached:0");
       if (icu == pieces_.end() || icu->second <= 0) continue;
-      std::printf("  %-60s x%5.2f / x%5.2f  (%9.0f pieces/s, %7.2f MB/s; ICU %9.0f pieces/s, %7.2f MB/s)\n",
-                  name.substr(0, at).c_str(), perSecond / icu->second,
-                  uncached == pieces_.end() ? 0.0 : uncached->second / icu->second, perSecond,
-                  rates_[name] / 1e6, icu->second, rates_[icu->first] / 1e6);
+      char off[16] = "    -";  // the uncached run was left out
+      if (uncached != pieces_.end()) std::snprintf(off, sizeof off, "x%5.2f", uncached->second / icu->second);
+      std::printf("  %-60s x%5.2f / %s  (%9.0f pieces/s, %7.2f MB/s; ICU %9.0f pieces/s, %7.2f MB/s)\n",
+                  name.substr(0, at).c_str(), perSecond / icu->second, off, perSecond, rates_[name] / 1e6,
+                  icu->second, rates_[icu->first] / 1e6);
     }
     std::printf("\nText road against its road's 700-byte pieces (bytes a second, cache on):\n");
     for (const auto& [name, rate] : rates_) {
