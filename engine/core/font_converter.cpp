@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "conversion_failure.h"
+#include "steady_finding.h"
 #include "table_cache.h"
 
 namespace glyphrecoder {
@@ -39,30 +40,6 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
 }
 
 namespace {
-
-// What the last calls of this thread worked out from the steady files of a folder (DataFolder::AllSteady): it
-// holds while the folder's table cache keeps its generation, that is while none of those files changed.
-template <class Found>
-struct SteadyFinding {
-  std::shared_ptr<FolderTables> folder;  // kept alive, so that its address names it
-  uint64_t generation = 0;
-  Found found{};
-  bool Holds(const std::shared_ptr<FolderTables>& tables, uint64_t now) const {
-    return tables && folder == tables && generation == now;
-  }
-  // Keeps what a call found, when every file it read was steady and the folder did not change meanwhile.
-  void Keep(const DataFolder& from, uint64_t before, Found what) {
-    const std::shared_ptr<FolderTables>& tables = from.Tables();
-    if (!tables || !from.AllSteady() || tables->Generation() != before) return;
-    folder = tables;
-    generation = before;
-    found = std::move(what);
-  }
-};
-
-uint64_t GenerationOf(const DataFolder& folder) {
-  return folder.Tables() ? folder.Tables()->Generation() : 0;
-}
 
 // The files of a pair, read and found whole.
 struct PairFiles {

@@ -71,8 +71,8 @@ void GlyphEngine::bind() {
   lastFailure_ = handle_.symbol<void*>("GlyphRecoderLastFailure");
 }
 
-std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,
-                                      const fs::path& tableFolder) {
+void GlyphEngine::convertPiece(std::string& out, std::string_view piece, int32_t sourceCode, int32_t targetCode,
+                               const fs::path& tableFolder) {
   // The engine may overwrite its source with an intermediate text, so it gets a copy. Both buffers are kept
   // from piece to piece, a text file being thousands of pieces, by each thread: threads convert side by side.
   thread_local std::vector<unsigned char> source;
@@ -114,26 +114,31 @@ std::string GlyphEngine::convertPiece(std::string_view piece, int32_t sourceCode
                                               " to " + std::to_string(targetCode) + ".");
   }
   size_t length = std::min(static_cast<size_t>(n), target.size() - 1);
-  return std::string(reinterpret_cast<const char*>(target.data()), length);
+  out.append(reinterpret_cast<const char*>(target.data()), length);
 }
 
 std::string GlyphEngine::convert(std::string_view text, int32_t sourceCode, int32_t targetCode,
                                  const fs::path& tableFolder) {
-  bind();
   std::string out;
+  appendConverted(out, text, sourceCode, targetCode, tableFolder);
+  return out;
+}
+
+void GlyphEngine::appendConverted(std::string& out, std::string_view text, int32_t sourceCode, int32_t targetCode,
+                                  const fs::path& tableFolder) {
+  bind();
   size_t start = 0;
   while (true) {
     size_t zero = text.find('\0', start);
     std::string_view piece = text.substr(start, zero == std::string_view::npos ? std::string_view::npos
                                                                                 : zero - start);
     if (!piece.empty() || zero == std::string_view::npos) {
-      out += convertPiece(piece, sourceCode, targetCode, tableFolder);
+      convertPiece(out, piece, sourceCode, targetCode, tableFolder);
     }
     if (zero == std::string_view::npos) break;
     out += '\0';
     start = zero + 1;
   }
-  return out;
 }
 
 // ---- TextCodeConverter ----
@@ -150,8 +155,8 @@ TextCodeConverter::TextCodeConverter()
 TextCodeConverter::TextCodeConverter(fs::path engineLibrary, fs::path tableFolder)
     : engine_(std::move(engineLibrary)), tableFolder_(std::move(tableFolder)) {}
 
-std::string TextCodeConverter::convertPlain(std::string_view text, int32_t sourceCode, int32_t targetCode) {
-  std::string out;
+void TextCodeConverter::convertPlain(std::string& out, std::string_view text, int32_t sourceCode,
+                                     int32_t targetCode) {
   while (!text.empty()) {
     size_t take = text.size();
     if (take > kPieceBytes) {
@@ -169,17 +174,19 @@ std::string TextCodeConverter::convertPlain(std::string_view text, int32_t sourc
       }
       take = (at == std::string_view::npos) ? kPieceBytes : at + 1;
     }
-    out += engine_.convert(text.substr(0, take), sourceCode, targetCode, tableFolder_);
+    engine_.appendConverted(out, text.substr(0, take), sourceCode, targetCode, tableFolder_);
     text.remove_prefix(take);
   }
-  return out;
 }
 
 std::string TextCodeConverter::ConvertText(std::string_view text, int32_t sourceCode, int32_t targetCode) {
+  // One string grows with the pieces: a large text is not copied again at each level, and the room for a
+  // text of the source's length is taken at once.
   std::string out;
+  out.reserve(text.size());
   while (!text.empty()) {
     size_t open = text.find(kOpenMark);
-    out += convertPlain(text.substr(0, open), sourceCode, targetCode);
+    convertPlain(out, text.substr(0, open), sourceCode, targetCode);
     if (open == std::string_view::npos) break;
     size_t close = text.find(kCloseMark, open + kOpenMark.size());
     size_t end = (close == std::string_view::npos) ? text.size() : close + kCloseMark.size();

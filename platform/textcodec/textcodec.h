@@ -62,13 +62,17 @@ class GlyphEngine {
   // title and text of the engine's failure.
   std::string convert(std::string_view text, int32_t sourceCode, int32_t targetCode,
                       const std::filesystem::path& tableFolder = {});
+  // The same, appended to `out` (a long text converted piece by piece grows one string). On a failure `out`
+  // holds what the pieces before it gave.
+  void appendConverted(std::string& out, std::string_view text, int32_t sourceCode, int32_t targetCode,
+                       const std::filesystem::path& tableFolder = {});
 
   const std::filesystem::path& library() const { return library_; }
 
  private:
   void bind();
-  std::string convertPiece(std::string_view piece, int32_t sourceCode, int32_t targetCode,
-                           const std::filesystem::path& tableFolder);
+  void convertPiece(std::string& out, std::string_view piece, int32_t sourceCode, int32_t targetCode,
+                    const std::filesystem::path& tableFolder);
 
   std::filesystem::path library_;
   std::mutex binding_;
@@ -105,7 +109,7 @@ class TextCodeConverter {
   static constexpr size_t kLongestPieceBytes = 500;
 
  private:
-  std::string convertPlain(std::string_view text, int32_t sourceCode, int32_t targetCode);
+  void convertPlain(std::string& out, std::string_view text, int32_t sourceCode, int32_t targetCode);
 
   GlyphEngine engine_;
   std::filesystem::path tableFolder_;

@@ -298,6 +298,71 @@ TEST_F(ChangingTables, ATableDamagedAfterAGoodCallFailsTheNextCall) {
   EXPECT_NE(Convert(sl30, 1160101, 1180102, folder.path()).failure.find("sucdev03.prv is"), std::string::npos);
 }
 
+// The ISCII roads keep their tables' files and their text buffers from call to call on a thread: a table damaged
+// or removed after good calls still fails the next call, naming it, and a table put back is read again.
+TEST_F(ChangingTables, TheIsciiTablesOfGoodCallsAreCheckedAgainAfterAChange) {
+  fs::copy_file(kInstalled + "/manifest.txt", File("manifest.txt"));
+  const struct {
+    const char* file;
+    bool removed;  // else cut short (the manifest holds its size)
+    const char* title;
+    const char* failure;
+  } cases[] = {
+      {"iscii.prv", false, "Error@000", "iscii.prv is"},
+      {"fullchar.prv", true, "Error@001", "File Not Found!"},
+      {"halfchar.prv", false, "Error@002", "halfchar.prv is"},
+  };
+  for (const auto& c : cases) {
+    for (int32_t to : {1000105, 1010106, 1100002}) {
+      const Outcome good = Convert(sl30, 1160101, to, folder.path());
+      ASSERT_GE(good.length, 0) << c.file;
+      ASSERT_EQ(Convert(sl30, 1160101, to, folder.path()), good) << c.file;
+      const std::string table = Read(c.file);
+      if (c.removed) {
+        fs::remove(File(c.file));
+      } else {
+        Write(c.file, table.substr(0, table.size() - 3));
+      }
+      const Outcome bad = Convert(sl30, 1160101, to, folder.path());
+      EXPECT_EQ(bad.length, -1) << c.file << " to " << to;
+      EXPECT_EQ(bad.title, c.title) << c.file << " to " << to;
+      EXPECT_NE(bad.failure.find(c.failure), std::string::npos) << c.file << " to " << to << ": " << bad.failure;
+      Write(c.file, table);
+      EXPECT_EQ(Convert(sl30, 1160101, to, folder.path()), good) << c.file << " put back, to " << to;
+    }
+  }
+}
+
+// What a call leaves in the storage its thread keeps for the next one does not reach that call: texts of every
+// length, long and short in turn, on the ISCII roads in and out give on one thread what each gives on a thread
+// of its own (which starts with nothing kept).
+TEST(TableCache, KeptStorageCarriesNothingIntoTheNextCall) {
+  const std::vector<std::string> lines = IsciiLines();
+  std::string longText;
+  for (const std::string& line : lines) longText += line + " ";
+  struct Job {
+    std::string text;
+    int32_t from, to;
+  };
+  std::vector<Job> jobs;
+  for (const std::string& iscii : {longText, lines[0], longText.substr(0, 7), std::string(), lines[1]}) {
+    for (int32_t from : {1000105, 1010106, 1160101, 1500104}) {
+      const Outcome source = from == 1000105 ? Outcome{0, iscii, "", ""} : Convert(iscii, 1000105, from, kInstalled);
+      ASSERT_GE(source.length, 0) << from;
+      for (int32_t to : {1000105, 1010106, 1020107, 1100002, 1100003, 1160101, 1500104}) {
+        if (from != to) jobs.push_back({source.text, from, to});
+      }
+    }
+  }
+  std::vector<Outcome> inTurn;
+  for (const Job& j : jobs) inTurn.push_back(Convert(j.text, j.from, j.to, kInstalled));
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    Outcome alone;
+    std::thread([&] { alone = Convert(jobs[i].text, jobs[i].from, jobs[i].to, kInstalled); }).join();
+    EXPECT_EQ(inTurn[i], alone) << jobs[i].from << " to " << jobs[i].to << ", " << jobs[i].text.size() << " bytes";
+  }
+}
+
 TEST(TableCache, EightThreadsGiveWhatOneThreadGives) {
   const std::vector<int32_t> codes = BuiltCodes();
   const std::vector<std::string> lines = IsciiLines();

@@ -332,12 +332,33 @@ TEST(PcIsciiToRoman, Letters) {
       {b({65, 32, 66}), "A B"},
       {b({129, 146}), "k"},             // an anusvara at the start writes nothing
       {b({146, 251, 32, 130}), "Ka "},  // danda and visarga vanish
+      {b({152, 152}), "Chhachh"},       // the longest letters with their "a"
+      {b({146, 249, 152}), "Kchha"},    // a conjunct at the end keeps its vowel
   };
   for (const auto& c : cases) {
     std::string out;
     PcIsciiToRoman(c.in, out);
     EXPECT_EQ(out, c.out) << hexBytes(c.in);
+    out = std::string(300, 'x');  // what an earlier text left is written over, not added to
+    PcIsciiToRoman(c.in, out);
+    EXPECT_EQ(out, c.out) << hexBytes(c.in) << " into a used string";
   }
+}
+
+// The byte maps and the Roman letters write over what their output held, for every byte.
+TEST(PcIsciiConverters, WriteOverWhatTheOutputHeld) {
+  std::string every;
+  for (int k = 255; k >= 1; --k) every += static_cast<char>(k);
+  for (auto convert : {&IsciiToPcIscii, &PcIsciiToIscii, &PcIsciiToRoman}) {
+    std::string fresh, used(4096, 'x');
+    const int n = convert(every, fresh);
+    EXPECT_EQ(convert(every, used), n);
+    EXPECT_EQ(used, fresh);
+    EXPECT_EQ(static_cast<size_t>(n), fresh.size());
+  }
+  std::string pc;
+  IsciiToPcIscii(every, pc);
+  EXPECT_EQ(pc.size(), every.size()) << "one byte for each byte";
 }
 
 }  // namespace

@@ -43,14 +43,15 @@ enum class IsciiForm { kIscii, kPcIscii };
 // code, and at either code cut off by the end of the text.
 int ReadAtrExt(std::string_view input, std::string& output, IsciiForm form);
 
-// ISCII to sl30. Changes the input too: every backquote (96) it reaches becomes a double quote (34).
+// ISCII to sl30. Changes the input too: every backquote (96) it reaches becomes a double quote (34). The output
+// is written in place: it must not be the input.
 int IsciiToSl30(std::string& input, std::string& output);
 
 // sl30 to ISCII ("iscii.prv", "fullchar.prv", "halfchar.prv"). Rewrites its text with the pre-pass that moves the
 // pre-positioned nukta signs behind their letter.
 int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder);
 
-// PC-ISCII to Roman letters, every word capitalised.
+// PC-ISCII to Roman letters, every word capitalised. The output is written in place: it must not hold the input.
 int PcIsciiToRoman(std::string_view input, std::string& output);
 
 }  // namespace glyphrecoder

@@ -27,7 +27,7 @@ inline unsigned char At(std::string_view s, std::size_t i) {
   return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
 }
 inline void Put(std::string& out, unsigned char b) { out += static_cast<char>(b); }
-inline bool InRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
+constexpr bool InRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
 // The first maxRows rows of a line table (in text mode); rows that the file does not reach are empty.
 inline std::vector<std::string> LineRows(std::string_view file, std::size_t maxRows) {

@@ -37,9 +37,9 @@ bool TargetKeepsCodes(const Call& call) {
 void ReadCodes(Call& call, std::string& text, IsciiForm form = IsciiForm::kIscii) {
   if (call.iscii.codesRead || TargetKeepsCodes(call)) return;
   call.iscii.codesRead = true;
-  std::string read;
-  ReadAtrExt(text, read, form);
-  text = std::move(read);
+  thread_local std::string t_read;  // swapped with the text, so both keep their storage for later calls
+  ReadAtrExt(text, t_read, form);
+  text.swap(t_read);
 }
 
 // An ISCII-83 or SD-ISCII source becomes ISCII. The caller finds the ISCII form in SourceText afterwards when it
@@ -123,9 +123,9 @@ void IsciiKeySteps(Call& call) {
   // 4. An ISCII source: to sl30 text for the hubs and fonts, or straight to an ISCII-family target.
   if (key >= 501 && key <= 507) ReadCodes(call, call.current);
   if (key >= 501 && key <= 504) {
-    std::string sl30;
-    IsciiToSl30(call.current, sl30);
-    call.current = std::move(sl30);
+    thread_local std::string t_sl30;  // swapped with the text, so both keep their storage for later calls
+    IsciiToSl30(call.current, t_sl30);
+    call.current.swap(t_sl30);
     key -= 400;
     call.sourceFamily = kSl30Family;
     if (key == 101) call.SetTarget(call.current);
@@ -159,23 +159,25 @@ void IsciiKeySteps(Call& call) {
 
 void IsciiPostSteps(Call& call) {
   const IsciiCallState& steps = call.iscii;
-  std::string out;
+  // Each step writes the scratch text and swaps it with the target, so that both keep their storage for the
+  // thread's later calls.
+  thread_local std::string t_out;
+  std::string& out = t_out;
   if (steps.toIscii) {
-    std::string sl30 = call.target;
-    Sl30ToIscii(sl30, out, call.folder);
-    call.target = std::move(out);
+    Sl30ToIscii(call.target, out, call.folder);  // the sl30 text is not needed after it
+    call.target.swap(out);
   }
   if (steps.toPcIscii) {
     IsciiToPcIscii(call.target, out);
-    call.target = std::move(out);
+    call.target.swap(out);
   }
   if (steps.toIscii7) {
     IsciiToIscii7(call.target, out, call.folder);
-    call.target = std::move(out);
+    call.target.swap(out);
   }
   if (steps.romanCase != 0) {
     PcIsciiToRoman(call.target, out);
-    call.target = std::move(out);
+    call.target.swap(out);
     for (char& c : call.target) {  // ASCII letters only
       if (steps.romanCase == kRomanUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
       if (steps.romanCase == kRomanLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

@@ -81,9 +81,12 @@ bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 &&
 
 class Converter {
  public:
-  explicit Converter(std::string& input) : in_(input) {}
+  // Writes into `output`, whose storage it reuses.
+  Converter(std::string& input, std::string& output) : in_(input), w_(output) {}
 
-  std::string run() {
+  void run() {
+    w_.clear();
+    w_.reserve(2 * in_.size() + 16);
     while (j_ < in_.size()) {
       const unsigned char b0 = at(j_);
       if (b0 <= 31) {
@@ -95,7 +98,6 @@ class Converter {
         isciiStep();
       }
     }
-    return std::move(w_);
   }
 
  private:
@@ -505,7 +507,7 @@ class Converter {
   }
 
   std::string& in_;
-  std::string w_;
+  std::string& w_;
   std::size_t j_ = 0;
   bool pendingI_ = false;
   bool pendingReph_ = false;
@@ -516,7 +518,7 @@ class Converter {
 }  // namespace
 
 int IsciiToSl30(std::string& input, std::string& output) {
-  output = Converter(input).run();
+  Converter(input, output).run();
   return static_cast<int>(output.size());
 }
 

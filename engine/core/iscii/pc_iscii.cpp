@@ -3,39 +3,55 @@
 
 #include "iscii.h"
 
+#include <array>
+
 #include "iscii_files.h"
 
 namespace glyphrecoder {
 
 using namespace iscii;
 
-int IsciiToPcIscii(std::string_view input, std::string& output) {
-  output.clear();
-  output.reserve(input.size());
-  for (unsigned char b : input) {
-    unsigned char c = b;
-    if (InRange(b, 161, 208)) c = b - 33;
-    else if (InRange(b, 209, 223)) c = b + 16;
-    else if (InRange(b, 224, 234)) c = b + 17;
-    else if (b == 239) c = 224;
-    else if (InRange(b, 241, 250)) c = b - 193;  // ISCII digits become the ASCII digits
-    Put(output, c);
+namespace {
+
+constexpr unsigned char ToPcIscii(unsigned char b) {
+  if (InRange(b, 161, 208)) return b - 33;
+  if (InRange(b, 209, 223)) return b + 16;
+  if (InRange(b, 224, 234)) return b + 17;
+  if (b == 239) return 224;
+  if (InRange(b, 241, 250)) return b - 193;  // ISCII digits become the ASCII digits
+  return b;
+}
+
+constexpr unsigned char FromPcIscii(unsigned char b) {
+  if (InRange(b, 128, 175)) return b + 33;
+  if (b == 224) return 239;
+  if (InRange(b, 225, 239)) return b - 16;
+  if (InRange(b, 241, 251)) return b - 17;
+  return b;
+}
+
+// Both maps as tables of the 256 bytes, made when the library is compiled: a text goes over byte by byte.
+template <unsigned char (*Map)(unsigned char)>
+constexpr std::array<unsigned char, 256> ByteMap() {
+  std::array<unsigned char, 256> map{};
+  for (int b = 0; b < 256; ++b) map[static_cast<size_t>(b)] = Map(static_cast<unsigned char>(b));
+  return map;
+}
+constexpr std::array<unsigned char, 256> kToPcIscii = ByteMap<ToPcIscii>();
+constexpr std::array<unsigned char, 256> kFromPcIscii = ByteMap<FromPcIscii>();
+
+int MapBytes(std::string_view input, std::string& output, const std::array<unsigned char, 256>& map) {
+  output.resize(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    output[i] = static_cast<char>(map[static_cast<unsigned char>(input[i])]);
   }
   return static_cast<int>(output.size());
 }
 
-int PcIsciiToIscii(std::string_view input, std::string& output) {
-  output.clear();
-  output.reserve(input.size());
-  for (unsigned char b : input) {
-    unsigned char c = b;
-    if (InRange(b, 128, 175)) c = b + 33;
-    else if (b == 224) c = 239;
-    else if (InRange(b, 225, 239)) c = b - 16;
-    else if (InRange(b, 241, 251)) c = b - 17;
-    Put(output, c);
-  }
-  return static_cast<int>(output.size());
-}
+}  // namespace
+
+int IsciiToPcIscii(std::string_view input, std::string& output) { return MapBytes(input, output, kToPcIscii); }
+
+int PcIsciiToIscii(std::string_view input, std::string& output) { return MapBytes(input, output, kFromPcIscii); }
 
 }  // namespace glyphrecoder

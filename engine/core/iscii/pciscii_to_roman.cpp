@@ -47,16 +47,23 @@ constexpr Letters kLetters = makeLetters();
 }  // namespace
 
 int PcIsciiToRoman(std::string_view input, std::string& output) {
-  std::string out;
-  out.reserve(input.size() * 4);
+  // A byte writes at most four letters (three of a consonant and its "a") and the last byte one more: the text is
+  // written through a pointer into room for that, and cut to its length at the end. The output's storage is
+  // reused.
   const std::size_t n = input.size();
+  output.resize(5 * n + 1);
+  char* const start = output.data();
+  char* w = start;
   auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(input[k]) : 0; };
+  auto put = [&w](std::string_view letters) {
+    for (char c : letters) *w++ = c;
+  };
   bool firstRaised = false;
 
   for (std::size_t i = 0; i < n; ++i) {
     // The text's first letter is a capital once the text goes on past its first byte.
     if (i >= 1 && !firstRaised) {
-      if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+      if (w != start) start[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(start[0])));
       firstRaised = true;
     }
     const unsigned char c = at(i);
@@ -66,22 +73,22 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
     // A consonant keeps its inherent "a" unless a vowel sign, halant or nukta follows, a space follows, or it
     // ends the text.
     auto consonant = [&](std::string_view letters) {
-      out += letters;
-      if (!((next >= 234 && next <= 250) || next == ' ' || last)) out += 'a';
+      put(letters);
+      if (!((next >= 234 && next <= 250) || next == ' ' || last)) *w++ = 'a';
     };
 
     if (c >= 1 && c <= 127) {
-      out += static_cast<char>(c);
+      *w++ = static_cast<char>(c);
     } else if (!kLetters.vowel[c].empty()) {
-      out += kLetters.vowel[c];
+      put(kLetters.vowel[c]);
     } else if (!kLetters.consonant[c].empty()) {
       consonant(kLetters.consonant[c]);
     } else if (c == 153) {  // JA: with halant and NYA it is "dny"
       if (next == kHalant && at(i + 2) == 155) {
-        out += "dny";
+        put("dny");
         ++i;
       } else if (next == kHalant) {
-        out += 'j';
+        *w++ = 'j';
       } else {
         consonant("j");
       }
@@ -94,16 +101,16 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
     } else if (c == 228) {  // VA after a halant is "w"
       consonant(p == kHalant && i > 0 ? "w" : "v");
     } else if (c == 129) {  // anusvara: "m" before the labials, "n" before anything else
-      if (i > 0) out += (next >= 167 && next <= 171) ? 'm' : 'n';
+      if (i > 0) *w++ = (next >= 167 && next <= 171) ? 'm' : 'n';
     }
     // Everything else writes nothing: candrabindu, visarga, halant, nukta, danda and the unused codes.
 
     // A conjunct at the very end of the text keeps its vowel.
-    if (last && p == kHalant) out += 'a';
+    if (last && p == kHalant) *w++ = 'a';
   }
-  for (std::size_t k = 1; k < out.size(); ++k)
-    if (out[k - 1] == ' ') out[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[k])));
-  output = std::move(out);
+  output.resize(static_cast<std::size_t>(w - start));
+  for (std::size_t k = 1; k < output.size(); ++k)
+    if (output[k - 1] == ' ') output[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(output[k])));
   return static_cast<int>(output.size());
 }
 

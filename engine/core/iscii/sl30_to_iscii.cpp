@@ -19,6 +19,7 @@
 #include "conversion_failure.h"
 #include "failure.h"
 #include "iscii_files.h"
+#include "steady_finding.h"
 
 namespace glyphrecoder {
 namespace {
@@ -39,11 +40,15 @@ constexpr ByteSet kSpecialGlyphs = {69, 129, 130, 196, 206};
 
 class Sl30IsciiEncoder {
  public:
-  Sl30IsciiEncoder(std::string text, const DataFolder& folder) : text_(std::move(text)), folder_(folder) {}
+  // Writes into `output`, whose storage it reuses; `text` is read, never changed.
+  Sl30IsciiEncoder(const std::string& text, std::string& output, const DataFolder& folder)
+      : text_(text), output_(output), folder_(folder) {}
 
   // Loads the tables, converts, and settles the signs.
-  std::string Encode() {
+  void Encode() {
     LoadTables();
+    output_.clear();
+    output_.reserve(2 * text_.size() + 16);
     for (pos_ = 0; pos_ < text_.size(); ++pos_) {
       const unsigned char ch = at(pos_), x = at(pos_ + 1), y = at(pos_ + 2);
       if (ch <= 32) {
@@ -73,11 +78,22 @@ class Sl30IsciiEncoder {
       }
     }
     NormalizeSigns();
-    return output_;
   }
 
  private:
+  // The three files, found whole: kept by the thread while its folder's files stay as they are, so that a call
+  // does not look each name up and check it against the manifest again.
+  struct Files {
+    std::array<TableFilePtr, 3> files;
+  };
+
   void LoadTables() {
+    thread_local SteadyFinding<Files> t_kept;
+    const uint64_t generation = GenerationOf(folder_);
+    if (t_kept.Holds(folder_.Tables(), generation)) {
+      UseFiles(t_kept.found.files);
+      return;
+    }
     // Every file is tried, and each missing one reported, before the conversion fails.
     struct Table {
       const char* name;
@@ -97,10 +113,15 @@ class Sl30IsciiEncoder {
     for (const Table& t : tables) {
       if (auto damage = folder_.Damage(*t.file)) Fail(t.title, *damage);
     }
-    files_ = {tables[0].file, tables[1].file, tables[2].file};
-    rows_ = &tables[0].file->Parsed(iscii::kLineRows<256>);
-    fullSet_ = &tables[1].file->Parsed(iscii::kTableSet<150>);
-    halfSet_ = &tables[2].file->Parsed(iscii::kTableSet<80>);
+    UseFiles({tables[0].file, tables[1].file, tables[2].file});
+    t_kept.Keep(folder_, generation, Files{files_});
+  }
+
+  void UseFiles(const std::array<TableFilePtr, 3>& files) {
+    files_ = files;
+    rows_ = &files_[0]->Parsed(iscii::kLineRows<256>);
+    fullSet_ = &files_[1]->Parsed(iscii::kTableSet<150>);
+    halfSet_ = &files_[2]->Parsed(iscii::kTableSet<80>);
   }
 
   bool IsFullChar(unsigned char b) const { return fullSet_->contains(b); }
@@ -401,41 +422,48 @@ class Sl30IsciiEncoder {
 
   // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O.
   void NormalizeSigns() {
-    std::string scratch;
+    // No step writes more bytes than it reads, so the result is written through a pointer into room for the
+    // whole text and cut to its length at the end.
+    thread_local std::string scratch;  // its storage serves the thread's later calls
     const std::string& out = output_;
+    scratch.resize(out.size());
+    char* const start = scratch.data();
+    char* w = start;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
     for (std::size_t i = 0; i < out.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(out[i]);
       const unsigned char p = i > 0 ? static_cast<unsigned char>(out[i - 1]) : 0;
       const unsigned char n = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
       if (c != 161 && c != 162 && !isSign(c, 221, 234)) {
-        scratch += static_cast<char>(c);
+        *w++ = static_cast<char>(c);
       } else if (i > 0 && p == 232 && n == 218) {
-        scratch.back() = static_cast<char>(c);
+        // The halant before this sign was written by the last step (no step takes a halant with the byte before it).
+        w[-1] = static_cast<char>(c);
         ++i;
       } else if (isSign(c, 228, 231) && isSign(n, 221, 227)) {
-        scratch += static_cast<char>(c);
+        *w++ = static_cast<char>(c);
         ++i;
       } else if (n == 218) {
-        scratch += static_cast<char>(isSign(c, 224, 227) ? c + 4 : c);
-        if (!isSign(c, 224, 227)) scratch += static_cast<char>(218);
+        *w++ = static_cast<char>(isSign(c, 224, 227) ? c + 4 : c);
+        if (!isSign(c, 224, 227)) *w++ = static_cast<char>(218);
         ++i;
       } else if (c == 162 && isSign(n, 221, 226)) {
-        scratch += static_cast<char>(n);
-        scratch += static_cast<char>(162);
+        *w++ = static_cast<char>(n);
+        *w++ = static_cast<char>(162);
         ++i;
       } else if ((c == 161 || c == 162 || isSign(c, 221, 226)) && n == c) {
         // one of two equal signs stays
       } else {
-        scratch += static_cast<char>(c);
+        *w++ = static_cast<char>(c);
       }
     }
-    output_ = std::move(scratch);
+    scratch.resize(static_cast<std::size_t>(w - start));
+    output_.swap(scratch);
   }
 
-  std::string text_;
+  const std::string& text_;
   std::size_t pos_ = 0;
-  std::string output_;
+  std::string& output_;
   // The parsed tables, which live as long as their files are held.
   std::array<TableFilePtr, 3> files_;
   const std::vector<std::string>* rows_ = nullptr;
@@ -447,37 +475,42 @@ class Sl30IsciiEncoder {
 // sl30 writes the nukta signs 181 and 182 before their letter; this moves each behind the letter: the next byte
 // from 65 to 109, or the half form of a nukta letter that has no AA bar behind it (with the bar it is the full
 // letter, and the nukta goes behind the bar).
-std::string moveNuktaBehindLetter(const std::string& text) {
-  std::string out;
+void moveNuktaBehindLetter(const std::string& text, std::string& out) {
+  // Every byte is written once at most: the result is written through a pointer into room for the whole text.
+  out.resize(text.size());
+  char* const start = out.data();
+  char* w = start;
   const std::size_t n = text.size();
   auto isSign = [](unsigned char b) { return b == 181 || b == 182; };
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (!isSign(b)) {
-      out += static_cast<char>(b);
+      *w++ = static_cast<char>(b);
       continue;
     }
     if (i + 1 < n && isSign(static_cast<unsigned char>(text[i + 1]))) continue;  // two in a row count as one
     std::size_t k = i + 1;
     for (; k < n; ++k) {
       const unsigned char c = static_cast<unsigned char>(text[k]);
-      out += static_cast<char>(c);
+      *w++ = static_cast<char>(c);
       const bool barred = k + 1 < n && static_cast<unsigned char>(text[k + 1]) == 109;
       if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
-        out += static_cast<char>(b);
+        *w++ = static_cast<char>(b);
         break;
       }
     }
     i = k;  // a sign with no letter behind it is dropped
   }
-  return out;
+  out.resize(static_cast<std::size_t>(w - start));
 }
 
 }  // namespace
 
 int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder) {
-  text = moveNuktaBehindLetter(text);
-  output = Sl30IsciiEncoder(text, folder).Encode();
+  thread_local std::string moved;  // its storage serves the thread's later calls
+  moveNuktaBehindLetter(text, moved);
+  text.swap(moved);
+  Sl30IsciiEncoder(text, output, folder).Encode();
   return static_cast<int>(output.size());
 }
 
