@@ -39,7 +39,8 @@ TEST_P(TypedLinesComeBack, WrittenAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Faces, TypedLinesComeBack,
                          ::testing::Values(Face{"krutien", "krutien", 97.0}, Face{"kruti", "krutien", 97.0},
-                                           Face{"kalakar", "krutien", 97.0}, Face{"apsmono", "apsmono", 97.0}),
+                                           Face{"kalakar", "krutien", 97.0}, Face{"apsmono", "apsmono", 97.0},
+                                           Face{"dvbw", "dvbw", 97.0}),
                          [](const auto& info) { return std::string(info.param.key); });
 
 }  // namespace
