@@ -232,10 +232,14 @@ size_t HalfForm(FontConverter& fc, uint8_t b, uint8_t rakar) {
 
 }  // namespace
 
-// When the text written so far ends with the end glyph and the hub byte at `next` (after the trail marks) is written
+// When the text written so far ends with the stem and the end glyph (a hooked letter) and the hub byte at `next` (after the trail marks) is written
 // as one of the signs that go inside, the sign goes before the end glyph; returns the hub bytes it consumed.
 static size_t SignInside(FontConverter& fc, SignsInside inside, size_t next) {
-  if (inside.endByte == 0 || fc.OutputBuffer.empty() || fc.OutputBuffer.back() != inside.endByte) return 0;
+  const size_t n = fc.OutputBuffer.size();
+  if (inside.endByte == 0 || n < 2 || fc.OutputBuffer.back() != inside.endByte ||
+      fc.OutputBuffer.at(n - 2) != inside.stem) {
+    return 0;
+  }
   size_t at = next;
   while (at < fc.InputText.size() && (fc.InputAt(at) == 36 || fc.InputAt(at) == 62)) ++at;
   if (at >= fc.InputText.size()) return 0;

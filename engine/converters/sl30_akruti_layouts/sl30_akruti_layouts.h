@@ -111,6 +111,7 @@ struct AkrutiPair {
 // the end glyph (APS-DV's के is 107 101 115 226, not 107 101 226 115).
 struct SignsInside {
   uint8_t endByte = 0;              // the end glyph of the hooked letters (0: none)
+  uint8_t stem = 0;                 // the stem before it (रु is र and the end glyph: its signs stay after it)
   std::span<const uint8_t> signs;  // the font's bytes of the signs that go inside
 };
 

@@ -50,7 +50,7 @@ constexpr AkrutiPair kAkshar[] = {
 
 }  // namespace
 
-void Sl30ToApsmono(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kApsmono, false, {226, kApsmonoSignsInside}); }
+void Sl30ToApsmono(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kApsmono, false, {226, 101, kApsmonoSignsInside}); }
 void Sl30ToAkrutimono(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kAkrutimono); }
 void Sl30ToAkrutifree(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kAkrutifree); }
 void Sl30ToAkrutipub(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kAkrutipub); }
