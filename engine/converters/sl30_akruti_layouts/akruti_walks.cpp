@@ -232,8 +232,9 @@ size_t HalfForm(FontConverter& fc, uint8_t b, uint8_t rakar) {
 
 }  // namespace
 
-// When the text written so far ends with the stem and the end glyph (a hooked letter) and the hub byte at `next` (after the trail marks) is written
-// as one of the signs that go inside, the sign goes before the end glyph; returns the hub bytes it consumed.
+// When the text written so far ends with the stem and the end glyph (a hooked letter) and the hub byte at `next`
+// (after the trail marks) is written as one of the signs that go inside, the sign goes before the end glyph;
+// returns the hub bytes it consumed.
 static size_t SignInside(FontConverter& fc, SignsInside inside, size_t next) {
   const size_t n = fc.OutputBuffer.size();
   if (inside.endByte == 0 || n < 2 || fc.OutputBuffer.back() != inside.endByte ||
