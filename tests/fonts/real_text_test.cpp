@@ -266,9 +266,7 @@ std::vector<std::pair<int, int>> DigitKeys() {
 }
 
 std::vector<std::pair<int, int>> With(std::vector<std::pair<int, int>> glyphs, int first, std::vector<int> digits) {
-  for (size_t k = 0; k < digits.size(); ++k) {
-    if (digits[k] >= 0) glyphs.emplace_back(first + static_cast<int>(k), digits[k]);
-  }
+  for (size_t k = 0; k < digits.size(); ++k) glyphs.emplace_back(first + static_cast<int>(k), digits[k]);
   return glyphs;
 }
 
@@ -305,7 +303,6 @@ TEST(RealText, DigitsReadAndAreWrittenAsTheFacesHaveThem) {
     ASSERT_NE(family, nullptr) << face.key;
     for (const auto& [byte, digit] : face.glyphs) {
       const std::string text = std::to_string(digit);
-      // (between letters, as digits stand in text)
       EXPECT_EQ(isciiToUtf8(t.Must(Bytes({byte}), family->code, kIscii)), text) << face.key << " reads " << byte;
     }
     for (int digit = 0; digit <= 9; ++digit) {
