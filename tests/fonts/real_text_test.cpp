@@ -49,7 +49,7 @@ const std::vector<Typed> kKrutiDev = {
     {"fgUnh", "हिन्दी", true},        {"Hkkjr", "भारत", true},           {"d`f\"k", "कृषि", false},
     {"lEiknd", "सम्पादक", true},      {"dk;Z", "कार्य", true},            {"fo|ky;", "विद्यालय", true},
     {"jk\"Vª", "राष्ट्र", true},       {"vkSj", "और", true},              {"esa", "में", true},
-    {"gSa", "हैं", true},             {"ugha", "नहीं", false},            {"D;k", "क्या", true},
+    {"gSa", "हैं", true},             {"ugha", "नहीं", true},            {"D;k", "क्या", true},
     {"Jh", "श्री", true},             {"iz/kkuea=h", "प्रधानमंत्री", true}, {"xzke", "ग्राम", true},
     {"fQ+Ye", "फ़िल्म", true},         {"dkWyst", "कॉलेज", true},          {"iz'u", "प्रश्न", true},
     {"'kCn", "शब्द", true},           {"/kU;okn", "धन्यवाद", true},       {"2024", "2024", true},
@@ -58,6 +58,11 @@ const std::vector<Typed> kKrutiDev = {
     {"egkjk\"Vª", "महाराष्ट्र", true}, {"dEI;wVj", "कम्प्यूटर", true},     {"fLFkfr", "स्थिति", true},
     {"Vªd", "ट्रक", true},            {"Øe", "क्रम", true},               {"'kekZ", "शर्मा", true},
     {"ÅtkZ", "ऊर्जा", true},          {"Mªkek", "ड्रामा", true},           {"vkWfQl", "ऑफिस", true},
+    // where the face has two spellings of a text, typists use one (written) and the other is read
+    {"mÙkj", "उत्तर", true},          {"m\xC2\x9Fkj", "उत्तर", false},    {"laiUu", "संपन्न", true},
+    {"laié", "संपन्न", false},        {"lai\xC2\x99k", "संपन्न", false},  {"eqís", "मुद्दे", true},
+    {"eqÌs", "मुद्दे", false},         {"oxksZa", "वर्गों", true},          {"oxks±", "वर्गों", false},
+    {"ugÈ", "नहीं", false},
 };
 
 TEST(RealText, KrutiDevTypingReadsAndIsWrittenAsTyped) {
@@ -65,6 +70,24 @@ TEST(RealText, KrutiDevTypingReadsAndIsWrittenAsTyped) {
     for (const Family& f : Families()) {
       if (std::string(f.key) == key) CheckTyped(f, kKrutiDev);
     }
+  }
+}
+
+// APS-DV (apsmono): the stem "e" completes the stem-less half forms (म = ce); KA and PHA end with the shaping glyph
+// "â" (क = keâ) and the E and AI signs go inside them, before it (के = kesâ); the pre-base i "ef" before its cluster,
+// the II "er", the reph "&" after its syllable, the nukta "Ì" before its letter; क्र and ष्ट in glyphs of their own.
+const std::vector<Typed> kApsDv = {
+    {"keâ", "क", true},                  {"kesâ", "के", true},               {"keâs", "के", false},
+    {"kewâ", "कै", true},                {"keâe", "का", true},               {"keâer", "की", true},
+    {"efkeâmeeve", "किसान", true},        {"Yeejle", "भारत", true},            {"heâue", "फल", true},
+    {"hesâue", "फेल", true},             {"keâeÙe&\xC2\x9B" "eâce", "कार्यक्रम", true},
+    {"ØeosMe", "प्रदेश", true},           {"mhe\xC2\x84" "e", "स्पष्ट", true},    {"veneR", "नहीं", true},
+    {"meÌ[keâ", "सड़क", true},            {"cenlJehetCe&", "महत्वपूर्ण", true}, {"Gòej", "उत्तर", true},
+};
+
+TEST(RealText, ApsDvTypingReadsAndIsWrittenAsTyped) {
+  for (const Family& f : Families()) {
+    if (std::string(f.key) == "apsmono") CheckTyped(f, kApsDv);
   }
 }
 
@@ -220,6 +243,77 @@ TEST(RealText, MilanRulesReadTheseSpellingsOtherwise) {
       {"k:¥m;", "कम", false},
       {"k¥:m;", "क़म", false},
   });
+}
+
+}  // namespace
+}  // namespace fonts_test
+
+namespace fonts_test {
+namespace {
+
+// The digit glyphs of each face, as its reference map gives them: each reads as its digit, and each digit is written
+// as a glyph of the face that reads as that digit again. (The newspaper faces keep a zero at 174 and the seven of
+// the digit variant at 124 beside the digit keys; Kruti Dev its Devanagari digits at 131-140, Krishna at 140-149.)
+struct DigitGlyphs {
+  const char* key;
+  std::vector<std::pair<int, int>> glyphs;  // (byte, digit)
+};
+
+std::vector<std::pair<int, int>> DigitKeys() {
+  std::vector<std::pair<int, int>> keys;
+  for (int d = 0; d <= 9; ++d) keys.emplace_back(48 + d, d);
+  return keys;
+}
+
+std::vector<std::pair<int, int>> With(std::vector<std::pair<int, int>> glyphs, int first, std::vector<int> digits) {
+  for (size_t k = 0; k < digits.size(); ++k) glyphs.emplace_back(first + static_cast<int>(k), digits[k]);
+  return glyphs;
+}
+
+TEST(RealText, DigitsReadAndAreWrittenAsTheFacesHaveThem) {
+  const std::vector<DigitGlyphs> faces = {
+      {"krutien", With(DigitKeys(), 131, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0})},
+      {"kruti", With(DigitKeys(), 131, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0})},
+      {"kalakar", With(DigitKeys(), 131, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0})},
+      {"dunia", With(With(DigitKeys(), 133, {3}), 140, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
+      {"isfoc", With(DigitKeys(), 128, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
+      {"isfocdvmar", With(DigitKeys(), 128, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
+      {"lok", With(DigitKeys(), 128, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
+      {"dvw", With(With(DigitKeys(), 128, {0, 1}), 136, {8, 9})},
+      {"jagran", With(With(DigitKeys(), 124, {7}), 174, {0})},
+      {"au", With(With(DigitKeys(), 124, {7}), 174, {0})},
+      {"mahatimes", With(With(DigitKeys(), 124, {7}), 174, {0})},
+      {"mgshree", With(With(DigitKeys(), 124, {7}), 174, {0})},
+      {"uni", With(With(DigitKeys(), 124, {7}), 174, {0})},
+      {"millenium", With(With(With(DigitKeys(), 136, {0, 1, 2}), 140, {4}), 145, {9})},
+      // (Manjusha: two sets of digit glyphs, the second without an 8)
+      {"kesari", With(With(With(With(With(With({}, 161, {8, 4, 3, 6, 8, 7}), 170, {2}), 176, {5}), 187, {9, 0}), 193, {1}),
+                      218, {1, 2, 3, 4, 5, 6, 7, 9, 0})},
+      {"mithi", DigitKeys()},
+      {"sl40", DigitKeys()},
+      {"Shree51", DigitKeys()},
+      {"akrutipub", DigitKeys()},
+  };
+  TableCopy t;
+  for (const DigitGlyphs& face : faces) {
+    const Family* family = nullptr;
+    for (const Family& f : Families()) {
+      if (std::string(f.key) == face.key) family = &f;
+    }
+    ASSERT_NE(family, nullptr) << face.key;
+    for (const auto& [byte, digit] : face.glyphs) {
+      const std::string text = std::to_string(digit);
+      EXPECT_EQ(isciiToUtf8(t.Must(Bytes({byte}), family->code, kIscii)), text) << face.key << " reads " << byte;
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+      const std::string written = t.Must(std::to_string(digit), kIscii, family->code);
+      EXPECT_EQ(isciiToUtf8(t.Must(written, family->code, kIscii)), std::to_string(digit))
+          << face.key << " writes " << digit << " as " << Show(written);
+      EXPECT_TRUE(std::any_of(face.glyphs.begin(), face.glyphs.end(),
+                              [&](const auto& g) { return written == Bytes({g.first}) && g.second == digit; }))
+          << face.key << " writes " << digit << " as " << Show(written) << ", no digit glyph of the face";
+    }
+  }
 }
 
 }  // namespace

@@ -83,6 +83,36 @@ class MapFaults(unittest.TestCase):
         with self.assertRaisesRegex(glyphmap.MapError, "m.tsv:2: bytes 65 are already defined at m.tsv:1"):
             self.load("65\tअ\tvowel\n65\tइ\tvowel\n")
 
+    def test_an_alternate_glyph_is_read_but_never_written(self):
+        gm = self.load("85\tन्\thalf form\n117\tन\tconsonant\n233\tन्न#alt\tconjunct\n"
+                       "104\t\u25cc\u0940\tvowel sign\n97\t\u25cc\u0902\tanusvara\n200\t\u25cc\u0940\u0902#alt\tvowel sign\n")
+        # read: the glyph keeps its byte and its text
+        self.assertEqual(gm.singles()[233].bare, "न्न")
+        self.assertEqual(gm.singles()[200].bare, "\u25cc\u0940\u0902")
+        # written: from the parts that typists use, whether the text is asked for bare or tagged
+        self.assertEqual(gm.spell("न्न"), (85, 117))
+        self.assertEqual(gm.spell("न्न#alt"), (85, 117))
+        self.assertIsNone(gm.by_text("न्न#alt"))
+        self.assertEqual(tablec._hub_spell(gm, "\u25cc\u0940\u0902"), (104, 97))
+
+    def test_kruti_dev_writes_what_typists_type_and_reads_both(self):
+        files = {name: rows for name, _, rows, _ in tablec.build(MAPS)}
+        sl30 = glyphmap.load(os.path.join(MAPS, "sl30.tsv"))
+        kruti = glyphmap.load(os.path.join(MAPS, "krutien.tsv"))
+        # sl30 text into Kruti Dev: the typists' spelling (त्त् 217, न्न "Uu", ीं "ha", द्द 237, the reph and the
+        # anusvara "Za")
+        for text, typed in (("त्त्", [217]), ("न्न", [85, 117]), ("\u25cc\u0940\u0902", [104, 97]), ("द्द", [237]),
+                            ("र्\u25cc\u0902", [90, 97])):
+            with self.subTest(text=text):
+                (b,) = sl30.spell(text)
+                self.assertEqual(list(files["krudev06.prv"][b]), typed)
+        # Kruti Dev into sl30: the alternate glyphs are read as the same text
+        read = files["krudev04.prv"]
+        for alt in (159, 204, 233, 200, 177, 153):
+            with self.subTest(byte=alt):
+                self.assertTrue(any(row == bytes([alt]) for row in read), f"{alt} has no row")
+                self.assertTrue(kruti.singles()[alt].alternate)
+
     def test_bytes_out_of_range(self):
         with self.assertRaisesRegex(glyphmap.MapError, "outside 0-255"):
             self.load("256\tअ\tvowel\n")

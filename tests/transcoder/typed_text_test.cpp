@@ -59,9 +59,9 @@ std::ostream& operator<<(std::ostream& out, const TypedFont& f) { return out << 
 
 const std::vector<TypedFont>& typedFonts() {
   static const std::vector<TypedFont> fonts = {
-      // The typist set कृ as क and the sign ` and ीं as the II sign and the anusvara; our writer uses the face's
-      // single glyphs (151 for कृ, È for ीं).
-      {"kruti", 1370103, "Kruti Dev 010", {"कृषि", "नहीं"}, {}},
+      // The typist set कृ as क and the sign `; our writer uses the face's single glyph 151, which its rule for KA
+      // with the vocalic R sets.
+      {"kruti", 1370103, "Kruti Dev 010", {"कृषि"}, {}},
       {"dvtt", 1130103, "DV-TTSurekh", {}, {}},
       {"dvbw", 1500104, "DVBW-TTSurekh", {}, {}},
       // Our writer spells औ as अ, the AA glyph and the AI sign (¥æñ) where the typist used the AU sign õ, and sets ल

@@ -4,6 +4,8 @@ A map row is: bytes (decimal, space separated) TAB text TAB role TAB basis TAB n
 Devanagari the glyph stands for; signs sit on the dotted circle (U+25CC), text before the circle comes
 before its cluster (the reph). "text#tag" names a glyph variant of the same text. Rows whose role is
 "read" are spellings that only the font-to-hub engine's own rules read; they never give a table row.
+The tag "#alt" marks a glyph that reads as its text but is never written for it: the layout has another
+spelling of the text that its typists use (Kruti Dev typists type नहीं as "ugha", not with the glyph ीं).
 
 Directives:
   @base NAME        start from the single-byte rows of another map (its byte codes and meanings);
@@ -19,6 +21,9 @@ DOTTED = "\u25cc"
 
 # Roles whose rows carry no text (their table rows stay empty).
 SILENT_ROLES = {"mark", "spacer", "part"}
+
+# The tag of a glyph that is read but never written (another spelling of its text is the one typists use).
+ALTERNATE_TAG = "#alt"
 
 # A glyph of this role that another layout cannot spell is left out of that layout's text (no hub has a code for
 # it: the multiplication sign, typographic quotes).
@@ -99,6 +104,11 @@ class Glyph:
     def readonly(self) -> bool:
         return self.role == "read"
 
+    @property
+    def alternate(self) -> bool:
+        """Read as its text, never written for it (typists spell the text otherwise)."""
+        return self.text.endswith(ALTERNATE_TAG)
+
 
 @dataclass
 class GlyphMap:
@@ -114,7 +124,7 @@ class GlyphMap:
         return out
 
     def writable(self) -> list[Glyph]:
-        return [g for g in self.glyphs if not g.readonly and not g.silent]
+        return [g for g in self.glyphs if not g.readonly and not g.silent and not g.alternate]
 
     def by_text(self, text: str) -> Glyph | None:
         """The first writable glyph with exactly this text (tag included)."""

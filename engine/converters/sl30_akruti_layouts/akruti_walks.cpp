@@ -1,4 +1,6 @@
 // The akruti font-to-hub and hub-to-font walks, and the long sequence rows of this group.
+#include <algorithm>
+
 #include "engine_frame.h"
 #include "sl30_akruti_layouts.h"
 #include "target_rows.h"
@@ -230,7 +232,32 @@ size_t HalfForm(FontConverter& fc, uint8_t b, uint8_t rakar) {
 
 }  // namespace
 
-void Sl30ToAkrutiWalk(FontConverter& fc, std::span<const AkrutiPair> pairs, bool halfForms) {
+// When the text written so far ends with the stem and the end glyph (a hooked letter) and the hub byte at `next`
+// (after the trail marks) is written as one of the signs that go inside, the sign goes before the end glyph;
+// returns the hub bytes it consumed.
+static size_t SignInside(FontConverter& fc, SignsInside inside, size_t next) {
+  const size_t n = fc.OutputBuffer.size();
+  if (inside.endByte == 0 || n < 2 || fc.OutputBuffer.back() != inside.endByte ||
+      fc.OutputBuffer.at(n - 2) != inside.stem) {
+    return 0;
+  }
+  size_t at = next;
+  while (at < fc.InputText.size() && (fc.InputAt(at) == 36 || fc.InputAt(at) == 62)) ++at;
+  if (at >= fc.InputText.size()) return 0;
+  fc.OutputBuffer.resize_down(fc.OutputBuffer.size() - 1);
+  const size_t before = fc.OutputBuffer.size();
+  ForwardLookupChecked(fc, kSISf, fc.InputAt(at));
+  const bool one = fc.OutputBuffer.size() == before + 1;
+  if (one && std::find(inside.signs.begin(), inside.signs.end(), fc.OutputBuffer.back()) != inside.signs.end()) {
+    fc.OutputBuffer.push_back(inside.endByte);
+    return at + 1 - next;
+  }
+  fc.OutputBuffer.resize_down(before);
+  fc.OutputBuffer.push_back(inside.endByte);
+  return 0;
+}
+
+void Sl30ToAkrutiWalk(FontConverter& fc, std::span<const AkrutiPair> pairs, bool halfForms, SignsInside inside) {
   fc.OutputBuffer.clear();
   for (size_t i = 0; i < fc.InputText.size();) {
     if (size_t next = fc.CopyEngMarkRun(i); next != i) {
@@ -280,6 +307,7 @@ void Sl30ToAkrutiWalk(FontConverter& fc, std::span<const AkrutiPair> pairs, bool
       consumed = 1;
     }
     i += consumed;
+    i += SignInside(fc, inside, i);
   }
   fc.CheckOverflow(kSISf);
 }

@@ -107,7 +107,16 @@ struct AkrutiPair {
   uint8_t withSign = 0;
 };
 
+// A font whose typists put the signs above the line inside the hooked letters: the sign after the stem and before
+// the end glyph (APS-DV's के is 107 101 115 226, not 107 101 226 115).
+struct SignsInside {
+  uint8_t endByte = 0;              // the end glyph of the hooked letters (0: none)
+  uint8_t stem = 0;                 // the stem before it (रु is र and the end glyph: its signs stay after it)
+  std::span<const uint8_t> signs;  // the font's bytes of the signs that go inside
+};
+
 // The hub-to-font walk of the six akruti fonts; `halfForms` adds akshar's half-form rule.
-void Sl30ToAkrutiWalk(FontConverter& fc, std::span<const AkrutiPair> pairs, bool halfForms = false);
+void Sl30ToAkrutiWalk(FontConverter& fc, std::span<const AkrutiPair> pairs, bool halfForms = false,
+                      SignsInside inside = {});
 
 }  // namespace glyphrecoder

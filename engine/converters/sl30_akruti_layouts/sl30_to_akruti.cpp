@@ -12,6 +12,10 @@ constexpr AkrutiPair kApsmono[] = {
     {92, 171, {248, 101, 226}},
 };
 
+// APS-DV typists put the E and AI signs (and with the anusvara) inside KA, PHA and their rakar forms: के is
+// 107 101 115 226.
+constexpr uint8_t kApsmonoSignsInside[] = {115, 119, 87, 81};
+
 constexpr AkrutiPair kAkrutimono[] = {
     {72, 171, {172, 101, 192}},
 };
@@ -46,7 +50,7 @@ constexpr AkrutiPair kAkshar[] = {
 
 }  // namespace
 
-void Sl30ToApsmono(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kApsmono); }
+void Sl30ToApsmono(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kApsmono, false, {226, 101, kApsmonoSignsInside}); }
 void Sl30ToAkrutimono(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kAkrutimono); }
 void Sl30ToAkrutifree(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kAkrutifree); }
 void Sl30ToAkrutipub(FontConverter& fc) { Sl30ToAkrutiWalk(fc, kAkrutipub); }
