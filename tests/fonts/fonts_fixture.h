@@ -82,11 +82,10 @@ inline const std::vector<Family>& Families() {
         {"krutien", {true, {"\u091e\u094d", "\u0960"}}},
         {"kruti", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
         {"kalakar", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
-        // The newspaper faces read the nukta typed after its letter, but their writer has no rule that puts it
-        // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
-        // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
-        {"indica", {true, {"\u093c", kRephOnII}}},
-        {"jagran", {true, {"\u093c", kRephOnII}}},
+        // The newspaper faces have no glyph of the II sign with a reph: their reph after the II sign reads in sl30
+        // as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
+        {"indica", {true, {kRephOnII}}},
+        {"jagran", {true, {kRephOnII}}},
         // DV-TT draws a letter with the rakar as the letter's half-rakar glyph and the AA glyph, which its writer
         // finds by the letter's byte among the second-file rows of its half forms: a conjunct of sl30 whose half
         // form has such a row loses a rakar written after it.

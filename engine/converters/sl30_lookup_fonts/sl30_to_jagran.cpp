@@ -27,6 +27,8 @@ constexpr SequenceRule kNewspaperPairs[] = {
     {{{109}, {162}}, {245, 162}, kS3S4},
     {{{109}, {163}}, {245, 252}, kS3S4},
     {{{109}, {164}}, {245, 90}, kS3S4},
+    // ई with the anusvara: इ and the glyph of the reph with the anusvara
+    {{{66}, {169}, {167}}, {167, 90}, kS3S4},
 };
 constexpr SequenceRule kWebduniaPairs[] = {
     {{{72}, {171}}, {216}, kSSul},
@@ -38,6 +40,19 @@ constexpr SequenceRule kWebduniaPairs[] = {
 constexpr ByteSet kSpacedBy85 = {97, 104};
 constexpr ByteSet kSignsUnder = {119, 120, 121, 122, 165, 254, 255};
 constexpr uint8_t kNukta = 184, kSpacer85 = 85;
+constexpr ByteSet kSpacers = {85, 164};
+
+// The nukta right after the letter that the step from `start` wrote, before the spacing glyphs that close it (Jagran's
+// क is 183 and three 85).
+void AppendNuktaAfterLetter(FontConverter& fc, size_t start) {
+  ByteText& out = fc.OutputBuffer;
+  size_t at = out.size();
+  while (at > start + 1 && kSpacers.contains(out.at(at - 1))) --at;
+  fc.CheckOverflow(kS3S4);
+  out.push_back(kNukta);
+  for (size_t j = out.size() - 1; j > at; --j) out.set(j, out.at(j - 1));
+  out.set(at, kNukta);
+}
 
 // `trailSpacer` writes the spacer of a trail mark (36 or 62) at position i.
 template <class TrailSpacer>
@@ -52,9 +67,10 @@ void Sl30ToNewspaper(FontConverter& fc, TrailSpacer trailSpacer) {
       nukta = true;
       return 1;
     }
+    const size_t start = fc.OutputBuffer.size();
     size_t n = ApplySequenceOrLookUp(fc, i, kNewspaperPairs, kS3S4);
     if (nukta) {
-      AppendChecked(fc, kS3S4, {kNukta});
+      AppendNuktaAfterLetter(fc, start);
       nukta = false;
     }
     if (n == 1 && kSpacedBy85.contains(b)) {
