@@ -149,7 +149,7 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
+  for (const char* key : {"Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
                           "Dvonil", "sahara", "webdunia", "isfocsd"}) {
     if (std::string(f.key) == key) return true;
   }
