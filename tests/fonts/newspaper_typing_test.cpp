@@ -56,6 +56,7 @@ const std::vector<Convention> kConventions = {
     {"Chanakya's digit 9", "indica", "1989", {118, 126, 125, 126}},
     {"Chanakya's Devanagari digit shapes still read", "indica", "2024", {50, 48, 50, 52}, false},
     {"Jagran's digits stay on the ASCII codes", "jagran", "2014", {50, 48, 49, 52}},
+    {"Jagran's zero glyph 174 reads as 0", "jagran", "2010", {50, 174, 49, 174}, false},
     {"Chanakya's half ख at 129 (119 is a digit)", "indica", "मुख्य", {215, 228, 129, 216}},
     {"the spacing glyphs typed after a letter are read as nothing", "jagran", "कर", {183, 85, 85, 85, 218, 85}},
 };
