@@ -82,11 +82,10 @@ inline const std::vector<Family>& Families() {
         {"krutien", {true, {"\u091e\u094d", "\u0960"}}},
         {"kruti", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
         {"kalakar", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
-        // The newspaper faces read the nukta typed after its letter, but their writer has no rule that puts it
-        // there: a nukta written into them is lost. They have no glyph of the II sign with a reph: their reph after
-        // the II sign reads in sl30 as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
-        {"indica", {true, {"\u093c", kRephOnII}}},
-        {"jagran", {true, {"\u093c", kRephOnII}}},
+        // The newspaper faces have no glyph of the II sign with a reph: their reph after the II sign reads in sl30
+        // as the two signs, which the ISCII encoder does not join (र्, a letter, ी).
+        {"indica", {true, {kRephOnII}}},
+        {"jagran", {true, {kRephOnII}}},
         // DV-TT draws a letter with the rakar as the letter's half-rakar glyph and the AA glyph, which its writer
         // finds by the letter's byte among the second-file rows of its half forms: a conjunct of sl30 whose half
         // form has such a row loses a rakar written after it.
@@ -150,7 +149,7 @@ inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTe
 // the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
 // their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
 inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
+  for (const char* key : {"Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
                           "Dvonil", "sahara", "webdunia", "isfocsd"}) {
     if (std::string(f.key) == key) return true;
   }

@@ -126,6 +126,13 @@ TEST(IsfocSmallSl30Rules, EachRuleOnIdentityTables) {
       {"Sl30ToItr", "sl30", "itr", Bytes({104, 119, 92, 62}), Bytes({243, 92, 255})},
       {"IndicaToSl30", "indica", "sl30", Bytes({65, 184, 164}), Bytes({182, 65})},
       {"Sl30ToIndica", "sl30", "indica", Bytes({68, 36, 68, 65, 36}), Bytes({68, 164, 68, 65})},
+      // the nukta right after its letter; the O and AU glyphs; 85 after र and ह, behind the signs under them; ईं
+      {"Sl30ToIndica", "sl30", "indica", Bytes({111, 181, 65, 66}), Bytes({111, 65, 184, 66})},
+      {"Sl30ToIndica", "sl30", "indica", Bytes({65, 109, 123, 66, 109, 161}), Bytes({65, 244, 66, 245})},
+      {"Sl30ToIndica", "sl30", "indica", Bytes({65, 109, 124, 65, 109, 163}), Bytes({65, 244, 162, 65, 245, 252})},
+      {"Sl30ToIndica", "sl30", "indica", Bytes({97, 109, 104, 119, 65}), Bytes({97, 85, 109, 104, 119, 85, 65})},
+      {"Sl30ToIndica", "sl30", "indica", Bytes({66, 169, 167, 66, 169}), Bytes({167, 90, 66, 169})},
+      {"Sl30ToJagran", "sl30", "jagran", Bytes({181, 104, 165, 65}), Bytes({104, 184, 165, 85, 65})},
       {"Shree51ToSl30", "Shree51", "sl30", Bytes({180, 65}), Bytes({173, 65})},
       {"Sl40ToSl30", "sl40", "sl30", Bytes({180}), Bytes({180})},
       {"KrutiToSl30", "kruti", "sl30", Bytes({91, 107, 43}), Bytes({152})},

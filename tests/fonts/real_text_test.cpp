@@ -92,25 +92,34 @@ TEST(RealText, ApsDvTypingReadsAndIsWrittenAsTyped) {
 }
 
 // Chanakya (and the other faces of the newspaper layout): the full letters with a stem have glyphs of their own,
-// the others are the half form and the AA glyph; क takes its spacing glyph (¤ in Chanakya, UUU in Jagran); the
-// nukta (¸) is typed after its letter. (Jagran's writer sets no spacing glyph after its क्र glyph R.)
-std::vector<Typed> Newspaper(const char* ka, const char* kra) {
+// the others are the half form and the AA glyph; क takes its spacing glyph (¤ in Chanakya, UUU in Jagran), र and ह
+// the spacing glyph U (85); the nukta (¸) is typed right after its letter; ल is Ü (220), द Î (206), श the half form
+// and the bar (àæ). (Jagran's writer sets no spacing glyph after its क्र glyph R.) Spellings without the U, with the
+// alternate ल and द (¶ ¼) or with the single श (o) are typed too: they read, but the writer uses the typists' usual
+// ones. Chanakya types its digits on 118-126 and 174 (w®wy is 2024), Jagran on the ASCII codes.
+std::vector<Typed> Newspaper(const char* ka, const char* kra, const char* digits2024) {
   const std::string k = ka;
   return {
-      {"ÖæÚÌ", "भारत", true},        {"·" + k + "æ", "का", true},             {"ç·" + k, "कि", true},
-      {"·" + k + "æØü", "कार्य", true}, {"×ð¢", "में", true},          {"ãñ¢", "हैं", true},
-      {"Ùãè¢", "नहीं", true},        {"»ýã", "ग्रह", true},                 {"çã¢¼è", "हिंदी", true},
-      {"ÂýÏæÙ×¢Gè", "प्रधानमंत्री", true}, {"o×æü", "शर्मा", true},           {"×¢»¶", "मंगल", true},
-      {"\xC2\x83æÚ", "घर", true},   {kra + std::string("×"), "क्रम", true},                  {"çSÍçÌ", "स्थिति", true},
-      {"2024", "2024", true},        {"¥õÚ", "और", false},                   {"¹¸ÕÚ", "ख़बर", false},
-      {"Á¸ÚæU", "ज़रा", false},       {"çÈ¸Ë×", "फ़िल्म", false},              {"×¢»Ü »ýã", "मंगल ग्रह", false},
+      {"ÖæÚÌ", "भारत", false},        {"ÖæÚUÌ", "भारत", true},             {"·" + k + "æ", "का", true},
+      {"ç·" + k, "कि", true},          {"·" + k + "æØü", "कार्य", true},     {"×ð¢", "में", true},
+      {"ãñ¢", "हैं", false},          {"ãUñ¢", "हैं", true},               {"Ùãè¢", "नहीं", false},
+      {"ÙãUè¢", "नहीं", true},        {"»ýã", "ग्रह", false},              {"»ýãU", "ग्रह", true},
+      {"çã¢¼è", "हिंदी", false},       {"çãU¢Îè", "हिंदी", true},           {"ÂýÏæÙ×¢Gè", "प्रधानमंत्री", true},
+      {"o×æü", "शर्मा", false},        {"àæ×æü", "शर्मा", true},            {"×¢»¶", "मंगल", false},
+      {"×¢»Ü", "मंगल", true},         {"\xC2\x83æÚ", "घर", false},        {"\xC2\x83æÚU", "घर", true},
+      {kra + std::string("×"), "क्रम", true},                              {"çSÍçÌ", "स्थिति", true},
+      {digits2024, "2024", true},     {"2024", "2024", std::string(digits2024) == "2024"},
+      {"¥õÚ", "और", false},           {"¥õÚU", "और", true},                {"¹¸ÕÚ", "ख़बर", false},
+      {"¹¸ÕÚU", "ख़बर", true},         {"Á¸ÚæU", "ज़रा", false},             {"Á¸ÚUæ", "ज़रा", true},
+      {"çÈ¸Ë×", "फ़िल्म", false},       {"çÈ¸¤Ë×", "फ़िल्म", true},           {"×¢»Ü »ýã", "मंगल ग्रह", false},
+      {"×¢»Ü »ýãU", "मंगल ग्रह", true},
   };
 }
 
 TEST(RealText, NewspaperTypingReadsAndIsWrittenAsTyped) {
   for (const Family& f : Families()) {
-    if (std::string(f.key) == "indica") CheckTyped(f, Newspaper("¤", "R¤"));
-    if (std::string(f.key) == "jagran") CheckTyped(f, Newspaper("UUU", "R"));
+    if (std::string(f.key) == "indica") CheckTyped(f, Newspaper("¤", "R¤", "w®wy"));
+    if (std::string(f.key) == "jagran") CheckTyped(f, Newspaper("UUU", "R", "2024"));
   }
 }
 

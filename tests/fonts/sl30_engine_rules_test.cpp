@@ -143,6 +143,11 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       {"sl30 to jmj rule", "Sl30ToJmjteleprinter", Bytes({72, 171}), Bytes({230})},
       // the plain form and its neighbours
       {"plain", "MgshreeToSl30", Bytes({107, 32, 255}), Bytes({107, 32, 255})},
+      {"mgshree nukta after its letter", "MgshreeToSl30", Bytes({107, 184, 108}), Bytes({182, 107, 108})},
+      {"mgshree $ nukta after its letter", "MgshreeToSl30", Bytes({107, 36, 108}), Bytes({182, 107, 108})},
+      // (row 184 of these tables reads 184 36)
+      {"mgshree nukta after a blank goes through its row", "MgshreeToSl30", Bytes({32, 184}), Bytes({32, 184, 36})},
+      {"other plain forms read 184 by its row", "WinkeymonoToSl30", Bytes({107, 184}), Bytes({107, 184, 36})},
       {"plain empty", "WinkeymonoToSl30", "", ""},
       {"aalekh caret rakar", "AalekhToSl30", Bytes({180}), Bytes({173, 180})},
       {"aalekh ru", "AalekhToSl30", Bytes({114, 140}), Bytes({233})},

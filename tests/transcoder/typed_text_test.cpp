@@ -64,10 +64,13 @@ const std::vector<TypedFont>& typedFonts() {
       {"kruti", 1370103, "Kruti Dev 010", {"कृषि"}, {}},
       {"dvtt", 1130103, "DV-TTSurekh", {}, {}},
       {"dvbw", 1500104, "DVBW-TTSurekh", {}, {}},
-      // Our writer spells औ as अ, the AA glyph and the AI sign (¥æñ) where the typist used the AU sign õ, and sets ल
-      // as ¶ where the typist used Ü; the newspaper layout's writing rules have no place for the nukta (¸), so it is
-      // lost (ज़रा also loses its spacing glyph U, which carries no text).
-      {"jagran", 1430103, "Jagran", {"और", "ख़बर", "ज़रा", "फ़िल्म", "मंगल ग्रह"}, {"ख़बर", "ज़रा", "फ़िल्म"}},
+      // These lines were typed without the spacing glyph U that Jagran typists usually set after र and ह, with the
+      // single श (o) and the alternate ल and द (¶ ¼) in places, and फ़िल्म without the spacing glyph after फ; our
+      // writer sets them as the face's typists mostly do (ÖæÚUÌ, àæ×æü, ×¢»Ü, çÈ¸¤Ë×; tests/fonts/typed). The nukta
+      // is written right after its letter, as typed.
+      {"jagran", 1430103, "Jagran",
+       {"भारत", "हैं", "नहीं", "ग्रह", "हिंदी", "शर्मा", "मंगल", "घर", "और", "ख़बर", "ज़रा", "फ़िल्म", "मंगल ग्रह"},
+       {}},
   };
   return fonts;
 }

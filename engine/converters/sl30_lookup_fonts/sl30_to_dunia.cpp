@@ -1,6 +1,6 @@
-// Sl30ToDunia, Sl30ToShivaji, Sl30ToItr and Sl30ToIndica: sl30 into the Krishna, Shivaji01, ITRMNatraj and
-// Chanakya fonts, forward lookups with the glyphs of क and फ with a rakar (and with vocalic R), the nukta written
-// after its letter (Krishna) and the spacer that the font sets after the letters that carry a trail mark.
+// Sl30ToDunia, Sl30ToShivaji and Sl30ToItr: sl30 into the Krishna, Shivaji01 and ITRMNatraj fonts, forward lookups
+// with the glyphs of क and फ with a rakar (and with vocalic R), the nukta written after its letter (Krishna) and the
+// spacer that the font sets after the letters that carry a trail mark.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
@@ -23,7 +23,6 @@ constexpr SequenceRule kShivajiPairs[] = {
 };
 
 constexpr SequenceRule kItrPairs[] = {{{{104}, {119, 120}}, {243}, kISfS}};
-constexpr SequenceRule kIndicaPairs[] = {{{{72}, {171}}, {82}, kSSul}};
 
 // The trail mark after a letter that carries one (one set at the byte before, a smaller one two bytes before).
 bool Spaced(const FontConverter& fc, size_t i, const ByteSet& before1, const ByteSet& before2) {
@@ -67,20 +66,8 @@ void Sl30ToItr(FontConverter& fc) {
   });
 }
 
-void Sl30ToIndica(FontConverter& fc) {
-  static constexpr ByteSet kBefore1 = {68, 72, 92, 186}, kBefore2 = {72, 92};
-  WalkHubText(fc, kS3S4, [&](size_t i, uint8_t b) -> size_t {
-    if (b == 36 || b == 62) {
-      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {164});
-      return 1;
-    }
-    return ApplySequenceOrLookUp(fc, i, kIndicaPairs, kS3S4);
-  });
-}
-
 GLYPHRECODER_ENGINE(Sl30ToDunia);
 GLYPHRECODER_ENGINE(Sl30ToShivaji);
 GLYPHRECODER_ENGINE(Sl30ToItr);
-GLYPHRECODER_ENGINE(Sl30ToIndica);
 
 }  // namespace glyphrecoder
