@@ -23,6 +23,8 @@ class FamilyError(Exception):
 
 def parse_bytes(text: str, where: str) -> frozenset[int]:
     """"35 204-209 240-255" -> the bytes."""
+    if not isinstance(text, str):
+        raise FamilyError(f"{where}: a byte set is a text of bytes and ranges, \"35 204-209 240-255\"")
     out: set[int] = set()
     for part in text.split():
         m = re.fullmatch(r"(\d+)(?:-(\d+))?", part)
@@ -35,9 +37,26 @@ def parse_bytes(text: str, where: str) -> frozenset[int]:
     return frozenset(out)
 
 
+def rule_pieces(pieces: dict, where: str) -> dict[str, frozenset[int]]:
+    """The named pieces of a rule set ({"spacer": "164", "nukta_after": "184"}): each the bytes one engine rule
+    reads or writes. Their union is the set the compiler leaves to the rules."""
+    out: dict[str, frozenset[int]] = {}
+    for name, text in pieces.items():
+        if not re.fullmatch(r"[a-z][a-z0-9_]*", name) or name in BYTE_SETS:
+            raise FamilyError(f"{where}: a piece is named in lower-case letters, digits and '_', and is no other "
+                              f"byte set of a contract ({name!r})")
+        out[name] = parse_bytes(text, f"{where} {name}")
+        if not out[name]:
+            raise FamilyError(f"{where} {name}: a piece holds at least one byte")
+    if not out:
+        raise FamilyError(f"{where}: a table of pieces names at least one")
+    return out
+
+
 def load(path: str = DEFAULT) -> dict:
     """The table: {"family": [entries], "publication_face": [...]}, each family's contract with its byte sets
-    parsed (as frozensets) and its file names "" turned into None."""
+    parsed (as frozensets; a rule set given as named pieces is their union, the pieces kept in "rule_pieces") and
+    its file names "" turned into None."""
     try:
         with open(path, "rb") as f:
             table = tomllib.load(f)
@@ -76,8 +95,12 @@ def load(path: str = DEFAULT) -> dict:
             if pair.get("style") not in STYLES:
                 raise FamilyError(f"{where}: pair style {pair.get('style')!r} is none of {', '.join(STYLES)}")
         contract = dict(fam["contract"])
+        pieces = contract.get("rules")
+        if isinstance(pieces, dict):
+            contract["rule_pieces"] = rule_pieces(pieces, f"{where} contract rules")
+            contract["rules"] = frozenset().union(*contract["rule_pieces"].values())
         for name in BYTE_SETS:
-            if name in contract:
+            if name in contract and not isinstance(contract[name], frozenset):
                 contract[name] = parse_bytes(contract[name], f"{where} contract {name}")
         if "files" in contract:
             contract["files"] = tuple(f or None for f in contract["files"])

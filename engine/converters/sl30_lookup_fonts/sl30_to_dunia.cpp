@@ -4,6 +4,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -43,7 +44,7 @@ void Sl30ToDunia(FontConverter& fc) {
     }
     ForwardLookupChecked(fc, kSSul, b);
     if (trail) {
-      AppendChecked(fc, kSISf, {43});
+      AppendChecked(fc, kSISf, {family_bytes::dunia::kNuktaAfter});
       trail = false;
     }
     return 1;
@@ -60,7 +61,7 @@ void Sl30ToItr(FontConverter& fc) {
   static constexpr ByteSet kBefore1 = {72, 92, 186}, kBefore2 = {72, 92};
   WalkHubText(fc, kSSul, [&](size_t i, uint8_t b) -> size_t {
     if (b == 36 || b == 62) {
-      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {255});
+      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {family_bytes::itr::kSpacer});
       return 1;
     }
     return ApplySequenceOrLookUp(fc, i, kItrPairs, kSSul);
@@ -71,7 +72,7 @@ void Sl30ToIndica(FontConverter& fc) {
   static constexpr ByteSet kBefore1 = {68, 72, 92, 186}, kBefore2 = {72, 92};
   WalkHubText(fc, kS3S4, [&](size_t i, uint8_t b) -> size_t {
     if (b == 36 || b == 62) {
-      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {164});
+      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {family_bytes::indica::kSpacer});
       return 1;
     }
     return ApplySequenceOrLookUp(fc, i, kIndicaPairs, kS3S4);

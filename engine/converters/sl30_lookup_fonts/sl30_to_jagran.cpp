@@ -4,6 +4,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -35,7 +36,7 @@ void Sl30ToWebdunia(FontConverter& fc) {
   bool trail = false;
   WalkHubText(fc, kSSul, [&](size_t i, uint8_t b) -> size_t {
     if (b == 36) {
-      Append(fc, {85});
+      Append(fc, {family_bytes::webdunia::kSpacer});
       return 1;
     }
     if (b == 62) return 1;
