@@ -105,7 +105,32 @@ def load(path: str = DEFAULT) -> dict:
         if "files" in contract:
             contract["files"] = tuple(f or None for f in contract["files"])
         fam["contract"] = contract
+    order = table.get("face_order", [])
+    if not isinstance(order, list) or not all(isinstance(k, str) for k in order):
+        raise FamilyError(f"{os.path.basename(path)} face_order: a list of family keys")
+    for k in order:
+        if k not in keys:
+            raise FamilyError(f"{os.path.basename(path)} face_order: no family is called {k!r}")
+        if order.count(k) > 1:
+            raise FamilyError(f"{os.path.basename(path)} face_order: {k!r} is given twice")
     return table
+
+
+def faces_in_order(table: dict) -> list[tuple[str, str, str, str]]:
+    """The families' installed faces, (face, nick name, product, the code's display name), in the table's face
+    order: the families that face_order names in its order, then the others in the table's; in a family, its
+    codes and their faces in their order; the rows of a face that several codes list, together at its first."""
+    named = {k: n for n, k in enumerate(table.get("face_order", []))}
+    fams = sorted(table["family"], key=lambda fam: named.get(fam["key"], len(named)))  # (a stable sort)
+    rows = [(name, nick, product, fc["name"]) for fam in fams for fc in fam.get("font_code", [])
+            for name, nick, product in fc.get("faces", [])]
+    out, placed = [], set()
+    for row in rows:
+        face = row[0].casefold()
+        if face not in placed:
+            placed.add(face)
+            out += [r for r in rows if r[0].casefold() == face]
+    return out
 
 
 def families(path: str = DEFAULT) -> list[dict]:
