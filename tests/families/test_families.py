@@ -21,43 +21,6 @@ MAPS = os.path.join(ROOT, "data", "glyphmaps")
 FAMILYGEN = os.path.join(ROOT, "tools", "families", "familygen.py")
 FONTDBGEN = os.path.join(ROOT, "tools", "fontdbgen", "fontdbgen.py")
 
-# A made-up family: the dvb layout under another name, run by the dvb engines (as dvb30 is), with a code and a face.
-MADE_UP = '''
-[[family]]
-key = "zzdemo"
-ids = [199]
-class = "ZzdemoConverter"
-parent = "DvbConverter"
-hub = "suchi"
-engines = ["DvbToSuchi", "SuchiToDvb"]
-code = 1990104
-checked = false
-layout = "a made-up family of the tests; unverified"
-publication_faces = [[1990104, "ZZ Demo"]]
-contract = {"kind" = "suchi reverse", "files" = ["zzdev01.prv", "zzdev03.prv"]}
-[[family.pair]]
-from = "zzdemo"
-to = "suchi"
-file1 = "zzdev01.prv"
-style = "suchi"
-first_row = 123
-title1 = "Error@10"
-[[family.pair]]
-from = "suchi"
-to = "zzdemo"
-file1 = "zzdev03.prv"
-style = "suchi"
-first_row = 123
-title1 = "Error@11"
-[[family.font_code]]
-code = 1990104
-name = "ZZ Demo"
-lists = "IP NW 01"
-output_list = "01"
-default_face = "ZZ Demo"
-faces = [["ZZ Demo", "Demo", "ISM"]]
-'''
-
 
 def run(*args):
     return subprocess.run([sys.executable, *args], capture_output=True, text=True)
@@ -66,6 +29,10 @@ def run(*args):
 def read(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
+
+
+# A made-up family: the dvb layout under another name, run by the dvb engines (as dvb30 is), with a code and a face.
+MADE_UP = "\n" + read(os.path.join(HERE, "made_up_family.toml"))
 
 
 class Readme(unittest.TestCase):
