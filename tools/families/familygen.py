@@ -79,7 +79,8 @@ def engine_files(table: dict) -> dict[str, str]:
     header = [f"// {STAMP}",
               "// The byte sets of each family's row contract, which the table compiler writes the family's tables by:",
               "// the engine rules that test the same bytes read them from here.",
-              "#pragma once", "", "#include <cstdint>", "", '#include "byte_set.h"', "", "namespace glyphrecoder::family_bytes {", ""]
+              "#pragma once", "", "#include <cstdint>", "", '#include "byte_set.h"', "",
+              "namespace glyphrecoder::family_bytes {", ""]
     for fam in fams:
         sets = [(name, fam["contract"][name]) for name in familytable.BYTE_SETS if fam["contract"].get(name)]
         if not sets:
