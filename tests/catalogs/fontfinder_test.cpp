@@ -5,7 +5,12 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "addcodelist.h"
 #include "catalog_fixture.h"
@@ -203,6 +208,62 @@ TEST_F(FontFinder, TheInterfaceKeepsItsDatabaseAndItsReadOnlyValues) {
   ui::PropertyBag saved;
   control->WriteProperties(saved);
   EXPECT_EQ(std::get<int32_t>(saved["Font_id"]), 1430103);
+}
+
+// Over the installed font database, the control lists the faces in the order that database was authored in: the
+// faces of the families as the family table orders them (each code's faces together, a face read by two families
+// once for each at its place), then the Unicode faces. The earlier font database listed them so.
+TEST_F(FontFinder, TheInstalledFacesAreListedInTheirAuthoredOrder) {
+  control.reset();
+  std::filesystem::copy_file(std::filesystem::path(KARVELO_APP_DIR) / "Main.dll", mainDb,
+                             std::filesystem::copy_options::overwrite_existing);
+  control = std::make_unique<ucSelectFont>();
+  std::vector<std::pair<std::string, std::string>> listed;  // face, code
+  for (int r = 0; r < control->dbgFontName->rowCount(); ++r)
+    listed.emplace_back(control->dbgFontName->item(r, 0)->text().toStdString(),
+                        control->dbgFontName->item(r, 2)->text().toStdString());
+  const std::vector<std::pair<std::string, std::string>> authored = {
+      {"DV-TTSurekh", "ISFOC DV-TT Surekh"}, {"DV-TTYogesh", "ISFOC DV-TT Surekh"},
+      {"DV-TTNatraj", "ISFOC DV-TT Surekh"}, {"DV-TTBhima", "ISFOC DV-TT Surekh"},
+      {"DV-TTRadhika", "ISFOC DV-TT Surekh"}, {"DV-TTVasundhara", "ISFOC DV-TT Surekh"},
+      {"DV-TTDhruv", "ISFOC DV-TT Surekh"}, {"DV-TTGanesh", "ISFOC DV-TT Ganesh"},
+      {"DV-TTAakash", "ISFOC DV-TT Aakash (Marathi)"}, {"DVB-TTSurekh", "DVB-TT Surekh"},
+      {"DVB-TTMarvikEN", "DVB-TT Surekh"}, {"DVB-TTMarvik", "DVB-TT Ganesh"}, {"DVB-TTGanesh", "DVB-TT Ganesh"},
+      {"DVW-TTMarvikEN", "DVW-TT Marvik"}, {"DVW-TTGanesh", "DVW-TT Marvik"}, {"DVBW-TTSurekh", "DVBW-TT Surekh"},
+      {"SD-TTSurekh", "SD-ISCII (SD-TTSurekh)"}, {"AkrutiOfficeTamvo", "Akruti Office"},
+      {"AkrutiOffice2Tamvo", "Akruti Office 2"}, {"AkrutiGaneshDevAkanksha", "Akruti Mono (Ganesh Dev)"},
+      {"AkrutiDevTamvo", "Akruti Publisher"}, {"LscapeRegDevTamvo", "Akruti Free (Landscape)"},
+      {"LangscapeDevPooja", "Akruti Free Bilingual (Pooja)"}, {"SHREE708", "SL30 (SHREE708)"},
+      {"SHREE701", "SL30 (SHREE708)"}, {"SHREE-DEV-0708", "Shree-Lipi SL40 (SHREE-DEV-0708)"},
+      {"SHREE-DEV-0708", "Shree51 (SHREE-DEV-0708)"}, {"SHREE-DEV-0714", "Shree-Lipi SL40 (SHREE-DEV-0708)"},
+      {"SHREE-DEV-0714", "Shree51 (SHREE-DEV-0708)"}, {"SUCHI708", "SUCHI (SUCHI708)"},
+      {"SUCHI-DEV-708", "Suchi Dev 708"}, {"APS-C-DV-Tamvonka", "APS C-DV"}, {"APS-DV-Indu", "APS-DV Indu"},
+      {"APS-DV-Priyanka", "APS-DV Indu"}, {"Kruti Dev 110", "Kruti Dev 110"}, {"Kruti Dev 010", "Kruti Dev 010"},
+      {"DEV005", "Kalakar (DEV005)"}, {"Chanakya", "Chanakya"}, {"Bhaskar", "Chanakya"}, {"Jagran", "Jagran"},
+      {"Amar-Ujala", "Amar Ujala (AU)"}, {"AU", "Amar Ujala (AU)"}, {"Maha", "Maharashtra Times (Maha)"},
+      {"MG Shree", "MG Shree"}, {"UNI-Light", "UNI Light"}, {"Webdunia", "Webdunia"}, {"Naidunia", "Naidunia"},
+      {"Sahara", "Sahara"}, {"LokWeb", "Lokmat (LokWeb)"}, {"ManjushaMedium", "Kesari (Manjusha)"},
+      {"ManjushaBold", "Kesari (Manjusha)"}, {"tbdsunil", "Tarun Bharat (tbdsunil)"}, {"Krishna", "Dunia (Krishna)"},
+      {"ITRMNatraj", "ITR Natraj"}, {"Dev Natraj", "Winkey Mono (Dev Natraj)"},
+      {"Dev-Eng Natraj", "Winkey Bank (Dev-Eng Natraj)"}, {"Dev-Eng Mogara", "Winkey (Dev-Eng Mogara)"},
+      {"DevOE Natraj ITR", "Swadesh Premier DevOE (Natraj ITR)"}, {"Shivaji01", "Shivaji"}, {"Shusha", "Shivaji"},
+      {"MARmith0", "Mithi"}, {"Xdvng", "Xdvng"}, {"Kautilya", "Kautilya"}, {"DV-001", "Sulipi (DV-001)"},
+      {"DV_Divya", "Akshar (DV_Divya)"}, {"Rachana2", "Tamvo (Rachana)"}, {"Udgam", "Udgam"},
+      {"MillenniumPooja", "Millennium (Pooja)"}, {"MillenniumVarun", "Millennium (Pooja)"}, {"MILAN", "Milan"},
+      {"JMJ_TelePrinterHindi", "JMJ Teleprinter Hindi"}, {"AmritaRajiv", "Mac Amruta (AmritaRajiv)"},
+      {"Omkar - Hindi", "Prakashak (Omkar - Hindi)"}, {"DVONIL-LIGHT", "Dvonil"},
+      {"Marathi Sharada", "Marathi Sharada"}, {"Mangal", "Unicode"}, {"Nirmala UI", "Unicode"},
+      {"Noto Sans Devanagari", "Unicode"}, {"Jana Marathi", "Unicode"}};
+  // Faces added to the table later may stand between these; these keep their order.
+  auto next = listed.begin();
+  for (const auto& face : authored) {
+    auto found = std::find(next, listed.end(), face);
+    ASSERT_NE(found, listed.end()) << face.first << " (" << face.second << ") is not listed after "
+                                   << (next == listed.begin() ? "the start" : std::prev(next)->first);
+    next = std::next(found);
+  }
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front().first, "DV-TTSurekh");
 }
 
 // The wizard's search dialog: the control on a modal form, the user's search and choice scripted.

@@ -21,43 +21,6 @@ MAPS = os.path.join(ROOT, "data", "glyphmaps")
 FAMILYGEN = os.path.join(ROOT, "tools", "families", "familygen.py")
 FONTDBGEN = os.path.join(ROOT, "tools", "fontdbgen", "fontdbgen.py")
 
-# A made-up family: the dvb layout under another name, run by the dvb engines (as dvb30 is), with a code and a face.
-MADE_UP = '''
-[[family]]
-key = "zzdemo"
-ids = [199]
-class = "ZzdemoConverter"
-parent = "DvbConverter"
-hub = "suchi"
-engines = ["DvbToSuchi", "SuchiToDvb"]
-code = 1990104
-checked = false
-layout = "a made-up family of the tests; unverified"
-publication_faces = [[1990104, "ZZ Demo"]]
-contract = {"kind" = "suchi reverse", "files" = ["zzdev01.prv", "zzdev03.prv"]}
-[[family.pair]]
-from = "zzdemo"
-to = "suchi"
-file1 = "zzdev01.prv"
-style = "suchi"
-first_row = 123
-title1 = "Error@10"
-[[family.pair]]
-from = "suchi"
-to = "zzdemo"
-file1 = "zzdev03.prv"
-style = "suchi"
-first_row = 123
-title1 = "Error@11"
-[[family.font_code]]
-code = 1990104
-name = "ZZ Demo"
-lists = "IP NW 01"
-output_list = "01"
-default_face = "ZZ Demo"
-faces = [["ZZ Demo", "Demo", "ISM"]]
-'''
-
 
 def run(*args):
     return subprocess.run([sys.executable, *args], capture_output=True, text=True)
@@ -66,6 +29,10 @@ def run(*args):
 def read(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
+
+
+# A made-up family: the dvb layout under another name, run by the dvb engines (as dvb30 is), with a code and a face.
+MADE_UP = "\n" + read(os.path.join(HERE, "made_up_family.toml"))
 
 
 class Readme(unittest.TestCase):
@@ -151,6 +118,115 @@ class MadeUpFamily(unittest.TestCase):
                          [("ZZ Demo",)])
 
 
+class RulePieces(unittest.TestCase):
+    """A rule set given as named pieces: the compiler reads their union, the engine's header has the union and
+    each piece (a piece of one byte as that byte, of more as a byte set)."""
+
+    def header(self, table):
+        with tempfile.TemporaryDirectory() as d:
+            result = run(FAMILYGEN, "--table", table, "engine", d)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            return read(os.path.join(d, "family_bytes.h"))
+
+    def namespace(self, header, key):
+        start = header.index(f"namespace {key} {{")
+        return header[start:header.index(f"}}  // namespace {key}", start)]
+
+    def test_the_compiler_reads_the_union_and_the_engine_each_piece(self):
+        fams = {f["key"]: f["contract"] for f in familytable.families(TABLE)}
+        cases = [
+            # (family, the compiler's rule set, the pieces)
+            ("indica", {164, 184}, {"spacer": {164}, "nukta_after": {184}}),
+            ("jagran", {85, 184}, {"spacer": {85}, "nukta_after": {184}}),
+            ("sulipi", {36, 164, 172}, {"nukta_after": {36}, "spacer": {164}, "second_spacer": {172}}),
+            ("dunia", {43}, {"nukta_after": {43}}),
+        ]
+        header = self.header(TABLE)
+        for key, union, pieces in cases:
+            with self.subTest(key):
+                self.assertEqual(fams[key]["rules"], union)
+                self.assertEqual(fams[key]["rule_pieces"], pieces)
+                block = self.namespace(header, key)
+                self.assertIn(f"inline constexpr ByteSet kRules = ByteSet{{{', '.join(map(str, sorted(union)))}}};",
+                              block)
+                for name, members in pieces.items():
+                    self.assertIn(f"inline constexpr uint8_t k{familytable.camel(name)} = {min(members)};", block)
+        # a set given whole has no pieces
+        self.assertNotIn("rule_pieces", fams["isfoc"])
+
+    def test_a_piece_of_several_bytes_is_a_byte_set(self):
+        with tempfile.TemporaryDirectory() as d:
+            table = os.path.join(d, "families.toml")
+            text = read(TABLE).replace('{"nukta_after" = "36", "spacer" = "164", "second_spacer" = "172"}',
+                                       '{"nukta_after" = "36", "spacers" = "164 172 200-205"}', 1)
+            with open(table, "w", encoding="utf-8") as f:
+                f.write(text)
+            block = self.namespace(self.header(table), "sulipi")
+            contract = {f["key"]: f["contract"] for f in familytable.families(table)}["sulipi"]
+        self.assertEqual(contract["rules"], frozenset({36, 164, 172, *range(200, 206)}))
+        self.assertIn("inline constexpr ByteSet kSpacers = ByteSet{164, 172} | ByteSet::Range(200, 205);", block)
+        self.assertIn("inline constexpr uint8_t kNuktaAfter = 36;", block)
+
+
+class FaceOrder(unittest.TestCase):
+    """The families' faces in the font database come in the table's face order."""
+
+    @staticmethod
+    def table(order, families):
+        """A family table of `families` ({key: [(code name, [faces])]}), in that order, with face_order `order`."""
+        lines = [f"face_order = [{', '.join(repr(k).replace(chr(39), chr(34)) for k in order)}]"]
+        for n, (key, codes) in enumerate(families.items()):
+            lines += ["[[family]]", f'key = "{key}"', f"ids = [{900 + n}]", 'class = "C"', 'hub = "sl30"',
+                      'engines = ["A", "B"]', 'layout = ""', "checked = false", 'contract = {"kind" = "x"}']
+            for name, faces in codes:
+                lines += ["[[family.font_code]]", f'name = "{name}"',
+                          "faces = [" + ", ".join(f'["{f}", "", ""]' for f in faces) + "]"]
+        with tempfile.NamedTemporaryFile("w", suffix=".toml", delete=False, encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        try:
+            return familytable.load(f.name)
+        finally:
+            os.unlink(f.name)
+
+    def test_the_faces_come_in_the_authored_order(self):
+        families = {"a": [("A1", ["a1", "shared"]), ("A2", ["a2"])], "b": [("B", ["b"])],
+                    "c": [("C", ["c", "Shared", "c2"])]}
+        cases = [
+            # (face order, the faces with their codes as listed)
+            ([], [("a1", "A1"), ("shared", "A1"), ("Shared", "C"), ("a2", "A2"), ("b", "B"), ("c", "C"),
+                  ("c2", "C")]),
+            (["c", "a"], [("c", "C"), ("Shared", "C"), ("shared", "A1"), ("c2", "C"), ("a1", "A1"), ("a2", "A2"),
+                          ("b", "B")]),
+            (["b"], [("b", "B"), ("a1", "A1"), ("shared", "A1"), ("Shared", "C"), ("a2", "A2"), ("c", "C"),
+                     ("c2", "C")]),
+        ]
+        for order, listed in cases:
+            with self.subTest(order=order):
+                rows = familytable.faces_in_order(self.table(order, families))
+                self.assertEqual([(face, code) for face, _, _, code in rows], listed)
+
+    def test_the_font_database_lists_them_so(self):
+        with tempfile.TemporaryDirectory() as d:
+            table = os.path.join(d, "families.toml")
+            with open(table, "w", encoding="utf-8") as f:
+                f.write(read(TABLE).replace("face_order = [", 'face_order = ["indica", ', 1)
+                        .replace(', "indica", "jagran"', ', "jagran"', 1) + MADE_UP)
+            main, user = os.path.join(d, "Main.dll"), os.path.join(d, "User.dll")
+            result = run(FONTDBGEN, "--source", os.path.join(ROOT, "data", "fontdb"), "--main", main, "--user",
+                         user, "--families", table)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            db = sqlite3.connect(main)
+            self.addCleanup(db.close)
+            faces = [name for (name,) in db.execute("SELECT Font_Name FROM FontList ORDER BY rowid")]
+        self.assertEqual(faces[:4], ["Chanakya", "Bhaskar", "DV-TTSurekh", "DV-TTYogesh"])
+        shree = [i for i, face in enumerate(faces) if face.startswith("SHREE-DEV-07")]
+        self.assertEqual([faces[i] for i in shree], ["SHREE-DEV-0708"] * 2 + ["SHREE-DEV-0714"] * 2)
+        self.assertEqual(shree, list(range(shree[0], shree[0] + 4)))
+        # a family that the order does not name comes after those it names, before the other faces
+        self.assertEqual(faces[faces.index("ZZ Demo") - 1: faces.index("ZZ Demo") + 2],
+                         ["Marathi Sharada", "ZZ Demo", "Mangal"])
+
+
 class Faults(unittest.TestCase):
     """An entry that would make two families meet, or that no part of the build could read, stops the build with a
     message that names it."""
@@ -177,6 +253,20 @@ class Faults(unittest.TestCase):
              "the pair dvbw -> suchi is given twice"),
             ("an unknown row style", 'style = "suchi"', 'style = "such"', "pair style 'such'"),
             ("no engines", 'engines = ["DvbToSuchi", "SuchiToDvb"]\n', "", "no engines"),
+            ("a rule piece without a byte", '"rules" = {"spacer" = "164", "nukta_after" = "184"}',
+             '"rules" = {"spacer" = "", "nukta_after" = "184"}', "spacer: a piece holds at least one byte"),
+            ("a rule piece outside 0-255", '"rules" = {"spacer" = "164", "nukta_after" = "184"}',
+             '"rules" = {"spacer" = "164", "nukta_after" = "284"}', "outside 0-255"),
+            ("a rule piece named as another byte set", '"rules" = {"spacer" = "164", "nukta_after" = "184"}',
+             '"rules" = {"spacer" = "164", "full_after" = "184"}', "'full_after'"),
+            ("a rule piece named in capitals", '"rules" = {"spacer" = "164", "nukta_after" = "184"}',
+             '"rules" = {"Spacer" = "164", "nukta_after" = "184"}', "'Spacer'"),
+            ("an empty table of rule pieces", '"rules" = {"spacer" = "226"}', '"rules" = {}', "names at least one"),
+            ("a byte set that is no text", '"full_rows" = "159"', '"full_rows" = 159', "a text of bytes"),
+            ("an unknown family in the face order", 'face_order = ["isfoc", ', 'face_order = ["isfocc", ',
+             "no family is called 'isfocc'"),
+            ("a family twice in the face order", 'face_order = ["isfoc", ', 'face_order = ["isfoc", "isfoc", ',
+             "'isfoc' is given twice"),
         ]
         for what, replace, by, message in cases:
             with self.subTest(what):

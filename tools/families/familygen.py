@@ -79,14 +79,23 @@ def engine_files(table: dict) -> dict[str, str]:
     header = [f"// {STAMP}",
               "// The byte sets of each family's row contract, which the table compiler writes the family's tables by:",
               "// the engine rules that test the same bytes read them from here.",
-              "#pragma once", "", '#include "byte_set.h"', "", "namespace glyphrecoder::family_bytes {", ""]
+              "#pragma once", "", "#include <cstdint>", "", '#include "byte_set.h"', "",
+              "namespace glyphrecoder::family_bytes {", ""]
     for fam in fams:
         sets = [(name, fam["contract"][name]) for name in familytable.BYTE_SETS if fam["contract"].get(name)]
         if not sets:
             continue
+        pieces = fam["contract"].get("rule_pieces", {})
         header.append(f"namespace {fam['key']} {{")
         for name, members in sets:
             header.append(f"inline constexpr ByteSet k{familytable.camel(name)} = {byte_set(members)};")
+        if pieces:
+            header.append("// the pieces of kRules, each what one rule reads or writes (a single byte as the byte)")
+        for name, members in pieces.items():
+            if len(members) == 1:
+                header.append(f"inline constexpr uint8_t k{familytable.camel(name)} = {min(members)};")
+            else:
+                header.append(f"inline constexpr ByteSet k{familytable.camel(name)} = {byte_set(members)};")
         header.append(f"}}  // namespace {fam['key']}")
         header.append("")
     header.append("}  // namespace glyphrecoder::family_bytes")

@@ -87,16 +87,16 @@ def file_type(path, number, lists):
 
 
 def family_rows(table):
-    """The fontcode.tsv and fontlist.tsv rows of the families (numbered 0: they have no line of those files), by
-    code."""
+    """The fontcode.tsv and fontlist.tsv rows of the families (numbered 0: they have no line of those files): the
+    codes by code, the faces in the family table's face order."""
     try:
-        families = familytable.families(table)
+        loaded = familytable.load(table)
     except familytable.FamilyError as e:
         raise SourceError(str(e))
-    codes, faces = [], []
-    for code in sorted((fc for fam in families for fc in fam.get("font_code", [])), key=lambda fc: fc["code"]):
+    codes = []
+    for code in sorted((fc for fam in loaded["family"] for fc in fam.get("font_code", [])), key=lambda fc: fc["code"]):
         codes.append((0, [str(code["code"]), code["name"], code["lists"], code["output_list"], code["default_face"]]))
-        faces += [(0, [name, nick, product, code["name"]]) for name, nick, product in code.get("faces", [])]
+    faces = [(0, list(row)) for row in familytable.faces_in_order(loaded)]
     return codes, faces
 
 

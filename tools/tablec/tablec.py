@@ -684,9 +684,10 @@ def main(argv: list[str]) -> int:
     ap.add_argument("--maps", required=True, help="folder of the glyph maps (*.tsv)")
     ap.add_argument("--out", help="folder to write the .prv files into")
     ap.add_argument("--list", action="store_true", help="print the names of the files it writes")
+    ap.add_argument("--table", default=familytable.DEFAULT, help="the family table (default: data/families)")
     args = ap.parse_args(argv)
     try:
-        files = build(args.maps)
+        files = build(args.maps, args.table)
         if args.list:
             print(";".join(name for name, *_ in files))
             return 0

@@ -3,6 +3,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 
@@ -16,7 +17,7 @@ void DuniaToSl30(FontConverter& fc) {
       Append(fc, {b});
       return 1;
     }
-    if (r <= 255 && fc.InputAt(i + 1) == 43) {
+    if (r <= 255 && fc.InputAt(i + 1) == family_bytes::dunia::kNuktaAfter) {
       Append(fc, {182});
       AppendIndex(fc, r);
       return 2;

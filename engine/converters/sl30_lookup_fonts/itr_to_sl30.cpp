@@ -1,8 +1,9 @@
-// ItrToSl30: the ITRMNatraj font into sl30. A few glyph pairs with the joiner 231 are conjuncts; the rest is a
-// row search in split form.
+// ItrToSl30: the ITRMNatraj font into sl30. The spacer that its writer sets for a trail mark carries no text; a
+// few glyph pairs with the joiner 231 are conjuncts; the rest is a row search in split form.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using namespace sl30rules;
 
 constexpr SequenceRule kPairs[] = {
-    {{{255}}, {}},
+    {{{family_bytes::itr::kSpacer}}, {}},
     {{{162}, {122}, {192}}, {92, 171, 123}, kISfS},
     {{{145}, {231}}, {222}, kISfS},
     {{{207}, {231}}, {242}, kISfS},

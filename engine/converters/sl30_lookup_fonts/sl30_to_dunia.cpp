@@ -4,6 +4,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -42,7 +43,7 @@ void Sl30ToDunia(FontConverter& fc) {
     }
     ForwardLookupChecked(fc, kSSul, b);
     if (trail) {
-      AppendChecked(fc, kSISf, {43});
+      AppendChecked(fc, kSISf, {family_bytes::dunia::kNuktaAfter});
       trail = false;
     }
     return 1;
@@ -59,7 +60,7 @@ void Sl30ToItr(FontConverter& fc) {
   static constexpr ByteSet kBefore1 = {72, 92, 186}, kBefore2 = {72, 92};
   WalkHubText(fc, kSSul, [&](size_t i, uint8_t b) -> size_t {
     if (b == 36 || b == 62) {
-      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {255});
+      if (Spaced(fc, i, kBefore1, kBefore2)) Append(fc, {family_bytes::itr::kSpacer});
       return 1;
     }
     return ApplySequenceOrLookUp(fc, i, kItrPairs, kSSul);

@@ -7,6 +7,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -39,8 +40,9 @@ constexpr SequenceRule kWebduniaPairs[] = {
 // vocalic R): the spacing glyph comes after those.
 constexpr ByteSet kSpacedBy85 = {97, 104};
 constexpr ByteSet kSignsUnder = {119, 120, 121, 122, 165, 254, 255};
-constexpr uint8_t kNukta = 184, kSpacer85 = 85;
-constexpr ByteSet kSpacers = {85, 164};
+constexpr uint8_t kNukta = family_bytes::indica::kNuktaAfter, kSpacer85 = family_bytes::jagran::kSpacer;
+static_assert(family_bytes::jagran::kNuktaAfter == kNukta, "the two faces of the layout share their nukta glyph");
+constexpr ByteSet kSpacers = {kSpacer85, family_bytes::indica::kSpacer};
 
 // The nukta right after the letter that the step from `start` wrote, before the spacing glyphs that close it (Jagran's
 // क is 183 and three 85).
@@ -88,7 +90,8 @@ void Sl30ToNewspaper(FontConverter& fc, TrailSpacer trailSpacer) {
 
 void Sl30ToIndica(FontConverter& fc) {
   Sl30ToNewspaper(fc, [&fc](size_t i) {
-    if (kIndicaSpaced1.contains(Before(fc, i, 1)) || kIndicaSpaced2.contains(Before(fc, i, 2))) Append(fc, {164});
+    if (kIndicaSpaced1.contains(Before(fc, i, 1)) || kIndicaSpaced2.contains(Before(fc, i, 2)))
+      Append(fc, {family_bytes::indica::kSpacer});
   });
 }
 
@@ -103,7 +106,7 @@ void Sl30ToWebdunia(FontConverter& fc) {
   bool trail = false;
   WalkHubText(fc, kSSul, [&](size_t i, uint8_t b) -> size_t {
     if (b == 36) {
-      Append(fc, {85});
+      Append(fc, {family_bytes::webdunia::kSpacer});
       return 1;
     }
     if (b == 62) return 1;

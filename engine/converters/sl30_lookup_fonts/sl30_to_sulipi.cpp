@@ -5,6 +5,7 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 namespace {
@@ -18,8 +19,8 @@ constexpr ByteSet kQSet = ByteSet::Range(72, 108) | ByteSet::Range(131, 143) | B
                           ByteSet::Range(242, 248) | ByteSet{252, 253};
 
 constexpr SequenceRule kSulipiPairs[] = {
-    {{{72}, {171}}, {88, 164}, kSSul},
-    {{{92}, {171}}, {89, 164}, kSSul},
+    {{{72}, {171}}, {88, family_bytes::sulipi::kSpacer}, kSSul},
+    {{{92}, {171}}, {89, family_bytes::sulipi::kSpacer}, kSSul},
 };
 
 constexpr ByteSet kKautilyaSpacedA = {68, 70, 71, 72, 92, 186, 233, 234};
@@ -49,7 +50,7 @@ void Sl30ToSulipi(FontConverter& fc) {
     if (size_t n = ApplySequence(fc, i, kSulipiPairs)) return n;
     ForwardLookupChecked(fc, kSSul, b);
     if (trail) {
-      AppendChecked(fc, kSISf, {36});
+      AppendChecked(fc, kSISf, {family_bytes::sulipi::kNuktaAfter});
       trail = false;
     }
     return 1;
@@ -71,8 +72,8 @@ void Sl30ToKautilya(FontConverter& fc) {
       return 1;
     }
     if (b == 36 || b == 62) {
-      if (EitherBefore(fc, i, kKautilyaSpacedA)) Append(fc, {226});
-      if (EitherBefore(fc, i, kKautilyaSpacedB)) Append(fc, {226});
+      if (EitherBefore(fc, i, kKautilyaSpacedA)) Append(fc, {family_bytes::kautilya::kSpacer});
+      if (EitherBefore(fc, i, kKautilyaSpacedB)) Append(fc, {family_bytes::kautilya::kSpacer});
       return 1;
     }
     ForwardLookupChecked(fc, kSISf, b);

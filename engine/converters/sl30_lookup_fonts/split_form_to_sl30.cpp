@@ -4,16 +4,18 @@
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "family_bytes.h"
 
 namespace glyphrecoder {
 
 using namespace sl30rules;
 
 void SulipiToSl30(FontConverter& fc) {
+  using namespace family_bytes::sulipi;
   WalkInput(fc, {32, kSulS}, [&](size_t i, uint8_t b) -> size_t {
-    if (b == 172 || b == 164) return 1;
-    if (fc.InputAt(i + 1) == 36) AppendChecked(fc, kAkrSuc, {182});
-    if (b == 36) return 1;
+    if (b == kSecondSpacer || b == kSpacer) return 1;
+    if (fc.InputAt(i + 1) == kNuktaAfter) AppendChecked(fc, kAkrSuc, {182});
+    if (b == kNuktaAfter) return 1;
     fc.CheckOverflow(kSulS);
     const int r = FindRow(fc, b);
     if (r < 0) {

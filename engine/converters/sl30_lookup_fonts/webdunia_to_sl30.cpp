@@ -13,7 +13,7 @@ using namespace sl30rules;
 void WebduniaToSl30(FontConverter& fc) {
   static constexpr ByteSet kStemHalfs = family_bytes::webdunia::kFullAfter;
   WalkInput(fc, {32, kSulS}, [&](size_t i, uint8_t b) -> size_t {
-    if (b == 85) return 1;
+    if (b == family_bytes::webdunia::kSpacer) return 1;
     const int r = FindRow(fc, b);
     if (r < 0) {
       AppendChecked(fc, kSulS, {b});
