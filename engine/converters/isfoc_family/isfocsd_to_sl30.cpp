@@ -6,6 +6,7 @@
 // no letter of the text is lost.
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "typed_nukta.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
 
@@ -53,6 +54,7 @@ void IsfocsdToSl30(FontConverter& fc) {
     }
     return consumed;
   });
+  MoveTypedNuktaBeforeLetter(fc);  // the nukta 184 is typed after its letter
   ComposeSl30Conjuncts(fc);
 }
 

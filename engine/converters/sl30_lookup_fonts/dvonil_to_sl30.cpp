@@ -1,8 +1,10 @@
 // DvonilToSl30: the DVONIL-LIGHT font into sl30, a forward lookup; the eyelash RA "o" before 216 is the hub's
-// eyelash RA and YA. Every check is "Error@S3_2_S4".
+// eyelash RA and YA; the nukta 201 typed after its letter (or after the letter's vowel sign) goes before it. Every
+// check is "Error@S3_2_S4".
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 
@@ -18,6 +20,7 @@ void DvonilToSl30(FontConverter& fc) {
     fc.ForwardLookup(b);
     return 1;
   });
+  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -6,6 +6,7 @@
 #include "engine_registry.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 namespace {
@@ -23,6 +24,7 @@ struct HeldSignFont {
   Opening openings[3];
   ByteSet targets;
   uint8_t pairByte;
+  bool typedNukta;  // the nukta typed after its letter (or its vowel sign) goes before it
 };
 
 constexpr HeldSignFont kMithi = {
@@ -30,6 +32,7 @@ constexpr HeldSignFont kMithi = {
     {{{120, 164}, 111, 169}, {{162, 165}, 111, 170}, {{163}, 112, 168}},
     family_bytes::mithi::kTargets,
     116,
+    false,
 };
 
 constexpr HeldSignFont kLok = {
@@ -37,6 +40,7 @@ constexpr HeldSignFont kLok = {
     {{{204, 208}, 111, 169}, {{207}, 111, 167}, {{205, 209}, 111, 170}},
     family_bytes::lok::kTargets,
     201,
+    true,
 };
 
 void HeldSignToSl30(FontConverter& fc, const HeldSignFont& font) {
@@ -74,6 +78,7 @@ void HeldSignToSl30(FontConverter& fc, const HeldSignFont& font) {
     return consumed;
   });
   fc.CheckOverflow(kISfS);
+  if (font.typedNukta) MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -1,9 +1,11 @@
 // NaiduniaToSl30, TamvoToSl30 and SaharaToSl30: forward lookups with the nukta typed after its letter and the i with
 // anusvara typed as the pre-base i (212, 213), the letter and the anusvara 207: the anusvara then turns the i into
-// the hub's i with anusvara (113) in its place.
+// the hub's i with anusvara (113) in its place. Sahara's nukta 201, which its writer types after the letter, goes
+// before the letter as well.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 namespace {
@@ -13,11 +15,12 @@ using namespace sl30rules;
 struct RewriteFont {
   ByteSet dropped;
   ByteSet signs;
+  bool typedNukta = false;  // the writer types its nukta glyph after the letter too (sahara's 201)
 };
 
 constexpr RewriteFont kNaidunia = {{36, 62, 181, 182}, {200, 201, 245}};
 constexpr RewriteFont kTamvo = {{60, 61, 181, 182}, {200, 201, 245}};
-constexpr RewriteFont kSahara = {{}, {92}};
+constexpr RewriteFont kSahara = {{}, {92}, true};
 
 constexpr ByteSet kArmSet = ByteSet::Range(64, 111) | ByteSet::Range(162, 176) | ByteSet{184} |
                             ByteSet::Range(187, 196) | ByteSet{198};
@@ -44,6 +47,7 @@ void RewriteSlotToSl30(FontConverter& fc, const RewriteFont& font) {
     ForwardLookupChecked(fc, kS3S4, b);
     return 1;
   });
+  if (font.typedNukta) MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

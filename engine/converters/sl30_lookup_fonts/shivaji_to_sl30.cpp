@@ -1,8 +1,10 @@
 // ShivajiToSl30: the Shivaji01 font into sl30. A glyph of the target set, or a lead glyph followed by the AA stem
-// "a", reads its hub text from the second file; other glyphs are their row's hub byte.
+// "a", reads its hub text from the second file; other glyphs are their row's hub byte. The nukta "," typed after its
+// letter (or after the letter's vowel sign) goes before it.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "typed_nukta.h"
 #include "family_bytes.h"
 
 namespace glyphrecoder {
@@ -36,6 +38,7 @@ void ShivajiToSl30(FontConverter& fc) {
     return 1;
   });
   fc.CheckOverflow(kS4S3);
+  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -1,10 +1,12 @@
 // WebduniaToSl30: the Webdunia font into sl30. "U" is a spacing glyph without text. The half forms 139, 180 and 210
 // are full letters before the stem "t" and read with the halant otherwise; ह followed by the vocalic R sign is the
-// hub's हृ. Every check is "Error@Sul_2_S".
+// hub's हृ. The nukta "+" typed after its letter (or after the letter's vowel sign) goes before it. Every check is
+// "Error@Sul_2_S".
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 
@@ -41,6 +43,7 @@ void WebduniaToSl30(FontConverter& fc) {
     return 1;
   });
   fc.CheckOverflow(kSulS);
+  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

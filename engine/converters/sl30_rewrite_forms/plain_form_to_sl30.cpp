@@ -1,17 +1,20 @@
 // MgshreeToSl30, Shree1SilverCommToSl30, MarathiSharadaToSl30 and WinkeymonoToSl30: every glyph through its
-// table row (the tables differ, the procedure is one).
+// table row (the tables differ, the procedure is one); the nukta that mgshree, Shree1SilverComm and winkeymono
+// type after its letter goes before it.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "pass_output.h"
 #include "sl30_rewrite_forms.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30_group;
 
-// One walk over the text, on a local view of it; the appends go to a PassOutput block.
-void PlainFormToSl30(FontConverter& fc) {
+// One walk over the text, on a local view of it; the appends go to a PassOutput block. `typedNukta`: the font's
+// typists put the nukta after its letter (or after the letter's vowel sign), where its writer sets it too.
+void PlainFormToSl30(FontConverter& fc, bool typedNukta) {
   const std::string_view text = fc.InputText;
   fc.OutputBuffer.clear();
   PassOutput out(fc.OutputBuffer);
@@ -25,15 +28,16 @@ void PlainFormToSl30(FontConverter& fc) {
     }
   }
   out.Sync();
+  if (typedNukta) MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 
 }  // namespace
 
-void MgshreeToSl30(FontConverter& fc) { PlainFormToSl30(fc); }
-void Shree1SilverCommToSl30(FontConverter& fc) { PlainFormToSl30(fc); }
-void MarathiSharadaToSl30(FontConverter& fc) { PlainFormToSl30(fc); }
-void WinkeymonoToSl30(FontConverter& fc) { PlainFormToSl30(fc); }
+void MgshreeToSl30(FontConverter& fc) { PlainFormToSl30(fc, true); }
+void Shree1SilverCommToSl30(FontConverter& fc) { PlainFormToSl30(fc, true); }
+void MarathiSharadaToSl30(FontConverter& fc) { PlainFormToSl30(fc, false); }
+void WinkeymonoToSl30(FontConverter& fc) { PlainFormToSl30(fc, true); }
 
 GLYPHRECODER_ENGINE(MgshreeToSl30);
 GLYPHRECODER_ENGINE(Shree1SilverCommToSl30);

@@ -1,8 +1,9 @@
 // ShashwatiToSl30 and ShreepiretedToSl30: every glyph through its table row, except that "{" takes the "a" after
-// it into its own row.
+// it into its own row. The nukta typed after its letter (or after the letter's vowel sign) goes before it.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rewrite_forms.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 namespace {
@@ -14,6 +15,7 @@ void ShashwatiFormToSl30(FontConverter& fc) {
     ForwardLookupChecked(fc, kS3S4, b);
     return b == 123 && fc.InputAt(i + 1) == 97 ? 2 : 1;
   });
+  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 
