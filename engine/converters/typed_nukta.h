@@ -6,10 +6,10 @@
 
 namespace glyphrecoder {
 
-// Moves every nukta (sl30 181, 182) of the sl30 text in OutputBuffer that stands right after a letter, or after a
-// letter and one vowel sign (the trail marks 36 and 62 between them aside), in front of that letter. English runs
-// (((...))) are left as they stand. A reader that writes its glyphs in the font's order runs it before the
-// composing pass.
-void MoveTypedNuktaBeforeLetter(FontConverter& fc);
+// Called by a reader at the font's nukta glyph, before it writes anything for it: when the sl30 text in
+// OutputBuffer ends with a letter, or with a letter and one vowel sign (the trail marks 36 and 62 after them
+// aside), and that letter has no nukta before it yet, writes the nukta (182) in front of the letter and returns
+// true (the glyph is taken). Otherwise returns false, and the reader reads the glyph as it stands.
+bool PlaceTypedNukta(FontConverter& fc);
 
 }  // namespace glyphrecoder

@@ -28,6 +28,7 @@ constexpr ByteSet kConsonants = ByteSet::Range(33, 68) | ByteSet::Range(70, 74) 
 void IsfocsdToSl30(FontConverter& fc) {
   uint8_t suffix = 0;  // 0: none pending
   WalkInput(fc, {32, kS3S4}, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 184 && PlaceTypedNukta(fc)) return 1;  // the nukta typed after its letter
     if (b == 207 || b == 211 || b == 208 || b == 212) {
       AppendChecked(fc, kISfS, {111});
       suffix = (b == 207 || b == 211) ? 169 : 170;
@@ -54,7 +55,6 @@ void IsfocsdToSl30(FontConverter& fc) {
     }
     return consumed;
   });
-  MoveTypedNuktaBeforeLetter(fc);  // the nukta 184 is typed after its letter
   ComposeSl30Conjuncts(fc);
 }
 

@@ -12,6 +12,7 @@ using namespace sl30rules;
 
 void DvonilToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kS3S4}, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 201 && PlaceTypedNukta(fc)) return 1;
     fc.CheckOverflow(kS3S4);
     if (b == 111 && fc.InputAt(i + 1) == 216) {
       Append(fc, {232, 96});
@@ -20,7 +21,6 @@ void DvonilToSl30(FontConverter& fc) {
     fc.ForwardLookup(b);
     return 1;
   });
-  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -24,7 +24,7 @@ struct HeldSignFont {
   Opening openings[3];
   ByteSet targets;
   uint8_t pairByte;
-  bool typedNukta;  // the nukta typed after its letter (or its vowel sign) goes before it
+  uint8_t typedNukta;  // the nukta typed after its letter (or its vowel sign), which goes before it; 0: none
 };
 
 constexpr HeldSignFont kMithi = {
@@ -32,7 +32,7 @@ constexpr HeldSignFont kMithi = {
     {{{120, 164}, 111, 169}, {{162, 165}, 111, 170}, {{163}, 112, 168}},
     family_bytes::mithi::kTargets,
     116,
-    false,
+    0,
 };
 
 constexpr HeldSignFont kLok = {
@@ -40,13 +40,14 @@ constexpr HeldSignFont kLok = {
     {{{204, 208}, 111, 169}, {{207}, 111, 167}, {{205, 209}, 111, 170}},
     family_bytes::lok::kTargets,
     201,
-    true,
+    195,
 };
 
 void HeldSignToSl30(FontConverter& fc, const HeldSignFont& font) {
   uint8_t held = 0;  // 0: none pending
   WalkInput(fc, {32, kISfS}, [&](size_t i, uint8_t b) -> size_t {
     if (font.dropped.contains(b)) return 1;
+    if (font.typedNukta != 0 && b == font.typedNukta && PlaceTypedNukta(fc)) return 1;
     for (const Opening& o : font.openings) {
       if (o.glyphs.contains(b)) {
         AppendChecked(fc, kISfS, {o.output});
@@ -78,7 +79,6 @@ void HeldSignToSl30(FontConverter& fc, const HeldSignFont& font) {
     return consumed;
   });
   fc.CheckOverflow(kISfS);
-  if (font.typedNukta) MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -15,12 +15,12 @@ using namespace sl30rules;
 struct RewriteFont {
   ByteSet dropped;
   ByteSet signs;
-  bool typedNukta = false;  // the writer types its nukta glyph after the letter too (sahara's 201)
+  uint8_t typedNukta = 0;  // the nukta glyph its writer types after the letter (sahara's 201); 0: none
 };
 
 constexpr RewriteFont kNaidunia = {{36, 62, 181, 182}, {200, 201, 245}};
 constexpr RewriteFont kTamvo = {{60, 61, 181, 182}, {200, 201, 245}};
-constexpr RewriteFont kSahara = {{}, {92}, true};
+constexpr RewriteFont kSahara = {{}, {92}, 201};
 
 constexpr ByteSet kArmSet = ByteSet::Range(64, 111) | ByteSet::Range(162, 176) | ByteSet{184} |
                             ByteSet::Range(187, 196) | ByteSet{198};
@@ -30,6 +30,7 @@ void RewriteSlotToSl30(FontConverter& fc, const RewriteFont& font) {
   bool armed = false;
   WalkInput(fc, {32, kS3S4}, [&](size_t i, uint8_t b) -> size_t {
     if (font.dropped.contains(b)) return 1;
+    if (font.typedNukta != 0 && b == font.typedNukta && PlaceTypedNukta(fc)) return 1;
     if (font.signs.contains(fc.InputAt(i + 1))) AppendChecked(fc, kAkrSuc, {182});
     if (font.signs.contains(b)) return 1;
     if (slot >= 0 && armed) {
@@ -47,7 +48,6 @@ void RewriteSlotToSl30(FontConverter& fc, const RewriteFont& font) {
     ForwardLookupChecked(fc, kS3S4, b);
     return 1;
   });
-  if (font.typedNukta) MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

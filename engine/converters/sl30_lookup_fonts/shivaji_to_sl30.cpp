@@ -18,6 +18,7 @@ constexpr ByteSet kTargets = family_bytes::shivaji::kTargets;
 
 void ShivajiToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kS4S3}, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 44 && PlaceTypedNukta(fc)) return 1;
     const int r = FindRow(fc, b);
     if (r < 0) {
       AppendChecked(fc, kSISf, {b});
@@ -38,7 +39,6 @@ void ShivajiToSl30(FontConverter& fc) {
     return 1;
   });
   fc.CheckOverflow(kS4S3);
-  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -31,13 +31,13 @@ void SulipiToSl30(FontConverter& fc) {
 
 void KautilyaToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kSulS}, [&](size_t, uint8_t b) -> size_t {
+    if (b == 43 && PlaceTypedNukta(fc)) return 1;  // the nukta "+" typed after its letter
     fc.CheckOverflow(kISfS);
     const int r = FindRow(fc, b);
     if (r >= 0) AppendSplit(fc, r);
     return 1;
   });
   fc.CheckOverflow(kS4S3);
-  MoveTypedNuktaBeforeLetter(fc);  // the nukta "+" typed after its letter
   ComposeSl30Conjuncts(fc);
 }
 

@@ -16,6 +16,7 @@ void WebduniaToSl30(FontConverter& fc) {
   static constexpr ByteSet kStemHalfs = family_bytes::webdunia::kFullAfter;
   WalkInput(fc, {32, kSulS}, [&](size_t i, uint8_t b) -> size_t {
     if (b == 85) return 1;
+    if (b == 43 && PlaceTypedNukta(fc)) return 1;
     const int r = FindRow(fc, b);
     if (r < 0) {
       AppendChecked(fc, kSulS, {b});
@@ -43,7 +44,6 @@ void WebduniaToSl30(FontConverter& fc) {
     return 1;
   });
   fc.CheckOverflow(kSulS);
-  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

@@ -20,10 +20,10 @@ constexpr SequenceRule kPairs[] = {
 
 void AalekhToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kS3S4}, [&fc](size_t i, uint8_t b) -> size_t {
+    if (b == 105 && PlaceTypedNukta(fc)) return 1;
     if (b == 180) Append(fc, {173});  // and the byte goes on to its row
     return ApplySequenceOrLookUp(fc, i, kPairs, kS3S4);
   });
-  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 

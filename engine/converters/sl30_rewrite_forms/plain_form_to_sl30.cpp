@@ -12,9 +12,8 @@ namespace {
 
 using namespace sl30_group;
 
-// One walk over the text, on a local view of it; the appends go to a PassOutput block. `typedNukta`: the font's
-// typists put the nukta after its letter (or after the letter's vowel sign), where its writer sets it too.
-void PlainFormToSl30(FontConverter& fc, bool typedNukta) {
+// One walk over the text, on a local view of it; the appends go to a PassOutput block.
+void PlainFormToSl30(FontConverter& fc) {
   const std::string_view text = fc.InputText;
   fc.OutputBuffer.clear();
   PassOutput out(fc.OutputBuffer);
@@ -28,16 +27,26 @@ void PlainFormToSl30(FontConverter& fc, bool typedNukta) {
     }
   }
   out.Sync();
-  if (typedNukta) MoveTypedNuktaBeforeLetter(fc);
+  ComposeSl30Conjuncts(fc);
+}
+
+// The same for a font whose typists put the nukta `nukta` after its letter (or after the letter's vowel sign), where
+// its writer sets it too: it goes before the letter.
+void PlainFormWithTypedNuktaToSl30(FontConverter& fc, uint8_t nukta) {
+  WalkInput(fc, {32, kS3S4}, [&fc, nukta](size_t, uint8_t b) -> size_t {
+    if (b == nukta && PlaceTypedNukta(fc)) return 1;
+    ForwardLookupChecked(fc, kS3S4, b);
+    return 1;
+  });
   ComposeSl30Conjuncts(fc);
 }
 
 }  // namespace
 
-void MgshreeToSl30(FontConverter& fc) { PlainFormToSl30(fc, true); }
-void Shree1SilverCommToSl30(FontConverter& fc) { PlainFormToSl30(fc, true); }
-void MarathiSharadaToSl30(FontConverter& fc) { PlainFormToSl30(fc, false); }
-void WinkeymonoToSl30(FontConverter& fc) { PlainFormToSl30(fc, true); }
+void MgshreeToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, 184); }
+void Shree1SilverCommToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, 105); }
+void MarathiSharadaToSl30(FontConverter& fc) { PlainFormToSl30(fc); }
+void WinkeymonoToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, 201); }
 
 GLYPHRECODER_ENGINE(MgshreeToSl30);
 GLYPHRECODER_ENGINE(Shree1SilverCommToSl30);

@@ -12,10 +12,10 @@ using namespace sl30_group;
 
 void ShashwatiFormToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kS3S4}, [&fc](size_t i, uint8_t b) -> size_t {
+    if (b == 201 && PlaceTypedNukta(fc)) return 1;
     ForwardLookupChecked(fc, kS3S4, b);
     return b == 123 && fc.InputAt(i + 1) == 97 ? 2 : 1;
   });
-  MoveTypedNuktaBeforeLetter(fc);
   ComposeSl30Conjuncts(fc);
 }
 
