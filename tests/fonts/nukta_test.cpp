@@ -95,9 +95,9 @@ TEST_P(NuktaWords, ComeBackFromTheFaceOrLoseOnlyTheNuktaItHasNoGlyphFor) {
 INSTANTIATE_TEST_SUITE_P(Families, NuktaWords, ::testing::ValuesIn(Families()),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.key); });
 
-// The nukta as the typists of each face with a nukta glyph type it: after its letter (the face's full letter glyph,
-// or the half form and its stem), which its writer writes too, or after the vowel sign that follows the letter,
-// which reads the same. Bytes in, text out; text in, the typists' bytes out where `written`.
+// The nukta as the typists of each face type it: after its letter (the face's full letter glyph, or the half form
+// and its stem), which its writer writes too, or after the vowel sign that follows the letter, which reads the same;
+// and the faces' own nukta letters. Bytes in, text out; text in, the typists' bytes out where `written`.
 struct TypedNukta {
   const char* key;
   std::vector<int> typed;
@@ -141,6 +141,18 @@ const std::vector<TypedNukta> kTypedNukta = {
     // Shivaji01: the nukta "," after the letter (ja, = ज़), ख़ and फ़ glyphs of their own (211, 212).
     {"shivaji", {106, 97, 44, 36, 114}, "ज़रूर", true},
     {"shivaji", {106, 97, 117, 44}, "ज़ु", false},
+    {"shivaji", {212, 97, 121, 97, 100, 97}, "फ़ायदा", true},
+    // DV-TT: ड़ a glyph of its own (99), whose nukta stays on it after a sign; य़ as य (170 201) and the nukta 195.
+    {"isfoc", {123, 201, 228, 99}, "पेड़", true},
+    {"isfoc", {170, 201, 195, 189}, "य़ह", true},
+    {"dvw", {123, 201, 228, 99}, "पेड़", true},
+    // milan: the nukta between the body and the hook of क (k¥:).
+    {"milan", {107, 165, 58, 108, 109, 59}, "क़लम", true},
+    // Faces without a nukta glyph: Manjusha's क़ (130 129), फ़ (215 129), ख़ (247 114); MARmith0's ख़ (220 116).
+    {"kesari", {130, 129, 93, 104}, "क़लम", true},
+    {"kesari", {215, 129, 114, 105, 100, 114}, "फ़ायदा", true},
+    {"kesari", {247, 114, 98, 121}, "ख़बर", true},
+    {"mithi", {220, 116, 98, 116, 102}, "ख़बर", true},
 };
 
 const Family* FamilyOf(const std::string& key) {

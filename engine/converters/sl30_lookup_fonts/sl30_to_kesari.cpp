@@ -26,6 +26,19 @@ void Sl30ToKesari(FontConverter& fc) {
   WalkHubText(fc, kSIsf, [&](size_t i, uint8_t b) -> size_t {
     if (b == 36 || b == 62) return 1;
     const uint8_t next = fc.InputAt(i + 1);
+    // A half form, the nukta and the AA bar (ज़ as some faces' readers spell it) is the full nukta letter.
+    if (next == 181 || next == 182) {
+      const uint8_t full = b == 187 ? 73 : b == 189 ? 74 : b == 193 ? 79 : 0;
+      if (full != 0 && fc.InputAt(i + 2) == 109) {
+        for (const NuktaForm& n : kNuktaForms) {
+          if (n.letter == full) {
+            fc.CheckOverflow(kSISf);
+            Append(fc, {n.glyph[0], n.glyph[1]});
+            return 3;
+          }
+        }
+      }
+    }
     if (b == 181 || b == 182) {
       for (const NuktaForm& n : kNuktaForms) {
         if (n.letter == next) {

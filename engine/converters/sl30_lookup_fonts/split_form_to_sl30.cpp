@@ -43,9 +43,14 @@ void KautilyaToSl30(FontConverter& fc) {
 
 void KesariToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kSulS}, [&](size_t i, uint8_t b) -> size_t {
-    // क़ and फ़ are the letter's glyph (130, 215) and the nukta stem 129: the nukta goes before the letter.
+    // क़ and फ़ are the letter's glyph (130, 215) and the nukta stem 129, ख़ the half ख़् 247 and the stem 114: the
+    // nukta goes before the letter.
     if ((b == 130 || b == 215) && fc.InputAt(i + 1) == 129) {
       AppendChecked(fc, kISfS, {181, static_cast<uint8_t>(b == 130 ? 72 : 92)});
+      return 2;
+    }
+    if (b == 247 && fc.InputAt(i + 1) == 114) {
+      AppendChecked(fc, kISfS, {181, 73});
       return 2;
     }
     const int r = FindRow(fc, b);

@@ -1,6 +1,6 @@
 // MgshreeToSl30, Shree1SilverCommToSl30, MarathiSharadaToSl30 and WinkeymonoToSl30: every glyph through its
-// table row (the tables differ, the procedure is one); the nukta that mgshree, Shree1SilverComm and winkeymono
-// type after its letter goes before it.
+// table row (the tables differ, the procedure is one); the nukta that mgshree ($ and 184), Shree1SilverComm ("i")
+// and winkeymono (201) type after its letter goes before it.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "pass_output.h"
@@ -30,11 +30,11 @@ void PlainFormToSl30(FontConverter& fc) {
   ComposeSl30Conjuncts(fc);
 }
 
-// The same for a font whose typists put the nukta `nukta` after its letter (or after the letter's vowel sign), where
-// its writer sets it too: it goes before the letter.
-void PlainFormWithTypedNuktaToSl30(FontConverter& fc, uint8_t nukta) {
-  WalkInput(fc, {32, kS3S4}, [&fc, nukta](size_t, uint8_t b) -> size_t {
-    if (b == nukta && PlaceTypedNukta(fc)) return 1;
+// The same for a font whose typists put the nukta (a glyph of `nukta`) after its letter (or after the letter's vowel
+// sign), where its writer sets it too: it goes before the letter.
+void PlainFormWithTypedNuktaToSl30(FontConverter& fc, const ByteSet& nukta) {
+  WalkInput(fc, {32, kS3S4}, [&fc, &nukta](size_t, uint8_t b) -> size_t {
+    if (nukta.contains(b) && PlaceTypedNukta(fc)) return 1;
     ForwardLookupChecked(fc, kS3S4, b);
     return 1;
   });
@@ -43,10 +43,10 @@ void PlainFormWithTypedNuktaToSl30(FontConverter& fc, uint8_t nukta) {
 
 }  // namespace
 
-void MgshreeToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, 184); }
-void Shree1SilverCommToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, 105); }
+void MgshreeToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, {36, 184}); }
+void Shree1SilverCommToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, {105}); }
 void MarathiSharadaToSl30(FontConverter& fc) { PlainFormToSl30(fc); }
-void WinkeymonoToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, 201); }
+void WinkeymonoToSl30(FontConverter& fc) { PlainFormWithTypedNuktaToSl30(fc, {201}); }
 
 GLYPHRECODER_ENGINE(MgshreeToSl30);
 GLYPHRECODER_ENGINE(Shree1SilverCommToSl30);
