@@ -6,7 +6,7 @@ namespace glyphrecoder {
 namespace {
 
 // The sl30 glyphs of letters: the consonants, the conjuncts and the half forms.
-constexpr ByteSet kLetters = ByteSet{65, 66, 67, 69, 148, 152, 153, 155, 156, 158} | ByteSet::Range(72, 108) |
+constexpr ByteSet kLetters = ByteSet{148, 152, 153, 155, 156} | ByteSet::Range(72, 108) |
                              ByteSet::Range(129, 143) | ByteSet::Range(183, 253);
 // The sl30 signs that stand after their letter: the vowel signs (the AA bar too, which completes a half form), the
 // anusvara, the reph and the candra forms.
