@@ -199,16 +199,19 @@ TEST(TypedNukta, TypedLinesComeBackByteForByte) {
       allWritten = allWritten && c->written;
     }
     lines.emplace_back(all, allWritten);
-    int same = 0;
-    for (const auto& [line, written] : lines) {
+    int same = 0, sameWritten = 0, written = 0;
+    for (const auto& [line, asWritten] : lines) {
       const std::string back = t.Must(t.Must(line, f->code, kIscii), kIscii, f->code);
       same += back == line;
-      if (written) {
+      if (asWritten) {
+        ++written;
+        sameWritten += back == line;
         EXPECT_EQ(Show(back), Show(line)) << key;
       }
     }
-    std::printf("%s: %d of %zu typed lines back byte for byte (%.0f%%)\n", key.c_str(), same, lines.size(),
-                100.0 * same / static_cast<double>(lines.size()));
+    std::printf("%s: %d of %d lines typed as its writer writes back byte for byte (%.0f%%); %d of %zu of all its "
+                "typed lines (the others put the nukta after the vowel sign)\n",
+                key.c_str(), sameWritten, written, 100.0 * sameWritten / std::max(written, 1), same, lines.size());
   }
 }
 
