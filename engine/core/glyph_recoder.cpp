@@ -107,6 +107,11 @@ void Convert(Call& call) {
     call.SetTarget(call.current);
     return;
   }
+  // 1600103 is SD-ISCII, which is read and never written: the SD-TT font of the isfocsd layout is 1600203.
+  if (call.targetCode == kSdIsciiCode) {
+    FailQuietly("There is no conversion from font code " + CodeText(call.sourceCode) + " to font code " +
+                CodeText(call.targetCode) + ".");
+  }
   if (IsciiPreSteps(call)) return;  // 4
 
   for (int32_t code : {call.sourceCode, call.targetCode}) {  // 5

@@ -75,8 +75,9 @@ TEST(FontDatabaseCoverage, EveryListedCodeIsOneTheEngineConverts) {
   // Today every listed code converts in each direction its list names.
   EXPECT_EQ(list, "") << "codes that do not convert";
   EXPECT_GE(checked, 130);
-  // The directions no list names, exactly: the ISCII-only input code, and the English output codes.
-  const std::set<std::string> exempt = {"1030108 to", "1100002 from", "1100003 from", "1100004 from"};
+  // The directions no list names, exactly: the input-only ISCII-83 and SD-ISCII, and the English output codes.
+  const std::set<std::string> exempt = {"1030108 to", "1100002 from", "1100003 from", "1100004 from",
+                                        "1600103 to"};
   EXPECT_EQ(notInTheirList, exempt);
 }
 

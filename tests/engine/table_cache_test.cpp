@@ -73,7 +73,8 @@ std::vector<int32_t> BuiltCodes() {
     if (row.hub == Hub::Sl30Text || row.hub == Hub::SuchiText) continue;
     if (!glyphrecoder::FindEngine(row.toHubEngine) || !glyphrecoder::FindEngine(row.fromHubEngine)) continue;
     const int kind = row.hub == Hub::Sl30 ? 3 : 4;
-    const int32_t code = row.familyId * 10000 + 100 + kind;
+    // isfocsd's font has the code 1600203 (1600103 is SD-ISCII)
+    const int32_t code = row.familyId == 160 ? 1600203 : row.familyId * 10000 + 100 + kind;
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   }
   return codes;

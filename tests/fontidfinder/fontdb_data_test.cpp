@@ -44,13 +44,15 @@ std::set<int64_t> codes(Database& db, const std::string& where, const karvelo::d
 
 TEST(FontDatabase, HasOneCodeForEveryFamilyAndEverySpecialCode) {
   Database db = Database::open(kApp / "Main.dll", {.readOnly = true});
+  // isfocsd (160) has the code 1600203 of its own: 1600103 is SD-ISCII, a source of the ISCII family.
   for (auto [family, kind] : families()) {
     SCOPED_TRACE(family);
-    auto found = codes(db, "Font_Code_Id / 10000 = ?", {family});
+    auto found = codes(db, "Font_Code_Id / 10000 = ? AND Font_Code_Id <> 1600103", {family});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(*found.begin(), family * 10000 + 100 + kind);
+    EXPECT_EQ(*found.begin(), family == 160 ? 1600203 : family * 10000 + 100 + kind);
   }
-  for (int64_t special : {1000105, 1010106, 1020107, 1030108, 1040109, 1100002, 1100003, 1100004, 1160101, 1180102})
+  for (int64_t special :
+       {1000105, 1010106, 1020107, 1030108, 1040109, 1100002, 1100003, 1100004, 1160101, 1180102, 1600103})
     EXPECT_EQ(codes(db, "Font_Code_Id = ?", {special}).size(), 1u) << special;
   auto english = db.openQuery("SELECT Font_Code FROM FontCode WHERE Font_Code_Id = 1100004");
   EXPECT_EQ(english.Field(0).text(), "Ascii (English) Files");
@@ -61,14 +63,14 @@ TEST(FontDatabase, CodeListsComeOutRight) {
   Database db = Database::open(kApp / "Main.dll", {.readOnly = true});
   const std::set<int64_t> roman = {1100002, 1100003, 1100004};
   EXPECT_EQ(codes(db, "FileType LIKE '%03%'"), roman);
-  // The output list for English input leaves out exactly the Roman codes, the input-only ISCII-83 and
-  // "None of above".
+  // The output list for English input leaves out exactly the Roman codes, the input-only ISCII-83 and SD-ISCII
+  // and "None of above".
   auto all = codes(db, "1");
   auto engOp = codes(db, "FileType NOT IN ('03','IP02','NA')");
   std::set<int64_t> left;
   for (auto c : all)
     if (!engOp.count(c)) left.insert(c);
-  EXPECT_EQ(left, (std::set<int64_t>{1030108, 1100000, 1100002, 1100003, 1100004}));
+  EXPECT_EQ(left, (std::set<int64_t>{1030108, 1100000, 1100002, 1100003, 1100004, 1600103}));
   // Every code of the two input lists offers the output list "01", which holds every Devanagari output.
   auto nw = codes(db, "FileType LIKE '%NW%'"), wb = codes(db, "FileType LIKE '%WB%'");
   auto outputs = codes(db, "FileType LIKE '%01%'");
@@ -79,6 +81,11 @@ TEST(FontDatabase, CodeListsComeOutRight) {
   for (auto c : nw) EXPECT_TRUE(outputs.count(c)) << c;
   for (auto c : wb) EXPECT_TRUE(outputs.count(c)) << c;
   EXPECT_TRUE(codes(db, "FileType LIKE '%IP%'").count(1030108));
+  // SD-ISCII is read, never written; the SD-TT face's own code is both.
+  EXPECT_TRUE(codes(db, "FileType LIKE '%IP%'").count(1600103));
+  EXPECT_FALSE(outputs.count(1600103));
+  EXPECT_TRUE(outputs.count(1600203));
+  EXPECT_TRUE(nw.count(1600203));
   EXPECT_EQ(codes(db, "FileType LIKE '%ETH%'").size(), 0u);
 }
 
@@ -105,7 +112,7 @@ TEST(FontDatabase, FaceNamesFindTheirCodes) {
       {"Sahara", 1450103}, {"Naidunia", 1460103}, {"Maha", 1470103}, {"Amar-Ujala", 1560103},
       {"LangscapeDevPooja", 1490104}, {"DVBW-TTSurekh", 1500104}, {"Udgam", 1510103},
       {"MillenniumPooja", 1520103}, {"MILAN", 1530103}, {"UNI-Light", 1540103}, {"AkrutiOffice2Tamvo", 1550104},
-      {"AU", 1560103}, {"tbdsunil", 1570103}, {"JMJ_TelePrinterHindi", 1580103}, {"SD-TTSurekh", 1600103},
+      {"AU", 1560103}, {"tbdsunil", 1570103}, {"JMJ_TelePrinterHindi", 1580103}, {"SD-TTSurekh", 1600203},
       {"AmritaRajiv", 1610103}, {"MG Shree", 1620103}, {"SHREE701", 1160101}, {"Dev Natraj", 1640103},
       {"Omkar - Hindi", 1670103}, {"Dev-Eng Natraj", 1700104}, {"DevOE Natraj ITR", 1710104},
       {"DVONIL-LIGHT", 1720103}, {"Marathi Sharada", 1750103},

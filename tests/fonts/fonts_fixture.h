@@ -55,6 +55,10 @@ inline const std::string kMithiRakarAfterConjunct =
     "(\u091c\u094d\u091e|\u0936\u094d\u0935|\u0916\u094d\u0930|\u091d\u094d\u0930|\u0928\u094d\u0928|"
     "\u092a\u094d\u0930|\u0939\u094d\u0930)\u094d\u0930";
 
+// A nukta on a letter other than ख (MARmith0 has the nukta form of ख alone).
+inline const std::string kNuktaNotOnKha =
+    "(\u0915|\u0917|\u091c|\u0921|\u0922|\u092b|\u092f)\u093c";
+
 // क़ ग़ ज़ with the i and an anusvara.
 inline const std::string kIWithAnusvaraOnJoinedNukta = "(\u0915|\u0917|\u091c)\u093c\u093f\u0902";
 
@@ -72,12 +76,10 @@ struct FamilyFacts {
 inline const std::vector<Family>& Families() {
   static const std::vector<Family> families = [] {
     const std::map<std::string, FamilyFacts> facts = {
-        // milan types क and फ as a body and a hook, and reads a nukta only right after the glyph before it: the writer
-        // sets the nukta of क़ and फ़ after the hook, where the reader has already taken the letter, and it is lost.
         // milan reads its ग़ ज़ (the half form, the stem, the nukta) as the half form, the nukta and the bar, which the
         // hubs keep so after an i with anusvara; they are not in the milan writer's consonant sets, so the anusvara it
         // holds for the i goes after the next letter.
-        {"milan", {false, {"\u0915\u093c", "\u092b\u093c", kIWithAnusvaraOnStemNukta}}},
+        {"milan", {false, {kIWithAnusvaraOnStemNukta}}},
         // Kruti Dev has no glyph for ञ् and ॠ, and the kruti engines read "z~" (rakar, halant) as the caret rakar.
         {"krutien", {true, {"\u091e\u094d", "\u0960"}}},
         {"kruti", {true, {"\u091e\u094d", "\u0960", "\u094d\u0930\u094d"}}},
@@ -94,18 +96,18 @@ inline const std::vector<Family>& Families() {
         {"dvw", {true, {kIsfocRakarAfterConjunct}}},
         {"sl40", {true}},
         {"Shree51", {true}},
-        // MARmith0, ManjushaMedium and Shivaji01 have no rule that writes the nukta (their writers leave the hub's
-        // nukta out) and no glyph for ॠ. MARmith0's writer sets 194 for फ्र, which its reader takes as one hub
-        // glyph, sl30 has none for फ्र; and it finds a letter's half-rakar glyph among the second-file rows of its
-        // half forms, as DV-TT's does. Shivaji01 has no glyph of the i with anusvara, and its writer has no rule that
-        // puts the anusvara after the letter. Krishna, like Kruti Dev, has no glyph for ञ्. LokWeb's writer sets
-        // द्र, a spacer and ्य (112 249 172) for द्य्र, which its reader takes glyph by glyph as द्र्य; its reader has
-        // no rule for the nukta that its writer types after the letter (LosesNuktaPlace).
-        {"mithi", {false, {"\u093c", "\u0960", "\u092b\u094d\u0930", kMithiRakarAfterConjunct}}},
+        // MARmith0 and ManjushaMedium have no nukta glyph (the family table names the nukta letters each has in
+        // glyphs of its own: MARmith0 ख़, Manjusha क़ ख़ ग़ ज़ ड़ ढ़ फ़; their writers set every other letter without its
+        // nukta) and, with Shivaji01, no glyph for ॠ. MARmith0's writer sets 194 for फ्र, which its reader takes as
+        // one hub glyph, sl30 has none for फ्र; and it finds a letter's half-rakar glyph among the second-file rows
+        // of its half forms, as DV-TT's does. Shivaji01 has no glyph of the i with anusvara, and its writer has no
+        // rule that puts the anusvara after the letter. Krishna, like Kruti Dev, has no glyph for ञ्. LokWeb's writer
+        // sets द्र, a spacer and ्य (112 249 172) for द्य्र, which its reader takes glyph by glyph as द्र्य.
+        {"mithi", {false, {kNuktaNotOnKha, "\u0960", "\u092b\u094d\u0930", kMithiRakarAfterConjunct}}},
         {"lok", {false, {"\u0926\u094d\u092f\u094d\u0930"}}},
-        {"kesari", {false, {"\u093c", "\u0960"}}},
+        {"kesari", {false, {"\u092f\u093c", "\u0960"}}},
         {"dunia", {false, {"\u091e\u094d"}}},
-        {"shivaji", {false, {"\u093c", "\u093f\u0902", "\u0960"}}},
+        {"shivaji", {false, {"\u093f\u0902", "\u0960"}}},
         // The tamvo writer draws फ्र as 200, which its reader takes for a nukta typed after the letter: फ्र written
         // into tamvo does not come back. "<" and "=" are its spacing glyphs, which its reader drops.
         {"tamvo", {false, {"\u092b\u094d\u0930", "[<=]"}}},
@@ -116,9 +118,11 @@ inline const std::vector<Family>& Families() {
         {"kautilya", {false, {"\u091e\u094d", "\u0960"}}},
         {"webdunia", {false, {"\u091e\u094d", "\u0960"}}},
         // The isfocsd tail rule sets a blank after the glyphs 64-67 and 92-95, where its writer rules put ल with the
-        // vocalic R signs, च्न and छ्ल: a word break comes back after them. (1600103 is SD-ISCII, so isfocsd takes
-        // 1600203.)
-        {"isfocsd", {false, {"\u0932\u0943", "\u0932\u0944", "\u091a\u094d\u0928", "\u091b\u094d\u0932"}}},
+        // vocalic R signs, च्न and छ्ल: a word break comes back after them. Its writer rules set ग ल (sl30 74 98) as
+        // the glyph 80, which its layout reads as ग्ल. (1600103 is SD-ISCII, so isfocsd takes 1600203.)
+        {"isfocsd",
+         {false,
+          {"\u0932\u0943", "\u0932\u0944", "\u091a\u094d\u0928", "\u091b\u094d\u0932", "\u0917\u093c?\u0932"}}},
     };
     std::vector<Family> all;
     for (const fonts::FamilyCode& f : fonts::kFamilyCodes) {
@@ -145,16 +149,8 @@ inline const std::vector<Family>& Families() {
 // and cannotHold.)
 inline bool InSl30Group(const Family& f) { return f.code % 100 == 3 && !f.sameTextOnly; }
 
-// The families whose reader has no rule for the nukta that their writer types after its letter (it comes back after
-// the letter in sl30, and on the next letter in ISCII), and those whose reader has no rule for the i with reph that
-// their writer folds into one glyph before the cluster (the reph comes back in the wrong place).
-inline bool LosesNuktaPlace(const Family& f) {
-  for (const char* key : {"Shree1SilverComm", "Aalekh", "winkeymono", "shashwati", "shreepireted", "lok",
-                          "Dvonil", "sahara", "webdunia", "isfocsd"}) {
-    if (std::string(f.key) == key) return true;
-  }
-  return false;
-}
+// The families whose reader has no rule for the i with reph that their writer folds into one glyph before the
+// cluster (the reph comes back in the wrong place).
 inline bool LosesRephPlace(const Family& f) {
   for (const char* key : {"mgshree", "Shree1SilverComm", "Aalekh"}) {
     if (std::string(f.key) == key) return true;
@@ -169,18 +165,16 @@ inline bool LosesIAnusvaraPlace(const Family& f) { return std::string(f.key) == 
 
 // Whether a word written into the family reads back as it was.
 inline bool ReadsBack(const Family& f, const std::string& word) {
-  const bool nukta = word.find("\u093c") != std::string::npos;
   const bool iWithReph = word.find("\u0930\u094d") != std::string::npos && word.find("\u093f") != std::string::npos;
   const bool iWithAnusvara = word.find("\u093f\u0902") != std::string::npos;
-  return !(nukta && LosesNuktaPlace(f)) && !(iWithReph && LosesRephPlace(f)) &&
+  return !(iWithReph && LosesRephPlace(f)) &&
          !(iWithAnusvara && LosesIAnusvaraPlace(f));
 }
 
-// The same for an sl30 text: the nukta (181, 182) and the reph (169, 170) behind a pre-base i (110-113).
+// The same for an sl30 text: the reph (169, 170) behind a pre-base i (110-113).
 inline bool Sl30ReadsBack(const Family& f, const std::string& sl30) {
   bool i = false;
   for (unsigned char c : sl30) {
-    if ((c == 181 || c == 182) && LosesNuktaPlace(f)) return false;
     if (i && (c == 169 || c == 170) && LosesRephPlace(f)) return false;
     if (c == 113 && LosesIAnusvaraPlace(f)) return false;
     if (c >= 110 && c <= 113) i = true;
@@ -241,6 +235,11 @@ class TableCopy {
  private:
   engine_test::TempFolder folder_;
 };
+
+// Both ISCII directions with their tables (the ISCII tables are built by their own data set).
+inline bool IsciiRoutesBuilt(const TableCopy& t) {
+  return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
+}
 
 // One row of a glyph map in data/glyphmaps: its bytes, text and role.
 struct MapRow {

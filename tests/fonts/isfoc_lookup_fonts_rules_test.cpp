@@ -172,6 +172,43 @@ TEST(IsfocSmallSl30Rules, EachRuleOnIdentityTables) {
 
 // The closing pass of Sl30ToIsfoc on its own: a sign behind the spacer of a glyph that takes one moves in front of
 // it; a text that ends on the spacer is read no further than its end.
+// The nukta typed after its letter, or after the letter's vowel sign, goes before the letter in sl30; one with no
+// letter before it, or after a letter that has its nukta already, is read as it stands. The writers of faces that
+// type it so put it after the letter; those without a nukta glyph write their own nukta letters or leave it out.
+TEST(IsfocSmallSl30Rules, TheNuktaTypedAfterItsLetterGoesBeforeIt) {
+  Sl30RuleFolder folder;
+  const Case cases[] = {
+      {"WebduniaToSl30", "webdunia", "sl30", Bytes({73, 43}), Bytes({182, 73})},
+      {"WebduniaToSl30", "webdunia", "sl30", Bytes({73, 119, 43}), Bytes({182, 73, 119})},
+      {"WebduniaToSl30", "webdunia", "sl30", Bytes({43, 73}), Bytes({43, 73})},
+      {"WebduniaToSl30", "webdunia", "sl30", Bytes({182, 73, 43}), Bytes({182, 73, 43})},
+      {"WebduniaToSl30", "webdunia", "sl30", Bytes({73, 119, 121, 43}), Bytes({73, 119, 121, 43})},
+      {"WebduniaToSl30", "webdunia", "sl30", Bytes({65, 43}), Bytes({65, 43})},
+      {"KautilyaToSl30", "kautilya", "sl30", Bytes({73, 43, 98}), Bytes({182, 73, 98})},
+      {"IsfocToSl30", "isfoc", "sl30", Bytes({96, 195, 104}), Bytes({182, 96, 104})},
+      {"IsfocToSl30", "isfoc", "sl30", Bytes({204, 73, 195}), Bytes({111, 182, 73, 169})},
+      {"LokToSl30", "lok", "sl30", Bytes({79, 119, 195}), Bytes({182, 79, 119})},
+      {"IsfocsdToSl30", "isfocsd", "sl30", Bytes({73, 184}), Bytes({182, 73})},
+      {"DvonilToSl30", "Dvonil", "sl30", Bytes({73, 201}), Bytes({182, 73})},
+      {"SaharaToSl30", "sahara", "sl30", Bytes({73, 201}), Bytes({182, 73})},
+      {"ShivajiToSl30", "shivaji", "sl30", Bytes({79, 109, 44}), Bytes({182, 79, 109})},
+      // क and फ take their trail mark in sl30
+      {"KesariToSl30", "kesari", "sl30", Bytes({130, 129, 215, 129, 247, 114}),
+       Bytes({181, 72, 36, 181, 92, 36, 181, 73})},
+      {"Sl30ToKautilya", "sl30", "kautilya", Bytes({181, 79, 119}), Bytes({79, 43, 119})},
+      {"Sl30ToShivaji", "sl30", "shivaji", Bytes({181, 79, 119}), Bytes({79, 44, 119})},
+      {"Sl30ToShivaji", "sl30", "shivaji", Bytes({182, 92, 119}), Bytes({212, 119})},
+      {"Sl30ToKesari", "sl30", "kesari", Bytes({181, 72, 182, 83}), Bytes({130, 129, 217})},
+      {"Sl30ToKesari", "sl30", "kesari", Bytes({189, 182, 109, 98}), Bytes({239, 114, 98})},
+      {"Sl30ToKesari", "sl30", "kesari", Bytes({181, 96, 104}), Bytes({96, 104})},
+      {"Sl30ToMithi", "sl30", "mithi", Bytes({181, 73, 119}), Bytes({220, 116, 119})},
+      {"Sl30ToMithi", "sl30", "mithi", Bytes({181, 79, 119}), Bytes({79, 119})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.engine << " " << Show(c.input);
+  }
+}
+
 TEST(IsfocSmallSl30Rules, ReorderIsfocMarks) {
   Sl30RuleFolder folder;
   DataFolder data(folder.path());

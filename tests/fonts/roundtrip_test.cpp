@@ -120,11 +120,6 @@ bool SplitsIWithAnusvara(const std::string& key, const std::string& sl30) {
   return key == "shreelipi10_bhiwandi" && sl30.find('\x71') != std::string::npos;
 }
 
-// Both ISCII directions with their tables (the ISCII tables are built by their own data set).
-bool IsciiRoutesBuilt(const TableCopy& t) {
-  return t.Convert("\xB3", kIscii, kSl30).has_value() && t.Convert("H", kSl30, kIscii).has_value();
-}
-
 // A vowel letter with a sign on it (अ ए ऋ ... and a vowel sign). The sl30-group layouts write अ and ए as parts
 // that a sign completes (अ + ा is आ, ए + े is ऐ), so there such a text reads as another vowel; no word holds it.
 bool VowelWithSign(const std::string& sl30) {

@@ -192,6 +192,24 @@ TEST(IsciiEntry, Iscii83AndSdIsciiSourcesBecomeIscii) {
   EXPECT_EQ(convert(b({65}), 1000105, 1030108, empty83.path()).length, -1);
 }
 
+// 1600103 names SD-ISCII alone: it is read, never written (it once also wrote the SD-TT font); the SD-TT font of the
+// isfocsd layout has the code 1600203, both ways.
+TEST(IsciiEntry, SdIsciiIsASourceOnlyAndTheSdTtFontHasItsOwnCode) {
+  const std::string word = utf8ToIscii("कलम");
+  for (int32_t from : {1000105, 1160101, 1180102, 1600203}) {
+    const Result r = convert(word, from, 1600103, kInstalled);
+    EXPECT_EQ(r.length, -1) << from;
+    char title[200] = {0}, text[300] = {0};
+    GlyphRecoderLastFailure(title, sizeof title, text, sizeof text);
+    EXPECT_NE(std::string(text).find("to font code 1600103"), std::string::npos) << text;
+  }
+  const Result font = convert(word, 1000105, 1600203, kInstalled);
+  ASSERT_GT(font.length, 0);
+  EXPECT_EQ(isciiToUtf8(convert(font.target, 1600203, 1000105, kInstalled).target), "कलम");
+  // Read as SD-ISCII, the same bytes are another text: the two codes are two encodings.
+  EXPECT_NE(convert(font.target, 1600103, 1000105, kInstalled).target, word);
+}
+
 TEST(IsciiEntry, TableFilesThatAreMissingFailTheCall) {
   Folder none;
   struct Case {

@@ -142,7 +142,8 @@ std::vector<std::string> NoiseLines(uint32_t seed) {
 }
 
 std::vector<int32_t> Codes() {
-  std::vector<int32_t> codes = {1160101, 1180102, 1000105, 1010106, 1020107, 1030108, 1040109, 1600103};
+  // 1600103 is SD-ISCII (a source only); 1600203 is the isfocsd font.
+  std::vector<int32_t> codes = {1160101, 1180102, 1000105, 1010106, 1020107, 1030108, 1040109, 1600103, 1600203};
   const std::string word = karvelo::testsupport::utf8ToIscii("मराठी");
   for (int32_t family = 100; family <= 999; ++family) {
     for (int32_t kind : {3, 4}) {

@@ -107,11 +107,16 @@ def engine_files(table: dict) -> dict[str, str]:
 def tests_file(table: dict) -> str:
     lines = [f"// {STAMP}", "// The font families with the code the font checks convert each as, in the table's order.",
              "#pragma once", "", "#include <cstdint>", "", "namespace fonts {", "",
-             "struct FamilyCode {", "  const char* key;", "  int32_t code;", "};", "",
+             "struct FamilyCode {", "  const char* key;", "  int32_t code;",
+             "  // nullptr when the face has a nukta glyph; else the letters (UTF-8, blank-separated) whose nukta forms",
+             "  // it has in glyphs of their own: the writer sets every other letter without its nukta.",
+             "  const char* nuktaLetters = nullptr;", "};", "",
              "inline constexpr FamilyCode kFamilyCodes[] = {"]
     for fam in table["family"]:
         if "code" in fam:
-            lines.append(f"    {{{c_string(fam['key'])}, {fam['code']}}},")
+            letters = fam.get("nukta_letters")
+            extra = "" if letters is None else f", {c_string(letters)}"
+            lines.append(f"    {{{c_string(fam['key'])}, {fam['code']}{extra}}},")
     lines += ["};", "", "}  // namespace fonts"]
     return "\n".join(lines) + "\n"
 
@@ -129,6 +134,17 @@ README_START = ("<!-- the table of layouts: generated from data/families/familie
 README_END = "<!-- end of the generated table -->"
 
 
+def nukta_note(fam: dict) -> str:
+    """What the README says of a face without a nukta glyph."""
+    if "nukta_letters" not in fam:
+        return ""
+    kept = fam["nukta_letters"].split()
+    if not kept:
+        return "; no nukta glyph: writes the letter without its nukta"
+    return (f"; no nukta glyph: writes {' '.join(c + chr(0x93C) for c in kept)} in glyphs of their own and every "
+            "other letter without its nukta")
+
+
 def readme_table(table: dict) -> str:
     lines = [README_START, "", "| Layout | Font faces | Checked against |", "|---|---|---|"]
     for fam in table["family"]:
@@ -137,7 +153,7 @@ def readme_table(table: dict) -> str:
             codes = [fc["code"] for fc in fam.get("font_code", [])]
             name += f" (hub, {', '.join(str(c) for c in codes)})"
         faces = [fc["default_face"] for fc in fam.get("font_code", []) if fc["default_face"]]
-        lines.append(f"| {name} | {', '.join(faces) or '(no face on record)'} | {fam['layout']} |")
+        lines.append(f"| {name} | {', '.join(faces) or '(no face on record)'} | {fam['layout']}{nukta_note(fam)} |")
     lines += ["", README_END]
     return "\n".join(lines)
 

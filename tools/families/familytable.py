@@ -87,6 +87,10 @@ def load(path: str = DEFAULT) -> dict:
         if len(fam["engines"]) != 2:
             raise FamilyError(f"{where}: engines are the font-to-hub and the hub-to-font engine")
         fam.setdefault("parent", "FontConverter")
+        if "nukta_letters" in fam:
+            letters = fam["nukta_letters"]
+            if not isinstance(letters, str) or any(not "\u0915" <= c <= "\u0939" for c in letters.split() if c):
+                raise FamilyError(f"{where}: nukta_letters are Devanagari consonants separated by blanks")
         for pair in fam.get("pair", []):
             k = (pair["from"], pair["to"])
             if k in pairs:

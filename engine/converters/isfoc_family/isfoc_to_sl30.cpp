@@ -1,11 +1,13 @@
 // IsfocToSl30 (isfoc and isfocdvmar) and DvwToSl30: the DV-TT and DVW-TT fonts into sl30. A font byte is found by
 // its row; the multi-glyph letters and a letter completed by the AA glyph 201 read their hub text from the second
 // file. The pre-base i glyphs with a reph or an anusvara write the i at once and hold the mark for the next letter.
+// The nukta 195, typed after its letter (or the letter's vowel sign), goes before it.
 // Every append is checked "Error@ISf_2_S".
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 namespace {
@@ -30,6 +32,7 @@ void IsfocStyleToSl30(FontConverter& fc, bool dvw) {
   const ByteSet& targets = dvw ? kTargetDvw : kTargetIsfoc;
   WalkInput(fc, {32, kISfS}, [&](size_t i, uint8_t b) -> size_t {
     if (kDroppedRange.contains(b)) return 1;
+    if (b == 195 && PlaceTypedNukta(fc)) return 1;
     for (const HeldMark& h : kHeldMarks) {
       if (h.glyphs.contains(b)) {
         AppendChecked(fc, kISfS, {111});

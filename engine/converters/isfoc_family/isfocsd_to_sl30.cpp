@@ -6,6 +6,7 @@
 // no letter of the text is lost.
 #include "engine_frame.h"
 #include "engine_registry.h"
+#include "typed_nukta.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
 
@@ -27,6 +28,7 @@ constexpr ByteSet kConsonants = ByteSet::Range(33, 68) | ByteSet::Range(70, 74) 
 void IsfocsdToSl30(FontConverter& fc) {
   uint8_t suffix = 0;  // 0: none pending
   WalkInput(fc, {32, kS3S4}, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 184 && PlaceTypedNukta(fc)) return 1;  // the nukta typed after its letter
     if (b == 207 || b == 211 || b == 208 || b == 212) {
       AppendChecked(fc, kISfS, {111});
       suffix = (b == 207 || b == 211) ? 169 : 170;

@@ -1,5 +1,5 @@
 // Sl30ToMilan: sl30 into the milan font. The hub's nukta (written before its letter) goes after the next glyph as
-// 165; the pre-base i with anusvara, KA and PHA with the rakar and प्र take a second part (the pending suffix)
+// 165 (between the body and the hook of क and फ); the pre-base i with anusvara, KA and PHA with the rakar and प्र take a second part (the pending suffix)
 // that the font types after the next consonant.
 #include <string>
 
@@ -93,6 +93,14 @@ class MilanWriter {
       now = fc_.InputAt(i + consumed - 1);
     }
     if (kSecondConsonants.contains(now)) consonant_ = true;
+    if (reph_ && (b == 72 || b == 92) && fc_.OutputBuffer.back() == 58) {
+      // क and फ are the body and the hook: the nukta goes between them, where the reader takes it (after the
+      // hook it would be lost).
+      fc_.CheckOverflow(kSISf);
+      fc_.OutputBuffer.resize_down(fc_.OutputBuffer.size() - 1);
+      Append(fc_, {165, 58});
+      reph_ = false;
+    }
     if (reph_) {
       AppendChecked(fc_, kSISf, {165});
       reph_ = false;

@@ -6,6 +6,7 @@
 #include "engine_registry.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
+#include "typed_nukta.h"
 
 namespace glyphrecoder {
 namespace {
@@ -23,6 +24,7 @@ struct HeldSignFont {
   Opening openings[3];
   ByteSet targets;
   uint8_t pairByte;
+  uint8_t typedNukta;  // the nukta typed after its letter (or its vowel sign), which goes before it; 0: none
 };
 
 constexpr HeldSignFont kMithi = {
@@ -30,6 +32,7 @@ constexpr HeldSignFont kMithi = {
     {{{120, 164}, 111, 169}, {{162, 165}, 111, 170}, {{163}, 112, 168}},
     family_bytes::mithi::kTargets,
     116,
+    0,
 };
 
 constexpr HeldSignFont kLok = {
@@ -37,12 +40,14 @@ constexpr HeldSignFont kLok = {
     {{{204, 208}, 111, 169}, {{207}, 111, 167}, {{205, 209}, 111, 170}},
     family_bytes::lok::kTargets,
     201,
+    195,
 };
 
 void HeldSignToSl30(FontConverter& fc, const HeldSignFont& font) {
   uint8_t held = 0;  // 0: none pending
   WalkInput(fc, {32, kISfS}, [&](size_t i, uint8_t b) -> size_t {
     if (font.dropped.contains(b)) return 1;
+    if (font.typedNukta != 0 && b == font.typedNukta && PlaceTypedNukta(fc)) return 1;
     for (const Opening& o : font.openings) {
       if (o.glyphs.contains(b)) {
         AppendChecked(fc, kISfS, {o.output});

@@ -1,8 +1,10 @@
 // ShivajiToSl30: the Shivaji01 font into sl30. A glyph of the target set, or a lead glyph followed by the AA stem
-// "a", reads its hub text from the second file; other glyphs are their row's hub byte.
+// "a", reads its hub text from the second file; other glyphs are their row's hub byte. The nukta "," typed after its
+// letter (or after the letter's vowel sign) goes before it.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
+#include "typed_nukta.h"
 #include "family_bytes.h"
 
 namespace glyphrecoder {
@@ -16,6 +18,7 @@ constexpr ByteSet kTargets = family_bytes::shivaji::kTargets;
 
 void ShivajiToSl30(FontConverter& fc) {
   WalkInput(fc, {32, kS4S3}, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 44 && PlaceTypedNukta(fc)) return 1;
     const int r = FindRow(fc, b);
     if (r < 0) {
       AppendChecked(fc, kSISf, {b});

@@ -1,6 +1,6 @@
 // Sl30ToDunia, Sl30ToShivaji and Sl30ToItr: sl30 into the Krishna, Shivaji01 and ITRMNatraj fonts, forward lookups
-// with the glyphs of क and फ with a rakar (and with vocalic R), the nukta written after its letter (Krishna) and the
-// spacer that the font sets after the letters that carry a trail mark.
+// with the glyphs of क and फ with a rakar (and with vocalic R), the nukta written after its letter (Krishna,
+// Shivaji01) and the spacer that the font sets after the letters that carry a trail mark.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
@@ -50,9 +50,24 @@ void Sl30ToDunia(FontConverter& fc) {
   });
 }
 
+// Shivaji01 types the nukta "," (44) after its letter; फ़ is a glyph of its own (212).
 void Sl30ToShivaji(FontConverter& fc) {
-  WalkHubText(fc, kS3S4, [&](size_t i, uint8_t) -> size_t {
-    return ApplySequenceOrLookUp(fc, i, kShivajiPairs, kS3S4);
+  bool trail = false;
+  WalkHubText(fc, kS3S4, [&](size_t i, uint8_t b) -> size_t {
+    if (b == 181 || b == 182) {
+      if (fc.InputAt(i + 1) == 92 && fc.InputAt(i + 2) != 171 && fc.InputAt(i + 2) != 165) {
+        AppendChecked(fc, kS3S4, {212});
+        return 2;
+      }
+      trail = true;
+      return 1;
+    }
+    const size_t n = ApplySequenceOrLookUp(fc, i, kShivajiPairs, kS3S4);
+    if (trail) {
+      AppendChecked(fc, kSISf, {44});
+      trail = false;
+    }
+    return n;
   });
 }
 

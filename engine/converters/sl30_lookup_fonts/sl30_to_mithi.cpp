@@ -33,9 +33,19 @@ size_t HalfRakarOrLookUp(FontConverter& fc, uint8_t b, uint8_t stem) {
 
 }  // namespace
 
+// MARmith0 has no nukta glyph: ख़ is a glyph of its own (the half form 220, and with the stem 116 the full letter),
+// which the nukta before ख in sl30 selects; before any other letter the nukta is left out.
 void Sl30ToMithi(FontConverter& fc) {
   WalkHubText(fc, kSIsf, [&](size_t i, uint8_t b) -> size_t {
     const uint8_t next = fc.InputAt(i + 1);
+    if (b == 181 || b == 182) {
+      if (next == 73 || next == 187) {
+        AppendChecked(fc, kSISf, {220});
+        if (next == 73) Append(fc, {116});
+        return 2;
+      }
+      return 1;
+    }
     if (b == 36 || b == 62) {
       if (EitherBefore(fc, i, kMithiSpacedA)) Append(fc, {242});
       if (EitherBefore(fc, i, kMithiSpacedB)) Append(fc, {242});

@@ -57,16 +57,28 @@ void Sl30ToSulipi(FontConverter& fc) {
   });
 }
 
+// Kautilya is typed as Kruti Dev is: the nukta "+" (43) after its letter glyph.
 void Sl30ToKautilya(FontConverter& fc) {
   bool q = false;
+  bool trail = false;
   WalkHubText(fc, kSIsf, [&](size_t i, uint8_t b) -> size_t {
     if (b == 113) {
       q = true;
       Append(fc, {120});
       return 1;
     }
+    if (b == 181 || b == 182) {
+      trail = true;
+      return 1;
+    }
+    const auto nukta = [&] {
+      if (!trail) return;
+      AppendChecked(fc, kSISf, {43});
+      trail = false;
+    };
     if (q && kQSet.contains(b)) {
       ForwardLookupChecked(fc, kSSuc, b);
+      nukta();
       Append(fc, {242});
       q = false;
       return 1;
@@ -77,6 +89,7 @@ void Sl30ToKautilya(FontConverter& fc) {
       return 1;
     }
     ForwardLookupChecked(fc, kSISf, b);
+    nukta();
     return 1;
   });
   fc.CheckOverflow(kSISf);

@@ -25,7 +25,8 @@ using namespace std::string_view_literals;
 // Mended rows (the glyphs these rows first had read back as other text): ऑ (178) has one candra sign, not two;
 // the ISCII digits 241-250 are the digits 0-9; the half forms of the letters without a half glyph (ङ छ ट ठ ड ढ द)
 // are the letter with an explicit halant rather than the bare letter (ङ's was even ड); the rakar forms of ञ (188)
-// and ळ (210, 211) are the letter with the rakar sign.
+// and ळ (210, 211) are the letter with the rakar sign; य़ (206, and 205 with the nukta) is the nukta and य, as every
+// other nukta letter is, where it once lost its nukta.
 // clang-format off
 constexpr std::string_view kFull[95] = {
     /* 161 */ "\xB1"sv, "\xA7"sv, "\x3A"sv, "\x41"sv, "\x41\x6D"sv, "\x42"sv, "\x42\xA9"sv, "\x43"sv,
@@ -33,7 +34,7 @@ constexpr std::string_view kFull[95] = {
     /* 177 */ "\x41\x6D\xA1"sv, "\x41\x6D\xB0"sv, "\x48"sv, "\x49"sv, "\x4A"sv, "\x4B"sv, "\x4C"sv, "\x4D"sv,
     /* 185 */ "\x4E"sv, "\x4F"sv, "\x50"sv, "\xC4\x6D"sv, "\x51"sv, "\x52"sv, "\x53"sv, "\x54"sv,
     /* 193 */ "\x55"sv, "\x56"sv, "\x57"sv, "\x58"sv, "\x59"sv, "\x5A"sv, "\x5A"sv, "\x5B"sv,
-    /* 201 */ "\x5C"sv, "\x5D"sv, "\x5E"sv, "\x5F"sv, "\x60"sv, "\x60"sv, "\x61"sv, "\x61"sv,
+    /* 201 */ "\x5C"sv, "\x5D"sv, "\x5E"sv, "\x5F"sv, "\x60"sv, "\xB5\x60"sv, "\x61"sv, "\x61"sv,
     /* 209 */ "\x62"sv, "\x69"sv, "\x69"sv, "\x64"sv, "\x65"sv, "\x66"sv, "\x67"sv, "\x68"sv,
     /* 217 */ ""sv, "\x6D"sv, "\x6E"sv, "\x72"sv, "\x77"sv, "\x79"sv, "\xA5"sv, "\x7B"sv,
     /* 225 */ "\x7B"sv, "\xA1"sv, "\xB0"sv, "\x6D\x7B"sv, "\x6D\x7B"sv, "\x6D\xA1"sv, "\x6D\xB0"sv, "\xB2"sv,
@@ -45,14 +46,14 @@ constexpr std::string_view kHalf[38] = {
     /* 179 */ "\xB7"sv, "\xBB"sv, "\xBD"sv, "\xBF"sv, "\x4C\xB2"sv, "\xC0"sv, "\x4E\xB2"sv, "\xC1"sv,
     /* 187 */ "\xC2"sv, "\xC4"sv, "\x51\xB2"sv, "\x52\xB2"sv, "\x53\xB2"sv, "\x54\xB2"sv, "\xCA"sv, "\xCB"sv,
     /* 195 */ "\xCF"sv, "\x58\xB2"sv, "\xDC"sv, "\xDD"sv, "\xDD"sv, "\xDF"sv, "\xE2"sv, "\xE3"sv,
-    /* 203 */ "\xE4"sv, "\xE5"sv, "\xE6"sv, "\xE6"sv, "\xE8"sv, "\xE8"sv, "\xEB"sv, "\xF9"sv,
+    /* 203 */ "\xE4"sv, "\xE5"sv, "\xE6"sv, "\xB5\xE6"sv, "\xE8"sv, "\xE8"sv, "\xEB"sv, "\xF9"sv,
     /* 211 */ "\xF9"sv, "\xEC"sv, "\xED"sv, "\xEE"sv, "\xF1"sv, "\xF4"sv,
 };
 constexpr std::string_view kRakar[38] = {
     /* 179 */ "\x48\xAB\x24"sv, "\xBC"sv, "\x4A\xAB"sv, "\x4B\xAB"sv, "\x53\xFD"sv, "\x4D\xAB"sv, "\x4E\xFD"sv, "\x4F\xAB"sv,
     /* 187 */ "\xC3"sv, "\xC4\x6D\xAB"sv, "\x51\xAD"sv, "\x52\xAD"sv, "\x53\xAD"sv, "\x54\xAD\x3E"sv, "\x55\xAB"sv, "\xCC"sv,
     /* 195 */ "\x57\xAB"sv, "\xD0"sv, "\x59\xAB"sv, "\x5A\xAB"sv, "\x5A\xAB"sv, "\xE0"sv, "\x5C\xAB"sv, "\x5D\xAB"sv,
-    /* 203 */ "\x5E\xAB"sv, "\x5F\xAB"sv, "\x60\xAB"sv, "\x60\xAB"sv, "\x61"sv, "\xAB"sv, "\x62\xAB"sv, "\x69\xAB"sv,
+    /* 203 */ "\x5E\xAB"sv, "\x5F\xAB"sv, "\x60\xAB"sv, "\xB5\x60\xAB"sv, "\x61"sv, "\xAB"sv, "\x62\xAB"sv, "\x69\xAB"sv,
     /* 211 */ "\x69\xAB"sv, "\x64\xAB"sv, "\x6C"sv, "\x66\xAB"sv, "\xF2"sv, "\xF5"sv,
 };
 // clang-format on
@@ -491,7 +492,8 @@ class Converter {
           case 170: put(71); break;              // ॠ
           case 223: put(166); break;             // ॄ
           case 234: put(64); break;              // ऽ
-          case 166: case 167: case 179: case 180: case 181: case 186: case 191: case 192: case 201: case 220:
+          case 166: case 167: case 179: case 180: case 181: case 186: case 191: case 192: case 201: case 205:
+          case 220:
             put(181);
             full();
             trailMark(c);
