@@ -303,8 +303,9 @@ std::string dbaseTable(const std::vector<DbfField>& fields, const std::vector<st
   return out + '\x1A';
 }
 
-// A Scribus publication of one text frame on its first page: a paragraph for each typed line in the face, then a
-// paragraph in Arial (the document's frame and pages are the publication tests' own).
+// A Scribus publication of one text frame on its first page: a paragraph for each typed line in the face, ended
+// by a blank as typed prose is, then a paragraph in Arial (the document's frame and pages are the publication
+// tests' own).
 std::string typedPublication(const std::vector<std::string>& typed, const std::string& face,
                              const std::string& english) {
   const std::string fixture = readFile(kPublication);
@@ -332,7 +333,7 @@ std::string typedPublication(const std::vector<std::string>& typed, const std::s
   std::string text = "<StoryText>\n\t\t\t\t<DefaultStyle/>\n";
   for (const std::string& line : typed)
     text += "\t\t\t\t<ITEXT FONT=\"" + face + "\" CH=\"" + attribute(karvelo::cp1252::toUtf8(line)) +
-            "\"/>\n\t\t\t\t<para/>\n";
+            " \"/>\n\t\t\t\t<para/>\n";
   text += "\t\t\t\t<ITEXT FONT=\"Arial\" CH=\"" + attribute(english) + "\"/>\n\t\t\t\t<trail/>\n\t\t\t</StoryText>\n";
   return fixture.substr(0, frame) + head + text + "\t\t</PAGEOBJECT>\n\t</DOCUMENT>\n</SCRIBUSUTF8NEW>\n";
 }
@@ -408,6 +409,10 @@ class InstalledWizard : public ::testing::Test {
     installed_ = std::system(command.c_str()) == 0;
   }
   static void TearDownTestSuite() { fs::remove_all(prefix().parent_path()); }
+  void TearDown() override {
+    if (!run_.empty()) fs::remove_all(run_);
+  }
+  fs::path run_;
   static bool installed_;
 
   fs::path home;
@@ -419,8 +424,12 @@ class InstalledWizard : public ::testing::Test {
     (void)app;
     ASSERT_TRUE(installed_) << "cmake --install failed: " << readFile(prefix().string() + ".log");
     home = prefix().parent_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    // The runtime folder holds the sockets of the wizard and of the publication application: a short path, as
+    // a socket's path has at most 107 bytes.
+    char runtime[] = "/tmp/karvelo-run-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    run_ = runtime;
+    fs::permissions(run_, fs::perms::owner_all, fs::perm_options::replace);
     typed = lines(readFile(kTyped / "kruti.typed.txt"));
     reading = lines(readFile(kTyped / "kruti.reading.txt"));
     ASSERT_EQ(typed.size(), reading.size());
@@ -435,7 +444,7 @@ class InstalledWizard : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KARVELO_REGISTRY", QString::fromStdString((home / "registry.ini").string()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "run").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(run_.string()));
     env.insert("XDG_STATE_HOME", QString::fromStdString((home / "state").string()));
     env.insert("KARVELO_WIZARD_SCRIPT", QString::fromStdString((home / "script.txt").string()));
     env.insert("KARVELO_WIZARD_LOG", QString::fromStdString((home / "driver.log").string()));
@@ -709,12 +718,13 @@ TEST_F(InstalledWizard, ConvertsAWorkbookAPublicationADbaseTableAndADelimitedTab
   // The publication, as Scribus's own reader opens it: one frame, the typed paragraphs in ISCII set in the ISCII
   // code's face, the English paragraph as it was.
   KARVELO_REQUIRE_READER(haveProgram("scribus"), "Scribus");
+  ASSERT_TRUE(fs::exists(work / "iscii.sla")) << log;
   const fs::path report = home / "scribus.txt";
   run("cd '" + home.string() + "' && HOME='" + home.string() +
       "' QT_QPA_PLATFORM=offscreen timeout 300 scribus -g -ns -py '" + kScribusReader.string() + "' '" +
-      (work / "iscii.sla").string() + "' '" + report.string() + "' > /dev/null 2>&1");
+      (work / "iscii.sla").string() + "' '" + report.string() + "' > '" + (home / "scribus.log").string() + "' 2>&1");
   const std::vector<std::string> frames = lines(readFile(report));
-  ASSERT_EQ(frames.size(), 2u) << readFile(report);
+  ASSERT_EQ(frames.size(), 2u) << readFile(report) << readFile(home / "scribus.log").substr(0, 3000);
   EXPECT_EQ(frames[0], "pages=2");
   const size_t bar = frames[1].find('|'), second = frames[1].find('|', bar + 1);
   ASSERT_NE(second, std::string::npos) << frames[1];
@@ -723,7 +733,9 @@ TEST_F(InstalledWizard, ConvertsAWorkbookAPublicationADbaseTableAndADelimitedTab
   const std::string text = frames[1].substr(second + 1);
   for (size_t at = 0;;) {
     const size_t end = text.find("\\r", at);
-    paragraphs.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    std::string p = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    while (!p.empty() && p.back() == ' ') p.pop_back();
+    paragraphs.push_back(p);
     if (end == std::string::npos) break;
     at = end + 2;
   }
