@@ -469,7 +469,8 @@ bool CFormatConv::IsValidFormat(const std::string& strFileName, const std::strin
     module_->dbReadOnly = readOnly;
     const std::string& c = strConnectstr;
     const formats::Format* format = formats::family(c);
-    if (format && format->store == formats::Store::Xbase) {
+    // A dBASE or FoxPro table and a delimited text table are files of a database that is their folder.
+    if (format && (format->store == formats::Store::Xbase || format->store == formats::Store::Text)) {
       if (!module_->databaseRoad) return false;
       std::string folder = strFileName.substr(0, strFileName.find_last_of("/\\") == std::string::npos
                                                      ? 0

@@ -90,6 +90,16 @@ void act(QWidget* form, const std::string& verb, const std::string& name, const 
     } else {
       ui::setCaption(w, text);
     }
+  } else if (verb == "unset") {
+    // A person's click on a chosen entry of a list that takes several: the entry is no longer chosen.
+    auto* l = qobject_cast<QListWidget*>(w);
+    if (l == nullptr || l->selectionMode() != QAbstractItemView::MultiSelection)
+      throw std::runtime_error(name + " is no list of several choices");
+    const QList<QListWidgetItem*> found = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+    if (found.isEmpty()) throw std::runtime_error(name + " does not list " + text);
+    l->setCurrentItem(found.front(), QItemSelectionModel::NoUpdate);
+    found.front()->setSelected(false);
+    emit l->itemClicked(found.front());
   } else {
     throw std::runtime_error("no verb " + verb);
   }
@@ -192,7 +202,7 @@ class Driver : public ScriptDriver, public ui::FormRunner {
         }
       } else if (verb == "click" || verb == "press") {
         act(page(a.at(0)), verb, a.at(1), "");
-      } else if (verb == "set") {
+      } else if (verb == "set" || verb == "unset") {
         act(page(a.at(0)), verb, a.at(1), a.size() > 2 ? a[2] : "");
       } else if (verb == "descriptor") {
         CFormatConv& conv = *frame_->globals.objCFormat.FormatConv;

@@ -7,11 +7,13 @@
 //   click <page> <control>             an image button's Click, a caption's click, an option or check box set
 //   press <page> <control>             an image button's mouse press (MouseDown)
 //   set <page> <control> <text>        a list's entry (chosen as a person does), a text box's text or a label's caption
+//   unset <page> <control> <text>      an entry of a list of several choices no longer chosen (a person's click on it)
 //   descriptor ip|op <member> <value>  ConnectStr, FileName, TableName or Code of the format converter's side
 //   fields                             the field choice of the input table (the format converter's SelFields)
 //   registry <subkey> <name> <value>   a value of HKEY_LOCAL_MACHINE (subkey under Software\Karvelo, "." itself)
 //   answer Ok|Cancel                   the answer to the next message box (without one: Cancel)
-//   modal <form> <verb> <control> [<text>]   for the next showing of that form: click, press or set a control
+//   modal <form> <verb> <control> [<text>]   for the next showing of that form: click, press, set or unset a
+//                                      control
 //   at <ms> <action>                   the action after ms, while the later lines go on
 //   watch <page> <control> <file>      every new value of a progress bar, with the time, written to the file
 //   quit                               ends the program

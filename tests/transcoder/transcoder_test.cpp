@@ -189,6 +189,11 @@ TEST_F(Roads, IsValidFormatDecidesOpenOptionsPerFile) {
   // A dBASE table is opened by its folder, which the table layer reads; a text file is no Access database.
   EXPECT_TRUE(conv->IsValidFormat(text.string(), "FoxPro 2.6;"));
   EXPECT_FALSE(conv->IsValidFormat(text.string(), ""));
+  // So is a delimited text table (the file itself is no folder the text driver could open).
+  const auto csv = dir / "people.csv";
+  writeFile(csv, "Name,Town\r\nAsha,Pune\r\n");
+  EXPECT_TRUE(conv->IsValidFormat(csv.string(), "Text;"));
+  EXPECT_FALSE(conv->IsValidFormat((dir / "none.csv").string(), "Text;"));
 }
 
 // ---- Cleaning and cutting of pieces --------------------------------------------------------------------------------

@@ -626,6 +626,41 @@ TEST_F(OutputPage, TheNextButtonRecordsTheOutputCodesDefaultFont) {
   EXPECT_TRUE(errors->reported.empty());
 }
 
+// The codes whose families are known by their code-list names only: each has its face, so Next goes on to the
+// progress page with the face recorded instead of stopping on a missing value.
+TEST_F(OutputPage, NextTakesEveryOutputCodeWhoseFaceIsNamedAfterItsFamily) {
+  struct Case {
+    const char* code;
+    int32_t number;
+    const char* face;
+  };
+  const Case cases[] = {
+      {"Aalekh", 1740103, "Aalekh"},
+      {"Shashwati", 1650103, "Shashwati"},
+      {"Shree Pireted", 1660103, "Shree Pireted"},
+      {"Shree1 Silver Comm", 1730103, "Shree1 Silver Comm"},
+      {"Shree-Lipi 10 (Bhiwandi)", 1590103, "Bhiwandi"},
+      {"Swadesh Premier", 1690104, "Swadesh Premier"},
+  };
+  browse(page(), install.root() / "out.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    frmSelectOp& p = page();
+    registry.set(kOutput, "FontName", "earlier");
+    const int at = p.cmbCodeOp->findText(c.code);
+    ASSERT_GE(at, 0) << "the output list offers the code";
+    p.cmbCodeOp->setCurrentIndex(at);
+    EXPECT_EQ(g->objCFormat.FormatConv->FileOp().Code(), c.number);
+    p.swfNext->Click();
+    EXPECT_EQ(setting(kOutput, "FontName"), c.face);
+    EXPECT_TRUE(progress() != nullptr && progress()->isVisible());
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(errors->reported.empty()) << errors->reported.front().first << " " << errors->reported.front().second;
+    frame.show(kInputPage);
+    progress()->hide();
+  }
+}
+
 // ---- Search, view, help, back, exit ------------------------------------------------------------------------
 
 TEST_F(OutputPage, SearchChoosesTheFoundCodeAndAnUnknownOneLeavesTheList) {
