@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -559,6 +561,75 @@ TEST_F(Office, ALongRunOnAFullDiskSaysSoAndLeavesNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another result than a failure, 2: no word of the disk";
     EXPECT_EQ(readFile(out), "the earlier output");
     EXPECT_EQ(namesIn(file("out")), before);
+  }
+}
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// The peak of the process's resident memory (VmHWM), in kB.
+long peakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A run of 8 M characters once cost the walk some 11 times its size in memory, in copies of its text on the way
+// (87 MB into a legacy face). Now its conversion, in a child that first hands back the memory it inherited free and
+// starts its peak afresh, raises the peak by less than 48 MB: 4 times the run, and room for the engine's own
+// pages. Under AddressSanitizer, whose quarantine keeps freed memory, it is left to the benchmark
+// (bench/office/wordrun_bench).
+TEST_F(Office, ALongRunConvertsInBoundedMemory) {
+  if (underAddressSanitizer()) GTEST_SKIP() << "memory is measured in the normal build";
+  RunnerScope runnerScope(runner_);
+  constexpr size_t kRun = size_t(8) << 20;
+  const std::string sentence = surekh("पुणे ही महाराष्ट्राची सांस्कृतिक राजधानी मानली जाते. ");
+  const size_t sentenceLength = size_t(QString::fromUtf8(sentence.c_str()).size());
+  std::string text;
+  for (size_t characters = 0; characters < kRun; characters += sentenceLength) text += sentence;
+  const fs::path in = file("long.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, text))));
+  std::string().swap(text);
+  // The engine, the font lists and the state folder are taken up before the child starts.
+  writeFile(file("small.docx"), docxPackage(para(wordRun(kSurekh, surekh("एक")))));
+  clsWordConv warm;
+  ASSERT_EQ(warm.WordConv(file("small.docx").string(), kSurekhCode, file("warm.docx").string(), 1040109),
+            OfficeResult(std::string("True")));
+  for (int32_t target : {1040109, 1000105}) {
+    SCOPED_TRACE(target);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      malloc_trim(0);
+      std::ofstream("/proc/self/clear_refs") << "5";
+      const long before = peakKb();
+      clsWordConv conv;
+      const OfficeResult r = conv.WordConv(in.string(), kSurekhCode, file("out.docx").string(), target);
+      const long grown = r == OfficeResult(std::string("True")) && before >= 0 ? peakKb() - before : -1;
+      (void)!write(pipeEnds[1], &grown, sizeof grown);
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    long grown = -1;
+    ASSERT_EQ(read(pipeEnds[0], &grown, sizeof grown), ssize_t(sizeof grown));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GE(grown, 0) << "the conversion failed";
+    EXPECT_LT(grown, 48 * 1024) << "kB the peak rose by";
   }
 }
 
