@@ -564,6 +564,46 @@ TEST_F(Office, ALongRunOnAFullDiskSaysSoAndLeavesNothing) {
   }
 }
 
+// A conversion killed while a long run's converted text waits in its working file leaves the earlier output as it
+// was and nothing beside it: the working files have no names.
+TEST_F(Office, AConversionKilledMidwayLeavesNothingBehind) {
+  RunnerScope runnerScope(runner_);
+  std::string text;
+  while (text.size() < 300000) text += surekh("पुणे ही महाराष्ट्राची राजधानी. ");
+  const fs::path in = file("in.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, text)) + para(wordRun(kSurekh, surekh("दोन")))));
+  fs::create_directories(file("out"));
+  const fs::path out = file("out") / "out.docx";
+  writeFile(out, "the earlier output");
+  const auto before = namesIn(file("out"));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    clsWordConv conv;
+    // After the long paragraph: its text is in the working file; the parent kills the run here.
+    conv.ConvertStatus = [&](int64_t&) {
+      const char ready = 'r';
+      (void)!write(pipeEnds[1], &ready, 1);
+      pause();
+    };
+    conv.WordConv(in.string(), kSurekhCode, out.string(), 1040109);
+    _exit(1);
+  }
+  close(pipeEnds[1]);
+  char ready = 0;
+  ASSERT_EQ(read(pipeEnds[0], &ready, 1), 1);
+  close(pipeEnds[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(readFile(out), "the earlier output");
+  EXPECT_EQ(namesIn(file("out")), before);
+}
+
 bool underAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
