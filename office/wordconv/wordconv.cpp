@@ -2,9 +2,17 @@
 
 #include <QString>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -31,12 +39,37 @@ constexpr size_t kFirstPiece = 200;
 constexpr size_t kLongestPiece = 500;
 const char* const kEnglishFace = "Times New Roman";
 
-std::u16string u16(const char* utf8) {
-  QString q = QString::fromUtf8(utf8);
-  return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
+bool isDevanagari(char16_t c) { return c >= 0x0900 && c <= 0x097F; }
+
+constexpr size_t kSlice = size_t(1) << 16;
+
+// Decodes UTF-8 as QString::fromUtf8 does, a slice of some 64 KB at a time, so that a long run is never held as
+// a second whole copy on the way. A slice ends before a byte that starts a character and is not the first of a
+// byte order mark (which QString drops at the start of a text): slices so cut decode exactly as the whole.
+template <class Each>
+void decodeUtf8(std::string_view utf8, Each each) {
+  for (size_t from = 0; from < utf8.size();) {
+    size_t to = std::min(utf8.size(), from + kSlice);
+    while (to < utf8.size() && ((static_cast<unsigned char>(utf8[to]) & 0xC0) == 0x80 ||
+                                static_cast<unsigned char>(utf8[to]) == 0xEF))
+      ++to;
+    const QString slice = QString::fromUtf8(utf8.data() + from, qsizetype(to - from));
+    each(std::u16string_view(reinterpret_cast<const char16_t*>(slice.utf16()), size_t(slice.size())));
+    from = to;
+  }
 }
 
-bool isDevanagari(char16_t c) { return c >= 0x0900 && c <= 0x097F; }
+// Cuts bytes in the output code into slices of some 64 KB, each ending after a plain ASCII byte other than a
+// carriage return: no two-byte ISCII reading and no CR LF pair spans two slices.
+template <class Each>
+void sliceBytes(std::string_view bytes, Each each) {
+  for (size_t from = 0; from < bytes.size();) {
+    size_t to = std::min(bytes.size(), from + kSlice);
+    while (to < bytes.size() && (static_cast<unsigned char>(bytes[to - 1]) >= 0x80 || bytes[to - 1] == '\r')) ++to;
+    each(bytes.substr(from, to - from));
+    from = to;
+  }
+}
 
 // Appends the character at `i` of a UTF-16 text as UTF-8, a surrogate pair as one character (`i` then steps past
 // its second half); a lone surrogate becomes U+FFFD, as QString writes it.
@@ -88,6 +121,167 @@ bool isMarker(const std::string& n) {
          n == "w:commentRangeEnd" || n == "w:permStart" || n == "w:permEnd" || n.ends_with("RangeStart") ||
          n.ends_with("RangeEnd");
 }
+
+// A file without a name in `folder` (else beside it under a name removed at once), for what is too large to
+// keep in memory: nothing of it stays on the disk when the program ends or is killed.
+int unnamedFile(const fs::path& folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = (dir / ".~karvelo-XXXXXX").string();
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) throw ooxml::OoxmlError(dir.string() + ": no working file can be made there (" + std::strerror(errno) + ")");
+  unlink(name.c_str());
+  return fd;
+}
+
+// Writes all of `data` to a working file; a full disk is said as such.
+void writeAll(int fd, std::string_view data, const fs::path& folder) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int error = put < 0 ? errno : ENOSPC;
+      const std::string where = (folder.empty() ? fs::path(".") : folder).string();
+      if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        throw ooxml::DiskFullError(where + ": the converted text cannot be written: the disk is full (" +
+                                   std::strerror(error) + ")");
+      throw ooxml::OoxmlError(where + ": the converted text cannot be written (" + std::strerror(error) + ")");
+    }
+    data.remove_prefix(size_t(put));
+  }
+}
+
+// The converted texts of a document, kept in a working file until the parts are written rather than in the
+// parts' XML: a converted w:t holds only a comment that names its text (a random key no document can know,
+// and the text's number), and the part's writer puts the text, escaped, in its place. A long run so costs its
+// converted size on the disk, not a second time in memory.
+class TextSpool {
+ public:
+  explicit TextSpool(fs::path folder) : folder_(std::move(folder)) {
+    std::random_device random;
+    char key[48];
+    std::snprintf(key, sizeof key, "karvelo-%08x%08x%08x%08x", random(), random(), random(), random());
+    key_ = key;
+  }
+  TextSpool(const TextSpool&) = delete;
+  TextSpool& operator=(const TextSpool&) = delete;
+  ~TextSpool() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  const fs::path& folder() const { return folder_; }
+  // "<!--" and the key: how every mark starts in a written part.
+  std::string markStart() const { return "<!--" + key_ + ":"; }
+
+  // Starts the next text; the comment to put where it goes.
+  std::string begin() {
+    texts_.push_back({written_ + buffer_.size(), 0});
+    return key_ + ":" + std::to_string(texts_.size() - 1);
+  }
+  void append(std::string_view utf8) {
+    buffer_.append(utf8);
+    if (buffer_.size() >= kSlice) flush();
+  }
+  void end() { texts_.back().second = written_ + buffer_.size() - texts_.back().first; }
+
+  // Writes text number `index`, XML-escaped as a writer of the part would escape it, through `out`.
+  template <class Out>
+  void copyEscaped(size_t index, Out out) {
+    flush();
+    if (index >= texts_.size()) throw ooxml::OoxmlError("a converted text is missing from the working file");
+    auto [offset, length] = texts_[index];
+    std::string raw(std::min<uint64_t>(length, kSlice), '\0'), escaped;
+    while (length > 0) {
+      const ssize_t got = pread(fd_, raw.data(), std::min<uint64_t>(length, raw.size()), off_t(offset));
+      if (got <= 0) throw ooxml::OoxmlError("the converted text cannot be read back from the working file");
+      escaped.clear();
+      for (char c : std::string_view(raw.data(), size_t(got))) {
+        if (c == '&') escaped += "&amp;";
+        else if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else escaped += c;
+      }
+      out(std::string_view(escaped));
+      offset += uint64_t(got);
+      length -= uint64_t(got);
+    }
+  }
+
+ private:
+  void flush() {
+    if (buffer_.empty()) return;
+    if (fd_ < 0) fd_ = unnamedFile(folder_);
+    writeAll(fd_, buffer_, folder_);
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+
+  fs::path folder_;
+  std::string key_;
+  int fd_ = -1;
+  uint64_t written_ = 0;
+  std::string buffer_;
+  std::vector<std::pair<uint64_t, uint64_t>> texts_;  // offset and length of each text
+};
+
+// Serialises a part into a working file, every mark of the spool replaced by its text.
+class PartWriter : public pugi::xml_writer {
+ public:
+  PartWriter(TextSpool& spool, int fd) : spool_(spool), fd_(fd), start_(spool.markStart()) {}
+
+  void write(const void* data, size_t size) override {
+    pending_.append(static_cast<const char*>(data), size);
+    size_t done = 0;
+    while (true) {
+      const size_t mark = pending_.find(start_, done);
+      if (mark == std::string::npos) {
+        // A mark may begin in the last few bytes: they wait for the next piece.
+        const size_t keep = std::min(pending_.size() - done, start_.size() - 1);
+        put(std::string_view(pending_).substr(done, pending_.size() - done - keep));
+        done = pending_.size() - keep;
+        break;
+      }
+      const size_t close = pending_.find("-->", mark + start_.size());
+      if (close == std::string::npos) {
+        put(std::string_view(pending_).substr(done, mark - done));
+        done = mark;
+        break;
+      }
+      put(std::string_view(pending_).substr(done, mark - done));
+      const size_t index = std::stoull(pending_.substr(mark + start_.size(), close - mark - start_.size()));
+      spool_.copyEscaped(index, [&](std::string_view text) { put(text); });
+      done = close + 3;
+    }
+    pending_.erase(0, done);
+  }
+
+  // Writes what is left; the part is then whole in the file.
+  void finish() {
+    put(pending_);
+    pending_.clear();
+    writeAll(fd_, out_, spool_.folder());
+    out_.clear();
+  }
+
+ private:
+  void put(std::string_view text) {
+    out_.append(text);
+    if (out_.size() >= kSlice) {
+      writeAll(fd_, out_, spool_.folder());
+      out_.clear();
+    }
+  }
+
+  TextSpool& spool_;
+  int fd_;
+  std::string start_;
+  std::string pending_;
+  std::string out_;
+};
 
 // The fonts of a theme: "minorHAnsi" and the like name them.
 struct ThemeFonts {
@@ -206,8 +400,14 @@ std::vector<std::pair<std::u16string, bool>> latinPieces(const std::u16string& t
 
 class clsWordConv::Walk {
  public:
-  Walk(clsWordConv& owner, ooxml::Package& package, int32_t trgId)
-      : owner_(owner), package_(package), trgId_(trgId), lookup_(*owner.fonts_) {}
+  // `folder` takes the working files (the output's folder).
+  Walk(clsWordConv& owner, ooxml::Package& package, int32_t trgId, fs::path folder)
+      : owner_(owner), package_(package), trgId_(trgId), lookup_(*owner.fonts_), spool_(std::move(folder)) {}
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  ~Walk() {
+    for (int fd : partFiles_) close(fd);
+  }
 
   // A paragraph and the pieces of its text, in order.
   struct Item {
@@ -272,9 +472,18 @@ class clsWordConv::Walk {
     return true;
   }
 
+  // Each changed part is written into a working file, its converted texts in place, and goes into the package
+  // from there: a large part is never built as one string.
   void store() {
-    for (Part& part : parts_)
-      if (part.changed) package_.replaceXml(part.name, part.doc);
+    for (Part& part : parts_) {
+      if (!part.changed) continue;
+      const int fd = unnamedFile(spool_.folder());
+      partFiles_.push_back(fd);
+      PartWriter writer(spool_, fd);
+      part.doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+      writer.finish();
+      package_.replaceFromDescriptor(part.name, fd);
+    }
   }
 
  private:
@@ -323,10 +532,14 @@ class clsWordConv::Walk {
         textGroup.push_back(text);
       }
       groups.back().push_back(c);
-      if (text) {
-        p.length += name(c) == "w:tab" ? 1 : int64_t(QString::fromUtf8(c.text().get()).size());
-        for (char16_t ch : u16(c.text().get()))
-          if (ch != u' ' && ch != u'\t') p.hasVisible = true;
+      if (text && name(c) == "w:tab") {
+        p.length += 1;
+      } else if (text) {
+        decodeUtf8(c.text().get(), [&](std::u16string_view slice) {
+          p.length += int64_t(slice.size());
+          if (!p.hasVisible)
+            p.hasVisible = std::any_of(slice.begin(), slice.end(), [](char16_t ch) { return ch != u' ' && ch != u'\t'; });
+        });
       } else if (name(c) != "w:lastRenderedPageBreak" && name(c) != "w:fldChar" && name(c) != "w:instrText") {
         p.length += 1;
         if (name(c) != "w:br" && name(c) != "w:cr") p.hasVisible = true;
@@ -457,13 +670,34 @@ class clsWordConv::Walk {
     return out.str();
   }
 
-  static std::u16string textOf(pugi::xml_node run) {
-    std::u16string text;
-    for (pugi::xml_node c : run.children()) {
-      if (name(c) == "w:t") text += u16(c.text().get());
-      if (name(c) == "w:tab") text += u'\t';
+  // The text of runs, slice by slice (a tab as "\t").
+  template <class Each>
+  static void eachText(const std::vector<pugi::xml_node>& runs, Each each) {
+    for (pugi::xml_node run : runs) {
+      for (pugi::xml_node c : run.children()) {
+        if (name(c) == "w:t") decodeUtf8(c.text().get(), each);
+        if (name(c) == "w:tab") each(std::u16string_view(u"\t"));
+      }
     }
+  }
+
+  static std::u16string textOf(const std::vector<pugi::xml_node>& runs) {
+    size_t length = 0;
+    eachText(runs, [&](std::u16string_view slice) { length += slice.size(); });
+    std::u16string text;
+    text.reserve(length);
+    eachText(runs, [&](std::u16string_view slice) { text += slice; });
     return text;
+  }
+
+  // The text of runs in a legacy face as the bytes it stands for.
+  static std::string bytesOf(const std::vector<pugi::xml_node>& runs) {
+    size_t length = 0;
+    eachText(runs, [&](std::u16string_view slice) { length += slice.size(); });
+    std::string bytes;
+    bytes.reserve(length);
+    eachText(runs, [&](std::u16string_view slice) { bytes += cp1252::narrow(slice); });
+    return bytes;
   }
 
   static void setFont(pugi::xml_node run, const std::string& face) {
@@ -483,41 +717,65 @@ class clsWordConv::Walk {
     }
   }
 
-  // Writes a text into a run as w:t, w:tab and (for line ends) w:br, after its properties. Characters that XML
-  // cannot hold are left out.
-  static void setText(pugi::xml_node run, const std::u16string& text) {
-    for (pugi::xml_node c = run.first_child(); c;) {
-      pugi::xml_node next = c.next_sibling();
-      if (name(c) != "w:rPr") run.remove_child(c);
-      c = next;
-    }
-    // The text goes into the run as UTF-8 written straight from the UTF-16, piece by piece between tabs and
-    // breaks: a long run costs its own size a few times over, not a copy in every string class on the way.
-    std::string pending;
-    auto flush = [&] {
-      if (pending.empty()) return;
-      pugi::xml_node t = run.append_child("w:t");
-      t.append_attribute("xml:space") = "preserve";
-      t.text().set(pending.c_str());
-      pending.clear();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char16_t c = text[i];
-      if (c == u'\t') {
-        flush();
-        run.append_child("w:tab");
-      } else if (c == u'\r' || c == u'\n') {
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        flush();
-        run.append_child("w:br");
-      } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
-        continue;
-      } else {
-        appendUtf8(pending, text, i);
+  // Writes a text into a run as w:t, w:tab and (for line ends) w:br, after its properties, given in slices.
+  // Characters that XML cannot hold are left out. The text of each w:t goes into the spool as UTF-8 written
+  // straight from the UTF-16; the w:t holds its mark.
+  class RunText {
+   public:
+    RunText(pugi::xml_node run, TextSpool& spool) : run_(run), spool_(spool) {
+      for (pugi::xml_node c = run.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (name(c) != "w:rPr") run.remove_child(c);
+        c = next;
       }
     }
-    flush();
-  }
+    RunText(const RunText&) = delete;
+    RunText& operator=(const RunText&) = delete;
+    // Ends the last text: the run is then whole.
+    void finish() { endText(); }
+
+    void add(std::u16string_view text) {
+      for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\t') {
+          endText();
+          run_.append_child("w:tab");
+        } else if (c == u'\r' || c == u'\n') {
+          if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+          endText();
+          run_.append_child("w:br");
+        } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
+          continue;
+        } else {
+          if (!open_) {
+            pugi::xml_node t = run_.append_child("w:t");
+            t.append_attribute("xml:space") = "preserve";
+            t.append_child(pugi::node_comment).set_value(spool_.begin().c_str());
+            open_ = true;
+          }
+          appendUtf8(pending_, text, i);
+          if (pending_.size() >= kSlice) {
+            spool_.append(pending_);
+            pending_.clear();
+          }
+        }
+      }
+    }
+
+   private:
+    void endText() {
+      if (!open_) return;
+      spool_.append(pending_);
+      pending_.clear();
+      spool_.end();
+      open_ = false;
+    }
+
+    pugi::xml_node run_;
+    TextSpool& spool_;
+    std::string pending_;
+    bool open_ = false;
+  };
 
   std::string outputFace() {
     std::string face = clsRegistry().ReadValue(kHkeyLocalMachine, "Software\\Karvelo\\Output", "FontName");
@@ -548,34 +806,65 @@ class clsWordConv::Walk {
       }
       std::vector<pugi::xml_node> runs = {p.items[i].run};
       const std::string key = formattingKey(p.items[i].run);
-      std::u16string text = textOf(p.items[i].run);
       size_t j = i + 1;
       while (j < p.items.size() && p.items[j].text && p.items[j].run.parent() == runs[0].parent() &&
              formattingKey(p.items[j].run) == key) {
-        text += textOf(p.items[j].run);
         runs.push_back(p.items[j].run);
         ++j;
       }
       // A run whose font differs only by name is a run of its own.
       size_t k = 1;
-      const bool complex = std::any_of(text.begin(), text.end(), isDevanagari);
+      bool complex = false;
+      eachText(runs, [&](std::u16string_view slice) {
+        if (!complex) complex = std::any_of(slice.begin(), slice.end(), isDevanagari);
+      });
       const std::string face = fontOf(runs[0], p.node, complex);
       while (k < runs.size() && fontOf(runs[k], p.node, complex) == face) ++k;
       if (k < runs.size()) {
         runs.resize(k);
         j = i + k;
-        text.clear();
-        for (pugi::xml_node r : runs) text += textOf(r);
       }
-      if (convertRun(runs, p.node, text, face)) changed = true;
+      if (convertRun(runs, p.node, face)) changed = true;
       i = j;
     }
     return changed;
   }
 
-  bool convertRun(const std::vector<pugi::xml_node>& runs, pugi::xml_node paragraph, const std::u16string& text,
-                  const std::string& face) {
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; })) return false;
+  // A piece of a converted text: `length` characters from `from`, set in `face` (none: the run's own);
+  // `devanagari` marks the pieces now in the output code, the others are Latin.
+  struct Span {
+    size_t from = 0, length = 0;
+    std::string face;
+    bool devanagari = true;
+  };
+
+  // A converted text cut at the English marks: English between "(((" and ")))" goes in Times New Roman,
+  // without the marks, the rest in `target`.
+  template <class Text>
+  static std::vector<Span> marked(const Text& converted, const std::string& target) {
+    using View = std::basic_string_view<typename Text::value_type>;
+    const View text(converted);
+    constexpr typename Text::value_type open3[] = {'(', '(', '(', 0}, close3[] = {')', ')', ')', 0};
+    std::vector<Span> spans;
+    size_t from = 0;
+    while (true) {
+      size_t open = text.find(open3, from);
+      size_t close = open == View::npos ? open : text.find(close3, open);
+      if (open == View::npos || close == View::npos) break;
+      if (open > from) spans.push_back({from, open - from, target});
+      spans.push_back({open + 3, close - open - 3, kEnglishFace, false});
+      from = close + 3;
+    }
+    if (from == 0 || from < text.size() || spans.empty()) spans.push_back({from, text.size() - from, target});
+    return spans;
+  }
+
+  bool convertRun(const std::vector<pugi::xml_node>& runs, pugi::xml_node paragraph, const std::string& face) {
+    bool blank = true;
+    eachText(runs, [&](std::u16string_view slice) {
+      if (blank) blank = std::all_of(slice.begin(), slice.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
+    });
+    if (blank) return false;
     std::optional<std::string> code = lookup_.GetFontCode(cp1252::fromUtf8(face));
     if (!code) return false;  // an unlisted font the user did not describe: the run stays as it is
     const int32_t C = std::stoi(*code);
@@ -587,62 +876,62 @@ class clsWordConv::Walk {
     ++owner_.ConvertedRuns;
     const std::string target = C != kCodeEnglish ? outputFace() : std::string();
 
-    // The converted text in pieces, each with the face it is set in (none: the run's own); `devanagari` marks
-    // the pieces now in the output code, the others are Latin.
-    struct Chunk {
-      std::u16string text;
-      std::string face;
-      bool devanagari = true;
-    };
-    std::vector<Chunk> chunks;
+    // The converted text, in pieces: either the output code's bytes (a run in a legacy face, the common and the
+    // long case, never held as UTF-16 on the way) or UTF-16.
+    std::string bytes;
+    std::u16string converted;
+    std::vector<std::u16string> own;  // pieces converted one by one (Latin words between)
+    std::vector<Span> spans;
+    bool inBytes = false;
     if (C == kCodeUnicode && trgId_ != kCodeUnicode) {
       // Latin words of a Unicode run are shown in its Latin face, not in the Devanagari one: they stay as they
       // are, in that face, and the rest goes into the output face.
       const std::string latinFace = fontOf(runs[0], paragraph, false);
-      for (const auto& [piece, latin] : latinPieces(text)) {
-        if (latin) {
-          chunks.push_back({piece, latinFace, false});
-        } else {
-          chunks.push_back({owner_.ConvertWordText(piece, C, trgId_), target});
-        }
+      for (auto& [piece, latin] : latinPieces(textOf(runs))) {
+        own.push_back(latin ? std::move(piece) : owner_.ConvertWordText(piece, C, trgId_));
+        spans.push_back({0, own.back().size(), latin ? latinFace : target, !latin});
       }
     } else {
-      std::u16string converted;
       if (C == kCodeEnglish) {
         // An English run of an English document is transliterated without the paragraph mark, which comes back
         // after it; a run that does not end its paragraph keeps its own last character.
-        converted = owner_.ConvertWordText(text + u'\r', C, trgId_);
+        converted = owner_.ConvertWordText(textOf(runs) + u'\r', C, trgId_);
         if (!converted.empty() && converted.back() == u'\r') converted.pop_back();
+      } else if (C == kCodeUnicode) {
+        converted = owner_.ConvertWordText(textOf(runs), C, trgId_);
+      } else if (std::optional<std::string> result = owner_.convertBytes(bytesOf(runs), C, trgId_); !result) {
+        converted = textOf(runs);  // nothing came back: the run keeps its own text
+      } else if (trgId_ == kCodeUnicode && result->find("\xEF" "B") != std::string::npos) {
+        // ISCII's attribute code takes a Latin letter with it and shows as nothing, so marks could meet across it.
+        converted = iscii::toUtf16(*result);
       } else {
-        converted = owner_.ConvertWordText(text, C, trgId_);
+        bytes = std::move(*result);
+        inBytes = true;
       }
-      // English between the marks goes in Times New Roman, without the marks.
-      size_t from = 0;
-      while (true) {
-        size_t open = converted.find(u"(((", from);
-        size_t close = open == std::u16string::npos ? open : converted.find(u")))", open);
-        if (open == std::u16string::npos || close == std::u16string::npos) break;
-        if (open > from) chunks.push_back({converted.substr(from, open - from), target});
-        chunks.push_back({converted.substr(open + 3, close - open - 3), kEnglishFace, false});
-        from = close + 3;
-      }
-      if (from == 0) {
-        chunks.push_back({std::move(converted), target});
-      } else if (from < converted.size() || chunks.empty()) {
-        chunks.push_back({converted.substr(from), target});
-      }
+      spans = inBytes ? marked(bytes, target) : marked(converted, target);
     }
 
     // Each piece is a run of the first run's formatting.
     std::vector<pugi::xml_node> pieces = {runs[0]};
-    for (size_t c = 1; c < chunks.size(); ++c)
+    for (size_t c = 1; c < spans.size(); ++c)
       pieces.push_back(runs[0].parent().insert_copy_after(runs[0], pieces.back()));
     const bool scriptChanges = C != kCodeEnglish && (C == kCodeUnicode) != (trgId_ == kCodeUnicode);
-    for (size_t c = 0; c < chunks.size(); ++c) {
-      if (scriptChanges && chunks[c].devanagari) keepShape(pieces[c], paragraph, trgId_ == kCodeUnicode);
-      setText(pieces[c], chunks[c].text);
-      std::u16string().swap(chunks[c].text);
-      if (!chunks[c].face.empty()) setFont(pieces[c], chunks[c].face);
+    for (size_t c = 0; c < spans.size(); ++c) {
+      const Span& span = spans[c];
+      if (scriptChanges && span.devanagari) keepShape(pieces[c], paragraph, trgId_ == kCodeUnicode);
+      RunText text(pieces[c], spool_);
+      if (!own.empty()) {
+        text.add(own[c]);
+        std::u16string().swap(own[c]);
+      } else if (!inBytes) {
+        text.add(std::u16string_view(converted).substr(span.from, span.length));
+      } else {
+        sliceBytes(std::string_view(bytes).substr(span.from, span.length), [&](std::string_view slice) {
+          text.add(trgId_ == kCodeUnicode ? iscii::toUtf16(slice) : cp1252::widen(slice));
+        });
+      }
+      text.finish();
+      if (!span.face.empty()) setFont(pieces[c], span.face);
     }
     for (size_t r = 1; r < runs.size(); ++r) runs[r].parent().remove_child(runs[r]);
     return true;
@@ -657,6 +946,8 @@ class clsWordConv::Walk {
   Styles styles_;
   std::vector<Part> parts_;
   std::optional<std::string> defaultFace_;
+  TextSpool spool_;
+  std::vector<int> partFiles_;
 };
 
 // ---- clsWordConv -------------------------------------------------------------------------------------------
@@ -707,7 +998,7 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
   }
   try {
     ooxml::Package package = ooxml::Package::open(converted.empty() ? input : converted);
-    Walk walk(*this, package, trgId);
+    Walk walk(*this, package, trgId, output.parent_path());
     walk.load();
     fonts_->AskAgain = true;
     CharacterCount = walk.characterCount();
@@ -715,8 +1006,8 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
     const bool finished = walk.run();
     // A stopped run leaves an earlier output of that name as it was; with none, what it converted is saved.
     if (!finished && office::outputExists(output)) return false;
-    walk.store();
     try {
+      walk.store();
       package.save(output);
     } catch (const ooxml::DiskFullError& e) {
       // Not a file held elsewhere: the run fails with the disk's own reason, as every road does.
@@ -729,6 +1020,9 @@ OfficeResult clsWordConv::WordConv(const std::string& strInput, int32_t srcId, c
     }
     if (!finished) return false;
     return std::string("True");
+  } catch (const ooxml::DiskFullError& e) {
+    // The converted text did not fit beside the output: the disk's own reason, as above.
+    lastError_ = e.what();
   } catch (const ooxml::OoxmlError& e) {
     lastError_ = e.what();
     showMessage("msg131");
@@ -747,9 +1041,17 @@ std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t 
     W = cp1252::narrow(text);
   }
   if (S == kCodeEnglish && DocCode != kCodeEnglish) return text;
+  std::optional<std::string> result = convertBytes(std::move(W), S, T);
+  // Nothing came back for a text of substance: the run keeps its own text.
+  if (!result) return text;
+  return T == kCodeUnicode ? iscii::toUtf16(*result) : cp1252::widen(*result);
+}
+
+std::optional<std::string> clsWordConv::convertBytes(std::string W, int32_t S, int32_t T) {
   ClsNewModara front(front_);
   const bool englishDocument = S == kCodeEnglish && DocCode == kCodeEnglish;
   std::string result;
+  result.reserve(W.size() + W.size() / 4);
   if (W.size() <= kShortText) {
     if (englishDocument) {
       std::string tail = W.size() >= 2 ? W.substr(W.size() - 2) : W;
@@ -784,9 +1086,8 @@ std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t 
       p += length;
     }
   }
-  // Nothing came back for a text of substance: the run keeps its own text.
-  if (result.empty() && W.size() > 2) return text;
-  return T == kCodeUnicode ? iscii::toUtf16(result) : cp1252::widen(result);
+  if (result.empty() && W.size() > 2) return std::nullopt;
+  return result;
 }
 
 }  // namespace karvelo

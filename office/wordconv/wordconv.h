@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -65,6 +66,8 @@ class clsWordConv {
 
  private:
   class Walk;
+  // The bytes of a text in code S converted to code T; nothing when nothing came back for a text of substance.
+  std::optional<std::string> convertBytes(std::string W, int32_t S, int32_t T);
   int32_t DocCode = 0;
   std::shared_ptr<ConvFrontModule> front_;
   std::shared_ptr<office::OfficeFontState> fonts_;

@@ -1,5 +1,8 @@
 #include "ooxml.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -7,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -120,6 +125,7 @@ Package::Package(Package&& other) noexcept
       added_(std::move(other.added_)),
       replacements_(std::move(other.replacements_)),
       fileParts_(std::move(other.fileParts_)),
+      descriptorParts_(std::move(other.descriptorParts_)),
       removed_(std::move(other.removed_)),
       inflated_(std::move(other.inflated_)) {
   other.archive_ = nullptr;
@@ -137,6 +143,7 @@ Package& Package::operator=(Package&& other) noexcept {
     added_ = std::move(other.added_);
     replacements_ = std::move(other.replacements_);
     fileParts_ = std::move(other.fileParts_);
+    descriptorParts_ = std::move(other.descriptorParts_);
     removed_ = std::move(other.removed_);
     inflated_ = std::move(other.inflated_);
   }
@@ -171,12 +178,38 @@ bool Package::has(std::string_view part) const {
 std::string Package::read(std::string_view part) const {
   std::string name = stripSlash(part);
   if (auto it = replacements_.find(name); it != replacements_.end()) return it->second;
+  std::string content;
+  readPart(name, [&](uint64_t size) {
+    content.resize(size);
+    return content.data();
+  });
+  return content;
+}
+
+void Package::readPart(const std::string& name, const std::function<char*(uint64_t)>& buffer) const {
+  if (auto it = replacements_.find(name); it != replacements_.end()) {
+    std::memcpy(buffer(it->second.size()), it->second.data(), it->second.size());
+    return;
+  }
   if (auto it = fileParts_.find(name); it != fileParts_.end()) {
     std::ifstream in(it->second, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     if (!in) throw OoxmlError(name_ + ": the part " + name + " cannot be read from " + it->second.string());
-    return std::move(content).str();
+    const std::string text = std::move(content).str();
+    std::memcpy(buffer(text.size()), text.data(), text.size());
+    return;
+  }
+  if (auto it = descriptorParts_.find(name); it != descriptorParts_.end()) {
+    struct stat info;
+    if (fstat(it->second, &info) != 0) throw OoxmlError(name_ + ": the part " + name + " cannot be read back");
+    char* to = buffer(static_cast<uint64_t>(info.st_size));
+    for (off_t done = 0; done < info.st_size;) {
+      const ssize_t got = pread(it->second, to + done, static_cast<size_t>(info.st_size - done), done);
+      if (got <= 0) throw OoxmlError(name_ + ": the part " + name + " cannot be read back");
+      done += got;
+    }
+    return;
   }
   if (!inArchive(name)) throw OoxmlError(name_ + ": the part " + name + " is missing");
   zip_int64_t index = zip_name_locate(archive_->zip, name.c_str(), ZIP_FL_ENC_RAW);
@@ -203,10 +236,16 @@ std::string Package::read(std::string_view part) const {
   if (file == nullptr) {
     throw OoxmlError(name_ + ": the part " + name + " cannot be read (" + zip_strerror(archive_->zip) + ")");
   }
-  std::string content;
-  char buffer[65536];
+  // The part is inflated straight into a buffer of the size the archive gives, so that it is held once; what
+  // comes past that size is only counted, for the messages below.
+  char* to = buffer(stat.size);
+  uint64_t size = 0;
+  char spill[65536];
   while (true) {
-    zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+    const uint64_t left = size < stat.size ? stat.size - size : 0;
+    char* into = left > 0 ? to + size : spill;
+    const uint64_t want = left > 0 ? std::min<uint64_t>(left, uint64_t(1) << 20) : sizeof spill;
+    zip_int64_t got = zip_fread(file, into, want);
     if (got < 0) {
       std::string text = zip_file_strerror(file);
       zip_fclose(file);
@@ -214,26 +253,37 @@ std::string Package::read(std::string_view part) const {
     }
     if (got == 0) break;
     // The archive's own account of the size may lie: the inflation itself is bounded.
-    if (content.size() + static_cast<uint64_t>(got) > room) {
+    if (size + static_cast<uint64_t>(got) > room) {
       zip_fclose(file);
       throw tooLarge();
     }
-    content.append(buffer, static_cast<size_t>(got));
+    size += static_cast<uint64_t>(got);
   }
   // Closing checks the part's checksum.
   if (int rc = zip_fclose(file); rc != 0) {
     throw OoxmlError(name_ + ": the part " + name + " is damaged (" + zipMessage(rc) + ")");
   }
-  if (content.size() != stat.size) throw OoxmlError(name_ + ": the part " + name + " is truncated");
-  inflated_[name] = content.size();
-  return content;
+  if (size != stat.size) throw OoxmlError(name_ + ": the part " + name + " is truncated");
+  inflated_[name] = size;
 }
 
 pugi::xml_document Package::readXml(std::string_view part) const {
-  std::string content = read(part);
+  // The part is inflated into memory that the document then owns and parses in place: a large part is held
+  // once, not once as bytes and again as the document's copy of them.
+  const auto release = [](char* p) { pugi::get_memory_deallocation_function()(p); };
+  std::unique_ptr<char, decltype(release)> content(nullptr, release);
+  uint64_t size = 0;
+  readPart(stripSlash(part), [&](uint64_t n) {
+    if (n >= std::numeric_limits<size_t>::max()) throw OoxmlError(name_ + ": the part " + stripSlash(part) + " is too large");
+    content.reset(static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<uint64_t>(n, 1)))));
+    if (!content) throw OoxmlError(name_ + ": out of memory reading the part " + stripSlash(part));
+    size = n;
+    return content.get();
+  });
   pugi::xml_document doc;
-  pugi::xml_parse_result result = doc.load_buffer(content.data(), content.size(), pugi::parse_full | pugi::parse_ws_pcdata,
-                                                  pugi::encoding_auto);
+  // The document takes the buffer over whatever the parse gives.
+  pugi::xml_parse_result result = doc.load_buffer_inplace_own(content.release(), static_cast<size_t>(size),
+                                                              pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
   if (!result) {
     throw OoxmlError(name_ + ": the part " + stripSlash(part) + " is not well-formed XML (" +
                      result.description() + " at byte " + std::to_string(result.offset) + ")");
@@ -267,6 +317,7 @@ void Package::replace(std::string_view part, std::string content) {
   }
   std::erase(removed_, name);
   fileParts_.erase(name);
+  descriptorParts_.erase(name);
   replacements_[name] = std::move(content);
 }
 
@@ -280,13 +331,27 @@ void Package::replaceFromFile(std::string_view part, const std::filesystem::path
   }
   std::erase(removed_, name);
   replacements_.erase(name);
+  descriptorParts_.erase(name);
   fileParts_[name] = file;
+}
+
+void Package::replaceFromDescriptor(std::string_view part, int descriptor) {
+  std::string name = stripSlash(part);
+  if (std::find(order_.begin(), order_.end(), name) == order_.end() &&
+      std::find(added_.begin(), added_.end(), name) == added_.end()) {
+    added_.push_back(name);
+  }
+  std::erase(removed_, name);
+  replacements_.erase(name);
+  fileParts_.erase(name);
+  descriptorParts_[name] = descriptor;
 }
 
 void Package::remove(std::string_view part) {
   std::string name = stripSlash(part);
   replacements_.erase(name);
   fileParts_.erase(name);
+  descriptorParts_.erase(name);
   std::erase(added_, name);
   if (std::find(order_.begin(), order_.end(), name) != order_.end() &&
       std::find(removed_.begin(), removed_.end(), name) == removed_.end()) {
@@ -296,7 +361,7 @@ void Package::remove(std::string_view part) {
 
 bool Package::replaced(std::string_view part) const {
   std::string name = stripSlash(part);
-  return replacements_.count(name) != 0 || fileParts_.count(name) != 0;
+  return replacements_.count(name) != 0 || fileParts_.count(name) != 0 || descriptorParts_.count(name) != 0;
 }
 
 std::vector<Relationship> Package::relationships(std::string_view part) const {
@@ -348,7 +413,8 @@ std::string Package::contentType(std::string_view part) const {
 }
 
 std::string Package::bytes() const {
-  if (replacements_.empty() && fileParts_.empty() && removed_.empty() && archive_ != nullptr) return bytes_;
+  if (replacements_.empty() && fileParts_.empty() && descriptorParts_.empty() && removed_.empty() && archive_ != nullptr)
+    return bytes_;
   if (partNames().empty()) throw OoxmlError(name_ + ": a package without parts cannot be written");
   // A second archive over a copy of the original bytes (or a new one): libzip writes the unchanged entries
   // across as they stand (still compressed) and only the replaced and added ones anew.
@@ -374,8 +440,17 @@ std::string Package::bytes() const {
     zip_source_t* data = nullptr;
     if (auto it = replacements_.find(part); it != replacements_.end()) {
       data = zip_source_buffer(zip, it->second.data(), it->second.size(), 0);
+    } else if (auto file = fileParts_.find(part); file != fileParts_.end()) {
+      data = zip_source_file(zip, file->second.c_str(), 0, -1);
     } else {
-      data = zip_source_file(zip, fileParts_.find(part)->second.c_str(), 0, -1);
+      // A stream of its own over the file, which libzip closes: the file opened anew, so that its reading starts
+      // at the start and moves no other reader of it (a copy of the descriptor would share one position).
+      const std::string self = "/proc/self/fd/" + std::to_string(descriptorParts_.find(part)->second);
+      const int copy = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+      FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+      if (stream == nullptr && copy >= 0) close(copy);
+      data = stream != nullptr ? zip_source_filep(zip, stream, 0, -1) : nullptr;
+      if (data == nullptr && stream != nullptr) fclose(stream);
     }
     if (data == nullptr) fail("the part " + part + " cannot be stored");
     zip_int64_t index = zip_name_locate(zip, part.c_str(), ZIP_FL_ENC_RAW);

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,9 @@ class Package {
   // Replaces (or adds) a part by the content of a file, read when the archive is written: the file must stay
   // until then.
   void replaceFromFile(std::string_view part, const std::filesystem::path& file);
+  // The same for a file open for reading as `descriptor` (one without a name, that no stop can leave behind),
+  // read from its start: the descriptor must stay open until then.
+  void replaceFromDescriptor(std::string_view part, int descriptor);
   // Leaves a part out of the package (nothing happens when there is none of that name).
   void remove(std::string_view part);
   bool replaced(std::string_view part) const;
@@ -114,6 +118,8 @@ class Package {
   void write(const std::filesystem::path& file) const;
   bool inArchive(const std::string& part) const;
   uint64_t inflateLimit() const;
+  // Reads a part into the memory that `buffer` gives for its size.
+  void readPart(const std::string& part, const std::function<char*(uint64_t)>& buffer) const;
   std::string name_;
   std::filesystem::path source_;
   std::string bytes_;
@@ -122,6 +128,7 @@ class Package {
   std::vector<std::string> added_;   // parts that the archive does not have, in the order they were added
   std::map<std::string, std::string, std::less<>> replacements_;
   std::map<std::string, std::filesystem::path, std::less<>> fileParts_;
+  std::map<std::string, int, std::less<>> descriptorParts_;
   std::vector<std::string> removed_;
   // The inflated size of each part of the archive read so far, for the bound on the parts together.
   mutable std::map<std::string, uint64_t, std::less<>> inflated_;

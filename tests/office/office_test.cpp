@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -387,6 +389,287 @@ TEST_F(Office, AFullDiskSaysSoAndKeepsTheEarlierOutput) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another result than a failure, 2: no word of the disk";
     EXPECT_EQ(readFile(out), "the earlier output");
     EXPECT_EQ(namesIn(file("out")), before);
+  }
+}
+
+// The text of a paragraph of a document's main text as a reader takes it (a tab as "\t", a break as "\n"), and the
+// face of each run that holds text, in order.
+struct ParagraphRead {
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> runs;  // the run's text and its face
+};
+ParagraphRead readParagraph(const fs::path& docx, size_t which) {
+  pugi::xml_document doc = ooxml::Package::open(docx).readXml("word/document.xml");
+  ParagraphRead read;
+  pugi::xpath_node_set paragraphs = doc.select_nodes("//w:p");
+  if (which >= paragraphs.size()) return read;
+  for (pugi::xpath_node r : paragraphs[which].node().select_nodes(".//w:r")) {
+    std::string text;
+    for (pugi::xml_node c : r.node().children()) {
+      const std::string_view n = c.name();
+      if (n == "w:t") text += c.text().get();
+      if (n == "w:tab") text += "\t";
+      if (n == "w:br") text += "\n";
+    }
+    read.text += text;
+    read.runs.emplace_back(text, r.node().child("w:rPr").child("w:rFonts").attribute("w:ascii").value());
+  }
+  return read;
+}
+
+// A converted text as the walk sets it: English between the marks without them.
+std::string withoutMarks(std::string text) {
+  for (size_t open; (open = text.find("(((")) != std::string::npos;) {
+    const size_t close = text.find(")))", open);
+    if (close == std::string::npos) break;
+    text.erase(close, 3);
+    text.erase(open, 3);
+  }
+  return text;
+}
+
+// A long run (some 200 KB, well past the slices of 64 KB in which the walk reads, converts and writes its text)
+// comes out exactly as its whole text converts through ConvertWordText, into Unicode and into legacy codes: tabs
+// between its texts, characters that XML escapes, multi-byte characters at the seams, and English between the
+// marks (set in Times New Roman) included. Nothing but the output is left in the folder.
+TEST_F(Office, ALongRunConvertsAsItsWholeText) {
+  RunnerScope runnerScope(runner_);
+  std::string bytes;
+  const std::string sentence = surekhBytes("पुणे ही महाराष्ट्राची सांस्कृतिक राजधानी मानली जाते. ");
+  while (bytes.size() < 200000) bytes += sentence;
+  bytes.insert(65530, "(((Karvelo)))");
+  bytes.insert(131060, " a & b < c > d \"e\" ");
+  const std::vector<std::string> texts = {bytes.substr(0, 70000), bytes.substr(70000, 70000), bytes.substr(140000)};
+  std::string run = std::string("<w:r><w:rPr><w:rFonts w:ascii=\"") + kSurekh + "\" w:hAnsi=\"" + kSurekh + "\"/></w:rPr>";
+  std::u16string whole;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) {
+      run += "<w:tab/>";
+      whole += u'\t';
+    }
+    run += "<w:t xml:space=\"preserve\">" + esc(cp1252::toUtf8(texts[i])) + "</w:t>";
+    whole += cp1252::widen(texts[i]);
+  }
+  run += "</w:r>";
+  fs::create_directories(file("long"));
+  const fs::path in = file("long") / "in.docx";
+  writeFile(in, docxPackage(para(run) + para(wordRun(kSurekh, surekh("दोन")))));
+  // What the rest of the document counts: the same document with the long paragraph empty.
+  writeFile(file("short.docx"), docxPackage(para("") + para(wordRun(kSurekh, surekh("दोन")))));
+  clsWordConv counter;
+  counter.WordConv(file("short.docx").string(), kSurekhCode, file("short-out.docx").string(), 1040109);
+  for (int32_t target : {1040109, 1000105, 1150103}) {
+    SCOPED_TRACE(target);
+    const fs::path out = file("long") / "out.docx";
+    fs::remove(out);
+    clsWordConv conv;
+    const std::string expected = withoutMarks(utf8(conv.ConvertWordText(whole, kSurekhCode, target)));
+    ASSERT_EQ(conv.WordConv(in.string(), kSurekhCode, out.string(), target), OfficeResult(std::string("True")))
+        << conv.lastError();
+    EXPECT_EQ(conv.CharacterCount, counter.CharacterCount + int64_t(whole.size()));
+    const ParagraphRead read = readParagraph(out, 0);
+    ASSERT_EQ(read.text.size(), expected.size());
+    EXPECT_TRUE(read.text == expected) << "the converted text differs from the whole text's conversion";
+    std::vector<std::string> english;
+    for (const auto& [text, face] : read.runs)
+      if (face == "Times New Roman") english.push_back(text);
+    EXPECT_EQ(english, std::vector<std::string>{"Karvelo"});
+    EXPECT_EQ(readParagraph(out, 1).text, utf8(conv.ConvertWordText(cp1252::widen(surekhBytes("दोन")), kSurekhCode, target)));
+    EXPECT_EQ(namesIn(file("long")), (std::set<std::string>{"in.docx", "out.docx"}));
+  }
+}
+
+// A run's text is read as a whole text would be, whatever stands at the seams of the slices it is read in: a byte
+// order mark (dropped only at the start of a text), characters of two, three and four bytes, and bytes that are not
+// UTF-8 at all. The count of characters and the converted text are those of the whole text.
+TEST_F(Office, ARunIsReadAsItsWholeTextAcrossItsSeams) {
+  RunnerScope runnerScope(runner_);
+  const std::string filler = surekh("घर आहे ");
+  struct Case {
+    const char* what;
+    std::string at;       // bytes put where a slice of 64 KB would end
+    std::string start;    // bytes the text starts with
+  } cases[] = {
+      {"a byte order mark at a seam", "\xef\xbb\xbf", ""},
+      {"a byte order mark at the start and at a seam", "\xef\xbb\xbf", "\xef\xbb\xbf"},
+      {"a character of three bytes across a seam", "\xe2\x82\xac", ""},
+      {"a character of four bytes across a seam", "\xf0\x9f\x98\x80", ""},
+      {"bytes that are not UTF-8", "\xff\xc3\xe0\xa4", "\x80"},
+  };
+  writeFile(file("empty.docx"), docxPackage(para("")));
+  clsWordConv counter;
+  counter.WordConv(file("empty.docx").string(), kSurekhCode, file("out.docx").string(), 1040109);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t shift : {0, 1, 2, 3}) {
+      std::string text = c.start;
+      while (text.size() + filler.size() < 65536 - shift) text += filler;
+      while (text.size() < 65536 - shift) text += ' ';
+      text += c.at;
+      while (text.size() < 100000) text += filler;
+      const std::string run = std::string("<w:r><w:rPr><w:rFonts w:ascii=\"") + kSurekh + "\"/></w:rPr><w:t>" + text +
+                              "</w:t></w:r>";
+      writeFile(file("seam.docx"), docxPackage(para(run)));
+      fs::remove(file("out.docx"));
+      clsWordConv conv;
+      const QString q = QString::fromUtf8(text.data(), qsizetype(text.size()));
+      const std::u16string whole(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
+      ASSERT_EQ(conv.WordConv(file("seam.docx").string(), kSurekhCode, file("out.docx").string(), 1040109),
+                OfficeResult(std::string("True")))
+          << conv.lastError();
+      EXPECT_EQ(conv.CharacterCount, counter.CharacterCount + int64_t(whole.size())) << shift;
+      EXPECT_TRUE(readParagraph(file("out.docx"), 0).text ==
+                  withoutMarks(utf8(conv.ConvertWordText(whole, kSurekhCode, 1040109))))
+          << shift;
+    }
+  }
+}
+
+// A long run on a full disk (the file-size limit of a child process) fails with the disk's own reason whether its
+// converted text meets the limit while the walk goes or when the document is written, keeps the earlier output and
+// leaves no file behind.
+TEST_F(Office, ALongRunOnAFullDiskSaysSoAndLeavesNothing) {
+  RunnerScope runnerScope(runner_);
+  std::string text;
+  while (text.size() < 300000) text += surekh("पुणे ही महाराष्ट्राची राजधानी. ");
+  const fs::path in = file("in.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, text))));
+  // The font lists' state folder is made at the first conversion, before any limit.
+  clsWordConv warm;
+  ASSERT_EQ(warm.WordConv(in.string(), kSurekhCode, file("warm.docx").string(), 1040109),
+            OfficeResult(std::string("True")));
+  fs::create_directories(file("out"));
+  const fs::path out = file("out") / "out.docx";
+  for (rlim_t limit : {rlim_t(1024), rlim_t(200000)}) {
+    SCOPED_TRACE(limit);
+    writeFile(out, "the earlier output");
+    const auto before = namesIn(file("out"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit bound = {limit, limit};
+      setrlimit(RLIMIT_FSIZE, &bound);
+      clsWordConv conv;
+      const OfficeResult r = conv.WordConv(in.string(), kSurekhCode, out.string(), 1040109);
+      if (r != OfficeResult()) _exit(1);
+      _exit(conv.lastError().find("the disk is full") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another result than a failure, 2: no word of the disk";
+    EXPECT_EQ(readFile(out), "the earlier output");
+    EXPECT_EQ(namesIn(file("out")), before);
+  }
+}
+
+// A conversion killed while a long run's converted text waits in its working file leaves the earlier output as it
+// was and nothing beside it: the working files have no names.
+TEST_F(Office, AConversionKilledMidwayLeavesNothingBehind) {
+  RunnerScope runnerScope(runner_);
+  std::string text;
+  while (text.size() < 300000) text += surekh("पुणे ही महाराष्ट्राची राजधानी. ");
+  const fs::path in = file("in.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, text)) + para(wordRun(kSurekh, surekh("दोन")))));
+  fs::create_directories(file("out"));
+  const fs::path out = file("out") / "out.docx";
+  writeFile(out, "the earlier output");
+  const auto before = namesIn(file("out"));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    clsWordConv conv;
+    // After the long paragraph: its text is in the working file; the parent kills the run here.
+    conv.ConvertStatus = [&](int64_t&) {
+      const char ready = 'r';
+      (void)!write(pipeEnds[1], &ready, 1);
+      pause();
+    };
+    conv.WordConv(in.string(), kSurekhCode, out.string(), 1040109);
+    _exit(1);
+  }
+  close(pipeEnds[1]);
+  char ready = 0;
+  ASSERT_EQ(read(pipeEnds[0], &ready, 1), 1);
+  close(pipeEnds[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(readFile(out), "the earlier output");
+  EXPECT_EQ(namesIn(file("out")), before);
+}
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// The peak of the process's resident memory (VmHWM), in kB.
+long peakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A run of 8 M characters once cost the walk some 11 times its size in memory, in copies of its text on the way
+// (87 MB into a legacy face). Now its conversion, in a child that first hands back the memory it inherited free and
+// starts its peak afresh, raises the peak by less than 48 MB: 4 times the run, and room for the engine's own
+// pages. Under AddressSanitizer, whose quarantine keeps freed memory, it is left to the benchmark
+// (bench/office/wordrun_bench).
+TEST_F(Office, ALongRunConvertsInBoundedMemory) {
+  if (underAddressSanitizer()) GTEST_SKIP() << "memory is measured in the normal build";
+  RunnerScope runnerScope(runner_);
+  constexpr size_t kRun = size_t(8) << 20;
+  const std::string sentence = surekh("पुणे ही महाराष्ट्राची सांस्कृतिक राजधानी मानली जाते. ");
+  const size_t sentenceLength = size_t(QString::fromUtf8(sentence.c_str()).size());
+  std::string text;
+  for (size_t characters = 0; characters < kRun; characters += sentenceLength) text += sentence;
+  const fs::path in = file("long.docx");
+  writeFile(in, docxPackage(para(wordRun(kSurekh, text))));
+  std::string().swap(text);
+  // The engine, the font lists and the state folder are taken up before the child starts.
+  writeFile(file("small.docx"), docxPackage(para(wordRun(kSurekh, surekh("एक")))));
+  clsWordConv warm;
+  ASSERT_EQ(warm.WordConv(file("small.docx").string(), kSurekhCode, file("warm.docx").string(), 1040109),
+            OfficeResult(std::string("True")));
+  for (int32_t target : {1040109, 1000105}) {
+    SCOPED_TRACE(target);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      malloc_trim(0);
+      std::ofstream("/proc/self/clear_refs") << "5";
+      const long before = peakKb();
+      clsWordConv conv;
+      const OfficeResult r = conv.WordConv(in.string(), kSurekhCode, file("out.docx").string(), target);
+      const long grown = r == OfficeResult(std::string("True")) && before >= 0 ? peakKb() - before : -1;
+      (void)!write(pipeEnds[1], &grown, sizeof grown);
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    long grown = -1;
+    ASSERT_EQ(read(pipeEnds[0], &grown, sizeof grown), ssize_t(sizeof grown));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GE(grown, 0) << "the conversion failed";
+    EXPECT_LT(grown, 48 * 1024) << "kB the peak rose by";
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <fstream>
@@ -205,6 +207,65 @@ TEST_F(TempDir, PartsFromFilesAndPartsLeftOutWrittenBackInPlace) {
   fs::remove(part);
   EXPECT_EQ(Package::open(out).read("word/document.xml"), "<again/>");
   EXPECT_EQ(Package::open(out).read("word/added.xml"), large);
+}
+
+// A part given as an open file without a name is read from its start whenever the package is written or read,
+// however far the file was written; a part given again later is the later one.
+TEST_F(TempDir, PartsFromDescriptorsAreReadFromTheirStart) {
+  fs::path in = write("book.docx", makeZip(sampleParts()));
+  Package package = Package::open(in);
+  std::string large;
+  while (large.size() < 300000) large += "<row>\x80\xff&amp;</row>";
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(large.data(), 1, large.size(), file), large.size());
+  ASSERT_EQ(std::fflush(file), 0);
+  package.replaceFromDescriptor("word/styles.xml", fileno(file));
+  package.replaceFromDescriptor("word/added.xml", fileno(file));
+  EXPECT_TRUE(package.replaced("word/styles.xml"));
+  EXPECT_TRUE(package.read("word/added.xml") == large);
+  const std::string once = package.bytes();
+  EXPECT_TRUE(Package::fromBytes(package.bytes()).read("word/styles.xml") == large) << "a second writing reads it again";
+  EXPECT_TRUE(Package::fromBytes(once).read("word/added.xml") == large);
+  EXPECT_TRUE(Package::fromBytes(once).read("word/styles.xml") == large);
+  package.replace("word/added.xml", "<later/>");
+  package.save(dir_ / "out.docx");
+  std::fclose(file);
+  Package back = Package::open(dir_ / "out.docx");
+  EXPECT_TRUE(back.read("word/styles.xml") == large);
+  EXPECT_EQ(back.read("word/added.xml"), "<later/>");
+  EXPECT_EQ(back.read("word/document.xml"), kDocument);
+}
+
+// A part is parsed in the buffer it was inflated into, whatever its encoding; the document it gives serialises as
+// one parsed from a copy of the part does, and a part that is not XML is still refused.
+TEST_F(TempDir, PartsParseInPlaceInEveryEncoding) {
+  struct Case {
+    const char* what;
+    std::string content;
+    const char* text;  // the text of the root, or nullptr for a part refused
+  } cases[] = {
+      {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xe0\xa4\x95&amp;b</a>", "\xe0\xa4\x95&b"},
+      {"UTF-16 with its mark", std::string("\xff\xfe<\0a\0>\0\x15\x09<\0/\0a\0>\0", 20), "\xe0\xa4\x95"},
+      {"empty", "", nullptr},
+      {"cut short", "<a><b>", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parts parts = sampleParts();
+    parts.push_back({"word/part.xml", c.content});
+    Package package = Package::fromBytes(makeZip(parts));
+    if (c.text == nullptr) {
+      EXPECT_THROW(package.readXml("word/part.xml"), OoxmlError);
+      continue;
+    }
+    pugi::xml_document doc = package.readXml("word/part.xml");
+    EXPECT_STREQ(doc.child("a").text().get(), c.text);
+  }
+  Package package = Package::fromBytes(makeZip(sampleParts()));
+  pugi::xml_document copied;
+  copied.load_buffer(kDocument, std::strlen(kDocument), pugi::parse_full | pugi::parse_ws_pcdata);
+  EXPECT_EQ(karvelo::ooxml::serialise(package.readXml("word/document.xml")), karvelo::ooxml::serialise(copied));
 }
 
 // A package made from nothing holds its parts in the order they were given, and one without parts is refused.
