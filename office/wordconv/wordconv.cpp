@@ -767,6 +767,8 @@ std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t 
       result = front.ConvertCode(W, S, T);
     }
   } else {
+    // The marks of an English document's pieces are stripped as they come, each with what came before it.
+    EngMarkPieces english;
     size_t length = kFirstPiece;
     for (size_t p = 0; p < W.size();) {
       while (true) {
@@ -777,12 +779,13 @@ std::u16string clsWordConv::ConvertWordText(const std::u16string& text, int32_t 
       }
       const std::string piece = W.substr(p, length);
       if (englishDocument) {
-        result = front.RemoveEngMark(result + front.ConvertCode(piece, kCodeEnglish, T));
+        english.add(front.ConvertCode(piece, kCodeEnglish, T));
       } else {
         result += front.ConvertCode(piece, S, T);
       }
       p += length;
     }
+    if (englishDocument) result = english.text();
   }
   // Nothing came back for a text of substance: the run keeps its own text.
   if (result.empty() && W.size() > 2) return text;
