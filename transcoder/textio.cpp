@@ -50,11 +50,17 @@ AtomicOutput::AtomicOutput(const fs::path& target) : target_(target), file_(targ
 }
 
 void AtomicOutput::write(std::string_view bytes) {
-  if (!file_.write(bytes)) fail("cannot write", target_);
+  if (!file_.write(bytes)) {
+    failed_ = true;
+    fail("cannot write", target_);
+  }
 }
 
 void AtomicOutput::commit() {
-  if (!file_.commit(Durability::Durable)) fail("cannot replace", target_);
+  if (!file_.commit(Durability::Durable)) {
+    failed_ = true;
+    fail("cannot replace", target_);
+  }
 }
 
 ByteReader::ByteReader(const fs::path& file) : buf_(1 << 16) {

@@ -41,10 +41,13 @@ class AtomicOutput {
   void write(std::string_view bytes);
   void commit();
   const std::filesystem::path& target() const { return target_; }
+  // A write has failed (a full disk): nothing more can be written.
+  bool failed() const { return failed_; }
 
  private:
   std::filesystem::path target_;
   ReplacementFile file_;
+  bool failed_ = false;
 };
 
 // A file read as bytes, with the text stream's AtEndOfStream. Read failures throw RunTimeError 75.
@@ -91,6 +94,7 @@ class RtfOutput {
   // that know no Unicode.
   void insertUnicode(std::u16string_view text);
   void commit();
+  bool failed() const { return out_.failed(); }
 
  private:
   int fontIndex(const std::string& name) const;
