@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <iostream>
-#include <random>
 
 #include "convfront.h"
 #include "cp1252.h"
@@ -339,12 +338,11 @@ namespace {
 // database, and one that the output's name reaches through a symbolic link, are written under a temporary name
 // beside it (the link's database copied there first) and put in place when the run ends: so a link is replaced,
 // never written through, and a run that fails leaves no database of its own behind.
-// A hidden name beside `file` for writing it: ".<name>.<random>.tmp".
+// A hidden name beside `file` for writing it (temporaryBeside); the database files that killed runs left in the
+// folder under such names go first.
 fs::path tempBeside(const fs::path& file) {
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  char tag[17];
-  snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
-  return file.parent_path() / ("." + file.filename().string() + "." + tag + ".tmp");
+  removeStaleTemporaries(file.parent_path());
+  return temporaryBeside(file);
 }
 
 struct AccessOutput {

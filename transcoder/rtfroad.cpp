@@ -142,6 +142,11 @@ void convertUnicode(RtfReading& r, std::u16string_view text, const std::string& 
 
 void ReadRtfRunCallback(const RtfRun* run, void*) {
   RtfReading& r = *gReading;
+  // Once the output cannot be written (a full disk), the runs after it fail with it, said once: the first.
+  if ((r.text && r.text->failed()) || (r.box && r.box->failed())) {
+    ++r.failedRuns;
+    return;
+  }
   try {
     const std::u16string_view text(reinterpret_cast<const char16_t*>(run->text), run->length);
     r.runCount += static_cast<int64_t>(text.size());

@@ -8,6 +8,7 @@
 
 #include "transcoder_internal.h"
 
+#include "files.h"
 #include "iscii.h"
 
 namespace fs = std::filesystem;
@@ -33,56 +34,31 @@ bool outputExists(const fs::path& output) {
   return fs::exists(fs::symlink_status(output, ec));
 }
 
-AtomicOutput::AtomicOutput(const fs::path& target) : target_(target) {
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) fail("cannot create a file in the folder of", target);
-  temp_ = tmpl;
-  // The new file keeps the permissions of the one it replaces; a new one gets the usual ones.
-  struct stat st {};
-  mode_t mode = 0666;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  ::fchmod(fd, mode);
-  file_ = ::fdopen(fd, "wb");
-  if (!file_) {
-    ::close(fd);
-    ::unlink(temp_.c_str());
-    fail("cannot write", temp_);
-  }
+namespace {
+
+// What a new output file gets: the usual permissions under the user's mask.
+unsigned newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
-AtomicOutput::~AtomicOutput() {
-  if (file_) {
-    std::fclose(file_);
-    ::unlink(temp_.c_str());
-  }
+}  // namespace
+
+AtomicOutput::AtomicOutput(const fs::path& target) : target_(target), file_(target, ".", newFileMode()) {
+  if (!file_.isOpen()) fail("cannot create a file in the folder of", target);
 }
 
 void AtomicOutput::write(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write", target_);
+  if (!file_.write(bytes)) {
+    failed_ = true;
+    fail("cannot write", target_);
+  }
 }
 
 void AtomicOutput::commit() {
-  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) fail("cannot write", target_);
-  FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0) {
-    ::unlink(temp_.c_str());
-    fail("cannot write", target_);
-  }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp_.c_str());
-    errno = e;
+  if (!file_.commit(Durability::Durable)) {
+    failed_ = true;
     fail("cannot replace", target_);
   }
 }

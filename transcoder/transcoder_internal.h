@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documenttranscoder.h"
+#include "files.h"
 
 namespace karvelo {
 
@@ -27,26 +28,26 @@ bool formsOnThisThread();
 
 namespace karvelo::detail {
 
-// An output file written under a temporary name in its own folder and renamed over the target by commit().
-// Destroying it uncommitted removes the temporary file and leaves the target as it was. Write failures (a full
-// disk) throw RunTimeError 75.
 // Whether an earlier output of that name is there (a symbolic link counts, wherever it points). A stopped run
 // leaves it as it was and writes nothing; with none, the stopped run's output holds what it converted.
 bool outputExists(const std::filesystem::path& output);
 
+// An output file written as a ReplacementFile in its own folder (without a name until commit(), so a run that is
+// killed leaves nothing behind) and put in place of the target by commit(). Destroying it uncommitted leaves the
+// target as it was and no file beside it. Write failures (a full disk) throw RunTimeError 75.
 class AtomicOutput {
  public:
   explicit AtomicOutput(const std::filesystem::path& target);
-  ~AtomicOutput();
-  AtomicOutput(const AtomicOutput&) = delete;
-  AtomicOutput& operator=(const AtomicOutput&) = delete;
   void write(std::string_view bytes);
   void commit();
   const std::filesystem::path& target() const { return target_; }
+  // A write has failed (a full disk): nothing more can be written.
+  bool failed() const { return failed_; }
 
  private:
-  std::filesystem::path target_, temp_;
-  FILE* file_ = nullptr;
+  std::filesystem::path target_;
+  ReplacementFile file_;
+  bool failed_ = false;
 };
 
 // A file read as bytes, with the text stream's AtEndOfStream. Read failures throw RunTimeError 75.
@@ -93,6 +94,7 @@ class RtfOutput {
   // that know no Unicode.
   void insertUnicode(std::u16string_view text);
   void commit();
+  bool failed() const { return out_.failed(); }
 
  private:
   int fontIndex(const std::string& name) const;

@@ -197,6 +197,34 @@ std::optional<std::string> ConvFrontModule::chooseWord(const WordChoice& choice)
   return chooser(choice);
 }
 
+namespace {
+
+std::string removeEngMark(std::string_view text) {
+  constexpr std::string_view kOpen = "(((";
+  constexpr std::string_view kClose = ")))";
+  std::string out;
+  out.reserve(text.size());
+  size_t copy = 0;
+  size_t search = 0;
+  while (true) {
+    size_t open = text.find(kOpen, search);
+    if (open == std::string_view::npos) break;
+    size_t close = text.find(kClose, open);
+    out.append(text.substr(copy, open - copy));
+    if (close == std::string_view::npos) {
+      out.append(text.substr(open + kOpen.size()));
+      return out;
+    }
+    out.append(text.substr(open + kOpen.size(), close - open - kOpen.size()));
+    copy = close + kClose.size();
+    search = close;
+  }
+  out.append(text.substr(copy));
+  return out;
+}
+
+}  // namespace
+
 // ---- ClsNewModara ----
 
 ClsNewModara::ClsNewModara() : module_(ConvFrontModule::process()) {}
@@ -236,7 +264,7 @@ std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t Inpu
 
   if (InputCode == kCodeEnglish) {
     std::lock_guard turn(m.englishTurn_);
-    return TransliterateText(std::string(InPutString), OutputCode);
+    return TransliterateText(InPutString, OutputCode);
   }
 
   return m.textConverter().ConvertText(InPutString, InputCode, OutputCode);
@@ -244,24 +272,42 @@ std::string ClsNewModara::ConvertCode(std::string_view InPutString, int32_t Inpu
 
 namespace {
 
-// Moves the bytes of `text` into `phrase` up to the first position where `stop` holds (positions count from 1, as
-// the scan limits are stated that way). The byte there becomes the separator, and leaves the text with the
-// phrase, when `keep` holds; otherwise it stays at the front of the text. A text that never stops is all taken.
+// Moves the bytes of `text` from `at` into `phrase` up to the first position where `stop` holds (positions count
+// from 1, as the scan limits are stated that way). The byte there becomes the separator, and is taken with the
+// phrase, when `keep` holds; otherwise the next phrase starts with it. A text that never stops is all taken.
+// `at` moves past what was taken: the text itself is never copied, so a long text costs its length.
 template <class Stop, class Keep>
-void takePhrase(std::string& text, std::string& phrase, std::string& separator, Stop stop, Keep keep) {
-  for (size_t i = 1; i <= text.size(); ++i) {
-    const char c = text[i - 1];
+void takePhrase(std::string_view text, size_t& at, std::string& phrase, std::string& separator, Stop stop, Keep keep) {
+  const std::string_view rest = text.substr(at);
+  for (size_t i = 1; i <= rest.size(); ++i) {
+    const char c = rest[i - 1];
     if (stop(i, c)) {
       if (keep(i, c)) {
         separator = c;
         ++i;
       }
-      text.erase(0, i - 1);
+      at += i - 1;
       return;
     }
     phrase += c;
   }
-  text.clear();
+  at = text.size();
+}
+
+// result = trimBlanks(result + " " + reading + separator) for a result that has no blanks at its ends: only what
+// is added is looked at, so the joined text grows in time proportionate to its length.
+void joinPhrase(std::string& result, std::string_view reading, std::string_view separator) {
+  const bool first = result.empty();
+  result += ' ';
+  result += reading;
+  result += separator;
+  const size_t last = result.find_last_not_of(' ');
+  if (last == std::string::npos) {
+    result.clear();
+    return;
+  }
+  result.resize(last + 1);
+  if (first) result.erase(0, result.find_first_not_of(' '));
 }
 
 }  // namespace
@@ -270,37 +316,38 @@ void takePhrase(std::string& text, std::string& phrase, std::string& separator, 
 // line end; a phrase that reaches 25 characters without one is carried on to the next blank, comma, hyphen or
 // line end. Each phrase is transliterated to ISCII and the phrases are joined with their separators, then the
 // whole ISCII text is converted into the output code.
-std::string ClsNewModara::TransliterateText(std::string text, int32_t OutputCode) {
+std::string ClsNewModara::TransliterateText(std::string_view text, int32_t OutputCode) {
   ConvFrontModule& m = *module_;
   std::string result;
-  while (!text.empty()) {
+  size_t at = 0;
+  while (at < text.size()) {
     std::string phrase;
     std::string separator;
 
-    takePhrase(text, phrase, separator, [](size_t i, char c) { return i > 25 || isFirstScanSeparator(c); },
+    takePhrase(text, at, phrase, separator, [](size_t i, char c) { return i > 25 || isFirstScanSeparator(c); },
                [](size_t i, char) { return i < 25; });
 
     if (phrase.size() < 25) {
-      result = trimBlanks(result + " " + TransliteratePhrase(phrase) + separator);
+      joinPhrase(result, TransliteratePhrase(phrase), separator);
       continue;
     }
 
-    takePhrase(text, phrase, separator, [](size_t i, char c) { return isSecondScanSeparator(c) || i >= 30; },
+    takePhrase(text, at, phrase, separator, [](size_t i, char c) { return isSecondScanSeparator(c) || i >= 30; },
                [](size_t i, char c) { return i < 30 || c != ' '; });
 
     // The extended phrase may run past what the transliteration library holds. It is cut after its last blank
-    // within the limit (at the limit when it has none) and the rest, with the separator, goes back in front of
-    // the text, so no letter is dropped or passed on untransliterated as a separator.
+    // within the limit (at the limit when it has none) and the rest, with the separator, is read again as the
+    // start of the next phrase, so no letter is dropped or passed on untransliterated as a separator.
     if (phrase.size() > kMaxPhraseBytes) {
       size_t cut = phrase.rfind(' ', kMaxPhraseBytes);
       if (cut == std::string::npos || cut == 0) cut = kMaxPhraseBytes;
-      text = phrase.substr(cut) + separator + text;
+      at -= phrase.size() - cut + separator.size();
       phrase.resize(cut);
       separator.clear();
     }
 
-    if (!text.empty()) {
-      result = trimBlanks(result + " " + TransliteratePhrase(phrase) + separator);
+    if (at < text.size()) {
+      joinPhrase(result, TransliteratePhrase(phrase), separator);
       continue;
     }
 
@@ -393,29 +440,20 @@ bool ClsNewModara::HasWordChoice() const {
   return lines && *lines != 1;
 }
 
-std::string ClsNewModara::RemoveEngMark(std::string_view EngMarkedStr) const {
-  constexpr std::string_view kOpen = "(((";
-  constexpr std::string_view kClose = ")))";
-  std::string_view text = EngMarkedStr;
-  std::string out;
-  out.reserve(text.size());
-  size_t copy = 0;
-  size_t search = 0;
-  while (true) {
-    size_t open = text.find(kOpen, search);
-    if (open == std::string_view::npos) break;
-    size_t close = text.find(kClose, open);
-    out.append(text.substr(copy, open - copy));
-    if (close == std::string_view::npos) {
-      out.append(text.substr(open + kOpen.size()));
-      return out;
-    }
-    out.append(text.substr(open + kOpen.size(), close - open - kOpen.size()));
-    copy = close + kClose.size();
-    search = close;
+std::string ClsNewModara::RemoveEngMark(std::string_view EngMarkedStr) const { return removeEngMark(EngMarkedStr); }
+
+void EngMarkPieces::add(std::string_view piece) {
+  open_.append(piece);
+  open_ = removeEngMark(open_);
+  size_t settle = open_.find("(((");
+  if (settle == std::string::npos) {
+    settle = open_.size();
+    while (settle > 0 && open_.size() - settle < 2 && open_[settle - 1] == '(') --settle;
   }
-  out.append(text.substr(copy));
-  return out;
+  settled_.append(open_, 0, settle);
+  open_.erase(0, settle);
 }
+
+std::string EngMarkPieces::text() const { return settled_ + open_; }
 
 }  // namespace karvelo

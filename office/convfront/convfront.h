@@ -137,11 +137,27 @@ class ClsNewModara {
   static constexpr size_t kMaxPhraseBytes = 49;
 
  private:
-  std::string TransliterateText(std::string text, int32_t OutputCode);
+  std::string TransliterateText(std::string_view text, int32_t OutputCode);
   std::string TransliteratePhrase(const std::string& phrase);
   bool HasWordChoice() const;
 
   std::shared_ptr<ConvFrontModule> module_;
+};
+
+// RemoveEngMark over a text that comes in pieces, as the Word road converts a long English run: the text is
+// what stripping the marks again from everything converted so far at every piece gives,
+// RemoveEngMark(...RemoveEngMark(RemoveEngMark(p1) + p2)... + pn), byte for byte, in time that grows with its
+// length. Everything before the first "(((" is copied as it stands by every later strip, so only the text from
+// there (or the last one or two '(' that may open a mark with the next piece) is read again.
+class EngMarkPieces {
+ public:
+  void add(std::string_view piece);
+  // The text so far.
+  std::string text() const;
+
+ private:
+  std::string settled_;  // holds no "(((" and does not end in '('
+  std::string open_;
 };
 
 // Whether a text reads as a number by the numeric rules of US English: blanks around it, a sign before or after

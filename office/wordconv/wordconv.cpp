@@ -1069,6 +1069,8 @@ std::optional<std::string> clsWordConv::convertBytes(std::string W, int32_t S, i
       result = front.ConvertCode(W, S, T);
     }
   } else {
+    // The marks of an English document's pieces are stripped as they come, each with what came before it.
+    EngMarkPieces english;
     size_t length = kFirstPiece;
     for (size_t p = 0; p < W.size();) {
       while (true) {
@@ -1079,12 +1081,13 @@ std::optional<std::string> clsWordConv::convertBytes(std::string W, int32_t S, i
       }
       const std::string piece = W.substr(p, length);
       if (englishDocument) {
-        result = front.RemoveEngMark(result + front.ConvertCode(piece, kCodeEnglish, T));
+        english.add(front.ConvertCode(piece, kCodeEnglish, T));
       } else {
         result += front.ConvertCode(piece, S, T);
       }
       p += length;
     }
+    if (englishDocument) result = english.text();
   }
   if (result.empty() && W.size() > 2) return std::nullopt;
   return result;

@@ -72,9 +72,9 @@ std::unique_ptr<Store> openHtmlExportStore(const std::filesystem::path& folder);
 // Helpers the stores share.
 [[noreturn]] void fail(int32_t number, const std::string& text);
 std::string upper(std::string_view s);
-// A temporary name beside `file` for writing it: ".<name>.<random>.tmp".
-// With `keepExtension` the temporary name ends with the file's own extension (".<stem>.<random><ext>"), for
-// libraries that insist on it.
+// A temporary name beside `file` for writing it (temporaryBeside: ".<name>" with the writer's process id and a
+// random tag, then ".tmp"). With `keepExtension` the temporary name ends with the file's own extension, for
+// libraries that insist on it. The temporaries that killed runs left in the folder are removed first.
 std::filesystem::path tempBeside(const std::filesystem::path& file, bool keepExtension = false);
 // Renames `from` over `to`; 3026 when that fails.
 void putInPlace(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "cp1252.h"
@@ -209,14 +210,14 @@ std::string documentHead(const std::string& title, const std::vector<Field>& fie
 
 const char* const kDocumentTail = "</tbody>\n</table>\n</body>\n</html>\n";
 
-// Writes the whole document again under a temporary name: the rows the file had, then the new ones.
+// Writes the whole document again as a file without a name (see ReplacementFile): the rows the file had, then
+// the new ones; a run killed on the way leaves nothing beside it.
 class HtmlWriter : public Writer {
  public:
   HtmlWriter(const fs::path& file, const std::string& title, const std::vector<Field>& fields)
-      : file_(file), temp_(tempBeside(file)) {
-    out_.open(temp_, std::ios::binary | std::ios::trunc);
-    if (!out_) fail(kDiskFull, "cannot write '" + file.string() + "'");
-    out_ << documentHead(title, fields);
+      : file_(file), out_(file) {
+    if (!out_.isOpen()) fail(kDiskFull, "cannot write '" + file.string() + "': " + std::strerror(errno));
+    if (!out_.write(documentHead(title, fields))) failWrite();
     Doc doc = parse(file);
     std::vector<xmlNode*> tables;
     collectTables(xmlDocGetRootElement(doc.get()), tables);
@@ -237,26 +238,22 @@ class HtmlWriter : public Writer {
     std::string s = "<tr>";
     for (const Value& v : row) s += "<td>" + (v.isNull() ? std::string() : escaped(v.text())) + "</td>";
     s += "</tr>\n";
-    out_ << s;
-    if (!out_) fail(kDiskFull, "cannot write '" + file_.string() + "'");
+    if (!out_.write(s)) failWrite();
   }
   void commit() override {
-    if (!out_.is_open()) return;
-    out_ << kDocumentTail;
-    out_.flush();
-    const bool ok = static_cast<bool>(out_);
-    out_.close();
-    if (!ok) {
-      std::error_code ec;
-      fs::remove(temp_, ec);
-      fail(kDiskFull, "cannot write '" + file_.string() + "'");
-    }
-    putInPlace(temp_, file_);
+    if (done_) return;
+    done_ = true;
+    if (!out_.write(kDocumentTail) || !out_.commit(Durability::Durable)) failWrite();
   }
 
  private:
-  fs::path file_, temp_;
-  std::ofstream out_;
+  [[noreturn]] void failWrite() {
+    done_ = true;
+    fail(kDiskFull, "cannot write '" + file_.string() + "': " + std::strerror(errno));
+  }
+  fs::path file_;
+  ReplacementFile out_;
+  bool done_ = false;
 };
 
 class HtmlImportStore : public Store {

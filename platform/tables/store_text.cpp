@@ -186,14 +186,19 @@ std::string quoted(const std::string& v, char delimiter) {
   return out + '"';
 }
 
+// Writes the table's file again as a file without a name (see ReplacementFile): the rows it had, then the new
+// ones; a run killed on the way leaves nothing beside it.
 class TextWriter : public Writer {
  public:
-  TextWriter(const fs::path& file, char delimiter) : file_(file), temp_(tempBeside(file)), delimiter_(delimiter) {
-    std::error_code ec;
-    fs::copy_file(file, temp_, fs::copy_options::overwrite_existing, ec);
-    if (ec) fail(kDiskFull, "cannot copy '" + file.string() + "': " + ec.message());
-    out_.open(temp_, std::ios::binary | std::ios::app);
-    if (!out_) fail(kDiskFull, "cannot write '" + file.string() + "'");
+  TextWriter(const fs::path& file, char delimiter) : file_(file), out_(file), delimiter_(delimiter) {
+    if (!out_.isOpen()) fail(kDiskFull, "cannot write '" + file.string() + "': " + std::strerror(errno));
+    std::ifstream earlier(file, std::ios::binary);
+    if (!earlier) fail(kDiskFull, "cannot copy '" + file.string() + "': " + std::strerror(errno));
+    std::string piece(1 << 16, '\0');
+    while (earlier.read(piece.data(), static_cast<std::streamsize>(piece.size())) || earlier.gcount() > 0) {
+      if (!out_.write(std::string_view(piece.data(), static_cast<size_t>(earlier.gcount())))) failWrite();
+    }
+    if (earlier.bad()) fail(kDiskFull, "cannot copy '" + file.string() + "'");
   }
   ~TextWriter() override {
     try {
@@ -208,26 +213,23 @@ class TextWriter : public Writer {
       if (!row[i].isNull()) line += quoted(row[i].text(), delimiter_);
     }
     line += "\r\n";
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (!out_) fail(kDiskFull, "cannot write '" + file_.string() + "'");
+    if (!out_.write(line)) failWrite();
   }
   void commit() override {
-    if (!out_.is_open()) return;
-    out_.flush();
-    const bool ok = static_cast<bool>(out_);
-    out_.close();
-    if (!ok) {
-      std::error_code ec;
-      fs::remove(temp_, ec);
-      fail(kDiskFull, "cannot write '" + file_.string() + "'");
-    }
-    putInPlace(temp_, file_);
+    if (done_) return;
+    done_ = true;
+    if (!out_.commit(Durability::Durable)) failWrite();
   }
 
  private:
-  fs::path file_, temp_;
+  [[noreturn]] void failWrite() {
+    done_ = true;
+    fail(kDiskFull, "cannot write '" + file_.string() + "': " + std::strerror(errno));
+  }
+  fs::path file_;
+  ReplacementFile out_;
   char delimiter_;
-  std::ofstream out_;
+  bool done_ = false;
 };
 
 bool isTextExtension(const fs::path& p) {

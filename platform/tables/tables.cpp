@@ -26,12 +26,8 @@ std::string upper(std::string_view s) {
 }
 
 fs::path tempBeside(const fs::path& file, bool keepExtension) {
-  // A generator for each thread: tables are written side by side.
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  char tag[17];
-  snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
-  if (keepExtension) return file.parent_path() / ("." + file.stem().string() + "." + tag + file.extension().string());
-  return file.parent_path() / ("." + file.filename().string() + "." + tag + ".tmp");
+  removeStaleTemporaries(file.parent_path());
+  return temporaryBeside(file, keepExtension);
 }
 
 void putInPlace(const fs::path& from, const fs::path& to) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,8 @@ TEST_F(ConvFrontTest, PhraseSplitting) {
       {"aaaa bbbb cccc dddd eeeeeffff,x", {"aaaa bbbb cccc dddd eeeeeffff", "x"}},
       // Over the library's limit: cut after the last blank within it, the rest goes on.
       {"aaaaaaaaaa bbbbbbbbbb ccc" + std::string(28, 'c') + " tail", {"aaaaaaaaaa bbbbbbbbbb", " " + c31, "tail"}},
+      // Over the limit with a comma taken: the rest and the comma are read again as the next phrase.
+      {"aaaaaaaaaa bbbbbbbbbb cccc" + std::string(26, 'd') + ",x", {"aaaaaaaaaa bbbbbbbbbb", " cccc" + std::string(26, 'd'), "x"}},
       // No blank at all: cut at the limit; the letter at the second scan's end is not taken as a separator.
       {std::string(60, 'x'), {std::string(49, 'x'), std::string(11, 'x')}},
   };
@@ -382,6 +385,63 @@ TEST(RemoveEngMark, MarksFarIntoALongTextAreStillFound) {
   ClsNewModara front(std::make_shared<ConvFrontModule>(ConvFrontOptions{"/nonexistent", "", "", "/nonexistent/r", {}}));
   std::string text = std::string(40000, 'a') + "(((b)))c";
   EXPECT_EQ(front.RemoveEngMark(text), std::string(40000, 'a') + "bc");
+}
+
+// ---- EngMarkPieces ----
+
+// What the Word road's English pieces give: each piece stripped together with everything before it.
+std::string strippedPieceByPiece(const std::vector<std::string>& pieces) {
+  ClsNewModara front(std::make_shared<ConvFrontModule>(ConvFrontOptions{"/nonexistent", "", "", "/nonexistent/r", {}}));
+  std::string result;
+  for (const std::string& p : pieces) result = front.RemoveEngMark(result + p);
+  return result;
+}
+
+std::string piecesText(const std::vector<std::string>& pieces) {
+  karvelo::EngMarkPieces stripped;
+  for (const std::string& p : pieces) stripped.add(p);
+  return stripped.text();
+}
+
+TEST(EngMarkPieces, MarksAtAndAcrossTheSeams) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string out;
+  } cases[] = {
+      {{"ab(((cd)))", "ef(((gh)))"}, "abcdefgh"},
+      // A mark cut by the seam is still a mark.
+      {{"ab(", "((cd)))ef"}, "abcdef"},
+      {{"ab((", "(cd)))ef"}, "abcdef"},
+      {{"(((a)))", "((", "(", "b)))c"}, "ab)))c"},
+      // A run left open at a seam loses its opening mark there; its closing mark in the next piece stays.
+      {{"ab(((cd", "ef)))gh"}, "abcdef)))gh"},
+      {{"ab(((cd)", "))ef"}, "abcd)))ef"},
+      {{"", "(((", "", "x)))"}, "x)))"},
+      // A mark that stripping left behind is stripped again with the next piece.
+      {{"(((a(((b)))c)))", "d)))e"}, "abcd)))e"},
+      {{"((((((x", "y)))z", ")))w"}, "xyz)))w"},
+      {{"a)))", "(((b)))"}, "a)))b"},
+      {{}, ""},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(piecesText(k.pieces), k.out) << ::testing::PrintToString(k.pieces);
+    EXPECT_EQ(strippedPieceByPiece(k.pieces), k.out) << ::testing::PrintToString(k.pieces);
+  }
+}
+
+// Texts of marks, parentheses and letters in pieces of every length: the same bytes as stripping everything so far
+// again at every piece.
+TEST(EngMarkPieces, SameAsStrippingEverythingAgainAtEveryPiece) {
+  std::mt19937 random(34);
+  const char alphabet[] = {'(', '(', '(', ')', ')', ')', 'a', 'b', ' '};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<std::string> pieces(1 + random() % 8);
+    for (std::string& p : pieces) {
+      const size_t length = random() % 12;
+      for (size_t i = 0; i < length; ++i) p += alphabet[random() % sizeof alphabet];
+    }
+    ASSERT_EQ(piecesText(pieces), strippedPieceByPiece(pieces)) << ::testing::PrintToString(pieces);
+  }
 }
 
 TEST(NumericText, UsEnglishRules) {

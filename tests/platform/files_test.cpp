@@ -1,17 +1,26 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -99,6 +108,149 @@ TEST_F(FilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporaryFile) {
 TEST_F(FilesTest, ReplaceFileIntoAMissingFolderFailsAndChangesNothing) {
   EXPECT_FALSE(karvelo::replaceFile(dir / "no such folder" / "x.txt", "text", karvelo::Durability::Scratch));
   EXPECT_FALSE(fs::exists(dir / "no such folder"));
+}
+
+// A process killed while it writes a replacement (its bytes partly on the disk, partly still gathered) leaves the
+// folder as it was: the earlier file, nothing beside it.
+TEST_F(FilesTest, AWriterKilledWhileItWritesLeavesOnlyTheEarlierFile) {
+  const fs::path file = dir / "out.txt";
+  std::ofstream(file) << "the earlier output";
+  {
+    karvelo::ReplacementFile probe(file);
+    ASSERT_TRUE(probe.isOpen());
+    if (!probe.unnamed()) GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
+  }
+  struct Case {
+    const char* prefix;
+    size_t bytes;
+  } cases[] = {{"", 100}, {".", 1 << 20}, {".~", 3 << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      karvelo::ReplacementFile out(file, c.prefix);
+      const std::string piece(1000, 'x');
+      for (size_t done = 0; done < c.bytes; done += piece.size()) {
+        if (!out.write(piece)) _exit(3);
+      }
+      raise(SIGKILL);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"out.txt"}));
+    EXPECT_EQ(slurp(file), "the earlier output");
+  }
+}
+
+TEST_F(FilesTest, AReplacementTakesThePlaceOnlyWhenCommitted) {
+  const fs::path old = dir / "old.txt", fresh = dir / "fresh.txt";
+  std::ofstream(old) << "old";
+  ::chmod(old.c_str(), 0600);
+  {
+    karvelo::ReplacementFile dropped(old);
+    ASSERT_TRUE(dropped.write("never seen"));
+  }
+  EXPECT_EQ(slurp(old), "old");
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"old.txt"}));
+
+  karvelo::ReplacementFile a(old), b(fresh, ".", 0640);
+  ASSERT_TRUE(a.write(std::string(100000, 'a')) && a.write("!"));
+  ASSERT_TRUE(b.write("fresh"));
+  EXPECT_EQ(slurp(old), "old") << "nothing shows before the commit";
+  ASSERT_TRUE(a.commit(karvelo::Durability::Durable));
+  ASSERT_TRUE(b.commit(karvelo::Durability::Scratch));
+  EXPECT_EQ(slurp(old), std::string(100000, 'a') + "!");
+  EXPECT_EQ(slurp(fresh), "fresh");
+  struct stat st {};
+  ASSERT_EQ(::stat(old.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the replaced file's permissions";
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "a new file's permissions";
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"old.txt", "fresh.txt"}));
+  EXPECT_FALSE(a.commit(karvelo::Durability::Scratch)) << "a second commit";
+}
+
+// A process id that is not running: a child that has ended and been waited for.
+pid_t endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(FilesTest, StaleTemporariesOfEndedRunsGoAndNothingElse) {
+  const std::string dead = std::to_string(endedProcess());
+  const std::string tag = "0123456789abcdef";
+  const auto temp = [&](const std::string& name, const std::string& pid, const std::string& end) {
+    return "." + name + ".karvelo-tmp-" + pid + "-" + tag + end;
+  };
+  struct Case {
+    std::string name;
+    enum Kind { File, Folder, Link } kind;
+    bool stale;
+  } cases[] = {
+      {temp("out.mdb", dead, ".tmp"), Case::File, true},
+      {temp("out.mdb", dead, ".tmp-journal"), Case::File, true},
+      {temp("out", dead, ".dbf"), Case::File, true},
+      {temp("out", dead, ""), Case::File, true},
+      // Files of running processes: this one and its parent.
+      {temp("mine.mdb", std::to_string(getpid()), ".tmp"), Case::File, false},
+      {temp("parent.mdb", std::to_string(getppid()), ".tmp"), Case::File, false},
+      // Other shapes.
+      {"out.mdb.karvelo-tmp-" + dead + "-" + tag + ".tmp", Case::File, false},
+      {".out.mdb.karvelo-tmp-" + dead + "-0123.tmp", Case::File, false},
+      {".out.mdb.karvelo-tmp--" + tag + ".tmp", Case::File, false},
+      {temp("out.mdb", dead, ".tmp.bak"), Case::File, false},
+      {".out.dbf." + tag + ".kept", Case::File, false},
+      {".out.txt.AbC123", Case::File, false},
+      {"out.txt", Case::File, false},
+      // Not regular files.
+      {temp("folder", dead, ".tmp"), Case::Folder, false},
+      {temp("link", dead, ".tmp"), Case::Link, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = dir / c.name;
+    if (c.kind == Case::Folder) fs::create_directory(p);
+    else if (c.kind == Case::Link) fs::create_symlink(dir / "out.txt", p);
+    else std::ofstream(p) << "x";
+  }
+  int stale = 0;
+  for (const Case& c : cases) stale += c.stale;
+  EXPECT_EQ(karvelo::removeStaleTemporaries(dir), stale);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.stale) << c.name;
+  EXPECT_TRUE(fs::exists(dir / "out.txt"));
+  EXPECT_EQ(karvelo::removeStaleTemporaries(dir / "no such folder"), 0);
+}
+
+TEST_F(FilesTest, AStaleTemporaryOfAnotherUserStays) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  const fs::path p = dir / (".out.mdb.karvelo-tmp-" + std::to_string(endedProcess()) + "-0123456789abcdef.tmp");
+  std::ofstream(p) << "x";
+  ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(karvelo::removeStaleTemporaries(dir), 0);
+  EXPECT_TRUE(fs::exists(p));
+}
+
+// The names a writer takes carry the process and its marker, and the next writer's sweep knows them as live.
+TEST_F(FilesTest, TemporaryNamesCarryTheWriterAndKeepTheExtensionWhenAsked) {
+  const fs::path kept = karvelo::temporaryBeside(dir / "table.dbf", true);
+  const fs::path plain = karvelo::temporaryBeside(dir / "table.dbf");
+  EXPECT_EQ(kept.parent_path(), dir);
+  EXPECT_EQ(kept.extension(), ".dbf");
+  EXPECT_EQ(plain.extension(), ".tmp");
+  const std::string marker = ".karvelo-tmp-" + std::to_string(getpid()) + "-";
+  EXPECT_EQ(kept.filename().string().rfind(".table" + marker, 0), 0u) << kept;
+  EXPECT_EQ(plain.filename().string().rfind(".table.dbf" + marker, 0), 0u) << plain;
+  EXPECT_NE(plain, karvelo::temporaryBeside(dir / "table.dbf"));
+  std::ofstream(kept) << "x";
+  std::ofstream(plain) << "x";
+  EXPECT_EQ(karvelo::removeStaleTemporaries(dir), 0);
+  EXPECT_TRUE(fs::exists(kept) && fs::exists(plain));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -424,6 +426,50 @@ TEST_F(Roads, AStopLeavesAnEarlierOutputAsItWasAndNoTemporaryFile) {
     onPump = nullptr;
     EXPECT_EQ(conv->Convert(), ConvertResult(true));
     EXPECT_NE(readFile(out), "the earlier output");
+    EXPECT_EQ(namesInOut(), before);
+  }
+}
+
+// A run killed while it writes (here at its thousandth piece, with some 80 KB of output written) leaves the folder
+// as it was: the earlier output, and no hidden file beside it.
+TEST_F(Roads, AKilledRunLeavesTheEarlierOutputAndNothingBesideIt) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += std::string(79, 'a' + i % 26) + " ";
+  writeFile(dir / "in.txt", text);
+  writeFile(dir / "in.rtf", "{\\rtf1 " + text + "}");
+  fs::create_directories(dir / "out");
+  const auto namesInOut = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "out")) names.insert(e.path().filename().string());
+    return names;
+  };
+  struct Case {
+    const char *inTag, *in, *outTag, *out;
+  } cases[] = {{"TXT;", "in.txt", "TXT;", "a.txt"},
+               {"TXT;", "in.txt", "RTF;", "b.rtf"},
+               {"RTF;", "in.rtf", "TXT;", "c.txt"},
+               {"RTF;", "in.rtf", "RTF;", "d.rtf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in) + " into " + c.out);
+    const fs::path out = dir / "out" / c.out;
+    writeFile(out, "the earlier output");
+    const auto before = namesInOut();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pumps = 0;
+      onPump = [this] {
+        if (pumps == 1000) raise(SIGKILL);
+      };
+      sides(c.inTag, dir / c.in, kSl30, c.outTag, out, kSuchi);
+      conv->Convert();
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed: exit " << WEXITSTATUS(status);
+    EXPECT_EQ(readFile(out), "the earlier output");
     EXPECT_EQ(namesInOut(), before);
   }
 }

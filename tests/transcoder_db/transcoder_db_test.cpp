@@ -737,6 +737,55 @@ TEST_F(DbRoad, AFullDiskWhileWritingEachKindOfTableIsAReportedFailure) {
   }
 }
 
+// A run killed while it writes a table leaves no temporary file of its own for good: the stores that write by
+// name (dBASE through its library, the workbook's sheet, a new Access database) leave theirs under a name that
+// carries the run's process, which the next run into the folder removes; the others write files without a name.
+TEST_F(DbRoad, TemporariesOfAKilledRunAreGoneAfterTheNextRun) {
+  makeTable((dir / "small.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}},
+            {{Value("ka kha"), Value(1)}});
+  {
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 5000; ++i) rows.push_back({Value("ka kha ga gha nga cha chha ja"), Value(i)});
+    makeTable((dir / "big.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}}, rows);
+  }
+  module->fieldConvert[0] = true;
+  // Hidden files but the earlier table that a killed run leaves set aside.
+  const auto temporaries = [](const fs::path& folder) {
+    std::set<std::string> names;
+    for (const std::string& n : namesIn(folder))
+      if (n[0] == '.' && !n.ends_with(".kept")) names.insert(n);
+    return names;
+  };
+  for (const OutputKind& c : kOutputKinds) {
+    for (const bool fresh : {true, false}) {
+      SCOPED_TRACE(std::string(c.folder) + (fresh ? ", a new output" : ", over an earlier output"));
+      const fs::path folder = dir / c.folder;
+      fs::remove_all(folder);
+      if (!fresh) {
+        ASSERT_EQ(convertInto(dir / "small.mdb", c), ConvertResult(true));
+      }
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        pumps = 0;
+        onPump = [this] {
+          if (pumps == 3000) raise(SIGKILL);
+        };
+        convertInto(dir / "big.mdb", c);
+        _exit(3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed: exit " << WEXITSTATUS(status);
+      const auto left = temporaries(folder);
+      ASSERT_EQ(convertInto(dir / "small.mdb", c), ConvertResult(true));
+      EXPECT_EQ(temporaries(folder), std::set<std::string>{}) << "the killed run left " << ::testing::PrintToString(left);
+      EXPECT_EQ(readOutput(folder, c).size(), 1u);
+    }
+  }
+}
+
 // An earlier output table of the same name: a run that does not finish (here a stop after record 2 of 4)
 // leaves it as it was; a run that finishes replaces it and leaves nothing else behind (no kept file, no kept
 // table in the database).
