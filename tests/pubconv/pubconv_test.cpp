@@ -399,6 +399,32 @@ TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
   }
 }
 
+// A story of short paragraphs with no blank in them (one word each): the paragraph ends are where its runs end, and
+// every word is converted.
+TEST_F(PubConvTest, ShortParagraphsWithoutBlanksAreEachConverted) {
+  for (const size_t words : {14, 60}) {
+    SCOPED_TRACE(words);
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCRIBUSUTF8NEW Version=\"1.5.8\"><DOCUMENT ANZPAGES=\"1\" "
+         "DFONT=\"Arial\" DSIZE=\"12\"><PAGE PAGEXPOS=\"100\" PAGEYPOS=\"20\" PAGEWIDTH=\"595\" PAGEHEIGHT=\"842\" "
+         "NUM=\"0\"/><PAGEOBJECT XPOS=\"140\" YPOS=\"160\" OwnPage=\"0\" ItemID=\"1\" PTYPE=\"4\" WIDTH=\"300\" "
+         "HEIGHT=\"100\" NEXTITEM=\"-1\" BACKITEM=\"-1\"><StoryText><DefaultStyle/>";
+    std::string expected;
+    for (size_t i = 0; i < words; ++i) {
+      x << "<ITEXT FONT=\"SHREE708\" CH=\"kaka\"/><para/>";
+      expected += kSuchiKa + kSuchiKa + "\r";
+    }
+    x << "</StoryText></PAGEOBJECT></DOCUMENT></SCRIBUSUTF8NEW>\n";
+    const fs::path in = dir_.path() / "in.sla";
+    std::ofstream(in) << x.str();
+    SessionChannel channel(in);
+    PMaker maker(channel, engineOptions());
+    EXPECT_EQ(maker.Pm2Pm(in.string(), (dir_.path() / "out.sla").string(), 0, kSuchi), kDone);
+    auto out = karvelo::pub::SlaDocument::load(dir_.path() / "out.sla");
+    EXPECT_EQ(storyBytes(out->stories().at(0)), expected);
+  }
+}
+
 // The server refuses to save over the publication it opened, under any name of its file (itself, a symbolic or a
 // hard link, a path through "." or ".."): nothing is converted and the publication keeps every byte.
 TEST_F(PubConvTest, APublicationThatCannotBeSavedAsTheOutputIsNotConverted) {
