@@ -550,13 +550,13 @@ void PMaker::TrimRunToSpace() {
   ReadTextCursor();
   const int64_t s = cursor_.story, a = cursor_.start, b = cursor_.end;
   // The selection holds kLongRun characters or more: it keeps the first three quarters and grows to the first
-  // blank after them (the blank included), or to the story's end. What follows the selection is read in pieces
-  // of kLongRun characters, never a character at a time; a run of kLongestRun characters without a blank ends
-  // there.
+  // blank or paragraph end after them (that included), to the end of its font, size and colour, or to the story's
+  // end. What follows the selection is read in pieces of kLongRun characters, never a character at a time; a run
+  // of kLongestRun characters without a blank ends there.
   const int64_t keep = ((b - a) / 4) * 3;
   std::string text = UnescapeQuotes(runText_);
   for (;;) {
-    const size_t blank = text.find(' ', static_cast<size_t>(keep));
+    const size_t blank = text.find_first_of(" \r", static_cast<size_t>(keep));
     if (blank != std::string::npos) {
       text.resize(std::min<size_t>(blank + 1, kLongestRun));
       break;
@@ -572,6 +572,17 @@ void PMaker::TrimRunToSpace() {
     ReadStoryText();
     const std::string piece = UnescapeQuotes(runText_);
     if (piece.empty()) break;
+    const int64_t grown = had + static_cast<int64_t>(piece.size());
+    if (!Uniform(s, a, grown)) {
+      // The run ends where its font, size or colour does: [a, a + good) holds one, [a, a + bad) more than one.
+      int64_t good = had, bad = grown;
+      while (bad - good > 1 && !Ended()) {
+        const int64_t mid = good + (bad - good) / 2;
+        (Uniform(s, a, mid) ? good : bad) = mid;
+      }
+      text += piece.substr(0, static_cast<size_t>(good - had));
+      break;
+    }
     text += piece;
   }
   SelectRange(s, a, a + static_cast<int64_t>(text.size()));

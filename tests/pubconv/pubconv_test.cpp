@@ -399,29 +399,43 @@ TEST_F(PubConvTest, LongRunsEndAtABlankAndEnglishRangesTakeTheirFont) {
   }
 }
 
-// A story of short paragraphs with no blank in them (one word each): the paragraph ends are where its runs end, and
-// every word is converted.
-TEST_F(PubConvTest, ShortParagraphsWithoutBlanksAreEachConverted) {
-  for (const size_t words : {14, 60}) {
-    SCOPED_TRACE(words);
+// A run that reaches past a third of its window with no blank ends at a paragraph end, or where its font does: a
+// story of one-word paragraphs, or of one long word, then a paragraph in another font, is converted whole and the
+// other font's text kept (the run once took in the other font's text, and the story was left as it was).
+TEST_F(PubConvTest, ARunEndsAtAParagraphEndOrWhereItsFontDoes) {
+  std::string word, wordConverted;
+  for (int i = 0; i < 100; ++i) {
+    word += "k";
+    wordConverted += "\x9f\xe2";
+  }
+  struct Case {
+    std::vector<std::string> paragraphs;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::vector<std::string>(14, "kaka"), [] {
+         std::string e;
+         for (int i = 0; i < 14; ++i) e += kSuchiKa + kSuchiKa + "\r";
+         return e;
+       }()},
+      {{word}, wordConverted + "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paragraphs.size());
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCRIBUSUTF8NEW Version=\"1.5.8\"><DOCUMENT ANZPAGES=\"1\" "
          "DFONT=\"Arial\" DSIZE=\"12\"><PAGE PAGEXPOS=\"100\" PAGEYPOS=\"20\" PAGEWIDTH=\"595\" PAGEHEIGHT=\"842\" "
          "NUM=\"0\"/><PAGEOBJECT XPOS=\"140\" YPOS=\"160\" OwnPage=\"0\" ItemID=\"1\" PTYPE=\"4\" WIDTH=\"300\" "
          "HEIGHT=\"100\" NEXTITEM=\"-1\" BACKITEM=\"-1\"><StoryText><DefaultStyle/>";
-    std::string expected;
-    for (size_t i = 0; i < words; ++i) {
-      x << "<ITEXT FONT=\"SHREE708\" CH=\"kaka\"/><para/>";
-      expected += kSuchiKa + kSuchiKa + "\r";
-    }
-    x << "</StoryText></PAGEOBJECT></DOCUMENT></SCRIBUSUTF8NEW>\n";
+    for (const std::string& p : c.paragraphs) x << "<ITEXT FONT=\"SHREE708\" CH=\"" << p << "\"/><para/>";
+    x << "<ITEXT FONT=\"Arial\" CH=\"English\"/></StoryText></PAGEOBJECT></DOCUMENT></SCRIBUSUTF8NEW>\n";
     const fs::path in = dir_.path() / "in.sla";
     std::ofstream(in) << x.str();
     SessionChannel channel(in);
     PMaker maker(channel, engineOptions());
     EXPECT_EQ(maker.Pm2Pm(in.string(), (dir_.path() / "out.sla").string(), 0, kSuchi), kDone);
     auto out = karvelo::pub::SlaDocument::load(dir_.path() / "out.sla");
-    EXPECT_EQ(storyBytes(out->stories().at(0)), expected);
+    EXPECT_EQ(storyBytes(out->stories().at(0)), c.expected + "English");
   }
 }
 
