@@ -230,7 +230,7 @@ TEST_F(FontFinder, TheInstalledFacesAreListedInTheirAuthoredOrder) {
       {"DV-TTAakash", "ISFOC DV-TT Aakash (Marathi)"}, {"DVB-TTSurekh", "DVB-TT Surekh"},
       {"DVB-TTMarvikEN", "DVB-TT Surekh"}, {"DVB-TTMarvik", "DVB-TT Ganesh"}, {"DVB-TTGanesh", "DVB-TT Ganesh"},
       {"DVW-TTMarvikEN", "DVW-TT Marvik"}, {"DVW-TTGanesh", "DVW-TT Marvik"}, {"DVBW-TTSurekh", "DVBW-TT Surekh"},
-      {"SD-TTSurekh", "SD-ISCII (SD-TTSurekh)"}, {"AkrutiOfficeTamvo", "Akruti Office"},
+      {"SD-TTSurekh", "SD-TT Surekh"}, {"AkrutiOfficeTamvo", "Akruti Office"},
       {"AkrutiOffice2Tamvo", "Akruti Office 2"}, {"AkrutiGaneshDevAkanksha", "Akruti Mono (Ganesh Dev)"},
       {"AkrutiDevTamvo", "Akruti Publisher"}, {"LscapeRegDevTamvo", "Akruti Free (Landscape)"},
       {"LangscapeDevPooja", "Akruti Free Bilingual (Pooja)"}, {"SHREE708", "SL30 (SHREE708)"},

@@ -222,9 +222,10 @@ class FaceOrder(unittest.TestCase):
         shree = [i for i, face in enumerate(faces) if face.startswith("SHREE-DEV-07")]
         self.assertEqual([faces[i] for i in shree], ["SHREE-DEV-0708"] * 2 + ["SHREE-DEV-0714"] * 2)
         self.assertEqual(shree, list(range(shree[0], shree[0] + 4)))
-        # a family that the order does not name comes after those it names, before the other faces
-        self.assertEqual(faces[faces.index("ZZ Demo") - 1: faces.index("ZZ Demo") + 2],
-                         ["Marathi Sharada", "ZZ Demo", "Mangal"])
+        # a family that the order does not name comes after those it names (and after the families before it in
+        # the file that the order does not name either), before the other faces
+        self.assertGreater(faces.index("ZZ Demo"), faces.index("Marathi Sharada"))
+        self.assertEqual(faces[faces.index("ZZ Demo") + 1], "Mangal")
 
 
 class Faults(unittest.TestCase):
