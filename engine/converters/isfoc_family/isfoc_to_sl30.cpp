@@ -3,6 +3,8 @@
 // file. The pre-base i glyphs with a reph or an anusvara write the i at once and hold the mark for the next letter.
 // The nukta 195, typed after its letter (or the letter's vowel sign), goes before it.
 // Every append is checked "Error@ISf_2_S".
+#include <array>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
@@ -21,7 +23,19 @@ struct HeldMark {
   ByteSet glyphs;
   uint8_t mark;
 };
-constexpr HeldMark kHeldMarks[] = {{{204, 208}, 169}, {{207}, 167}, {{205, 209}, 170}};
+template <class Bytes>
+constexpr std::array<HeldMark, 3> HeldMarks() {
+  return {{{Bytes::kIReph, 169}, {ByteSet{Bytes::kIAnusvara}, 167}, {Bytes::kIRephAnusvara, 170}}};
+}
+struct IsfocBytes {  // isfoc and isfocdvmar, which read alike
+  static constexpr ByteSet kIReph = family_bytes::isfoc::kIReph, kIRephAnusvara = family_bytes::isfoc::kIRephAnusvara;
+  static constexpr uint8_t kIAnusvara = family_bytes::isfoc::kIAnusvara;
+};
+struct DvwBytes {
+  static constexpr ByteSet kIReph = family_bytes::dvw::kIReph, kIRephAnusvara = family_bytes::dvw::kIRephAnusvara;
+  static constexpr uint8_t kIAnusvara = family_bytes::dvw::kIAnusvara;
+};
+constexpr auto kHeldMarksIsfoc = HeldMarks<IsfocBytes>(), kHeldMarksDvw = HeldMarks<DvwBytes>();
 
 // The glyphs whose hub text is their second-file row; dvw reads 132 as a plain letter.
 constexpr ByteSet kTargetIsfoc = family_bytes::isfoc::kTargets;
@@ -30,10 +44,11 @@ constexpr ByteSet kTargetDvw = family_bytes::dvw::kTargets;
 void IsfocStyleToSl30(FontConverter& fc, bool dvw) {
   uint8_t suffix = 0;  // 0: none pending
   const ByteSet& targets = dvw ? kTargetDvw : kTargetIsfoc;
+  const auto& heldMarks = dvw ? kHeldMarksDvw : kHeldMarksIsfoc;
   WalkInput(fc, {32, kISfS}, [&](size_t i, uint8_t b) -> size_t {
     if (kDroppedRange.contains(b)) return 1;
     if (b == 195 && PlaceTypedNukta(fc)) return 1;
-    for (const HeldMark& h : kHeldMarks) {
+    for (const HeldMark& h : heldMarks) {
       if (h.glyphs.contains(b)) {
         AppendChecked(fc, kISfS, {111});
         suffix = h.mark;

@@ -29,7 +29,9 @@ struct HeldSignFont {
 
 constexpr HeldSignFont kMithi = {
     family_bytes::mithi::kDropped,
-    {{{120, 164}, 111, 169}, {{162, 165}, 111, 170}, {{163}, 112, 168}},
+    {{family_bytes::mithi::kIReph, 111, 169},
+     {family_bytes::mithi::kIRephAnusvara, 111, 170},
+     {ByteSet{family_bytes::mithi::kIAnusvara}, 112, 168}},
     family_bytes::mithi::kTargets,
     116,
     0,
@@ -37,7 +39,9 @@ constexpr HeldSignFont kMithi = {
 
 constexpr HeldSignFont kLok = {
     family_bytes::lok::kDropped,
-    {{{204, 208}, 111, 169}, {{207}, 111, 167}, {{205, 209}, 111, 170}},
+    {{family_bytes::lok::kIReph, 111, 169},
+     {ByteSet{family_bytes::lok::kIAnusvara}, 111, 167},
+     {family_bytes::lok::kIRephAnusvara, 111, 170}},
     family_bytes::lok::kTargets,
     201,
     195,
