@@ -246,7 +246,7 @@ TEST_F(TempDir, PartsParseInPlaceInEveryEncoding) {
     const char* text;  // the text of the root, or nullptr for a part refused
   } cases[] = {
       {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xe0\xa4\x95&amp;b</a>", "\xe0\xa4\x95&b"},
-      {"UTF-16 with its mark", std::string("\xff\xfe<\0a\0>\0\x15\x09<\0/\0a\0>\0", 20), "\xe0\xa4\x95"},
+      {"UTF-16 with its mark", std::string("\xff\xfe<\0a\0>\0\x15\x09<\0/\0a\0>\0", 18), "\xe0\xa4\x95"},
       {"empty", "", nullptr},
       {"cut short", "<a><b>", nullptr},
   };
