@@ -297,9 +297,7 @@ void frmSelOp::cmdExit_Click() {
   // The page may be gone once it is unloaded: what comes after works on the frame.
   PageFrame& f = frame;
   try {
-    f.globals.strExitAnswer.clear();
-    f.unload(kScriptPage);
-    if (f.globals.strExitAnswer == "Ok") f.end();
+    f.exitFrom(kScriptPage);
   } catch (const std::exception& e) {
     f.globals.objErrorReporter->ReportError("frmSelOp.cmdExit", trapNumber(e));
   }

@@ -682,9 +682,7 @@ void frmSelect::cmdExit_Click() {
   // The page may be gone once it is unloaded: what comes after works on the frame.
   PageFrame& f = frame;
   try {
-    f.globals.strExitAnswer.clear();
-    f.unload(kInputPage);
-    if (f.globals.strExitAnswer == "Ok") f.end();
+    f.exitFrom(kInputPage);
   } catch (const std::exception& e) {
     f.globals.objErrorReporter->ReportError("fmsel_ex.cl", trapNumber(e));
   }

@@ -606,9 +606,7 @@ void frmSelectOp::cmdExit_Click() {
   // The page may be gone once it is unloaded: what comes after works on the frame.
   PageFrame& f = frame;
   try {
-    f.globals.strExitAnswer.clear();
-    f.unload(kOutputPage);
-    if (f.globals.strExitAnswer == "Ok") f.end();
+    f.exitFrom(kOutputPage);
   } catch (const std::exception& e) {
     f.globals.objErrorReporter->ReportError("fmsel_ex.cl", trapNumber(e));
   }

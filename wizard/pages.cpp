@@ -70,6 +70,12 @@ bool PageFrame::unload(int number) {
   return true;
 }
 
+void PageFrame::exitFrom(int number) {
+  globals.strExitAnswer.clear();
+  unload(number);
+  if (globals.strExitAnswer == "Ok") end();
+}
+
 void PageFrame::end() {
   if (ended) return;
   ended = true;

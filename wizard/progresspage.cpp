@@ -545,10 +545,7 @@ void frmProgress::cmdCancel_Click() {
 
 void frmProgress::cmdExit_Click() {
   if (!cmdExit->isEnabled()) return;
-  PageFrame& f = frame;
-  f.globals.strExitAnswer.clear();
-  f.unload(kProgressPage);
-  if (f.globals.strExitAnswer == "Ok") f.end();
+  frame.exitFrom(kProgressPage);
 }
 
 bool frmProgress::Form_Unload() {

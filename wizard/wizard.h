@@ -232,6 +232,8 @@ class PageFrame {
   bool unload(int number);
   // Ends the program: every page goes without being asked.
   void end();
+  // A page's Exit: the page is unloaded (asking the user as it goes) and the program ends on the answer "Ok".
+  void exitFrom(int number);
   // The page on show, for the activation of a later start.
   WizardPage* visiblePage() const;
 

@@ -574,18 +574,21 @@ void PMaker::TrimRunToSpace() {
     if (piece.empty()) break;
     const int64_t grown = had + static_cast<int64_t>(piece.size());
     if (!Uniform(s, a, grown)) {
-      // The run ends where its font, size or colour does: [a, a + good) holds one, [a, a + bad) more than one.
-      int64_t good = had, bad = grown;
-      while (bad - good > 1 && !Ended()) {
-        const int64_t mid = good + (bad - good) / 2;
-        (Uniform(s, a, mid) ? good : bad) = mid;
-      }
-      text += piece.substr(0, static_cast<size_t>(good - had));
+      // The run ends where its font, size or colour does.
+      text += piece.substr(0, static_cast<size_t>(UniformEnd(s, a, had, grown) - had));
       break;
     }
     text += piece;
   }
   SelectRange(s, a, a + static_cast<int64_t>(text.size()));
+}
+
+int64_t PMaker::UniformEnd(int64_t s, int64_t a, int64_t good, int64_t bad) {
+  while (bad - good > 1 && !Ended()) {
+    const int64_t mid = good + (bad - good) / 2;
+    (Uniform(s, a, mid) ? good : bad) = mid;
+  }
+  return good;
 }
 
 bool PMaker::Uniform(int64_t s, int64_t a, int64_t n) {
@@ -620,13 +623,7 @@ void PMaker::ConvertStory() {
     if (runText_.empty()) break;
     int64_t length = n;
     if (!Uniform(s, a, n)) {
-      // [a, a + good) holds one font, size and colour, [a, a + bad) more than one.
-      int64_t good = 0, bad = n;
-      while (bad - good > 1 && !Ended()) {
-        const int64_t mid = good + (bad - good) / 2;
-        (Uniform(s, a, mid) ? good : bad) = mid;
-      }
-      length = std::max<int64_t>(good, 1);
+      length = std::max<int64_t>(UniformEnd(s, a, 0, n), 1);
       SelectRange(s, a, a + length);
     } else if (n >= kLongRun) {
       SelectRange(s, a, a + n);

@@ -132,6 +132,8 @@ class PMaker {
   void ConvertStory();
   // Whether [a, a + n) of story s holds one font, size and colour; leaves it selected.
   bool Uniform(int64_t s, int64_t a, int64_t n);
+  // Where one font, size and colour ends: [a, a + good) holds one, [a, a + bad) more than one; found by halving.
+  int64_t UniformEnd(int64_t s, int64_t a, int64_t good, int64_t bad);
   dde::Reply Request(std::string_view text, int timeoutMs, size_t maxReply);
   // The conversation has broken off or a stop was asked for: the walk ends.
   bool Ended();
