@@ -95,17 +95,20 @@ bool NameTable(int outputCode, int sourceCode, const FileValues& f, const std::s
       if (s11) n = {f.D, f.C + ".dbf", f.C + ".dbf", f.D, "", JoinPath(f.D, f.C + ".dbf")};
       else n = {X, T + ".dbf", T + ".dbf", X, X, JoinPath(X, T + ".dbf")};
       break;
+    // The workbook and page names below are those the sources really write: the dBASE and Excel sources cut a
+    // workbook's file name, and the dBASE source a page's, at its first ".", the Access source keeps it whole.
     case 21: case 22:
-      if (s11) n = {f.D, f.C + ".xls", f.B, f.D, "", JoinPath(f.D, f.C)};
+      if (s11) n = {f.D, f.C + ".xls", f.B, f.D, "", JoinPath(f.D, beforeDot(f.C))};
       else n = {X + "/", T, T, X + "/", X, JoinPath(X, sourceCode == 21 ? beforeDot(T) : T)};
       break;
     case 23: case 24: case 25: {
       const std::string file = "Quen_Conv_" + f.B + ".xls";
-      n = {f.checkFolder, file, T, f.checkFolder + file, "", f.checkFolder + file};
+      const std::string written = sourceCode == 1 ? file : beforeDot(file);
+      n = {f.checkFolder, file, T, f.checkFolder + file, "", f.checkFolder + written};
       break;
     }
     case 31:
-      if (s11) n = {f.D, f.C, f.C + ".htm", f.D, "", JoinPath(f.D, f.C + ".htm")};
+      if (s11) n = {f.D, f.C, f.C + ".htm", f.D, "", JoinPath(f.D, beforeDot(f.C) + ".htm")};
       else n = {X, T + ".HTM", T + ".HTM", X, X, JoinPath(X, sourceCode == 21 ? beforeDot(T) + ".htm" : T + ".HTM")};
       break;
     case 51:
@@ -147,8 +150,9 @@ void frmBatchConverter::databaseRoad(Run& run) {
   // belongs to is not counted.
   bool converting = false;
   source->hooks.convert = [&](const tables::Field& field, const tables::Value& value) -> std::optional<tables::Value> {
-    if ((field.Type != tables::dbText && field.Type != tables::dbMemo) || !value.isText()) return std::nullopt;
+    // The conversion of the records has begun with their first field, whatever its type.
     converting = true;
+    if ((field.Type != tables::dbText && field.Type != tables::dbMemo) || !value.isText()) return std::nullopt;
     try {
       return tables::Value(converter.NormalizeText(converter.ConvertText(value.text(), in, out)));
     } catch (const std::exception&) {
@@ -173,17 +177,25 @@ void frmBatchConverter::databaseRoad(Run& run) {
       message("File " + key + " was not converted: it holds no table that can be read.");
       continue;
     }
-    bool whole = true, declined = false;
-    std::string failed;
+    // The overwrite question is asked for every file the tables will really be written to, before the first of
+    // them is: a file the user keeps passes the whole input over, so none of its tables is half written.
+    bool declined = false;
     std::set<std::string> asked;
+    TableOutput ahead = names;
+    for (const std::string& T : listed) {
+      NameTable(outputCode, sourceCode, file, T, ahead);
+      if (!ahead.written.empty() && asked.insert(ahead.written).second && !CanCreateFile(ahead.written)) {
+        declined = true;
+        break;
+      }
+    }
+    if (declined) continue;
+    bool whole = true;
+    std::string failed;
     for (const std::string& T : listed) {
       try {
         NameTable(outputCode, sourceCode, file, T, names);
         if (!names.makeFolder.empty()) CreateFolderIfMissing(names.makeFolder);
-        if (!names.written.empty() && asked.insert(names.written).second && !CanCreateFile(names.written)) {
-          declined = true;
-          break;
-        }
         tables::Recordset* fields = source->GetFields({}, sourceCode, file.sourceFile, file.sourceFolder, T);
         if (!fields) throw RunTimeError(3078, "The table " + T + " of " + key + " cannot be opened");
         std::vector<std::string> list;
@@ -201,7 +213,6 @@ void frmBatchConverter::databaseRoad(Run& run) {
         if (failed.empty()) failed = e.what();
       }
     }
-    if (declined) continue;
     if (whole) {
       ++run.success;
     } else {

@@ -84,6 +84,12 @@ bool clsdBASE::RemoveLink(const std::string& strMdbFileName) {
   }
 }
 
+void clsdBASE::makeScratch() const {
+  // The state folder is the program's own; it is made with the scratch database when it is not there yet.
+  if (!scratch_.parent_path().empty()) fs::create_directories(scratch_.parent_path());
+  CreateEmptyMDB(scratch_.string(), 1);
+}
+
 CopySource clsdBASE::linkSource(const std::string& link) const {
   for (const Link& l : Links(scratch_))
     if (sameNoCase(l.name, link)) return {l.datasource.empty() ? "." : l.datasource, l.provider + ";", l.remoteTable};
@@ -95,7 +101,7 @@ std::vector<std::string> clsdBASE::GetTables(const std::string&, int intSourceDa
                                              const std::string& strSourceDatabaseFilePath, const std::string&,
                                              const std::string&, const std::string&) {
   try {
-    CreateEmptyMDB(scratch_.string(), 1);
+    makeScratch();
     RemoveLink(scratch_.string());
     CreateLink(scratch_.string(), strSourceDatabaseFilePath, strSourceDatabaseFile, LinkName(strSourceDatabaseFile),
                intSourceDatabaseType);
@@ -151,7 +157,7 @@ bool clsdBASE::Convert(const std::vector<std::string>& strFields, const std::str
       st.intoTable = strDestDatabaseTableName;
       st.sourceTable = strSourceDatabaseTableName;
     } else {
-      CreateEmptyMDB(scratch_.string(), 1);
+      makeScratch();
       RemoveLink(scratch_.string());
       const std::string link = LinkName(strSourceDatabaseFile);
       CreateLink(scratch_.string(), strSourceDatabaseFilePath, strSourceDatabaseFile, link, intSourceDatabaseType);

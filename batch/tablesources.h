@@ -249,6 +249,8 @@ class clsdBASE : public clsSuper {
   const std::filesystem::path& ScratchPath() const { return scratch_; }
 
  private:
+  // Makes the scratch database, and the folder it lies in, when they are missing.
+  void makeScratch() const;
   // The database and connect string that a link reads its table through.
   CopySource linkSource(const std::string& link) const;
 

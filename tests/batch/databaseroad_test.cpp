@@ -60,6 +60,7 @@ TEST(DatabaseRoadRules, ValuesOfAFile) {
 TEST(DatabaseRoadRules, NamingOfTheOutputOfATable) {
   const FileValues f = karvelo::batch::ValuesOfFile("/data/Shop.mdb", "Shop.mdb", true, "/out", ".ext");
   const FileValues t = karvelo::batch::ValuesOfFile("/data/Tax.dbf", "Tax.dbf", true, "/out", ".ext");
+  const FileValues d = karvelo::batch::ValuesOfFile("/data/x.y.dbf", "x.y.dbf", true, "/out", ".ext");
   struct Case {
     int output, source;
     const FileValues& file;
@@ -74,12 +75,20 @@ TEST(DatabaseRoadRules, NamingOfTheOutputOfATable) {
       {21, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.xls", "Tax", "/out", "", "/out/Cnv_Tax"}},
       {22, 1, f, "Items", {"/out/Shop/", "Items", "Items", "/out/Shop/", "/out/Shop", "/out/Shop/Items"}},
       {25, 21, f, "Sheet1$",
-       {"/out/", "Quen_Conv_Shop.xls", "Sheet1$", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop.xls"}},
+       {"/out/", "Quen_Conv_Shop.xls", "Sheet1$", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop"}},
+      {25, 1, f, "Items",
+       {"/out/", "Quen_Conv_Shop.xls", "Items", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop.xls"}},
+      {23, 11, t, "Tax_dbf",
+       {"/out/", "Quen_Conv_Tax.xls", "Tax_dbf", "/out/Quen_Conv_Tax.xls", "", "/out/Quen_Conv_Tax"}},
       {31, 11, t, "Tax_dbf", {"/out", "Cnv_Tax", "Cnv_Tax.htm", "/out", "", "/out/Cnv_Tax.htm"}},
       {31, 1, f, "Items", {"/out/Shop", "Items.HTM", "Items.HTM", "/out/Shop", "/out/Shop", "/out/Shop/Items.HTM"}},
       {31, 21, f, "Sheet1$",
        {"/out/Shop", "Sheet1$.HTM", "Sheet1$.HTM", "/out/Shop", "/out/Shop", "/out/Shop/Sheet1$.htm"}},
       {51, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.txt", "Cnv_Tax.txt", "/out", "", "/out/Cnv_Tax.txt"}},
+      // A dBASE input with a dot in its name: its workbook and its page are cut at the first dot.
+      {21, 11, d, "x_y_dbf", {"/out", "Cnv_x.y.xls", "x.y", "/out", "", "/out/Cnv_x"}},
+      {31, 11, d, "x_y_dbf", {"/out", "Cnv_x.y", "Cnv_x.y.htm", "/out", "", "/out/Cnv_x.htm"}},
+      {13, 11, d, "x_y_dbf", {"/out", "Cnv_x.y.dbf", "Cnv_x.y.dbf", "/out", "", "/out/Cnv_x.y.dbf"}},
       {51, 1, f, "Items", {"/out/Shop", "Items.txt", "Items.txt", "/out/Shop", "/out/Shop", "/out/Shop/Items.txt"}},
   };
   for (const Case& c : cases) {
@@ -357,6 +366,141 @@ TEST_F(DatabaseRoad, TheOverwriteQuestionIsAskedForTheFileWritten) {
   window->convertClick();
   EXPECT_EQ(texts().back(), "Conversion completed successfully.");
   EXPECT_NE(readFile(dir / "data" / "Shop" / "Items.txt"), "old\r\n");
+}
+
+// The questions come before the first table of a file is written: kept, the output of a later table passes the
+// whole file over, and the earlier tables are not written either.
+TEST_F(DatabaseRoad, EveryQuestionOfAFileIsAskedBeforeItsFirstTableIsWritten) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data" / "Shop");
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(dir / "data" / "Shop.mdb", {.create = true});
+    for (const char* table : {"Items", "Notes"}) {
+      d.createTable(table, {{"Word", "TEXT(60)"}});
+      d.execute(std::string("INSERT INTO ") + table + " VALUES (?)", {Value(w[0])});
+    }
+  }
+  writeFile(dir / "data" / "Shop" / "Notes.txt", "old\r\n");
+  window->addFiles({(dir / "data" / "Shop.mdb").string()}, "Access Databases|*.mdb");
+  choose("Delimited Text Files");
+  runner.answers = {false};
+  window->convertClick();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"File " + (dir / "data" / "Shop" / "Notes.txt").string() +
+                                                    " already present. Do you want to overwrite it?",
+                                                "Unable to convert file."}));
+  EXPECT_FALSE(fs::exists(dir / "data" / "Shop" / "Items.txt")) << "nothing of a file passed over is written";
+  EXPECT_EQ(readFile(dir / "data" / "Shop" / "Notes.txt"), "old\r\n");
+  expectEnabledAgain();
+}
+
+// The conversion of the records begins with the first field of a copied record, a number as well as a text: from
+// there on a failing file is passed over, named, and left out of the count, and the run ends with its summary.
+TEST_F(DatabaseRoad, AFailureAfterTheFirstRecordsIsPassedOverEvenWhenTheyHeldNoText) {
+  fs::create_directories(dir / "data");
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(dir / "data" / "numbers.mdb", {.create = true});
+    d.createTable("T", {{"N", "LONG"}, {"X", "DOUBLE"}});
+    d.execute("INSERT INTO T VALUES (?, ?)", {Value(7), Value(2.5)});
+  }
+  const std::string empty = file("data/empty.mdb", "");
+  window->addFiles({(dir / "data" / "numbers.mdb").string(), empty}, "Access Databases|*.mdb");
+  choose("Access 97 Databases");
+  window->convertClick();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"File " + empty + " was not converted: it holds no table that can be read.",
+                                                "Out of 2 files 1 file converted successfully."}));
+  karvelo::tables::Database out =
+      karvelo::tables::Workspace::OpenDatabase((dir / "data" / "Cnv_numbers.mdb").string(), false, true, "");
+  karvelo::tables::Recordset rs = out.OpenRecordset("T");
+  EXPECT_EQ(rs.FieldValue(0), Value(7));
+  EXPECT_EQ(rs.FieldValue(1), Value(2.5));
+  expectEnabledAgain();
+}
+
+// Names from the user's files (a table, fields, the file and its folder) with brackets, quotes and blanks in
+// them are handed to the table layer as they are: nothing they hold can change or break the copy.
+TEST_F(DatabaseRoad, NamesWithBracketsQuotesAndBlanksAreCopiedAsTheyAre) {
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  const std::vector<std::string> w = marathiWords();
+  const fs::path folder = dir / "it's [data]";
+  fs::create_directories(folder);
+  const fs::path in = folder / "O'Shop ]1.mdb";
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(in, {.create = true});
+    d.createTable("Odd ]' Name", {{"a]b", "TEXT(60)"}, {"two words", "LONG"}});
+    d.execute("INSERT INTO \"Odd ]' Name\" VALUES (?, ?)", {Value(w[0]), Value(5)});
+  }
+  window->addFiles({in.string()}, "Access Databases|*.mdb");
+  choose("Access 97 Databases");
+  intoFolder(dir / "out ']");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path out = dir / "out ']" / "Cnv_O'Shop ]1.mdb";
+  ASSERT_TRUE(fs::exists(out));
+  auto quoted = [](const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  const std::string read = karvelo::testsupport::run(
+      "sqlite3 -separator '|' " + quoted(out.string()) + " " + quoted("SELECT \"a]b\", \"two words\" FROM \"Odd ]' Name\""));
+  EXPECT_EQ(read, karvelo::cp1252::toUtf8(converted(w[0])) + "|5\n");
+}
+
+// A workbook that LibreOffice wrote, into HTML pages (read back by Python's HTML parser) and into an Access 2000
+// database (read back by sqlite3): the text cells converted, the numbers as they were.
+TEST_F(DatabaseRoad, AWorkbookLibreOfficeWroteIntoHtmlAndIntoAccess) {
+  KARVELO_REQUIRE_PROGRAM("soffice");
+  KARVELO_REQUIRE_PROGRAM("python3");
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  // Words whose every byte has a character in Windows-1252, so that the workbook holds them as such.
+  std::vector<std::string> w;
+  for (const std::string& word : marathiWords())
+    if (word.find_first_of(std::string("\x81\x8d\x8f\x90\x9d")) == std::string::npos) w.push_back(word);
+  ASSERT_GE(w.size(), 2u);
+  using karvelo::cp1252::toUtf8;
+  fs::create_directories(dir / "data");
+  writeFile(dir / "data" / "words.csv", "Word,Count\n\"" + toUtf8(w[0]) + "\",3\n\"" + toUtf8(w[1]) + "\",40\n");
+  const std::string make = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                           "' timeout 300 soffice -env:UserInstallation=file://" + (dir / "lo-profile").string() +
+                           " --headless --infilter='Text - txt - csv (StarCalc):44,34,76,1' --convert-to xlsx"
+                           " --outdir '" + (dir / "data").string() + "' '" + (dir / "data" / "words.csv").string() +
+                           "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const fs::path book = dir / "data" / "words.xlsx";
+  ASSERT_TRUE(fs::exists(book));
+  fs::remove(dir / "data" / "words.csv");
+
+  window->addFiles({book.string()}, "Excel Worksheets|*.xlsx");
+  choose("HTML Tables");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path page = dir / "data" / "words" / "words$.htm";
+  ASSERT_TRUE(fs::exists(page));
+  writeFile(dir / "cells.py",
+            "import html.parser, sys\n"
+            "class P(html.parser.HTMLParser):\n"
+            "  row = None\n"
+            "  cell = None\n"
+            "  def handle_starttag(self, tag, attrs):\n"
+            "    if tag == 'tr': self.row = []\n"
+            "    if tag in ('td', 'th'): self.cell = ''\n"
+            "  def handle_data(self, data):\n"
+            "    if self.cell is not None: self.cell += data\n"
+            "  def handle_endtag(self, tag):\n"
+            "    if tag in ('td', 'th'): self.row.append(self.cell); self.cell = None\n"
+            "    if tag == 'tr': print('|'.join(self.row))\n"
+            "P().feed(open(sys.argv[1], encoding='utf-8').read())\n");
+  EXPECT_EQ(karvelo::testsupport::run("python3 '" + (dir / "cells.py").string() + "' '" + page.string() + "'"),
+            "Word|Count\n" + toUtf8(converted(w[0])) + "|3\n" + toUtf8(converted(w[1])) + "|40\n");
+
+  runner.messages.clear();
+  window->cmbOutputFormat->setCurrentIndex(window->cmbOutputFormat->findText("Access 2000 Databases"));
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path out = dir / "data" / "Cnv_words.mdb";
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(sqlite(out, "SELECT Word, Count, typeof(Count) FROM \"words$\""),
+            toUtf8(converted(w[0])) + "|3.0|real\n" + toUtf8(converted(w[1])) + "|40.0|real\n");
 }
 
 // A first file without tables ends the run with a word on why; nothing is written and the window is given back.

@@ -278,6 +278,91 @@ TEST_F(TableSources, ADbaseSourceReadsThroughTheOneLinkOfItsScratchDatabase) {
   EXPECT_EQ(rows(out + "Cnv_A.mdb", "", "A_B_DBF"), (std::vector<std::vector<std::string>>{{"one"}, {"<null>"}}));
 }
 
+// One row for each line of the statement forms: each source into each output family, the statement it renders
+// and the file its copy really writes. Folders are joined to file names with one separator, given with or without
+// their own, and an HTML output of the dBASE source named without a dot keeps its whole name.
+TEST_F(TableSources, EachSourceIntoEachFamilyRendersItsStatementAndWritesWhereItSays) {
+  shop();
+  {
+    tables::Database w = tables::Workspace::OpenDatabase((dir / "Book.xlsx").string(), false, false, "Excel 8.0;");
+    tables::TableDef t = tables::Database::CreateTableDef("Sheet1");
+    t.CreateField("Word", tables::dbText, 50);
+    w.AppendTableDef(t);
+    tables::Recordset rs = w.OpenRecordset("Sheet1$");
+    rs.AddNew();
+    rs.SetField(0, Value("a word"));
+    rs.Update();
+  }
+  dbf(dir, "TAX", {{1, "one"}});
+  const std::string in = dir.string() + "/";
+  const std::string out = (dir / "out").string();
+  const std::string P = out + "/";
+  const std::string scratch = (dir / "state").string();
+
+  enum Kind { Access, Excel, dBASE };
+  const struct Case {
+    Kind kind;
+    int code;
+    std::string file, folder, table, statement, written;
+  } cases[] = {
+      {Access, 1, "A.mdb", P, "Items", "SELECT [Name]\r\nINTO [Items]\r\nIN '" + P + "A.mdb'\r\nFROM [Items]", "A.mdb"},
+      {Access, 13, "Items.dbf", P, "x", "SELECT [Name]\r\nINTO [dBASE 5.0;Database=" + P + "].[Items.dbf]\r\nFROM [Items]",
+       "Items.dbf"},
+      {Access, 51, "Items.txt", P, "x", "SELECT [Name]\r\nINTO [Text;Database=" + P + "].[Items.txt]\r\nFROM [Items]",
+       "Items.txt"},
+      {Access, 25, "Book.xls", P, "Items",
+       "SELECT [Name]\r\nINTO [Excel 8.0;Database=" + P + "Book.xls].[Items]\r\nFROM [Items]", "Book.xls"},
+      {Access, 31, "Items.HTM", P, "x",
+       "SELECT [Name]\r\nINTO [HTML Export;Database=" + P + "].[Items.HTM]\r\nFROM [Items]", "Items.HTM"},
+      {Excel, 2, "B.mdb", out, "Sheet1$",
+       "SELECT [Word]\r\nINTO [Sheet1$]\r\nIN '" + P + "B.mdb'\r\nFROM [Sheet1$]", "B.mdb"},
+      {Excel, 51, "S.txt", P, "x", "SELECT [Word]\r\nINTO [Text;Database=" + P + "].[S.txt]\r\nFROM [Sheet1$]", "S.txt"},
+      {Excel, 21, "Old.xls", out, "x", "SELECT [Word]\r\nINTO [Excel 3.0;Database=" + P + "Old].[Sheet1]\r\nFROM [Sheet1$]",
+       "Old"},
+      {Excel, 31, "Page.htm", P, "x",
+       "SELECT [Word]\r\nINTO [HTML Export;Database=" + P + "].[Page.htm]\r\nFROM [Sheet1$]", "Page.htm"},
+      {dBASE, 1, "Cnv_TAX.mdb", P, "TAX_DBF",
+       "SELECT [ID],[NAME]\r\nINTO [TAX_DBF]\r\nIN '" + P + "Cnv_TAX.mdb'\r\nFROM [TAX_DBF]", "Cnv_TAX.mdb"},
+      {dBASE, 13, "Cnv_TAX.dbf", out, "Cnv_TAX.dbf",
+       "SELECT [ID],[NAME]\r\nINTO [dBASE 5.0;Database=" + out + "].[Cnv_TAX.dbf]\r\nFROM [TAX_DBF]", "Cnv_TAX.dbf"},
+      {dBASE, 21, "Cnv_TAX.xls", out, "TAX",
+       "SELECT [ID],[NAME]\r\nINTO [Excel 3.0;Database=" + P + "Cnv_TAX].[TAX]\r\nFROM [TAX_DBF]", "Cnv_TAX"},
+      {dBASE, 31, "Cnv_TAX", out, "Cnv_TAX.htm",
+       "SELECT [ID],[NAME]\r\nINTO [HTML Export;Database=" + out + "].[Cnv_TAX.htm]\r\nFROM [TAX_DBF]", "Cnv_TAX.htm"},
+  };
+  const struct Input {
+    const char* file;
+    const char* table;
+    std::vector<std::string> fields;
+    int code;
+  } inputs[] = {{"Shop.mdb", "Items", {"Name"}, 1}, {"Book.xlsx", "Sheet1$", {"Word"}, 21},
+                {"TAX.DBF", "TAX_DBF", {"ID", "NAME"}, 11}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.kind) + " into " + std::to_string(c.code) + " " + c.file;
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    const Input& i = inputs[c.kind];
+    std::unique_ptr<clsSuper> source;
+    if (c.kind == Access) source = std::make_unique<clsAccess>();
+    if (c.kind == Excel) source = std::make_unique<clsExcel>();
+    if (c.kind == dBASE) source = std::make_unique<clsdBASE>(scratch);
+    const std::string file = i.file, table = i.table;
+    const std::vector<std::string>& fields = i.fields;
+    const int code = i.code;
+    ASSERT_FALSE(source->GetTables({}, code, file, in).empty()) << what;
+    ASSERT_NE(source->GetFields({}, code, file, in, table), nullptr) << what;
+    EXPECT_TRUE(source->Convert(fields, {}, code, file, in, table, {}, {}, {}, {}, c.code, c.file, c.folder, c.table))
+        << what;
+    EXPECT_EQ(source->Statement(), c.statement) << what;
+    // Besides the output only a delimited text table's Schema.ini is written.
+    std::vector<std::string> made;
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+      if (e.path().filename() != "Schema.ini") made.push_back(e.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{c.written}) << what;
+  }
+  EXPECT_TRUE(fs::exists(dir / "state" / "temp.mdb")) << "the scratch database and its folder are made when missing";
+}
+
 // The copy itself: converted values go in where their column takes them, the old value stays where it does not,
 // Null stays Null, and an earlier table of the same name comes back when the copy fails.
 TEST_F(TableSources, ACopyKeepsWhatItsColumnsCannotTakeAndAnEarlierTableWhenItFails) {
