@@ -96,14 +96,15 @@ bool NameTable(int outputCode, int sourceCode, const FileValues& f, const std::s
       else n = {X, T + ".dbf", T + ".dbf", X, X, JoinPath(X, T + ".dbf")};
       break;
     // The workbook and page names below are those the sources really write: the dBASE and Excel sources cut a
-    // workbook's file name, and the dBASE source a page's, at its first ".", the Access source keeps it whole.
+    // workbook's file name, and the dBASE source a page's, at its first "." (a workbook named without an
+    // extension is then "<name>.xls"), the Access source keeps it whole.
     case 21: case 22:
-      if (s11) n = {f.D, f.C + ".xls", f.B, f.D, "", JoinPath(f.D, beforeDot(f.C))};
-      else n = {X + "/", T, T, X + "/", X, JoinPath(X, sourceCode == 21 ? beforeDot(T) : T)};
+      if (s11) n = {f.D, f.C + ".xls", f.B, f.D, "", WorkbookFile(JoinPath(f.D, beforeDot(f.C)))};
+      else n = {X + "/", T, T, X + "/", X, WorkbookFile(JoinPath(X, sourceCode == 21 ? beforeDot(T) : T))};
       break;
     case 23: case 24: case 25: {
       const std::string file = "Quen_Conv_" + f.B + ".xls";
-      const std::string written = sourceCode == 1 ? file : beforeDot(file);
+      const std::string written = sourceCode == 1 ? file : WorkbookFile(beforeDot(file));
       n = {f.checkFolder, file, T, f.checkFolder + file, "", f.checkFolder + written};
       break;
     }

@@ -29,6 +29,10 @@ std::string JoinPath(const std::string& folder, const std::string& file) {
   return folder + "/" + file;
 }
 
+std::string WorkbookFile(const std::string& database) {
+  return FileNameFromPath(database).find('.') == std::string::npos ? database + ".xls" : database;
+}
+
 OutputFamily FamilyOf(int code) {
   switch (code) {
     case 1: case 2: return OutputFamily::Access;
@@ -70,7 +74,9 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
     made.Fields.push_back(def.Fields[static_cast<size_t>(at)]);
   }
 
-  Database out = Workspace::OpenDatabase(statement.outputDatabase, false, false, statement.outputConnect());
+  const bool workbook = statement.form == CopyStatement::Form::Isam && statement.isamType.rfind("Excel", 0) == 0;
+  Database out = Workspace::OpenDatabase(workbook ? WorkbookFile(statement.outputDatabase) : statement.outputDatabase,
+                                         false, false, statement.outputConnect());
   TableAside aside;
   try {
     // The store finds the table by any of its names ("Items.txt" is the text table "Items#txt").

@@ -26,6 +26,10 @@ namespace karvelo::batch {
 // A file of a folder: the folder and the name joined with one separator ("" folder: the name alone).
 std::string JoinPath(const std::string& folder, const std::string& file);
 
+// The file of a workbook database: a database named without an extension is the workbook "<name>.xls", as the
+// Excel driver of the old engine took it (so the sources' "<folder>Out" names the file Out.xls).
+std::string WorkbookFile(const std::string& database);
+
 // The families of output type codes that a copy knows.
 enum class OutputFamily { None, Access, Flat, Excel, Html };
 OutputFamily FamilyOf(int outputCode);

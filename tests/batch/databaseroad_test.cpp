@@ -72,21 +72,21 @@ TEST(DatabaseRoadRules, NamingOfTheOutputOfATable) {
       {13, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.dbf", "Cnv_Tax.dbf", "/out", "", "/out/Cnv_Tax.dbf"}},
       {13, 1, f, "Customers",
        {"/out/Shop", "Customers.dbf", "Customers.dbf", "/out/Shop", "/out/Shop", "/out/Shop/Customers.dbf"}},
-      {21, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.xls", "Tax", "/out", "", "/out/Cnv_Tax"}},
-      {22, 1, f, "Items", {"/out/Shop/", "Items", "Items", "/out/Shop/", "/out/Shop", "/out/Shop/Items"}},
+      {21, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.xls", "Tax", "/out", "", "/out/Cnv_Tax.xls"}},
+      {22, 1, f, "Items", {"/out/Shop/", "Items", "Items", "/out/Shop/", "/out/Shop", "/out/Shop/Items.xls"}},
       {25, 21, f, "Sheet1$",
-       {"/out/", "Quen_Conv_Shop.xls", "Sheet1$", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop"}},
+       {"/out/", "Quen_Conv_Shop.xls", "Sheet1$", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop.xls"}},
       {25, 1, f, "Items",
        {"/out/", "Quen_Conv_Shop.xls", "Items", "/out/Quen_Conv_Shop.xls", "", "/out/Quen_Conv_Shop.xls"}},
       {23, 11, t, "Tax_dbf",
-       {"/out/", "Quen_Conv_Tax.xls", "Tax_dbf", "/out/Quen_Conv_Tax.xls", "", "/out/Quen_Conv_Tax"}},
+       {"/out/", "Quen_Conv_Tax.xls", "Tax_dbf", "/out/Quen_Conv_Tax.xls", "", "/out/Quen_Conv_Tax.xls"}},
       {31, 11, t, "Tax_dbf", {"/out", "Cnv_Tax", "Cnv_Tax.htm", "/out", "", "/out/Cnv_Tax.htm"}},
       {31, 1, f, "Items", {"/out/Shop", "Items.HTM", "Items.HTM", "/out/Shop", "/out/Shop", "/out/Shop/Items.HTM"}},
       {31, 21, f, "Sheet1$",
        {"/out/Shop", "Sheet1$.HTM", "Sheet1$.HTM", "/out/Shop", "/out/Shop", "/out/Shop/Sheet1$.htm"}},
       {51, 11, t, "Tax_dbf", {"/out", "Cnv_Tax.txt", "Cnv_Tax.txt", "/out", "", "/out/Cnv_Tax.txt"}},
       // A dBASE input with a dot in its name: its workbook and its page are cut at the first dot.
-      {21, 11, d, "x_y_dbf", {"/out", "Cnv_x.y.xls", "x.y", "/out", "", "/out/Cnv_x"}},
+      {21, 11, d, "x_y_dbf", {"/out", "Cnv_x.y.xls", "x.y", "/out", "", "/out/Cnv_x.xls"}},
       {31, 11, d, "x_y_dbf", {"/out", "Cnv_x.y", "Cnv_x.y.htm", "/out", "", "/out/Cnv_x.htm"}},
       {13, 11, d, "x_y_dbf", {"/out", "Cnv_x.y.dbf", "Cnv_x.y.dbf", "/out", "", "/out/Cnv_x.y.dbf"}},
       {51, 1, f, "Items", {"/out/Shop", "Items.txt", "Items.txt", "/out/Shop", "/out/Shop", "/out/Shop/Items.txt"}},
@@ -446,9 +446,10 @@ TEST_F(DatabaseRoad, NamesWithBracketsQuotesAndBlanksAreCopiedAsTheyAre) {
   EXPECT_EQ(read, karvelo::cp1252::toUtf8(converted(w[0])) + "|5\n");
 }
 
-// A workbook that LibreOffice wrote, into HTML pages (read back by Python's HTML parser) and into an Access 2000
-// database (read back by sqlite3): the text cells converted, the numbers as they were.
-TEST_F(DatabaseRoad, AWorkbookLibreOfficeWroteIntoHtmlAndIntoAccess) {
+// A workbook that LibreOffice wrote, into HTML pages (read back by Python's HTML parser), into an Access 2000
+// database (read back by sqlite3) and into a workbook (read back by LibreOffice): the text cells converted, the
+// numbers as they were.
+TEST_F(DatabaseRoad, AWorkbookLibreOfficeWroteIntoHtmlAccessAndAWorkbook) {
   KARVELO_REQUIRE_PROGRAM("soffice");
   KARVELO_REQUIRE_PROGRAM("python3");
   KARVELO_REQUIRE_PROGRAM("sqlite3");
@@ -501,6 +502,24 @@ TEST_F(DatabaseRoad, AWorkbookLibreOfficeWroteIntoHtmlAndIntoAccess) {
   ASSERT_TRUE(fs::exists(out));
   EXPECT_EQ(sqlite(out, "SELECT Word, Count, typeof(Count) FROM \"words$\""),
             toUtf8(converted(w[0])) + "|3.0|real\n" + toUtf8(converted(w[1])) + "|40.0|real\n");
+
+  // Into a workbook: Quen_Conv_words.xls, which LibreOffice reads; a second run asks about that very file.
+  runner.messages.clear();
+  window->cmbOutputFormat->setCurrentIndex(window->cmbOutputFormat->findText("Excel Worksheets"));
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  const fs::path workbook = dir / "data" / "Quen_Conv_words.xls";
+  ASSERT_TRUE(fs::exists(workbook));
+  const std::string csv = libreOffice(workbook, false);
+  EXPECT_NE(csv.find(toUtf8(converted(w[0])) + ",3"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(toUtf8(converted(w[1])) + ",40"), std::string::npos) << csv;
+  const std::string made = readFile(workbook);
+  runner.messages.clear();
+  runner.answers = {false};
+  window->convertClick();
+  ASSERT_FALSE(texts().empty());
+  EXPECT_EQ(texts()[0], "File " + workbook.string() + " already present. Do you want to overwrite it?");
+  EXPECT_EQ(readFile(workbook), made);
 }
 
 // A first file without tables ends the run with a word on why; nothing is written and the window is given back.

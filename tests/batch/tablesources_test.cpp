@@ -201,15 +201,16 @@ TEST_F(TableSources, AnExcelSourceListsWorksheetsAndNamesItsOutputsByThem) {
   ASSERT_NE(source.GetFields({}, 21, "Book.xlsx", folder, "Sheet2$"), nullptr);
   EXPECT_EQ(source.GetTotalRecords(), 1);
 
-  // A worksheet into a workbook: the sheet is named after the source sheet, the file cut at its first ".".
+  // A worksheet into a workbook: the sheet is named after the source sheet, the file cut at its first "." (and,
+  // left without an extension, given ".xls").
   ASSERT_TRUE(source.Convert({"Word"}, {}, 21, "Book.xlsx", folder, "Sheet2$", {}, {}, {}, {}, 25, "Out.new.xls",
                              folder, "ignored"));
   EXPECT_EQ(source.Statement(), "SELECT [Word]\r\nINTO [Excel 8.0;Database=" + folder + "Out].[Sheet2]\r\nFROM [Sheet2$]");
-  EXPECT_EQ(rows(folder + "Out", "Excel 8.0;", "Sheet2$"), (std::vector<std::vector<std::string>>{{"in Sheet2"}}));
+  EXPECT_EQ(rows(folder + "Out.xls", "Excel 8.0;", "Sheet2$"), (std::vector<std::vector<std::string>>{{"in Sheet2"}}));
   // The copy closed the connection: a second one without GetFields runs nothing.
   EXPECT_FALSE(source.Convert({"Word"}, {}, 21, "Book.xlsx", folder, "Sheet2$", {}, {}, {}, {}, 25, "Again.xls",
                               folder, "x"));
-  EXPECT_FALSE(fs::exists(dir / "Again"));
+  EXPECT_FALSE(fs::exists(dir / "Again.xls"));
 
   // An Access output is always made in the newer format; an HTML output takes the name before its dot.
   ASSERT_NE(source.GetFields({}, 21, "Book.xlsx", folder, "Sheet1$"), nullptr);
@@ -318,7 +319,7 @@ TEST_F(TableSources, EachSourceIntoEachFamilyRendersItsStatementAndWritesWhereIt
        "SELECT [Word]\r\nINTO [Sheet1$]\r\nIN '" + P + "B.mdb'\r\nFROM [Sheet1$]", "B.mdb"},
       {Excel, 51, "S.txt", P, "x", "SELECT [Word]\r\nINTO [Text;Database=" + P + "].[S.txt]\r\nFROM [Sheet1$]", "S.txt"},
       {Excel, 21, "Old.xls", out, "x", "SELECT [Word]\r\nINTO [Excel 3.0;Database=" + P + "Old].[Sheet1]\r\nFROM [Sheet1$]",
-       "Old"},
+       "Old.xls"},
       {Excel, 31, "Page.htm", P, "x",
        "SELECT [Word]\r\nINTO [HTML Export;Database=" + P + "].[Page.htm]\r\nFROM [Sheet1$]", "Page.htm"},
       {dBASE, 1, "Cnv_TAX.mdb", P, "TAX_DBF",
@@ -326,7 +327,7 @@ TEST_F(TableSources, EachSourceIntoEachFamilyRendersItsStatementAndWritesWhereIt
       {dBASE, 13, "Cnv_TAX.dbf", out, "Cnv_TAX.dbf",
        "SELECT [ID],[NAME]\r\nINTO [dBASE 5.0;Database=" + out + "].[Cnv_TAX.dbf]\r\nFROM [TAX_DBF]", "Cnv_TAX.dbf"},
       {dBASE, 21, "Cnv_TAX.xls", out, "TAX",
-       "SELECT [ID],[NAME]\r\nINTO [Excel 3.0;Database=" + P + "Cnv_TAX].[TAX]\r\nFROM [TAX_DBF]", "Cnv_TAX"},
+       "SELECT [ID],[NAME]\r\nINTO [Excel 3.0;Database=" + P + "Cnv_TAX].[TAX]\r\nFROM [TAX_DBF]", "Cnv_TAX.xls"},
       {dBASE, 31, "Cnv_TAX", out, "Cnv_TAX.htm",
        "SELECT [ID],[NAME]\r\nINTO [HTML Export;Database=" + out + "].[Cnv_TAX.htm]\r\nFROM [TAX_DBF]", "Cnv_TAX.htm"},
   };
