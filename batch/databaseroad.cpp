@@ -6,7 +6,7 @@
 //   - a Null stays Null; numbers, dates and the other fields are copied as they are and never turned into text;
 //   - a converted value that its column does not take keeps the value it had;
 //   - the overwrite question is asked for each file the copy really writes, and nothing else is deleted;
-//   - a file counts as converted only when every one of its tables was copied and converted;
+//   - a file counts as converted only when every one of its tables was copied and every text in it converted;
 //   - the scratch database of the dBASE source lives in this program's own state folder.
 #include "databaseroad.h"
 
@@ -150,14 +150,18 @@ void frmBatchConverter::databaseRoad(Run& run) {
   // Until the first value is converted a failure ends the run; from then on it is passed over and the file it
   // belongs to is not counted.
   bool converting = false;
+  // The first value of the file being copied that the conversion front refused (it keeps its old value).
+  std::string refused;
   source->hooks.convert = [&](const tables::Field& field, const tables::Value& value) -> std::optional<tables::Value> {
     // The conversion of the records has begun with their first field, whatever its type.
     converting = true;
     if ((field.Type != tables::dbText && field.Type != tables::dbMemo) || !value.isText()) return std::nullopt;
     try {
       return tables::Value(converter.NormalizeText(converter.ConvertText(value.text(), in, out)));
-    } catch (const std::exception&) {
-      return std::nullopt;  // a value that cannot be converted keeps its old value
+    } catch (const std::exception& e) {
+      // A value that cannot be converted keeps its old value; its file is not counted as converted.
+      if (refused.empty()) refused = e.what();
+      return std::nullopt;
     }
   };
   source->hooks.progress = [&](int64_t record) {
@@ -193,6 +197,7 @@ void frmBatchConverter::databaseRoad(Run& run) {
     if (declined) continue;
     bool whole = true;
     std::string failed;
+    refused.clear();
     for (const std::string& T : listed) {
       try {
         NameTable(outputCode, sourceCode, file, T, names);
@@ -213,6 +218,10 @@ void frmBatchConverter::databaseRoad(Run& run) {
         whole = false;
         if (failed.empty()) failed = e.what();
       }
+    }
+    if (whole && !refused.empty()) {
+      whole = false;
+      failed = "a text could not be converted (" + refused + ")";
     }
     if (whole) {
       ++run.success;

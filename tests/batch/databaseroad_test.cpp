@@ -406,13 +406,53 @@ TEST_F(DatabaseRoad, AFailureAfterTheFirstRecordsIsPassedOverEvenWhenTheyHeldNoT
   window->addFiles({(dir / "data" / "numbers.mdb").string(), empty}, "Access Databases|*.mdb");
   choose("Access 97 Databases");
   window->convertClick();
-  EXPECT_EQ(texts(), (std::vector<std::string>{"File " + empty + " was not converted: it holds no table that can be read.",
-                                                "Out of 2 files 1 file converted successfully."}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{
+                         "File " + empty + " was not converted: it holds no table that can be read.",
+                         "Out of 2 files 1 file converted successfully."}));
   karvelo::tables::Database out =
       karvelo::tables::Workspace::OpenDatabase((dir / "data" / "Cnv_numbers.mdb").string(), false, true, "");
   karvelo::tables::Recordset rs = out.OpenRecordset("T");
   EXPECT_EQ(rs.FieldValue(0), Value(7));
   EXPECT_EQ(rs.FieldValue(1), Value(2.5));
+  expectEnabledAgain();
+}
+
+// A value the conversion front cannot convert keeps its old value and the road goes on, but the file it belongs to
+// is not counted as converted: the user hears why, and never "completed successfully" over unconverted text.
+TEST_F(DatabaseRoad, AValueThatCannotBeConvertedKeepsItsValueAndTheFileIsNotCounted) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data");
+  const fs::path in = dir / "data" / "Shop.mdb";
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(in, {.create = true});
+    d.createTable("Items", {{"Word", "TEXT(60)"}, {"N", "LONG"}});
+    d.execute("INSERT INTO Items VALUES (?, ?)", {Value(w[0]), Value(1)});
+    d.execute("INSERT INTO Items VALUES (?, ?)", {Value(w[1]), Value(2)});
+  }
+  // A conversion front whose engine cannot be loaded refuses every text.
+  window.reset();
+  window = std::make_unique<karvelo::batch::frmBatchConverter>(karvelo::batch::WindowServices{
+      .globals = *globals,
+      .installFolder = kApp,
+      .registry = *registry,
+      .state = *state,
+      .module = module,
+      .textConverter = std::make_shared<karvelo::TextCodeConverter>(dir / "missing" / "libGlyphRecoder.so",
+                                                                     kApp / "ConvDll")});
+  window->addFiles({in.string()}, "Access Databases|*.mdb");
+  choose("Access 97 Databases");
+  window->convertClick();
+  const std::vector<std::string> shown = texts();
+  ASSERT_EQ(shown.size(), 2u);
+  const std::string why = "File " + in.string() + " was not converted whole: a text could not be converted (";
+  EXPECT_EQ(shown[0].rfind(why, 0), 0u) << shown[0];
+  EXPECT_EQ(shown[1], "Unable to convert file.");
+  karvelo::tables::Database out =
+      karvelo::tables::Workspace::OpenDatabase((dir / "data" / "Cnv_Shop.mdb").string(), false, true, "");
+  karvelo::tables::Recordset rs = out.OpenRecordset("Items");
+  EXPECT_EQ(rs.FieldValue(0).text(), w[0]);
+  rs.MoveNext();
+  EXPECT_EQ(rs.FieldValue(0).text(), w[1]) << "every record was gone through";
   expectEnabledAgain();
 }
 
@@ -441,8 +481,9 @@ TEST_F(DatabaseRoad, NamesWithBracketsQuotesAndBlanksAreCopiedAsTheyAre) {
     for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   };
-  const std::string read = karvelo::testsupport::run(
-      "sqlite3 -separator '|' " + quoted(out.string()) + " " + quoted("SELECT \"a]b\", \"two words\" FROM \"Odd ]' Name\""));
+  const std::string query = "SELECT \"a]b\", \"two words\" FROM \"Odd ]' Name\"";
+  const std::string read =
+      karvelo::testsupport::run("sqlite3 -separator '|' " + quoted(out.string()) + " " + quoted(query));
   EXPECT_EQ(read, karvelo::cp1252::toUtf8(converted(w[0])) + "|5\n");
 }
 
