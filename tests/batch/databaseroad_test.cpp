@@ -368,6 +368,26 @@ TEST_F(DatabaseRoad, TheOverwriteQuestionIsAskedForTheFileWritten) {
   EXPECT_NE(readFile(dir / "data" / "Shop" / "Items.txt"), "old\r\n");
 }
 
+// A dBASE output keeps its whole name: the table Customers goes to Customers.dbf, and Customer.dbf beside it (the
+// old program's short form of that name) is another file, neither asked about nor touched.
+TEST_F(DatabaseRoad, ADbaseOutputNeverTakesAnotherFileForItsShortName) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data" / "Shop");
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(dir / "data" / "Shop.mdb", {.create = true});
+    d.createTable("Customers", {{"Who", "TEXT(60)"}});
+    d.execute("INSERT INTO Customers VALUES (?)", {Value(w[0])});
+  }
+  writeFile(dir / "data" / "Shop" / "Customer.dbf", "another table");
+  window->addFiles({(dir / "data" / "Shop.mdb").string()}, "Access Databases|*.mdb");
+  choose("FoxPro 2.6 Files");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  EXPECT_EQ(readFile(dir / "data" / "Shop" / "Customer.dbf"), "another table");
+  auto d = karvelo::tables::Workspace::OpenDatabase((dir / "data" / "Shop").string(), false, true, "FoxPro 2.6;");
+  EXPECT_EQ(d.OpenRecordset("Customers").FieldValue(0).text(), converted(w[0]));
+}
+
 // The questions come before the first table of a file is written: kept, the output of a later table passes the
 // whole file over, and the earlier tables are not written either.
 TEST_F(DatabaseRoad, EveryQuestionOfAFileIsAskedBeforeItsFirstTableIsWritten) {
