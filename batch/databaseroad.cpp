@@ -17,6 +17,7 @@
 #include <set>
 
 #include "filestrings.h"
+#include "iscii.h"
 #include "mainwindow.h"
 #include "properties.h"
 #include "runstate.h"
@@ -78,6 +79,8 @@ FileValues ValuesOfFile(const std::string& key, const std::string& text, bool di
 }
 
 namespace {
+
+constexpr int32_t kCodeUnicode = 1040109;
 
 std::string beforeDot(const std::string& name) { return name.substr(0, name.find('.')); }
 
@@ -146,6 +149,18 @@ void frmBatchConverter::databaseRoad(Run& run) {
                                                                   services_.installFolder / "ConvDll");
   TextCodeConverter& converter = *services_.textConverter;
   const int32_t in = std::stoi(run.inputCode), out = std::stoi(run.outputCode);
+  // Text in code 1040109 is Unicode in the table and goes through the conversion front as ISCII (the engine's
+  // name for it). Only an Access database and a delimited text table hold Unicode text as such: any other is
+  // refused before anything is written, as its text would be neither a font's bytes nor Unicode.
+  const bool unicodeIn = in == kCodeUnicode, unicodeOut = out == kCodeUnicode;
+  const bool inputRefused = unicodeIn && kind != SourceKind::Access;
+  const bool outputRefused = unicodeOut && outputCode != 1 && outputCode != 2 && outputCode != 51;
+  if (inputRefused || outputRefused)
+    throw RunTimeError(3170, std::string("Unicode text (font code 1040109) is read from and written to Access "
+                                         "databases and delimited text tables only; the ") +
+                                 (inputRefused ? "input" : "output") + " is of another kind. Nothing was converted");
+  source->hooks.readAs = unicodeIn ? tables::TextForm::Unicode : tables::TextForm::Bytes;
+  source->hooks.writeAs = unicodeOut ? tables::TextForm::Unicode : tables::TextForm::Bytes;
 
   // Until the first value is converted a failure ends the run; from then on it is passed over and the file it
   // belongs to is not counted.
@@ -157,7 +172,9 @@ void frmBatchConverter::databaseRoad(Run& run) {
     converting = true;
     if ((field.Type != tables::dbText && field.Type != tables::dbMemo) || !value.isText()) return std::nullopt;
     try {
-      return tables::Value(converter.NormalizeText(converter.ConvertText(value.text(), in, out)));
+      const std::string text = unicodeIn ? iscii::fromUtf8(value.text()) : value.text();
+      const std::string converted = converter.NormalizeText(converter.ConvertText(text, in, out));
+      return tables::Value(unicodeOut ? iscii::toUtf8(converted) : converted);
     } catch (const std::exception& e) {
       // A value that cannot be converted keeps its old value; its file is not counted as converted.
       if (refused.empty()) refused = e.what();

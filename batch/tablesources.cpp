@@ -1,5 +1,6 @@
 #include "tablesources.h"
 
+#include "cp1252.h"
 #include "db.h"
 #include "documenttranscoder.h"
 #include "filepaths.h"
@@ -88,8 +89,13 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
   try {
     out.AppendTableDef(made);
     appended = true;
-    Recordset writer = out.OpenRecordset(statement.intoTable);
-    Recordset reader = in.OpenRecordset(table);
+    Recordset writer = out.OpenRecordset(statement.intoTable, hooks.writeAs);
+    Recordset reader = in.OpenRecordset(table, hooks.readAs);
+    // A text that is not converted keeps its characters from one form to the other.
+    auto kept = [&](const Value& value) {
+      if (hooks.readAs == hooks.writeAs || !value.isText()) return value;
+      return Value(hooks.writeAs == TextForm::Unicode ? cp1252::toUtf8(value.text()) : cp1252::fromUtf8(value.text()));
+    };
     for (int64_t n = 0; !reader.Eof(); reader.MoveNext(), ++n) {
       writer.AddNew();
       for (size_t k = 0; k < picks.size(); ++k) {
@@ -104,7 +110,7 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
             }
           }
         }
-        writer.SetField(static_cast<int>(k), value);
+        writer.SetField(static_cast<int>(k), kept(value));
       }
       writer.Update();
       if (hooks.progress) hooks.progress(n);

@@ -59,16 +59,20 @@ struct CopySource {
 };
 
 // What the caller of a copy may add to it: a converter of each value on its way (nothing: the value is copied
-// as it is) and a report after each record written (its index from 0).
+// as it is), a report after each record written (its index from 0), and the forms the text of the source is read
+// in and the text of the output written in (Unicode text as UTF-8 for a table in code 1040109).
 struct CopyHooks {
   std::function<std::optional<tables::Value>(const tables::Field& field, const tables::Value& value)> convert;
   std::function<void(int64_t record)> progress;
+  tables::TextForm readAs = tables::TextForm::Bytes;
+  tables::TextForm writeAs = tables::TextForm::Bytes;
 };
 
 // Carries out a copy. The output table is made with the source's field definitions (the fields of the select
 // list, or every field); an output table of that name that is there already is kept aside while the new one is
 // written and comes back when the copy fails. A converted value that its column does not take (too long) keeps
-// the value it had. Throws tables::TableError (or db::DbError) when the copy fails.
+// the value it had; a text kept as it was crosses between the two text forms through Windows-1252. Throws
+// tables::TableError (or db::DbError) when the copy fails.
 void RunCopy(const CopyStatement& statement, const CopySource& source, const CopyHooks& hooks = {});
 
 // Creates an empty Access database (an SQLite file, marked as a version 1 "Jet 3.51" or 2 "Jet 4.0" database)

@@ -9,6 +9,7 @@
 #include "../support/programs.h"
 #include "cp1252.h"
 #include "databaseroad.h"
+#include "iscii.h"
 #include "tables.h"
 #include "textcodec.h"
 
@@ -310,6 +311,80 @@ TEST_F(DatabaseRoad, AWorksheetIntoHtmlAndIntoAccess) {
   KARVELO_REQUIRE_PROGRAM("sqlite3");
   using karvelo::cp1252::toUtf8;
   EXPECT_EQ(sqlite(out, "SELECT Word FROM \"Sheet1$\""), toUtf8(converted(w[0])) + "\n" + toUtf8(converted(w[1])) + "\n");
+}
+
+// Code 1040109 is Unicode in the table both ways: a legacy text into it becomes real Devanagari (read so by
+// sqlite3), and real Devanagari out of it becomes the font's bytes; the number beside it is copied as it is.
+TEST_F(DatabaseRoad, UnicodeTextIsUnicodeInTheTableInAndOut) {
+  KARVELO_REQUIRE_PROGRAM("sqlite3");
+  const std::vector<std::string> w = marathiWords();
+  using karvelo::cp1252::toUtf8;
+  const std::string devanagari = karvelo::iscii::toUtf8(converted(w[0]));
+  const struct Case {
+    const char* input;
+    const char* output;
+    karvelo::tables::TextForm stored;
+    std::string text, expected;
+  } cases[] = {
+      {"DVBW-TT Surekh", "Unicode", karvelo::tables::TextForm::Bytes, w[0], devanagari},
+      {"Unicode", "ISCII", karvelo::tables::TextForm::Unicode, devanagari, toUtf8(converted(w[0]))},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir / c.input;
+    fs::create_directories(folder);
+    {
+      auto d = karvelo::tables::Workspace::CreateDatabase((folder / "Shop.mdb").string(), "");
+      auto t = karvelo::tables::Database::CreateTableDef("Items");
+      t.CreateField("Word", karvelo::tables::dbText, 100);
+      t.CreateField("N", karvelo::tables::dbLong, 4);
+      d.AppendTableDef(t);
+      auto rs = d.OpenRecordset("Items", c.stored);
+      rs.AddNew();
+      rs.SetField(0, Value(c.text));
+      rs.SetField(1, Value(5));
+      rs.Update();
+    }
+    if (window->lvwIcons->count() > 0) {
+      runner.answers = {true};
+      window->cmdClearAll->click();
+    }
+    runner.messages.clear();
+    window->addFiles({(folder / "Shop.mdb").string()}, "Access Databases|*.mdb");
+    // Unicode is among the codes of web fonts.
+    const bool web = std::string(c.input) == "Unicode";
+    (web ? window->optWeb : window->optProduct)->setChecked(true);
+    web ? window->webClick() : window->productClick();
+    window->cmbInputFontCode->setCurrentIndex(window->cmbInputFontCode->findText(c.input));
+    window->cmbOutputFontCode->setCurrentIndex(window->cmbOutputFontCode->findText(c.output));
+    ASSERT_EQ(window->cmbInputFontCode->currentText().toStdString(), c.input);
+    ASSERT_EQ(window->cmbOutputFontCode->currentText().toStdString(), c.output);
+    window->cmbOutputFormat->setCurrentIndex(window->cmbOutputFormat->findText("Access 97 Databases"));
+    window->convertClick();
+    EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."}) << c.input;
+    EXPECT_EQ(sqlite(folder / "Cnv_Shop.mdb", "SELECT Word, N FROM Items"), c.expected + "|5\n") << c.input;
+  }
+}
+
+// A table that cannot hold Unicode text is refused before anything is written.
+TEST_F(DatabaseRoad, UnicodeIntoATableThatCannotHoldItIsRefused) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data");
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(dir / "data" / "Shop.mdb", {.create = true});
+    d.createTable("Items", {{"Word", "TEXT(60)"}});
+    d.execute("INSERT INTO Items VALUES (?)", {Value(w[0])});
+  }
+  window->addFiles({(dir / "data" / "Shop.mdb").string()}, "Access Databases|*.mdb");
+  choose("FoxPro 2.6 Files");
+  window->cmbOutputFontCode->setCurrentIndex(window->cmbOutputFontCode->findText("Unicode"));
+  window->convertClick();
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NE(texts()[0].find("Unicode text (font code 1040109) is read from and written to Access databases and "
+                            "delimited text tables only; the output is of another kind. Nothing was converted"),
+            std::string::npos)
+      << texts()[0];
+  EXPECT_FALSE(fs::exists(dir / "data" / "Shop")) << "nothing is written";
+  expectEnabledAgain();
 }
 
 // A file counts only when every table of it was copied and converted: a table that the output cannot take (a
