@@ -91,10 +91,17 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
     appended = true;
     Recordset writer = out.OpenRecordset(statement.intoTable, hooks.writeAs);
     Recordset reader = in.OpenRecordset(table, hooks.readAs);
-    // A text that is not converted keeps its characters from one form to the other.
-    auto kept = [&](const Value& value) {
+    // A text that is not converted keeps its characters from one form to the other; one that has characters
+    // a font's bytes cannot hold fails the copy rather than reach the output as question marks.
+    auto kept = [&](const Value& value, const Field& field) {
       if (hooks.readAs == hooks.writeAs || !value.isText()) return value;
-      return Value(hooks.writeAs == TextForm::Unicode ? cp1252::toUtf8(value.text()) : cp1252::fromUtf8(value.text()));
+      if (hooks.writeAs == TextForm::Unicode) return Value(cp1252::toUtf8(value.text()));
+      bool lossless = true;
+      std::string bytes = cp1252::fromUtf8(value.text(), &lossless);
+      if (!lossless)
+        throw TableError(kNoIsam, "the Unicode text of the field '" + field.Name + "' of '" + table +
+                                      "' could not be converted and has no form in the output");
+      return Value(std::move(bytes));
     };
     for (int64_t n = 0; !reader.Eof(); reader.MoveNext(), ++n) {
       writer.AddNew();
@@ -110,7 +117,7 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
             }
           }
         }
-        writer.SetField(static_cast<int>(k), kept(value));
+        writer.SetField(static_cast<int>(k), kept(value, made.Fields[k]));
       }
       writer.Update();
       if (hooks.progress) hooks.progress(n);

@@ -398,6 +398,35 @@ TEST_F(TableSources, ACopyKeepsWhatItsColumnsCannotTakeAndAnEarlierTableWhenItFa
   EXPECT_THROW(RunCopy(st, {dir.string(), "dBASE IV;", ""}, hooks), tables::TableError);
   EXPECT_EQ(rows(st.outputDatabase, "dBASE 5.0;", "conv"),
             (std::vector<std::vector<std::string>>{{"1", "ab++"}, {"2", "abcdefg"}, {"3", "<null>"}}));
+  // A text kept as it was crosses from Unicode into a font's bytes through Windows-1252, and one that has no
+  // such form (Devanagari) fails the copy: it never reaches the output as question marks.
+  {
+    tables::Database u = tables::Workspace::CreateDatabase((dir / "u.mdb").string(), "");
+    tables::TableDef t = tables::Database::CreateTableDef("U");
+    t.CreateField("W", tables::dbText, 20);
+    u.AppendTableDef(t);
+    tables::Recordset rs = u.OpenRecordset("U", tables::TextForm::Unicode);
+    for (const char* text : {"caf\xc3\xa9", "\xe0\xa4\x95"}) {  // café, and the Devanagari letter ka
+      rs.AddNew();
+      rs.SetField(0, Value(std::string(text)));
+      rs.Update();
+    }
+  }
+  CopyStatement fromUnicode = st;
+  fromUnicode.fields = {"W"};
+  fromUnicode.intoTable = "kept.dbf";
+  fromUnicode.sourceTable = "U";
+  CopyHooks forms;
+  forms.readAs = tables::TextForm::Unicode;
+  EXPECT_THROW(RunCopy(fromUnicode, {(dir / "u.mdb").string(), "", ""}, forms), tables::TableError);
+  EXPECT_FALSE(fs::exists(dir / "out" / "kept.dbf"));
+  forms.convert = [](const tables::Field&, const Value& v) -> std::optional<Value> {
+    if (v.text() == "\xe0\xa4\x95") return Value(std::string("k"));
+    return std::nullopt;
+  };
+  RunCopy(fromUnicode, {(dir / "u.mdb").string(), "", ""}, forms);
+  EXPECT_EQ(rows(st.outputDatabase, "dBASE 5.0;", "kept"), (std::vector<std::vector<std::string>>{{"caf\xe9"}, {"k"}}));
+
   // A field the source does not have fails the copy before anything is written.
   st.fields = {"ID", "MISSING"};
   st.intoTable = "other.dbf";
