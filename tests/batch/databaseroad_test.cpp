@@ -443,6 +443,27 @@ TEST_F(DatabaseRoad, TheOverwriteQuestionIsAskedForTheFileWritten) {
   EXPECT_NE(readFile(dir / "data" / "Shop" / "Items.txt"), "old\r\n");
 }
 
+// An empty table is a table like any other: copied empty, and the run goes on to the next one (the old program
+// stopped the whole run, without a word, at a first table without records).
+TEST_F(DatabaseRoad, AnEmptyTableIsCopiedEmptyAndTheRunGoesOn) {
+  const std::vector<std::string> w = marathiWords();
+  fs::create_directories(dir / "data");
+  {
+    karvelo::db::Database d = karvelo::db::Database::open(dir / "data" / "Shop.mdb", {.create = true});
+    d.createTable("A", {{"Word", "TEXT(60)"}});
+    d.createTable("B", {{"Word", "TEXT(60)"}});
+    d.execute("INSERT INTO B VALUES (?)", {Value(w[0])});
+  }
+  window->addFiles({(dir / "data" / "Shop.mdb").string()}, "Access Databases|*.mdb");
+  choose("Access 97 Databases");
+  window->convertClick();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Conversion completed successfully."});
+  auto out = karvelo::tables::Workspace::OpenDatabase((dir / "data" / "Cnv_Shop.mdb").string(), false, true, "");
+  EXPECT_EQ(out.TableNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(out.OpenRecordset("A").Eof());
+  EXPECT_EQ(out.OpenRecordset("B").FieldValue(0).text(), converted(w[0]));
+}
+
 // A dBASE output keeps its whole name: the table Customers goes to Customers.dbf, and Customer.dbf beside it (the
 // old program's short form of that name) is another file, neither asked about nor touched.
 TEST_F(DatabaseRoad, ADbaseOutputNeverTakesAnotherFileForItsShortName) {
