@@ -67,6 +67,8 @@ class FontConverter {
   // The storage of SourceTokens row `b` (0..255), for copying it whole: the bytes past SourceRow(b).size() are
   // whatever an earlier text left there.
   const TokenRow& SourceRowStorage(uint8_t b) const { return source_.rows->tokens[b]; }
+  // The same for TargetTokens row `row` (0..399).
+  const TokenRow& TargetRowStorage(int row) const { return target_.rows->tokens[static_cast<size_t>(row)]; }
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
