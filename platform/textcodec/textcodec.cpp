@@ -1,6 +1,9 @@
 #include "textcodec.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -17,6 +20,26 @@ using GlyphRecoderFn = int32_t (*)(unsigned char*, unsigned char*, int32_t, int3
 
 
 constexpr std::string_view kOpenMark = "(((";
+
+// Asks the kernel to back the storage of a large text with huge pages where it can. A converted text of many
+// megabytes is written once from start to end into fresh memory, and touching it a page of 4 KB at a time costs
+// a page fault for each page (on a virtual machine a fault costs more than converting the page's text). The
+// advice is a hint: where it is refused the text is written as before.
+void AdviseHugePages(std::string& text) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (text.capacity() < 2 * kHugePage) return;
+  const auto begin = reinterpret_cast<uintptr_t>(text.data());
+  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (begin + text.capacity()) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Room in `text` for `more` bytes: a text that must grow doubles, and its new storage gets the same advice.
+void MakeRoom(std::string& text, size_t more) {
+  if (text.capacity() - text.size() >= more) return;
+  text.reserve(std::max(2 * text.capacity(), text.size() + more));
+  AdviseHugePages(text);
+}
 constexpr std::string_view kCloseMark = ")))";
 
 }  // namespace
@@ -174,6 +197,7 @@ void TextCodeConverter::convertPlain(std::string& out, std::string_view text, in
       }
       take = (at == std::string_view::npos) ? kPieceBytes : at + 1;
     }
+    MakeRoom(out, std::max(GlyphEngine::kBufferChars, 8 * take) + 1);  // room for the piece's result, as a rule
     engine_.appendConverted(out, text.substr(0, take), sourceCode, targetCode, tableFolder_);
     text.remove_prefix(take);
   }
@@ -184,6 +208,7 @@ std::string TextCodeConverter::ConvertText(std::string_view text, int32_t source
   // text of the source's length is taken at once.
   std::string out;
   out.reserve(text.size());
+  AdviseHugePages(out);
   while (!text.empty()) {
     size_t open = text.find(kOpenMark);
     convertPlain(out, text.substr(0, open), sourceCode, targetCode);
