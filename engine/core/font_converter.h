@@ -78,6 +78,13 @@ class FontConverter {
     const int r = (*rowIndex_)[b];
     return r >= 0 && r <= last ? r : -1;  // every indexed row lies below 400 and at or past `first`
   }
+  // FindSourceRow from row `first` as a table: for each byte, the first row from `first` on that starts with it
+  // (-1: none). FindSourceRow(b, first, last) is the row when it is at most `last`, else -1. The table holds while
+  // the rows do: a pass that loads no rows asks for it once.
+  const std::array<int16_t, 256>& SourceRowIndex(int first) const {
+    if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
+    return *rowIndex_;
+  }
   // The first byte of InputText at position i, 0 past its end.
   uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }
   // When InputText holds "(((" at i: appends the run up to and including its ")))" to OutputBuffer and returns

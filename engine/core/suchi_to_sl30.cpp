@@ -78,6 +78,9 @@ void SuchiToSl30(FontConverter& fc) {
   // The text ends in a NUL (a std::string's), so the byte after the last one reads as 0 without a test.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
+  // The rows of step 18, asked at nearly every byte.
+  const std::array<int16_t, 256>& rowIndex = fc.SourceRowIndex(0);
+  const int lastRow = fc.SourceRows;
   size_t i = 0;
   while (i < size) {
     uint8_t c = in[i];
@@ -217,7 +220,7 @@ void SuchiToSl30(FontConverter& fc) {
 
     // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
     // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).
-    const int k = fc.FindSourceRow(c, 0, fc.SourceRows);
+    const int k = rowIndex[c] <= lastRow ? rowIndex[c] : -1;  // fc.FindSourceRow(c, 0, fc.SourceRows)
     if (k >= 0 && IsStem(c1) && fc.IsLeadByte(c) == 1) {
       out.Check(kCheck);
       const std::string_view full = fc.TargetRow(k);

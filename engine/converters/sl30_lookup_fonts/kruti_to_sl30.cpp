@@ -4,6 +4,9 @@
 // with a reph and an anusvara (201) writes the i at once and holds the mark until the next glyph completes a
 // letter. The half forms of the pair set followed by the AA stem "k" are full letters, read from the second file.
 // Every check is "Error@ISf_2_S" but that of the nukta.
+#include <array>
+#include <cstdint>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
@@ -27,6 +30,9 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   fc.OutputBuffer.clear();
   PassOutput out(fc.OutputBuffer);
   uint8_t held = 0;  // 0: none pending
+  // FindRow's rows, asked at nearly every byte.
+  const std::array<int16_t, 256>& rowIndex = fc.SourceRowIndex(0);
+  const int lastRow = fc.SourceRows;
   size_t i = 0;
   while (i < size) {
     uint8_t b = in[i];
@@ -64,7 +70,7 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
       i += 1;
       continue;
     }
-    const int r = FindRow(fc, b);
+    const int r = rowIndex[b] <= lastRow ? rowIndex[b] : -1;  // FindRow(fc, b)
     out.Check(kISfS);
     if (r < 0) {
       out.Push(b);
