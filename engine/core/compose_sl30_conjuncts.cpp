@@ -157,20 +157,20 @@ static_assert(std::size(kJoinRules) <= 64, "the rules that may match a byte are 
 
 // The rules that may match with b0 as the first byte, as a mask of rule positions: the joining rules are tried
 // in their order, and only these can match, so the first of them that matches is the first rule that matches.
+// The bytes of rules 6.39 and 6.40, which take their three bytes in any order: every one of the three is one of
+// these (PermutationMatches).
+constexpr ByteSet PermutationBytes(const JoinRule& rule) {
+  return rule.number == 39 ? ByteSet{123, 169, 167, 168} : ByteSet{176, 167, 168};
+}
+
 constexpr std::array<uint64_t, 256> kRulesByFirstByte = [] {
   std::array<uint64_t, 256> masks{};
   for (size_t r = 0; r < std::size(kJoinRules); ++r) {
     const JoinRule& rule = kJoinRules[r];
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<uint8_t>(b);
-      bool candidate;
-      if (rule.emit == Emit::Permutation) {
-        // 6.39 and 6.40 take their three bytes in any order: any of their bytes may come first.
-        candidate = rule.number == 39 ? (byte == 123 || byte == 169 || byte == 167 || byte == 168)
-                                      : (byte == 176 || byte == 167 || byte == 168);
-      } else {
-        candidate = rule.b0.contains(byte);
-      }
+      const bool candidate =
+          rule.emit == Emit::Permutation ? PermutationBytes(rule).contains(byte) : rule.b0.contains(byte);
       if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
     }
   }
@@ -184,9 +184,10 @@ constexpr std::array<uint64_t, 256> kRulesBySecondByte = [] {
   for (size_t r = 0; r < std::size(kJoinRules); ++r) {
     const JoinRule& rule = kJoinRules[r];
     for (int b = 0; b < 256; ++b) {
-      if (rule.emit == Emit::Permutation || rule.b1.contains(static_cast<uint8_t>(b))) {
-        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
-      }
+      const auto byte = static_cast<uint8_t>(b);
+      const bool candidate =
+          rule.emit == Emit::Permutation ? PermutationBytes(rule).contains(byte) : rule.b1.contains(byte);
+      if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
     }
   }
   return masks;
@@ -196,9 +197,10 @@ constexpr std::array<uint64_t, 256> kRulesByThirdByte = [] {
   for (size_t r = 0; r < std::size(kJoinRules); ++r) {
     const JoinRule& rule = kJoinRules[r];
     for (int b = 0; b < 256; ++b) {
-      if (rule.emit == Emit::Permutation || rule.consumed != 3 || rule.b2.contains(static_cast<uint8_t>(b))) {
-        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
-      }
+      const auto byte = static_cast<uint8_t>(b);
+      const bool candidate = rule.emit == Emit::Permutation ? PermutationBytes(rule).contains(byte)
+                                                            : rule.consumed != 3 || rule.b2.contains(byte);
+      if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
     }
   }
   return masks;
