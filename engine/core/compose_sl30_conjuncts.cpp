@@ -11,7 +11,6 @@
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
-#include "pass_output.h"
 
 namespace glyphrecoder {
 namespace {
@@ -158,20 +157,20 @@ static_assert(std::size(kJoinRules) <= 64, "the rules that may match a byte are 
 
 // The rules that may match with b0 as the first byte, as a mask of rule positions: the joining rules are tried
 // in their order, and only these can match, so the first of them that matches is the first rule that matches.
+// The bytes of rules 6.39 and 6.40, which take their three bytes in any order: every one of the three is one of
+// these (PermutationMatches).
+constexpr ByteSet PermutationBytes(const JoinRule& rule) {
+  return rule.number == 39 ? ByteSet{123, 169, 167, 168} : ByteSet{176, 167, 168};
+}
+
 constexpr std::array<uint64_t, 256> kRulesByFirstByte = [] {
   std::array<uint64_t, 256> masks{};
   for (size_t r = 0; r < std::size(kJoinRules); ++r) {
     const JoinRule& rule = kJoinRules[r];
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<uint8_t>(b);
-      bool candidate;
-      if (rule.emit == Emit::Permutation) {
-        // 6.39 and 6.40 take their three bytes in any order: any of their bytes may come first.
-        candidate = rule.number == 39 ? (byte == 123 || byte == 169 || byte == 167 || byte == 168)
-                                      : (byte == 176 || byte == 167 || byte == 168);
-      } else {
-        candidate = rule.b0.contains(byte);
-      }
+      const bool candidate =
+          rule.emit == Emit::Permutation ? PermutationBytes(rule).contains(byte) : rule.b0.contains(byte);
       if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
     }
   }
@@ -185,9 +184,10 @@ constexpr std::array<uint64_t, 256> kRulesBySecondByte = [] {
   for (size_t r = 0; r < std::size(kJoinRules); ++r) {
     const JoinRule& rule = kJoinRules[r];
     for (int b = 0; b < 256; ++b) {
-      if (rule.emit == Emit::Permutation || rule.b1.contains(static_cast<uint8_t>(b))) {
-        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
-      }
+      const auto byte = static_cast<uint8_t>(b);
+      const bool candidate =
+          rule.emit == Emit::Permutation ? PermutationBytes(rule).contains(byte) : rule.b1.contains(byte);
+      if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
     }
   }
   return masks;
@@ -197,17 +197,29 @@ constexpr std::array<uint64_t, 256> kRulesByThirdByte = [] {
   for (size_t r = 0; r < std::size(kJoinRules); ++r) {
     const JoinRule& rule = kJoinRules[r];
     for (int b = 0; b < 256; ++b) {
-      if (rule.emit == Emit::Permutation || rule.consumed != 3 || rule.b2.contains(static_cast<uint8_t>(b))) {
-        masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
-      }
+      const auto byte = static_cast<uint8_t>(b);
+      const bool candidate = rule.emit == Emit::Permutation ? PermutationBytes(rule).contains(byte)
+                                                            : rule.consumed != 3 || rule.b2.contains(byte);
+      if (candidate) masks[static_cast<size_t>(b)] |= uint64_t{1} << r;
     }
   }
   return masks;
 }();
 
-// The pairs of bytes b0 b1 that no step of the pass takes up but step 7 (with nothing to add after it), whatever
-// byte follows them: the pass writes b0 as it stands and moves on. They are most pairs of a text: a letter before
-// a sign or a blank, a sign before a letter. One bit for each pair, b0 * 256 + b1.
+// The mark step 8 sets after a letter that no sign follows: 36 ("$"), 62 (">") or none.
+constexpr std::array<uint8_t, 256> kMarkAfter = [] {
+  std::array<uint8_t, 256> marks{};
+  for (int b = 0; b < 256; ++b) {
+    if (kDollarLetters.contains(static_cast<uint8_t>(b))) marks[static_cast<size_t>(b)] = 36;
+    if (kAngleLetters.contains(static_cast<uint8_t>(b))) marks[static_cast<size_t>(b)] = 62;
+  }
+  return marks;
+}();
+
+// The pairs of bytes b0 b1 that no step of the pass takes up but step 7 and the plain case of step 8, whatever
+// byte follows them: the pass writes b0 as it stands, then its mark (kMarkAfter), and moves on. They are most
+// pairs of a text: a letter before a sign or a blank, a sign before a letter. One bit for each pair,
+// b0 * 256 + b1.
 constexpr std::array<uint64_t, 1024> kPlainPairs = [] {
   std::array<uint64_t, 1024> plain{};
   for (int p = 0; p < 65536; ++p) {
@@ -216,10 +228,25 @@ constexpr std::array<uint64_t, 1024> kPlainPairs = [] {
                        (b1 == 109 && (kHalfWithBarIndex[b0] != 0 || kFollowerSigns.contains(b0))) ||  // 4
                        (b1 == 178 && kFullWithHalantIndex[b0] != 0) ||                              // 5
                        (kRulesByFirstByte[b0] & kRulesBySecondByte[b1]) != 0 ||                      // 6
-                       b0 == 72 || b0 == 92 || kDollarLetters.contains(b0) || kAngleLetters.contains(b0);  // 8
+                       ((b0 == 72 || b0 == 92) && b1 == 171) ||                                      // 8
+                       (kDollarLetters.contains(b0) && kFollowerSigns.contains(b1)) ||
+                       (kAngleLetters.contains(b0) && (kFollowerSigns.contains(b1) || b1 == 173));
     if (!taken) plain[static_cast<size_t>(p) / 64] |= uint64_t{1} << (p % 64);
   }
   return plain;
+}();
+
+// The first byte of a step as the pass reads it: every byte as it stands, or with the Marathi shape of the letter
+// la (98) as its Marathi form 99.
+constexpr std::array<uint8_t, 256> kTypedShapes = [] {
+  std::array<uint8_t, 256> shapes{};
+  for (int b = 0; b < 256; ++b) shapes[static_cast<size_t>(b)] = static_cast<uint8_t>(b);
+  return shapes;
+}();
+constexpr std::array<uint8_t, 256> kMarathiShapes = [] {
+  std::array<uint8_t, 256> shapes = kTypedShapes;
+  shapes[98] = 99;
+  return shapes;
 }();
 
 bool IsPlainPair(uint8_t b0, uint8_t b1) {
@@ -254,9 +281,26 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
   return -1;
 }
 
+// The text the pass writes: at most two bytes for each byte it reads (step 8 adds a mark after a letter; a run
+// copied as it stands adds its closing marks), in room on the stack that the pass's input cannot overflow. The
+// pass writes through a local pointer `o`, which stays in a register (a byte stored through a member pointer
+// could, as far as the compiler can tell, change the pointer itself).
+constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
+
+// Appends b; a 0 appends nothing, as ByteText::push_back.
+[[gnu::always_inline]] inline void Put(uint8_t*& o, uint8_t b) {
+  *o = b;
+  o += b != 0;
+}
+// Overwrites the last byte with b (not 0); an empty text stays empty.
+[[gnu::always_inline]] inline void PutLast(uint8_t*& o, const uint8_t* start, uint8_t b) {
+  if (o != start) o[-1] = b;
+}
+
 // Tries the joining rules at p of the text (b0, b1 and b2 are its bytes there, b0 with the Marathi la); appends to
-// work and returns the bytes consumed, or 0 when no rule matches.
-int ApplyJoiningRules(const uint8_t* text, size_t p, uint8_t b0, uint8_t b1, uint8_t b2, PassOutput& work) {
+// o and returns the bytes consumed, or 0 when no rule matches.
+[[gnu::always_inline]] inline int ApplyJoiningRules(const uint8_t* text, size_t p, uint8_t b0, uint8_t b1, uint8_t b2,
+                                                   uint8_t*& o, const uint8_t* start) {
   const uint64_t matching = kRulesByFirstByte[b0] & kRulesBySecondByte[b1] & kRulesByThirdByte[b2];
   for (uint64_t candidates = matching; candidates != 0; candidates &= candidates - 1) {
     const JoinRule& rule = kJoinRules[static_cast<size_t>(std::countr_zero(candidates))];
@@ -270,28 +314,28 @@ int ApplyJoiningRules(const uint8_t* text, size_t p, uint8_t b0, uint8_t b1, uin
     switch (rule.emit) {
       case Emit::Bytes:
       case Emit::Permutation:
-        work.Push(rule.out[0]);
-        work.Push(rule.out[1]);
+        Put(o, rule.out[0]);
+        Put(o, rule.out[1]);
         break;
       case Emit::ByB1:
-        work.Push(rule.out[static_cast<size_t>(KeyIndex(rule, b1))]);
+        Put(o, rule.out[static_cast<size_t>(KeyIndex(rule, b1))]);
         break;
       case Emit::ByB2:
-        work.Push(rule.out[static_cast<size_t>(KeyIndex(rule, b2))]);
+        Put(o, rule.out[static_cast<size_t>(KeyIndex(rule, b2))]);
         break;
       case Emit::B1ThenB0:
-        work.Push(b1);
-        work.Push(b0);
+        Put(o, b1);
+        Put(o, b0);
         break;
       case Emit::FixedThenB1:
-        work.Push(rule.out[0]);
-        work.Push(b1);
+        Put(o, rule.out[0]);
+        Put(o, b1);
         break;
       case Emit::PrevTo111:
         // The letter before has been appended already (b-1 is a byte of the text, not of a run).
-        work.SetLast(111);
-        work.Push(237);
-        work.Push(77);
+        PutLast(o, start, 111);
+        Put(o, 237);
+        Put(o, 77);
         break;
     }
     return rule.consumed;
@@ -317,16 +361,26 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
   const bool marathiLa = fc.LanguageFlag != 0;
   text.clear();
   fc.WorkBuffer.clear();
-  PassOutput work(text);
+  std::array<uint8_t, kComposedRoom> composed;
+  uint8_t* const start = composed.data();
+  uint8_t* o = start;
+  const std::array<uint8_t, 256>& shape = marathiLa ? kMarathiShapes : kTypedShapes;
 
   size_t p = 0;
   while (p < size) {
     // 1. Marathi shape of the letter la.
-    const uint8_t b0 = marathiLa && in[p] == 98 ? 99 : in[p];
-    const uint8_t b1 = in[p + 1];
+    uint8_t b0 = shape[in[p]];
+    uint8_t b1 = in[p + 1];
+    // Most bytes: a run of plain pairs, in a loop of its own that keeps its few values in registers (the byte after
+    // one is the first of the next pair).
     if (IsPlainPair(b0, b1)) {
-      work.Push(b0);
-      p += 1;
+      do {
+        *o++ = b0;  // a byte of the text, never 0
+        Put(o, kMarkAfter[b0]);
+        if (++p == size) break;
+        b0 = shape[b1];
+        b1 = in[p + 1];
+      } while (IsPlainPair(b0, b1));
       continue;
     }
     const uint8_t b2 = in[p + 2];
@@ -335,8 +389,10 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     if (b0 == '(' && b1 == '(' && b2 == '(') {
       size_t close = view.find(")))", p + 3);
       size_t end = close == std::string_view::npos ? size : close;
-      work.PushText(view.substr(p, end - p));
-      work.PushText(")))");
+      std::memcpy(o, in + p, end - p);
+      o += end - p;
+      std::memcpy(o, ")))", 3);
+      o += 3;
       p = close == std::string_view::npos ? size : close + 3;
       continue;
     }
@@ -348,13 +404,13 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     // 4. Half form and bar; a follower sign before the bar changes places with it.
     if (b1 == 109) {
       if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
-        work.Push(full);
+        Put(o, full);
         p += 2;
         continue;
       }
       if (kFollowerSigns.contains(b0)) {
-        work.Push(109);
-        work.Push(b0);
+        Put(o, 109);
+        Put(o, b0);
         p += 2;
         continue;
       }
@@ -362,62 +418,62 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
     // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
     if (b1 == 178 && b2 >= 65 && b2 <= 127) {
       if (uint8_t half = Lookup(kFullWithHalantIndex, b0)) {
-        work.Push(half);
+        Put(o, half);
         p += 2;
         continue;
       }
     }
     // 6. Joining rules.
-    if (int consumed = ApplyJoiningRules(in, p, b0, b1, b2, work)) {
+    if (int consumed = ApplyJoiningRules(in, p, b0, b1, b2, o, start)) {
       p += static_cast<size_t>(consumed);
       continue;
     }
     // 7. No rule: the byte as it is.
-    work.Push(b0);
+    Put(o, b0);
     // 8. The marks after the letter.
     if ((b0 == 72 || b0 == 92) && b1 == 171) {
-      work.Push(171);
+      Put(o, 171);
       if (kSignsAfter171.contains(b2)) {
-        work.Push(b2);
-        work.Push(36);
+        Put(o, b2);
+        Put(o, 36);
         p += 3;
       } else {
-        work.Push(36);
+        Put(o, 36);
         p += 2;
       }
     } else if (kDollarLetters.contains(b0) && kFollowerSigns.contains(b1)) {
-      work.Push(b1);
+      Put(o, b1);
       if (b2 == 169) {
         if ((b0 == 72 || b0 == 92) && b1 == 123) {
-          work.SetLast(125);
+          PutLast(o, start, 125);
         } else {
-          work.Push(169);
+          Put(o, 169);
         }
         p += 3;
       } else {
         p += 2;
       }
-      work.Push(36);
+      Put(o, 36);
     } else if (kDollarLetters.contains(b0)) {
-      work.Push(36);
+      Put(o, 36);
       p += 1;
     } else if (kAngleLetters.contains(b0) && (kFollowerSigns.contains(b1) || b1 == 173)) {
-      work.Push(b1);
+      Put(o, b1);
       if (b2 == 169) {
-        work.Push(169);
+        Put(o, 169);
         p += 3;
       } else {
         p += 2;
       }
-      work.Push(62);
+      Put(o, 62);
     } else if (kAngleLetters.contains(b0)) {
-      work.Push(62);
+      Put(o, 62);
       p += 1;
     } else {
       p += 1;
     }
   }
-  work.Sync();
+  text.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
 }
 
 }  // namespace glyphrecoder

@@ -1,6 +1,9 @@
 // ComposeSuchiConjuncts: the closing pass of every text in suchi. Letters that carry a right-hand hook
 // (SuchiMarkLetters) get the mark 244 after the signs that follow them, and a few pairs join into one glyph.
 // This pass knows no English runs: "(((" and ")))" go through its rules like any other bytes.
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -17,28 +20,51 @@ constexpr ByteSet kSuchiSigns = kSuchiSignsA | kSuchiSignsB;
 constexpr ByteSet kSuchiMarkLetters = {142, 143, 145, 152, 197, 207, 213, 247, 253};
 // The bytes that start one of the rules below; any other byte goes through as it stands.
 constexpr ByteSet kRuleStarts = kSuchiMarkLetters | ByteSet{149, 152, 182, 187, 253};
+// The same as a table of the 256 bytes: asked at every byte, it is one load.
+constexpr std::array<bool, 256> kStartsRule = [] {
+  std::array<bool, 256> starts{};
+  for (int b = 0; b < 256; ++b) starts[static_cast<size_t>(b)] = kRuleStarts.contains(static_cast<uint8_t>(b));
+  return starts;
+}();
 
 }  // namespace
 
+// The pass reads a copy of its text with zero bytes after its end (the look-ahead reads up to five bytes past a
+// position) and writes through a local pointer into room on the stack: a step writes at most three bytes more than
+// it reads (a mark 244 after each of its three groups of signs), at most four for each byte.
 void ComposeSuchiConjuncts(FontConverter& fc) {
   ByteText& text = fc.OutputBuffer;
-  ByteText& work = fc.WorkBuffer;
-  work.clear();
+  // 4. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
+  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
+  constexpr size_t kPad = 8;
+  std::array<uint8_t, FontConverter::kOutputLimit + kPad> copy;
+  std::array<uint8_t, 4 * FontConverter::kOutputLimit + kPad> composed;
+  const size_t size = text.size();
+  std::memcpy(copy.data(), text.view().data(), size);
+  std::memset(copy.data() + size, 0, kPad);
+  const uint8_t* const in = copy.data();
+  uint8_t* const start = composed.data();
+  uint8_t* o = start;
+  const bool marathiLa = fc.LanguageFlag != 0;
+  // Appends b; a 0 appends nothing, as ByteText::push_back.
+  auto put = [&o](uint8_t b) {
+    *o = b;
+    o += b != 0;
+  };
+
   size_t p = 0;
-  const std::string_view bytes = text.view();
-  while (p < text.size()) {
-    // Most of a text is bytes that no rule starts with: copied a run at a time.
-    size_t run = p;
-    while (run < bytes.size() && !kRuleStarts.contains(static_cast<uint8_t>(bytes[run]))) ++run;
-    if (run > p) {
-      work.append_text(bytes.substr(p, run - p));
-      p = run;
-      if (p == bytes.size()) break;
+  while (p < size) {
+    // Most of a text is bytes that no rule starts with: they go through as they stand.
+    const uint8_t b0 = in[p];
+    if (!kStartsRule[b0]) {
+      *o++ = b0;  // a byte of the text, never 0
+      p += 1;
+      continue;
     }
-    const uint8_t b0 = text.at(p), b1 = text.at(p + 1), b2 = text.at(p + 2);
+    const uint8_t b1 = in[p + 1], b2 = in[p + 2];
     // 1. Marathi shape of la.
-    if (fc.LanguageFlag != 0 && b0 == 182 && (b1 == 226 || b1 == 251)) {
-      work.push_back(156);
+    if (marathiLa && b0 == 182 && (b1 == 226 || b1 == 251)) {
+      *o++ = 156;
       p += 2;
       continue;
     }
@@ -46,57 +72,59 @@ void ComposeSuchiConjuncts(FontConverter& fc) {
     if (b0 == 187 && (b2 == 226 || b2 == 251)) {
       uint8_t joined = b1 == 174 ? 133 : b1 == 170 ? 134 : b1 == 182 ? 135 : b1 == 166 ? 136 : 0;
       if (joined) {
-        work.push_back(joined);
+        *o++ = joined;
         p += 3;
         continue;
       }
     }
     // 3. The byte, then the signs and marks that go with it; c is the position of the last byte taken.
-    work.push_back(b0);
+    *o++ = b0;
     size_t c = p;
-    if (text.at(c) == 149 && text.at(c + 1) == 229) {
-      work.push_back(234);
+    if (in[c] == 149 && in[c + 1] == 229) {
+      *o++ = 234;
       c += 1;
     }
-    if (text.at(c) == 152 || text.at(c) == 253) {
-      if (kSuchiSignsA.contains(text.at(c + 1))) {
-        if (text.at(c + 2) == 139 || text.at(c + 2) == 140) {
-          work.push_back(text.at(c + 1));
-          work.push_back(text.at(c + 2));
-          work.push_back(244);
+    if (in[c] == 152 || in[c] == 253) {
+      if (kSuchiSignsA.contains(in[c + 1])) {
+        if (in[c + 2] == 139 || in[c + 2] == 140) {
+          put(in[c + 1]);
+          put(in[c + 2]);
+          *o++ = 244;
           c += 2;
         } else {
-          work.push_back(text.at(c + 1));
-          work.push_back(244);
+          put(in[c + 1]);
+          *o++ = 244;
           c += 1;
         }
       }
-      if (kSuchiSignsB.contains(text.at(c + 1))) {
-        work.push_back(text.at(c + 1));
+      if (kSuchiSignsB.contains(in[c + 1])) {
+        put(in[c + 1]);
         c += 1;
-        if (kSuchiSigns.contains(text.at(c + 1))) {
-          work.push_back(text.at(c + 1));
-          work.push_back(244);
+        if (kSuchiSigns.contains(in[c + 1])) {
+          put(in[c + 1]);
+          *o++ = 244;
           c += 1;
         }
       }
     }
-    if (kSuchiMarkLetters.contains(text.at(c))) {
-      if (kSuchiSigns.contains(text.at(c + 1))) {
-        work.push_back(text.at(c + 1));
+    if (kSuchiMarkLetters.contains(in[c])) {
+      if (kSuchiSigns.contains(in[c + 1])) {
+        put(in[c + 1]);
         c += 1;
-        if (kSuchiSigns.contains(text.at(c + 1))) {
-          work.push_back(text.at(c + 1));
+        if (kSuchiSigns.contains(in[c + 1])) {
+          put(in[c + 1]);
           c += 1;
         }
       }
-      work.push_back(244);
+      *o++ = 244;
     }
     p = c + 1;
   }
-  // 4. The check is made on the text the pass was given.
-  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
-  std::swap(text, work);  // the pass's input is not needed again
+  // The new text in OutputBuffer; WorkBuffer keeps the text the pass was given.
+  ByteText& work = fc.WorkBuffer;
+  work.clear();
+  work.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
+  std::swap(text, work);
 }
 
 int AppendJoinedGlyph(FontConverter& fc, uint8_t letter) {

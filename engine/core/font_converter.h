@@ -67,6 +67,8 @@ class FontConverter {
   // The storage of SourceTokens row `b` (0..255), for copying it whole: the bytes past SourceRow(b).size() are
   // whatever an earlier text left there.
   const TokenRow& SourceRowStorage(uint8_t b) const { return source_.rows->tokens[b]; }
+  // The same for TargetTokens row `row` (0..399).
+  const TokenRow& TargetRowStorage(int row) const { return target_.rows->tokens[static_cast<size_t>(row)]; }
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
@@ -75,6 +77,13 @@ class FontConverter {
     if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
     const int r = (*rowIndex_)[b];
     return r >= 0 && r <= last ? r : -1;  // every indexed row lies below 400 and at or past `first`
+  }
+  // FindSourceRow from row `first` as a table: for each byte, the first row from `first` on that starts with it
+  // (-1: none). FindSourceRow(b, first, last) is the row when it is at most `last`, else -1. The table holds while
+  // the rows do: a pass that loads no rows asks for it once.
+  const std::array<int16_t, 256>& SourceRowIndex(int first) const {
+    if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
+    return *rowIndex_;
   }
   // The first byte of InputText at position i, 0 past its end.
   uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }

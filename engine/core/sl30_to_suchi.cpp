@@ -1,5 +1,8 @@
 // Sl30ToSuchi: sl30 text in InputText to composed suchi text in OutputBuffer, by the table of the pair
 // ("sl30", "suchi"), whose row b holds the suchi text of sl30 byte b. English runs are copied as they stand.
+#include <array>
+#include <cstdint>
+
 #include "byte_set.h"
 #include "font_converter.h"
 #include "pass_output.h"
@@ -14,6 +17,15 @@ constexpr ByteSet kMarkCarriers =
     ByteSet::Range(242, 248) | ByteSet{252, 253};
 constexpr std::string_view kCheck = "Error@S_2_Suc";
 
+// The bytes that go through step 4 alone while no anusvara waits for its letter: the row of the byte, appended
+// behind the check. Any other byte (a blank or control byte, "(" that may open an English run, the trail marks,
+// the i with anusvara 113) takes the steps in order.
+constexpr std::array<bool, 256> kRowOnly = [] {
+  std::array<bool, 256> rowOnly{};
+  for (int c = 33; c < 256; ++c) rowOnly[static_cast<size_t>(c)] = c != '(' && c != 36 && c != 62 && c != 113;
+  return rowOnly;
+}();
+
 }  // namespace
 
 // One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
@@ -25,6 +37,12 @@ void Sl30ToSuchi(FontConverter& fc) {
   size_t i = 0;
   while (i < text.size()) {
     const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (kRowOnly[c] && !markNextLetter) {  // most letters and signs: step 4 with nothing to mark
+      out.Check(kCheck);
+      out.PushSourceRow(fc, c);
+      i += 1;
+      continue;
+    }
     if (c <= 32) {  // 1
       out.Check(kCheck);
       out.Push(c);

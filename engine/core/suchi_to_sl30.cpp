@@ -3,6 +3,9 @@
 // English letters become runs in "(((" and ")))"; the pre-base sign i (249, 252) joins a later anusvara into the
 // sl30 byte 113; the rest goes through the table of the pair ("suchi", "sl30"), whose row r holds the suchi byte
 // of sl30 byte r and, in the second file, the sl30 full letter a half form makes with the stem 226 or 251.
+#include <array>
+#include <cstdint>
+
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
@@ -20,6 +23,18 @@ constexpr ByteSet kJoinTriggers = ByteSet::Range(134, 137) | ByteSet::Range(141,
 constexpr ByteSet kStepBytes = ByteSet::Range(0, 47) | ByteSet::Range(58, 122) |
                                ByteSet{128, 137, 139, 140, 157, 159, 162, 168, 175, 186, 190, 195, 211, 227, 228,
                                        238, 244, 249, 252};
+// The same as a table of the 256 bytes, with the bytes of step 6 (English letters and punctuation, those that the
+// steps before it leave) apart: most bytes of a text are of one of the first two kinds.
+constexpr uint8_t kTableOnly = 0, kEnglish = 1, kOtherStep = 2;
+constexpr std::array<uint8_t, 256> kStepKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    if (!kStepBytes.contains(static_cast<uint8_t>(c))) continue;
+    const bool english = ((c >= 32 && c <= 47) || (c >= 58 && c <= 122)) && c != 35;
+    kinds[static_cast<size_t>(c)] = english ? kEnglish : kOtherStep;
+  }
+  return kinds;
+}();
 constexpr std::string_view kCheck = "Error@Suc_2_S";
 constexpr size_t kNone = static_cast<size_t>(-1);
 
@@ -63,6 +78,9 @@ void SuchiToSl30(FontConverter& fc) {
   // The text ends in a NUL (a std::string's), so the byte after the last one reads as 0 without a test.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
+  // The rows of step 18, asked at nearly every byte.
+  const std::array<int16_t, 256>& rowIndex = fc.SourceRowIndex(0);
+  const int lastRow = fc.SourceRows;
   size_t i = 0;
   while (i < size) {
     uint8_t c = in[i];
@@ -70,7 +88,29 @@ void SuchiToSl30(FontConverter& fc) {
 
     // Steps 1 to 17; a byte that none of them takes goes to step 18. Most letters of a text can take none of them
     // while no pre-base i waits for its anusvara (steps 9 to 11 need one).
-    if (pendingPosition != kNone || kStepBytes.contains(c)) {
+    const uint8_t kind = kStepKinds[c];
+    if (pendingPosition != kNone || kind != kTableOnly) {
+      // 6: English letters and punctuation. Steps 1 to 5 take none of these bytes but 35, so the step is tried
+      // first.
+      if (kind == kEnglish) {
+        if (c == 96) {
+          fc.InputText[i] = 34;
+          c = 34;
+        }
+        out.Check(kCheck);
+        if (kNeutralBytes.contains(c) && lookBack.FollowsDevanagari(i)) {
+          out.Push(c);
+        } else if (out.EndsWith(")))")) {
+          out.Set(out.size() - 3, c);
+          out.Push(')');
+        } else {
+          out.PushText("(((");
+          out.Push(c);
+          out.PushText(")))");
+        }
+        i += 1;
+        continue;
+      }
       if (c < 32) {  // 1
         out.Check(kCheck);
         out.Push(c);
@@ -101,25 +141,6 @@ void SuchiToSl30(FontConverter& fc) {
       if (c == 35) {  // 5
         out.Check(kCheck);
         out.Push(149);
-        i += 1;
-        continue;
-      }
-      if ((c >= 32 && c <= 47) || (c >= 58 && c <= 122)) {  // 6: English letters and punctuation
-        if (c == 96) {
-          fc.InputText[i] = 34;
-          c = 34;
-        }
-        out.Check(kCheck);
-        if (kNeutralBytes.contains(c) && lookBack.FollowsDevanagari(i)) {
-          out.Push(c);
-        } else if (out.EndsWith(")))")) {
-          out.Set(out.size() - 3, c);
-          out.Push(')');
-        } else {
-          out.PushText("(((");
-          out.Push(c);
-          out.PushText(")))");
-        }
         i += 1;
         continue;
       }
@@ -199,7 +220,7 @@ void SuchiToSl30(FontConverter& fc) {
 
     // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
     // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).
-    const int k = fc.FindSourceRow(c, 0, fc.SourceRows);
+    const int k = rowIndex[c] <= lastRow ? rowIndex[c] : -1;  // fc.FindSourceRow(c, 0, fc.SourceRows)
     if (k >= 0 && IsStem(c1) && fc.IsLeadByte(c) == 1) {
       out.Check(kCheck);
       const std::string_view full = fc.TargetRow(k);

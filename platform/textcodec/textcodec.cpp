@@ -1,6 +1,10 @@
 #include "textcodec.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -18,6 +22,46 @@ using GlyphRecoderFn = int32_t (*)(unsigned char*, unsigned char*, int32_t, int3
 
 constexpr std::string_view kOpenMark = "(((";
 constexpr std::string_view kCloseMark = ")))";
+
+// Asks the kernel to back the storage of a large text with huge pages where it can. A converted text of many
+// megabytes is written once from start to end into fresh memory, and touching it a page of 4 KB at a time costs
+// a page fault for each page (on a virtual machine a fault costs more than converting the page's text). The
+// advice is a hint: where it is refused the text is written as before.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kAdvisedFrom = 2 * kHugePage;  // a smaller text is left to grow as any string does
+
+void AdviseHugePages(std::string& text) {
+  if (text.capacity() < kAdvisedFrom) return;
+  const auto begin = reinterpret_cast<uintptr_t>(text.data());
+  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (begin + text.capacity()) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Room in a large text for `more` bytes: it doubles, and its new storage gets the same advice.
+void MakeRoom(std::string& text, size_t more) {
+  if (text.capacity() < kAdvisedFrom || text.capacity() - text.size() >= more) return;
+  text.reserve(std::max(2 * text.capacity(), text.size() + more));
+  AdviseHugePages(text);
+}
+
+// A converted text whose result outgrows its source would double when it is full, copying all of it once more.
+// When `made` bytes of result have come of `done` bytes of source (made at least kForeseenFrom), the room for the
+// `left` bytes still to convert is taken at once, at that ratio and an eighth more (four times the source at
+// most): the copy is of what is made so far, not of the whole. Room that cannot be had is not taken.
+constexpr size_t kForeseenFrom = size_t{256} << 10;
+
+void ForeseeRoom(std::string& text, size_t done, size_t made, size_t left) {
+  const double ratio = std::min(1.125 * static_cast<double>(made) / static_cast<double>(done), 4.0);
+  const size_t want = text.size() + static_cast<size_t>(ratio * static_cast<double>(left));
+  if (want <= text.capacity()) return;
+  try {
+    text.reserve(want);
+  } catch (const std::exception&) {
+    return;  // the text grows as it needs, as before
+  }
+  AdviseHugePages(text);
+}
 
 }  // namespace
 
@@ -157,7 +201,14 @@ TextCodeConverter::TextCodeConverter(fs::path engineLibrary, fs::path tableFolde
 
 void TextCodeConverter::convertPlain(std::string& out, std::string_view text, int32_t sourceCode,
                                      int32_t targetCode) {
+  const size_t source = text.size(), start = out.size();
+  bool foreseen = false;
   while (!text.empty()) {
+    const size_t made = out.size() - start;
+    if (!foreseen && made >= kForeseenFrom) {
+      ForeseeRoom(out, source - text.size(), made, text.size());
+      foreseen = true;
+    }
     size_t take = text.size();
     if (take > kPieceBytes) {
       // Cut after the last line end, else after the last blank or tab, within the piece. Cutting inside a word
@@ -174,6 +225,7 @@ void TextCodeConverter::convertPlain(std::string& out, std::string_view text, in
       }
       take = (at == std::string_view::npos) ? kPieceBytes : at + 1;
     }
+    MakeRoom(out, std::max(GlyphEngine::kBufferChars, 8 * take) + 1);  // room for the piece's result, as a rule
     engine_.appendConverted(out, text.substr(0, take), sourceCode, targetCode, tableFolder_);
     text.remove_prefix(take);
   }
@@ -184,6 +236,7 @@ std::string TextCodeConverter::ConvertText(std::string_view text, int32_t source
   // text of the source's length is taken at once.
   std::string out;
   out.reserve(text.size());
+  AdviseHugePages(out);
   while (!text.empty()) {
     size_t open = text.find(kOpenMark);
     convertPlain(out, text.substr(0, open), sourceCode, targetCode);

@@ -76,6 +76,12 @@ TEST_F(ComposeTest, Sl30Conjuncts) {
       {Bytes({120, 109}), Bytes({109, 120})},
       {Bytes({92, 171, 119}), Bytes({92, 171, 119, 36})},
       {Bytes({200, 119, 169}), Bytes({200, 119, 169, 62})},
+      // Runs of letters that no rule joins, each with its trail mark, up to the end of the text.
+      {Bytes({68, 65, 81, 65, 68}), Bytes({68, 36, 65, 81, 62, 65, 68, 36})},
+      // The letter after such a run is read in its Marathi shape, and a rule may still take it.
+      {Bytes({65, 98, 178, 65}), Bytes({65, 99, 178, 65}), 1},
+      {Bytes({65, 98, 178, 65}), Bytes({65, 235, 65}), 0},
+      {Bytes({65, 98, 65, 98}), Bytes({65, 99, 65, 99}), 1},
   };
   for (const PassCase& c : cases) {
     EXPECT_EQ(Values(Run(ComposeSl30Conjuncts, c)), Values(c.out)) << "input " << ::testing::PrintToString(Values(c.in))
@@ -141,6 +147,18 @@ TEST_F(ComposeTest, ComposedTextMayOutgrowOneThousandBytes) {
   conv.OutputBuffer.assign(std::string(1000, 81));
   ComposeSl30Conjuncts(conv);
   EXPECT_EQ(conv.OutputBuffer.size(), 2000u);
+}
+
+TEST_F(ComposeTest, SuchiComposedTextMayOutgrowOneThousandBytesAndLeavesItsInputInWorkBuffer) {
+  // 1000 letters that each take the hook mark: twice the text the pass checked.
+  PlainConverter conv("", data);
+  conv.OutputBuffer.assign(std::string(1000, static_cast<char>(152)));
+  ComposeSuchiConjuncts(conv);
+  std::string doubled;
+  for (int i = 0; i < 1000; ++i) doubled += Bytes({152, 244});
+  EXPECT_EQ(conv.OutputBuffer.str(), doubled);
+  // The engine that runs next may read WorkBuffer: it holds the text the pass was given.
+  EXPECT_EQ(conv.WorkBuffer.str(), std::string(1000, static_cast<char>(152)));
 }
 
 TEST_F(ComposeTest, AppendJoinedGlyph) {

@@ -75,6 +75,23 @@ TEST_F(TextCodecTest, LongTextIsConvertedInPiecesCutAfterBlanksAndNothingIsLost)
   EXPECT_EQ(joined, text);
 }
 
+TEST_F(TextCodecTest, ATextOfMegabytesKeepsEveryPieceOfItsGrowingResult) {
+  // The fake engine's result is longer than its text: the result outgrows the room taken for it at the start
+  // (the length of the text) and grows in steps of megabytes.
+  TextCodeConverter c(fakes::Engine::path(), tables);
+  std::string text;
+  for (int i = 0; text.size() < (size_t{6} << 20); ++i) text += "word" + std::to_string(i % 997) + (i % 40 ? " " : "\n");
+  const std::string out = c.ConvertText(text, 1690104, 1180102);
+  std::string expected, joined;
+  for (int i = 0; i < fake.calls(); ++i) {
+    expected += marked(fake.text(i));
+    joined += fake.text(i);
+  }
+  EXPECT_TRUE(joined == text) << "the pieces handed over are not the text";
+  EXPECT_GT(out.size(), text.size());
+  EXPECT_TRUE(out == expected) << "a result of " << out.size() << " bytes instead of " << expected.size();
+}
+
 TEST_F(TextCodecTest, LineEndsArePreferredCutsAndLongWordsAreCutAtThePieceLength) {
   TextCodeConverter c(fakes::Engine::path(), tables);
   std::string text = std::string(100, 'a') + " " + std::string(100, 'b') + "\r\n" + std::string(100, 'c');

@@ -5,6 +5,9 @@
 // at once and the reph waits for the first glyph of the anchor set. The half forms 114 125 147 153 159 178 take
 // the sign after them: the stem 230 makes the full letter, 244 and 245 the full letter with E or AI; before any
 // other byte the half form stands as the letter with its halant, and that byte is read as itself.
+#include <array>
+#include <cstdint>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "pass_output.h"
@@ -22,6 +25,17 @@ constexpr ByteSet kAnchors = SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 8
                                       {185, 194}, {197, 201}, {204, 207}, {213, 218}, {220, 221}, 223, {225, 227},
                                       246});
 
+// The bytes that take their row and nothing else while no reph waits and no nukta follows them: most letters and
+// signs of a text.
+constexpr std::array<bool, 256> kRowOnly = [] {
+  std::array<bool, 256> rowOnly{};
+  for (int b = 33; b < 256; ++b) {
+    rowOnly[static_cast<size_t>(b)] =
+        b != 36 && b != 62 && b != 184 && b != 236 && b != 237 && !kHalfForms.contains(static_cast<uint8_t>(b));
+  }
+  return rowOnly;
+}();
+
 }  // namespace
 
 // One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
@@ -33,9 +47,14 @@ void MahatimesToSl30(FontConverter& fc) {
   for (size_t i = 0, used = 1; i < text.size(); i += used) {
     used = 1;
     const uint8_t b = static_cast<uint8_t>(text[i]);
+    const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    if (kRowOnly[b] && held == 0 && next != 36 && next != 184) {
+      out.Check(kS3S4);
+      out.PushSourceRow(fc, b);
+      continue;
+    }
     if (PushBlank(out, b)) continue;
     if (b == 36 || b == 62) continue;
-    const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
     if (next == 36 || next == 184) {
       out.Check(kAkrSuc);
       out.Push(182);
