@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "db.h"
 #include "files.h"
 #include "registry.h"
 #include "wizard.h"
@@ -15,47 +14,12 @@
 using namespace karvelo;
 namespace fs = std::filesystem;
 
-namespace {
-
-// "" when the engine's tables match their manifest, else what glyphrecode found.
-QString checkTables(const fs::path& folder) {
-  QProcess check;
-  check.setProcessChannelMode(QProcess::MergedChannels);
-  check.start(QString::fromStdString(findNoCase(folder, "glyphrecode").string()),
-              {"--check-data", QString::fromStdString(findNoCase(folder, "ConvDll").string())});
-  if (!check.waitForStarted() || !check.waitForFinished(120000))
-    return "The engine's table check could not be run: " + check.errorString();
-  if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
-    return "The engine's tables are damaged or missing:\n" + QString::fromLocal8Bit(check.readAll()).trimmed();
-  return {};
-}
-
-// "" when the database opens and holds its tables (for the user font database: its links reach Main.dll).
-QString checkDatabase(const fs::path& file, const char* table) {
-  try {
-    db::Database database = db::Database::open(file, {.readOnly = true});
-    database.openQuery(std::string("select count(*) from ") + db::quoteIdentifier(table));
-    return {};
-  } catch (const std::exception& e) {
-    return QString::fromStdString(file.string() + ": " + e.what());
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const fs::path folder = QCoreApplication::applicationDirPath().toStdString();
   QStringList problems;
-  if (QString t = checkTables(folder); !t.isEmpty()) problems << t;
-  const std::pair<fs::path, const char*> databases[] = {
-      {findNoCase(folder, "Main.dll"), "FontCode"},
-      {findNoCase(folder, "captions.dll"), "frmSelOp"},
-      {findNoCase(folder, "Devmsg.dll"), "MsgSrvr"},
-      {wizard::userDatabasePath(clsRegistry()), "FontCode"},
-  };
-  for (const auto& [file, table] : databases)
-    if (QString t = checkDatabase(file, table); !t.isEmpty()) problems << t;
+  for (const std::string& p : wizard::CheckInstallation(folder, wizard::userDatabasePath(clsRegistry())))
+    problems << QString::fromStdString(p);
 
   if (problems.isEmpty()) {
     QMessageBox::information(nullptr, "Karvelo", "The installation of Karvelo is complete. Karvelo starts again now.");

@@ -226,8 +226,10 @@ void frmSelOp::Form_Activate() {
       [this] { LoadInfoText(g(), lblMainInfo1, fs::path(g().strAppPath) / "help" / ("lumbo" + g().strScript + ".txt")); },
       [this] { languageFonts(); },
   };
+  int number = 0;
   for (const auto& step : steps) {
     try {
+      if (beforeStep) beforeStep(++number);
       step();
     } catch (const std::exception& e) {
       const int32_t n = trapNumber(e);

@@ -62,8 +62,10 @@ void frmSplash::Form_Load() {
       },
       [&] { playMovie(fs::path(g.strAppPath) / "images" / "splash.gif"); },
   };
+  int number = 0;
   for (const auto& step : steps) {
     try {
+      if (beforeStep) beforeStep(++number);
       step();
     } catch (const std::exception& e) {
       trapped(e);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controls.h"
 #include "dialogs.h"
@@ -177,6 +178,15 @@ bool IsWordRegistered(const clsRegistry& registry);
 // The wizard's copy of the image-button routine: every "swf" control of the form gets its four pictures from
 // the install folder's Butt/. A picture that cannot be loaded shows "Please Restart Karvelo" and stops there.
 void AddMoviesToswfButts(QWidget* form);
+
+// ---- Installation check -----------------------------------------------------------------------------------
+
+// What EditFixer finds wrong with the installation in `installFolder`: the engine's table files against their
+// manifest (through the folder's glyphrecode --check-data), and each database the wizard opens (Main.dll,
+// captions.dll, Devmsg.dll and the user font database, whose FontCode is read through its link). One text per
+// problem, empty when all is well.
+std::vector<std::string> CheckInstallation(const std::filesystem::path& installFolder,
+                                           const std::filesystem::path& userDatabase);
 
 // ---- Pages -------------------------------------------------------------------------------------------------
 
@@ -341,6 +351,9 @@ class frmSelOp : public WizardPage {
   QLabel *lblURLMRInfo, *lblURLMRInfo1, *lblURLHNInfo, *lblURLHNInfo1, *lblURLENInfo, *lblURLENInfo1;
   ui::ScriptButton* ScriptButton1;
   ui::ScriptFont udtScriptFont;
+  // Runs before each trapped step of Form_Activate (numbered from 1); a test makes a step fail by throwing
+  // from it, std::bad_alloc standing for memory that ran out. Empty in the program.
+  std::function<void(int step)> beforeStep;
 
   void Form_Load() override;
   void Form_Activate() override;
@@ -380,6 +393,10 @@ class frmSplash : public QDialog {
   QTimer* Timer1;
   QLabel* ShockwaveFlash1;  // plays images/splash.gif once
   QMovie* movie = nullptr;
+  // Runs before each trapped step of Form_Load (1 the timer's interval, 2 the Word test, 3 the animation); a
+  // test makes a step fail by throwing from it, std::bad_alloc standing for memory that ran out. Empty in the
+  // program.
+  std::function<void(int step)> beforeStep;
 
   void Form_Load();
   void Timer1_Timer();

@@ -515,6 +515,50 @@ class InstalledWizard : public ::testing::Test {
 };
 bool InstalledWizard::installed_ = false;
 
+// The installed program from its splash to the input page: straight there with a quick start, else through the
+// script page's Next; a person would then see the input page (CurrentForm 2) without an error on the way.
+TEST_F(InstalledWizard, TheSplashLeadsToTheInputPageStraightWithAQuickStartOrThroughTheScriptPage) {
+  struct Case {
+    const char* quickStart;
+    const char* script;
+  };
+  const Case cases[] = {{"0", "wait 1 20000\nclick 1 swfNext\nwait 2 20000\n"}, {"1", "wait 2 20000\n"}};
+  const fs::path base = home;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quickStart);
+    home = base / (std::string("quick-start-") + c.quickStart);
+    fs::create_directories(home);
+    karvelo::clsRegistry(home / "registry.ini")
+        .WriteValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "QuickStart", c.quickStart);
+    const std::string log = runWizard(c.script, 60000);
+    EXPECT_NE(log.find("done"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error "), std::string::npos) << log;
+    EXPECT_EQ(log.find("plain "), std::string::npos) << log;
+    const karvelo::clsRegistry r(home / "registry.ini");
+    EXPECT_EQ(r.ReadValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "CurrentForm"), "2");
+    EXPECT_EQ(r.ReadValue(karvelo::kHkeyLocalMachine, "Software\\Karvelo", "Karvelo"), "Complited");
+  }
+}
+
+// Desktops find the wizard: the installation's entry names the installed program and an icon that is there, and
+// the desktop's own checker takes the entry.
+TEST_F(InstalledWizard, TheInstallationPutsADesktopEntryAndItsIconWhereDesktopsFindThem) {
+  const fs::path entry = prefix() / "share" / "applications" / "karvelo-convertwizard.desktop";
+  const fs::path icon = prefix() / "share" / "icons" / "hicolor" / "scalable" / "apps" / "karvelo-convertwizard.svg";
+  const std::string text = readFile(entry);
+  ASSERT_FALSE(text.empty()) << entry;
+  EXPECT_NE(text.find("\nExec=\"" + (prefix() / "ConvertWizard").string() + "\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nIcon=" + icon.string() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nName=Karvelo 2.0\n"), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_regular_file(icon));
+  EXPECT_NE(readFile(icon).find("<svg"), std::string::npos);
+  const fs::perms mode = fs::status(prefix() / "ConvertWizard").permissions();
+  EXPECT_NE(mode & fs::perms::owner_exec, fs::perms::none);
+  KARVELO_REQUIRE_PROGRAM("desktop-file-validate");
+  const std::string said = run("desktop-file-validate '" + entry.string() + "' 2>&1; echo status=$?");
+  EXPECT_NE(said.find("status=0"), std::string::npos) << said;
+}
+
 TEST_F(InstalledWizard, ConvertsTypedMarathiInATextFileAnRtfAWordDocumentAndATable) {
   const fs::path work = home / "files";
   fs::create_directories(work);

@@ -738,5 +738,72 @@ TEST_F(InputPage, MemoryThatRunsOutWhileTheSplashLoadsStartsEditFixerAndTheWizar
   EXPECT_TRUE(frame.loaded(kScriptPage)->isVisible());
 }
 
+TEST_F(InputPage, TheSplashOpensTheScriptPageWhoseNextOpensTheInputPage) {
+  frmSplash splash(frame);
+  ui::formRunner().showModeless(splash);
+  splash.Form_Load();
+  EXPECT_EQ(splash.Timer1->interval(), 7000);
+  EXPECT_EQ(frame.loaded(kInputPage), nullptr);
+  splash.Timer1_Timer();
+  EXPECT_FALSE(splash.isVisible());
+  auto* script = static_cast<frmSelOp*>(frame.loaded(kScriptPage));
+  ASSERT_NE(script, nullptr);
+  ASSERT_TRUE(script->isVisible());
+  EXPECT_TRUE(script->swfNext->Enabled());
+  script->swfNext->Click();
+  EXPECT_FALSE(script->isVisible());
+  auto* input = static_cast<frmSelect*>(frame.loaded(kInputPage));
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(input->isVisible());
+  EXPECT_EQ(setting(kProduct, "CurrentForm"), "2");
+  // Come from the script page, the input page leads back to it.
+  EXPECT_TRUE(input->swfBack->Enabled());
+  EXPECT_TRUE(errors->reported.empty());
+  EXPECT_TRUE(runner.messages.empty());
+}
+
+// Memory that runs out in a step of the splash's loading (made to fail through the loading's seam): the
+// message, EditFixer from the install folder, and the wizard goes on; the first page opens only when the
+// timer's interval was set before the failure.
+TEST_F(InputPage, MemoryThatRunsOutInALoadingStepStartsEditFixer) {
+  ASSERT_TRUE(fs::exists(install.path() / "EditFixer"));
+  struct Case {
+    int step;
+    bool timer, formatListWritten, animation;
+  };
+  const Case cases[] = {{1, false, false, false}, {2, true, false, false}, {3, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    runner.messages.clear();
+    recorded.started.clear();
+    registry.set(kInput, "RefFormatFile", "none");
+    frmSplash splash(frame);
+    ui::formRunner().showModeless(splash);
+    splash.beforeStep = [&](int step) {
+      if (step == c.step) throw std::bad_alloc();
+    };
+    splash.Form_Load();
+    ASSERT_EQ(runner.messages.size(), 1u);
+    EXPECT_EQ(runner.messages[0].title, kAppTitle);
+    EXPECT_EQ(runner.messages[0].text,
+              "Karvelo is installing some additional components. Karvelo will restart automatically after this "
+              "installation");
+    EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
+    EXPECT_EQ(recorded.ends, 0);
+    EXPECT_FALSE(frame.ended);
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(errors->reported.empty());
+    EXPECT_EQ(splash.Timer1->isActive(), c.timer);
+    EXPECT_EQ(setting(kInput, "RefFormatFile") != "none", c.formatListWritten);
+    EXPECT_EQ(splash.movie != nullptr, c.animation);
+    if (c.timer) {
+      splash.Timer1_Timer();
+      EXPECT_FALSE(splash.isVisible());
+      EXPECT_TRUE(frame.loaded(kScriptPage)->isVisible());
+      frame.loaded(kScriptPage)->hide();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace karvelo::wizard::test

@@ -116,6 +116,28 @@ TEST_F(Pages, AFontFlagThatIsNoBooleanEndsTheActivationWithItsReport) {
   EXPECT_TRUE(p.isVisible());
 }
 
+TEST_F(Pages, MemoryThatRunsOutInAnActivationStepStartsEditFixerAndThePageGoesOn) {
+  frame.load(kScriptPage);
+  auto& p = static_cast<frmSelOp&>(*frame.loaded(kScriptPage));
+  // The second step captions the language blocks; the steps after it still run.
+  p.beforeStep = [](int step) {
+    if (step == 2) throw std::bad_alloc();
+  };
+  frame.show(kScriptPage);
+  ASSERT_EQ(runner.messages.size(), 1u);
+  EXPECT_EQ(runner.messages[0].title, kAppTitle);
+  EXPECT_EQ(runner.messages[0].text,
+            "Karvelo is installing some additional components. Karvelo will restart automatically after this "
+            "installation");
+  EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
+  EXPECT_EQ(recorded.ends, 0);
+  EXPECT_TRUE(errors->reported.empty());
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_EQ(ui::caption(p.lblURLMRInfo), "");
+  EXPECT_EQ(ui::caption(p.lblMainInfo1), "Karvelo: ek ke baad ek");
+  EXPECT_EQ(ui::shownText(p.cmdNext), "Aage");
+}
+
 TEST_F(Pages, GetScriptFontReadsTheSettingsAsBasicDoes) {
   const std::string key = std::string(kLanguage) + "HN";
   registry.set(key, "FontName", "DVB-TTSurekh");

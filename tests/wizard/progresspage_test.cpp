@@ -296,7 +296,9 @@ TEST_F(Progress, TheFirstShowIsIdleWithTheSummaryOfBothPages) {
   EXPECT_TRUE(g->blnOutputUsed);
   EXPECT_EQ(ui::caption(p.Label2), "2.0 QX");
   EXPECT_FALSE(p.imgMain->pixmap().isNull());
-  EXPECT_EQ(p.windowTitle(), "Karvelo 2.0-Verify your selection");
+  // The title in Hindi with the page's other captions.
+  EXPECT_EQ(p.windowTitle().normalized(QString::NormalizationForm_C),
+            QString::fromUtf8("कार्वेलो 2.0 - चुनाव जाँचें").normalized(QString::NormalizationForm_C));
   EXPECT_EQ(p.NewlblCodeIp1->text(), "Kruti Dev 010");
   EXPECT_EQ(p.NewlblCodeOp1->text(), "DV-TT Surekh");
   EXPECT_EQ(p.NewlblFormatIp1->text(), "Access Table");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include "wizard_env.h"
 
@@ -175,6 +177,64 @@ TEST_F(StartUp, WordCountsAsRegisteredWhereLibreOfficeIsFound) {
     EXPECT_EQ(IsWordRegistered(r), found);
   }
   unsetenv("KARVELO_SOFFICE");
+}
+
+// EditFixer's check of an installation: each kind of damage is found and named, an intact one gives nothing.
+TEST_F(StartUp, TheInstallationCheckNamesWhatIsDamaged) {
+  const fs::path user = userDatabasePath(clsRegistry());
+  EXPECT_EQ(CheckInstallation(install.path(), user), std::vector<std::string>{});
+
+  // The engine's tables as a folder of the test's own, so that one of them can be damaged.
+  const fs::path tables = install.path() / "ConvDll";
+  const fs::path staged = fs::read_symlink(tables);
+  fs::remove(tables);
+  fs::copy(staged, tables, fs::copy_options::recursive);
+  struct Case {
+    const char* damage;
+    std::function<void()> make, undo;
+    const char* named;  // what the one problem found names
+  };
+  const fs::path table = [&] {
+    for (const auto& e : fs::directory_iterator(tables))
+      if (e.path().extension() == ".prv") return e.path();
+    return fs::path();
+  }();
+  ASSERT_FALSE(table.empty());
+  const fs::path kept = install.root() / "kept";
+  const Case cases[] = {
+      {"a table file changed",
+       [&] {
+         fs::copy_file(table, kept, fs::copy_options::overwrite_existing);
+         std::ofstream(table, std::ios::binary | std::ios::app) << 'x';
+       },
+       [&] { fs::copy_file(kept, table, fs::copy_options::overwrite_existing); }, "tables"},
+      {"the script page's captions gone",
+       [&] {
+         fs::copy_file(install.path() / "captions.dll", kept, fs::copy_options::overwrite_existing);
+         db::Database::open(install.path() / "captions.dll").dropTable("frmSelOp");
+       },
+       [&] { fs::copy_file(kept, install.path() / "captions.dll", fs::copy_options::overwrite_existing); },
+       "captions.dll"},
+      {"no user font database", [&] { fs::rename(user, kept); }, [&] { fs::rename(kept, user); }, "User.dll"},
+      {"the main font database not one", [&] {
+         fs::remove(install.path() / "Main.dll");
+         InstallFolder::writeFile(install.path() / "Main.dll", "not a database");
+       },
+       [&] {
+         fs::remove(install.path() / "Main.dll");
+         fs::create_symlink(fs::path(KARVELO_APP_DIR) / "Main.dll", install.path() / "Main.dll");
+       },
+       "Main.dll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    c.make();
+    const std::vector<std::string> problems = CheckInstallation(install.path(), user);
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find(c.named), std::string::npos) << problems[0];
+    c.undo();
+    EXPECT_EQ(CheckInstallation(install.path(), user), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -41,37 +41,44 @@ std::string slurp(const fs::path& file) {
 }
 
 // The controls of each wizard form that the re-captioning fills (labels, command labels, option captions) or
-// that get a balloon tip (image buttons), by the names the forms give them.
+// that get a balloon tip (image buttons), by the names the forms give them; a row named after the form is its
+// window title.
 const std::map<std::string, std::vector<std::string>> kWizardControls = {
     {"frmSelOp",
-     {"lblFile", "lblMainInfo", "cmdNext", "cmdCancel", "cmdSettings", "cmdHelp", "cmdExit", "swfNext", "swfBack",
-      "swfSetting", "swfHelp", "swfExit"}},
+     {"frmSelOp", "lblFile", "lblMainInfo", "cmdNext", "cmdCancel", "cmdSettings", "cmdHelp", "cmdExit", "swfNext",
+      "swfBack", "swfSetting", "swfHelp", "swfExit"}},
     {"frmSelect",
-     {"lblFile", "lblInfo", "lblNonWeb", "lblWeb", "lblCodeIp", "cmdSearchIp", "lblFileNmIp", "cmdBrowIp",
-      "lblTblNmIp", "cmdTblNmIp", "cmdViewIp", "cmdSourceView", "cmdOk", "cmdCancel", "cmdSettings", "cmdHelp",
-      "cmdExit", "swfSearchI", "swfBrow", "swfTblNmIp", "swfView", "swfNext", "swfBack", "swfSetting", "swfHelp",
-      "swfExit"}},
+     {"frmSelect", "lblFile", "lblInfo", "lblNonWeb", "lblWeb", "lblCodeIp", "cmdSearchIp", "lblFileNmIp",
+      "cmdBrowIp", "lblTblNmIp", "cmdTblNmIp", "cmdViewIp", "cmdSourceView", "cmdOk", "cmdCancel", "cmdSettings",
+      "cmdHelp", "cmdExit", "swfSearchI", "swfBrow", "swfTblNmIp", "swfView", "swfNext", "swfBack", "swfSetting",
+      "swfHelp", "swfExit"}},
     {"frmSelectOp",
-     {"lblFile", "Label2", "lblFileNmOp", "lblTblNmOp", "lblCodeOp", "lblInfo", "cmdBrowOp", "cmdTblNmOp", "cmdSearchOp",
-      "cmdViewOp", "cmdOk", "cmdCancel", "cmdSettings", "cmdHelp", "cmdExit", "swfBrow", "swfTblNmOp",
-      "swfSearchO", "swfShow", "swfNext", "swfBack", "swfSetting", "swfHelp", "swfExit"}},
+     {"frmSelectOp", "lblFile", "Label2", "lblFileNmOp", "lblTblNmOp", "lblCodeOp", "lblInfo", "cmdBrowOp",
+      "cmdTblNmOp", "cmdSearchOp", "cmdViewOp", "cmdOk", "cmdCancel", "cmdSettings", "cmdHelp", "cmdExit",
+      "swfBrow", "swfTblNmOp", "swfSearchO", "swfShow", "swfNext", "swfBack", "swfSetting", "swfHelp", "swfExit"}},
     {"frmProgress",
-     {"lblFile", "lblFormat", "lblCode", "lblInfo", "cmdOk", "cmdStop", "cmdCancel", "cmdSettings", "cmdHelp",
-      "cmdExit", "swfStart", "swfStop", "swfBack", "swfSetting", "swfHelp", "swfExit"}},
-    {"FrmModeSelection", {"lblFastMode", "lblInteractiveMode", "swfOk", "swfCancel"}},
+     {"frmProgress", "lblFile", "lblFormat", "lblCode", "lblInfo", "cmdOk", "cmdStop", "cmdCancel", "cmdSettings",
+      "cmdHelp", "cmdExit", "swfStart", "swfStop", "swfBack", "swfSetting", "swfHelp", "swfExit"}},
+    {"FrmModeSelection",
+     {"FrmModeSelection", "lblFastMode", "lblInteractiveMode", "swfOk", "swfCancel"}},
 };
 
 // The toolkit's forms whose design gave captioned controls names of their own (Label1, Command1, Lbl...,
-// ChkIgnoreAll): they are captioned from their tables all the same, so a Marathi or Hindi form shows no English.
+// ChkIgnoreAll): they are captioned from their tables all the same, so a Marathi or Hindi form shows no English,
+// in its title (the row named after the form, or after the window that hosts the user control) and its grid's
+// column headings ("<grid>.<n>") too.
 const std::map<std::string, std::vector<std::string>> kToolkitControls = {
-    {"frmTxtProgress", {"Label1", "Command1"}},
+    {"frmTxtProgress",
+     {"frmTxtProgress", "Label1", "Command1"}},
     {"FrmConvMode",
-     {"LblEnglishWord", "LblHindiWord", "LblSelWord", "LblSaveDict", "Label2", "Label1", "ChkIgnoreAll", "swfSaveDict",
-      "swfSaveInOpFile", "swfCancel"}},
+     {"FrmConvMode", "LblEnglishWord", "LblHindiWord", "LblSelWord", "LblSaveDict", "Label2", "Label1",
+      "ChkIgnoreAll", "swfSaveDict", "swfSaveInOpFile", "swfCancel"}},
     {"ucSelectFont",
-     {"lblName", "lblProduct", "lblVendor", "lblDetails", "lblHelp1", "lblHelp2", "lblCancel", "Label1", "Label2",
-      "cmdCancel", "cmdResetAll", "cmdDone", "swfCancel", "swfRefresh", "swfOk"}},
-    {"frmBrowFolder", {"Label1", "Label2", "cmdNetwork", "swfNetwork", "swfNewFold", "swfOk", "swfCancel"}},
+     {"frmSearchCode", "dbgFontName.0", "dbgFontName.1", "dbgFontName.2", "lblName", "lblProduct", "lblVendor",
+      "lblDetails", "lblHelp1", "lblHelp2", "lblCancel", "Label1", "Label2", "cmdCancel", "cmdResetAll", "cmdDone",
+      "swfCancel", "swfRefresh", "swfOk"}},
+    {"frmBrowFolder",
+     {"frmBrowFolder", "Label1", "Label2", "cmdNetwork", "swfNetwork", "swfNewFold", "swfOk", "swfCancel"}},
 };
 
 // Controls whose caption the pages set themselves before or after re-captioning: a row for one of them would
