@@ -71,18 +71,21 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
   }
 
   Database out = Workspace::OpenDatabase(statement.outputDatabase, false, false, statement.outputConnect());
-  TableAside aside;
+  // An earlier table of the name stays as it was until the copy is whole, and then gives way in one step.
+  TableReplacement earlier;
   try {
     // The store finds the table by any of its names ("Items.txt" is the text table "Items#txt").
-    aside = out.SetTableAside(statement.intoTable);
+    earlier = out.BeginReplacement(statement.intoTable);
   } catch (const TableError& e) {
     if (e.number() != kItemNotFound) throw;
   }
+  const std::string into = earlier.empty() ? statement.intoTable : earlier.writeAs;
+  made.Name = into;
   bool appended = false;
   try {
     out.AppendTableDef(made);
     appended = true;
-    Recordset writer = out.OpenRecordset(statement.intoTable);
+    Recordset writer = out.OpenRecordset(into);
     Recordset reader = in.OpenRecordset(table);
     for (int64_t n = 0; !reader.Eof(); reader.MoveNext(), ++n) {
       writer.AddNew();
@@ -104,19 +107,19 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
       if (hooks.progress) hooks.progress(n);
     }
     writer.Close();
+    if (!earlier.empty()) out.FinishReplacement(earlier);
   } catch (...) {
     try {
-      if (!aside.empty()) {
-        out.PutTableBack(aside);
+      if (!earlier.empty()) {
+        out.AbandonReplacement(earlier);
       } else if (appended) {
         out.DeleteTableDef(statement.intoTable);
       }
     } catch (...) {
-      // The failure of the copy is what the caller hears of; a kept table stays under its hidden name.
+      // The failure of the copy is what the caller hears of.
     }
     throw;
   }
-  out.ForgetTableAside(aside);
 }
 
 void CreateEmptyMDB(const std::string& strMdbFileName, int iVersion) {

@@ -541,6 +541,62 @@ class XlsxWriter : public Writer {
   size_t next_ = 0;
 };
 
+// The parts of a workbook that say which tables it has, changed together and written back in one go.
+struct Parts {
+  explicit Parts(Package p)
+      : package(std::move(p)), ix(indexOf(package)), wb(xmlPart(package, ix.workbook)), rels(xmlPart(package, ix.rels)),
+        types(xmlPart(package, "[Content_Types].xml")) {}
+  // Takes a table out: a named range's definition, or a worksheet with its part. False when there is none.
+  bool remove(const std::string& table) {
+    auto names = child(wb.document_element(), "definedNames");
+    for (auto& r : ix.ranges) {
+      if (r.name != table) continue;
+      for (auto d : elements(names)) {
+        if (fromCellText(d.attribute("name").value()) == table) {
+          names.remove_child(d);
+          break;
+        }
+      }
+      return true;
+    }
+    for (auto& s : ix.sheets) {
+      if (s.name + "$" != table) continue;
+      auto sheets = child(wb.document_element(), "sheets");
+      for (auto e : elements(sheets)) {
+        if (std::string(attr(e, "id")) == s.rid) {
+          sheets.remove_child(e);
+          break;
+        }
+      }
+      for (auto r : elements(rels.document_element())) {
+        if (std::string(r.attribute("Id").value()) == s.rid) {
+          rels.document_element().remove_child(r);
+          break;
+        }
+      }
+      for (auto o : elements(types.document_element())) {
+        if (std::string(o.attribute("PartName").value()) == "/" + s.part) {
+          types.document_element().remove_child(o);
+          break;
+        }
+      }
+      package.remove(s.part);
+      return true;
+    }
+    return false;
+  }
+  void save(const fs::path& file) {
+    package.replaceXml(ix.workbook, wb);
+    package.replaceXml(ix.rels, rels);
+    package.replaceXml("[Content_Types].xml", types);
+    savePackage(package, file, true);
+  }
+
+  Package package;
+  XlsxIndex ix;
+  pugi::xml_document wb, rels, types;
+};
+
 class WorkbookStore : public Store {
  public:
   WorkbookStore(const fs::path& file, bool hdr, bool imex, bool readOnly)
@@ -688,61 +744,50 @@ class WorkbookStore : public Store {
   }
   void drop(const std::string& table) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
-    Package workbook = openPackage(file_);
-    XlsxIndex ix = indexOf(workbook);
-    auto wb = xmlPart(workbook, ix.workbook);
-    auto rels = xmlPart(workbook, ix.rels);
-    auto types = xmlPart(workbook, "[Content_Types].xml");
-    auto names = child(wb.document_element(), "definedNames");
-    for (auto& r : ix.ranges) {
-      if (r.name != table) continue;
-      for (auto d : elements(names)) {
-        if (fromCellText(d.attribute("name").value()) == table) {
-          names.remove_child(d);
-          break;
-        }
-      }
-      workbook.replaceXml(ix.workbook, wb);
-      savePackage(workbook, file_, true);
-      return;
-    }
-    for (auto& s : ix.sheets) {
+    Parts parts(openPackage(file_));
+    for (auto& s : parts.ix.sheets) {
       if (s.name + "$" != table) continue;
-      auto sheets = child(wb.document_element(), "sheets");
       size_t count = 0;
-      for (auto e : elements(sheets)) (void)e, ++count;
+      for (auto e : elements(child(parts.wb.document_element(), "sheets"))) (void)e, ++count;
       if (count <= 1) {
         // A workbook cannot be left without a worksheet: the file goes with its last sheet.
         std::error_code ec;
         if (!fs::remove(file_, ec) || ec) fail(kAccessError, "cannot delete '" + file_.string() + "'");
         return;
       }
-      for (auto e : elements(sheets)) {
-        if (std::string(attr(e, "id")) == s.rid) {
-          sheets.remove_child(e);
-          break;
-        }
-      }
-      for (auto r : elements(rels.document_element())) {
-        if (std::string(r.attribute("Id").value()) == s.rid) {
-          rels.document_element().remove_child(r);
-          break;
-        }
-      }
-      for (auto o : elements(types.document_element())) {
-        if (std::string(o.attribute("PartName").value()) == "/" + s.part) {
-          types.document_element().remove_child(o);
-          break;
-        }
-      }
-      workbook.replaceXml(ix.workbook, wb);
-      workbook.replaceXml(ix.rels, rels);
-      workbook.replaceXml("[Content_Types].xml", types);
-      workbook.remove(s.part);
-      savePackage(workbook, file_, true);
-      return;
     }
-    fail(kItemNotFound, "item not found in this collection");
+    if (!parts.remove(table)) fail(kItemNotFound, "item not found in this collection");
+    parts.save(file_);
+  }
+  // The new table of a replacement is a worksheet of the workbook under a hidden name; finishing removes the
+  // earlier table and gives the worksheet its name in one writing of the workbook (renamed into place whole), so
+  // a killed run leaves the earlier table whole. The hidden worksheets of runs that are gone are removed when the
+  // next replacement begins.
+  TableReplacement beginReplacement(const std::string& table, const std::string& name) override {
+    sweepFolder(file_.parent_path());
+    for (const std::string& t : tableNames()) {
+      if (hiddenTableOfGoneRun(t)) drop(t);
+    }
+    return TableReplacement{table, name, hiddenTableName() + "$"};
+  }
+  void finishReplacement(const TableReplacement& replacement) override {
+    if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    Parts parts(openPackage(file_));
+    std::string rid;
+    for (auto& s : parts.ix.sheets) {
+      if (s.name + "$" == replacement.writeAs) rid = s.rid;
+    }
+    if (rid.empty()) fail(kTableNotFound, "the new table '" + replacement.name + "' was not written");
+    parts.remove(replacement.table);
+    std::string name = replacement.name;
+    if (!name.empty() && name.back() == '$') name.pop_back();
+    for (auto e : elements(child(parts.wb.document_element(), "sheets"))) {
+      if (std::string(attr(e, "id")) == rid) e.attribute("name") = cp1252::toUtf8(name).c_str();
+    }
+    parts.save(file_);
+  }
+  void abandonReplacement(const TableReplacement& replacement) override {
+    if (exists() && resolve(replacement.writeAs)) drop(replacement.writeAs);
   }
   fs::path file(const std::string&) override { return file_; }
   bool writable() const override { return !readOnly_ && !legacy_; }
