@@ -93,6 +93,8 @@ bool isHiddenTable(std::string_view table);
 // The file a hidden file name of temporaryBeside's shape (with its extension kept) stands beside:
 // ".people.karvelo-tmp-PID-TAG.txt" is "people.txt"; nothing for other names.
 std::optional<std::string> hiddenFileTarget(std::string_view fileName);
+// Whether a file name is a hidden name of temporaryBeside's shape whose writer is gone.
+bool hiddenFileOfGoneRun(std::string_view fileName);
 // Carries out a swap in `folder`: a note naming every rename and removal is written first (atomically, as
 // ".NAME.karvelo-swap-PID-TAG"), then the renames and removals are made and the note removed. A run killed on
 // the way leaves the note, and the next run in the folder completes it (completeSwaps), so the folder never

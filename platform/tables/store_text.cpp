@@ -119,6 +119,20 @@ std::optional<std::string> movedSection(const std::string& content, const std::s
   return out;
 }
 
+// The names of the sections of Schema.ini.
+std::vector<std::string> sectionsOf(const std::string& content) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find('\n', at);
+    end = end == std::string::npos ? content.size() : end + 1;
+    const std::string bare = trimmed(content.substr(at, end - at));
+    at = end;
+    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') names.push_back(bare.substr(1, bare.size() - 2));
+  }
+  return names;
+}
+
 std::string contentOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -368,6 +382,22 @@ class TextStore : public Store {
     }
     swap.renames.emplace_back(from, to);
     return swap;
+  }
+  // Besides the files of runs that are gone, the sections of Schema.ini written for their new tables go.
+  TableReplacement beginReplacement(const std::string& table, const std::string& name) override {
+    TableReplacement replacement = Store::beginReplacement(table, name);
+    const fs::path ini = entryNoCase(folder_, "Schema.ini");
+    if (ini.empty()) return replacement;
+    std::string content = contentOf(ini);
+    bool changed = false;
+    for (const std::string& section : sectionsOf(content)) {
+      if (!hiddenFileOfGoneRun(section)) continue;
+      if (auto without = movedSection(content, section, "")) content = *without, changed = true;
+    }
+    if (changed && !replaceFile(ini, content, Durability::Durable)) {
+      fail(kDiskFull, "cannot write '" + ini.string() + "': " + std::strerror(errno));
+    }
+    return replacement;
   }
   // The new table's file goes, and the section of Schema.ini written for it.
   void abandonReplacement(const TableReplacement& replacement) override {

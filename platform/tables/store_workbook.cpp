@@ -585,11 +585,12 @@ struct Parts {
     }
     return false;
   }
-  void save(const fs::path& file) {
+  // Writes the workbook back over its own file, or (`elsewhere`) to `file`.
+  void save(const fs::path& file, bool elsewhere = false) {
     package.replaceXml(ix.workbook, wb);
     package.replaceXml(ix.rels, rels);
     package.replaceXml("[Content_Types].xml", types);
-    savePackage(package, file, true);
+    savePackage(package, file, !elsewhere);
   }
 
   Package package;
@@ -599,11 +600,11 @@ struct Parts {
 
 class WorkbookStore : public Store {
  public:
-  WorkbookStore(const fs::path& file, bool hdr, bool imex, bool readOnly)
-      : file_(file), hdr_(hdr), imex_(imex), readOnly_(readOnly) {
+  WorkbookStore(const fs::path& file, bool hdr, bool imex, bool readOnly, bool hidden = false)
+      : file_(file), hdr_(hdr), imex_(imex), readOnly_(readOnly), hidden_(hidden) {
     std::error_code ec;
     if (!fs::exists(file, ec)) {
-      if (readOnly) fail(kFileNotFound, "could not find file '" + file.string() + "'");
+      if (readOnly && !hidden) fail(kFileNotFound, "could not find file '" + file.string() + "'");
       return;  // a workbook to be made by the first table
     }
     std::ifstream in(file, std::ios::binary);
@@ -643,6 +644,10 @@ class WorkbookStore : public Store {
   }
   // "Sheet1" names the worksheet Sheet1$ when no defined name is called so.
   std::optional<std::string> resolve(std::string_view name) override {
+    if (auto* copy = hiddenCopy(std::string(name))) {
+      if (!copy->exists()) return std::nullopt;
+      return copy->resolve(name);
+    }
     auto names = tableNames();
     for (auto& t : names) {
       if (sameNoCase(t, name)) return t;
@@ -652,10 +657,17 @@ class WorkbookStore : public Store {
     }
     return std::nullopt;
   }
-  std::vector<Field> fields(const std::string& table) override { return sheet(table).fields; }
-  std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<SheetCursor>(sheet(table)); }
-  std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>&) override {
+  std::vector<Field> fields(const std::string& table) override {
+    if (auto* copy = hiddenCopy(table)) return copy->fields(table);
+    return sheet(table).fields;
+  }
+  std::unique_ptr<Cursor> read(const std::string& table) override {
+    if (auto* copy = hiddenCopy(table)) return copy->read(table);
+    return std::make_unique<SheetCursor>(sheet(table));
+  }
+  std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>& fields) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    if (auto* copy = hiddenCopy(table)) return copy->write(table, fields);
     XlsxIndex ix = indexOf(package());
     for (auto& s : ix.sheets) {
       if (s.name + "$" == table) return std::make_unique<XlsxWriter>(file_, s.part);
@@ -664,6 +676,13 @@ class WorkbookStore : public Store {
   }
   void create(const TableDef& def) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    if (auto* copy = hiddenCopy(def.Name)) {
+      std::error_code ec;
+      fs::copy_file(file_, copy->file_, fs::copy_options::overwrite_existing, ec);
+      if (ec) fail(kDiskFull, "cannot copy '" + file_.string() + "': " + ec.message());
+      copy->create(def);
+      return;
+    }
     std::string name = def.Name;
     if (!name.empty() && name.back() == '$') name.pop_back();
     if (name.empty() || name.size() > 31 || name.find_first_of("[]:*?/\\") != std::string::npos) {
@@ -744,6 +763,11 @@ class WorkbookStore : public Store {
   }
   void drop(const std::string& table) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    if (hiddenCopy(table)) {
+      std::error_code ec;
+      fs::remove(copyOf(table), ec);
+      return;
+    }
     Parts parts(openPackage(file_));
     for (auto& s : parts.ix.sheets) {
       if (s.name + "$" != table) continue;
@@ -759,20 +783,21 @@ class WorkbookStore : public Store {
     if (!parts.remove(table)) fail(kItemNotFound, "item not found in this collection");
     parts.save(file_);
   }
-  // The new table of a replacement is a worksheet of the workbook under a hidden name; finishing removes the
-  // earlier table and gives the worksheet its name in one writing of the workbook (renamed into place whole), so
-  // a killed run leaves the earlier table whole. The hidden worksheets of runs that are gone are removed when the
-  // next replacement begins.
+  // The new table of a replacement is a worksheet under a hidden name in a copy of the workbook beside it
+  // (".NAME.karvelo-tmp-PID-TAG.xlsx"), made when the table is made; the workbook itself is not touched until
+  // finishing removes the earlier table from the copy, gives the worksheet its name and writes the copy over the
+  // workbook (renamed into place whole). A killed run leaves the workbook as it was, and its copy to the
+  // temporaries sweep.
   TableReplacement beginReplacement(const std::string& table, const std::string& name) override {
     sweepFolder(file_.parent_path());
-    for (const std::string& t : tableNames()) {
-      if (hiddenTableOfGoneRun(t)) drop(t);
-    }
     return TableReplacement{table, name, hiddenTableName() + "$"};
   }
   void finishReplacement(const TableReplacement& replacement) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
-    Parts parts(openPackage(file_));
+    const fs::path copy = copyOf(replacement.writeAs);
+    std::error_code ec;
+    if (!fs::exists(copy, ec)) fail(kTableNotFound, "the new table '" + replacement.name + "' was not written");
+    Parts parts(openPackage(copy));
     std::string rid;
     for (auto& s : parts.ix.sheets) {
       if (s.name + "$" == replacement.writeAs) rid = s.rid;
@@ -784,10 +809,12 @@ class WorkbookStore : public Store {
     for (auto e : elements(child(parts.wb.document_element(), "sheets"))) {
       if (std::string(attr(e, "id")) == rid) e.attribute("name") = cp1252::toUtf8(name).c_str();
     }
-    parts.save(file_);
+    parts.save(file_, true);
+    fs::remove(copy, ec);
   }
   void abandonReplacement(const TableReplacement& replacement) override {
-    if (exists() && resolve(replacement.writeAs)) drop(replacement.writeAs);
+    std::error_code ec;
+    fs::remove(copyOf(replacement.writeAs), ec);
   }
   fs::path file(const std::string&) override { return file_; }
   bool writable() const override { return !readOnly_ && !legacy_; }
@@ -796,6 +823,25 @@ class WorkbookStore : public Store {
   bool exists() const {
     std::error_code ec;
     return fs::exists(file_, ec);
+  }
+  // The copy of the workbook that holds a replacement's new table "karvelo~PID~TAG$":
+  // ".NAME.karvelo-tmp-PID-TAGTAG.xlsx" (the tag written twice, to the length the temporaries sweep knows).
+  fs::path copyOf(const std::string& hidden) const {
+    std::string rest = hidden.substr(std::string_view("karvelo~").size());
+    if (!rest.empty() && rest.back() == '$') rest.pop_back();
+    const size_t tilde = rest.find('~');
+    const std::string pid = rest.substr(0, tilde), tag = tilde == std::string::npos ? "" : rest.substr(tilde + 1);
+    return file_.parent_path() /
+           ("." + file_.stem().string() + ".karvelo-tmp-" + pid + "-" + tag + tag + file_.extension().string());
+  }
+  // The store of that copy, for a hidden table's name; nothing for the workbook's own tables.
+  WorkbookStore* hiddenCopy(const std::string& table) {
+    if (hidden_ || !isHiddenTable(table) || legacy_) return nullptr;
+    const fs::path copy = copyOf(table);
+    if (!copy_ || copy_->file_ != copy) {
+      copy_ = std::make_unique<WorkbookStore>(copy, hdr_, imex_, readOnly_, true);
+    }
+    return copy_.get();
   }
   // The workbook as it stands on disk, read again only when the file has changed since.
   const Package& package() {
@@ -853,6 +899,8 @@ class WorkbookStore : public Store {
   const void* xls_ = nullptr;
   std::unique_ptr<Package> package_;
   Stamp stamp_;
+  bool hidden_ = false;                   // the store of a copy that holds a replacement's new table
+  std::unique_ptr<WorkbookStore> copy_;   // the store of such a copy
 };
 
 }  // namespace

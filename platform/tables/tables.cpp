@@ -153,6 +153,12 @@ bool hiddenTableOfGoneRun(std::string_view table) {
   return writerGone(pidAt(table.substr(kHiddenTable.size()), '~'));
 }
 
+bool hiddenFileOfGoneRun(std::string_view fileName) {
+  const size_t marker = fileName.rfind(kTempMarker);
+  if (fileName.empty() || fileName[0] != '.' || marker == std::string_view::npos) return false;
+  return writerGone(pidAt(fileName.substr(marker + kTempMarker.size()), '-'));
+}
+
 std::optional<std::string> hiddenFileTarget(std::string_view fileName) {
   const size_t marker = fileName.rfind(kTempMarker);
   if (fileName.size() < 2 || fileName[0] != '.' || marker == std::string_view::npos || marker < 2) return std::nullopt;

@@ -708,6 +708,12 @@ class Replacing : public Tables, public ::testing::WithParamInterface<StoreCase>
   const StoreCase& store() const { return GetParam(); }
   std::string db() const { return (dir / store().database).string(); }
   bool inOneFile() const { return *store().database != '\0'; }
+  bool text() const { return std::string(store().connect) == "Text;"; }
+  // An Access (SQLite) database, whose file changes as the database is written; every other store leaves the
+  // earlier table's files as they were.
+  bool sqlite() const { return inOneFile() && store().keepsTypes; }
+  // The folder's description of a delimited table.
+  static constexpr const char* kSchema = "[books.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n\r\n";
   Database open(bool readOnly = false) const { return Workspace::OpenDatabase(db(), false, readOnly, store().connect); }
 
   static TableDef layout(const std::string& name, bool withPages) {
@@ -724,6 +730,7 @@ class Replacing : public Tables, public ::testing::WithParamInterface<StoreCase>
     rs.Update();
   }
   void makeEarlier() {
+    if (text()) writeFile(dir / "Schema.ini", kSchema);
     // An Access database is made first; a workbook is made with its first table.
     if (inOneFile() && store().keepsTypes) Workspace::CreateDatabase(db(), ";LANGID=0x0409;CP=1252;COUNTRY=0").Close();
     Database out = open();
@@ -745,12 +752,13 @@ class Replacing : public Tables, public ::testing::WithParamInterface<StoreCase>
     }
     return out;
   }
-  // The files of the folder a user sees, with their bytes.
+  // The files of the folder a user sees, with their bytes (Schema.ini, which the road writes for the new table
+  // too, apart).
   std::map<std::string, std::string> visibleFiles() const {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(dir)) {
       const std::string name = e.path().filename().string();
-      if (name[0] != '.') files[name] = readFile(e.path());
+      if (name[0] != '.' && name != "Schema.ini") files[name] = readFile(e.path());
     }
     return files;
   }
@@ -791,7 +799,7 @@ class Replacing : public Tables, public ::testing::WithParamInterface<StoreCase>
 };
 
 // A run that is killed (SIGKILL) while it writes the new table leaves the earlier table as it was: its records,
-// and for a folder of table files every file byte for byte; no partial table under its name, and the next
+// and but for an SQLite database every file byte for byte; no partial table under its name, and the next
 // replacement leaves nothing of the killed run behind.
 TEST_P(Replacing, AKilledRunLeavesTheEarlierTable) {
   makeEarlier();
@@ -810,6 +818,11 @@ TEST_P(Replacing, AKilledRunLeavesTheEarlierTable) {
     try {
       Database out = open();
       const TableReplacement r = out.BeginReplacement(store().table);
+      // A delimited table's new file has its section in Schema.ini, as the database road writes it.
+      if (text()) {
+        std::ofstream(dir / "Schema.ini", std::ios::binary | std::ios::app)
+            << "[" + r.writeAs.substr(0, r.writeAs.rfind('#')) + ".csv]\r\nFormat=TabDelimited\r\n";
+      }
       out.AppendTableDef(layout(r.writeAs, true));
       Recordset rs = out.OpenRecordset(r.writeAs);
       const std::string note(1000, 'n');
@@ -835,7 +848,7 @@ TEST_P(Replacing, AKilledRunLeavesTheEarlierTable) {
 
   EXPECT_EQ(rows(), earlier);
   EXPECT_EQ(open(true).TableNames(), names);
-  if (!inOneFile()) {
+  if (!sqlite()) {
     EXPECT_EQ(visibleFiles(), files) << "a file of the earlier table changed, or a partial one stands beside it";
   }
 
@@ -843,6 +856,9 @@ TEST_P(Replacing, AKilledRunLeavesTheEarlierTable) {
   EXPECT_EQ(rows(), replaced({"next"}));
   EXPECT_EQ(open(true).TableNames(), names);
   EXPECT_EQ(hiddenLeft(), std::vector<std::string>{});
+  if (text()) {
+    EXPECT_EQ(readFile(dir / "Schema.ini"), kSchema) << "the killed run's section stayed";
+  }
 }
 
 // A stopped or failed run gives its new table up: the earlier table stays byte for byte, and nothing of the new
@@ -864,7 +880,7 @@ TEST_P(Replacing, AGivenUpRunLeavesTheEarlierTableAFinishedOneOnlyTheNew) {
   }
   EXPECT_EQ(rows(), earlier);
   EXPECT_EQ(hiddenLeft(), std::vector<std::string>{});
-  if (!inOneFile()) {
+  if (!sqlite()) {
     EXPECT_EQ(visibleFiles(), files);
   }
 
