@@ -20,7 +20,39 @@ namespace fs = std::filesystem;
 
 // ---- helpers shared by the stores ------------------------------------------------------------------------
 
-void fail(int32_t number, const std::string& text) { throw TableError(number, text); }
+namespace {
+
+// The text with every hidden name of temporaryBeside's shape given as the name of the file it stands for: the
+// user hears of the table's file, never of the name it is written under.
+std::string withShownNames(std::string text) {
+  constexpr std::string_view marker = ".karvelo-tmp-";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    size_t start = at;
+    while (start > 0 && text[start - 1] != '/' && text[start - 1] != '\'' && text[start - 1] != ' ') --start;
+    size_t end = at + marker.size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const bool shaped = start < at && text[start] == '.' && end > at + marker.size() && end < text.size() &&
+                        text[end] == '-';
+    if (!shaped) {
+      at += marker.size();
+      continue;
+    }
+    ++end;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (text.compare(end, 4, ".tmp") == 0 &&
+        (end + 4 == text.size() || !std::isalnum(static_cast<unsigned char>(text[end + 4])))) {
+      end += 4;
+    }
+    text.erase(at, end - at);
+    text.erase(start, 1);
+    at = start;
+  }
+  return text;
+}
+
+}  // namespace
+
+void fail(int32_t number, const std::string& text) { throw TableError(number, withShownNames(text)); }
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -164,8 +196,11 @@ std::optional<std::string> hiddenFileTarget(std::string_view fileName) {
   if (fileName.size() < 2 || fileName[0] != '.' || marker == std::string_view::npos || marker < 2) return std::nullopt;
   std::string_view rest = fileName.substr(marker + kTempMarker.size());
   const size_t dash = rest.find('-');
-  if (dash == std::string_view::npos || rest.size() < dash + 17) return std::nullopt;
-  return std::string(fileName.substr(1, marker - 1)) + std::string(rest.substr(dash + 17));
+  if (dash == std::string_view::npos) return std::nullopt;
+  size_t end = dash + 1;
+  while (end < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[end]))) ++end;
+  if (end < dash + 17) return std::nullopt;
+  return std::string(fileName.substr(1, marker - 1)) + std::string(rest.substr(end));
 }
 
 std::function<void(size_t)> afterSwapRename;

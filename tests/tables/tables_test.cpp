@@ -971,3 +971,26 @@ TEST_F(Tables, AHalfDoneSwapIsCompletedByTheNextOpening) {
       EXPECT_NE(e.path().filename().string()[0], '.') << e.path().filename() << " was left";
   }
 }
+
+// A failure in a table written under a replacement's hidden name names the table's own file, the one the user
+// knows, never the hidden one.
+TEST_F(Tables, AFailureInANewTableNamesTheTablesOwnFile) {
+  {
+    Database out = Workspace::OpenDatabase(dir.string(), false, false, "dBASE IV;");
+    TableDef def = Database::CreateTableDef("books");
+    def.CreateField("Word", dbText, 20);
+    out.AppendTableDef(def);
+  }
+  Database out = Workspace::OpenDatabase(dir.string(), false, false, "dBASE IV;");
+  const TableReplacement r = out.BeginReplacement("books");
+  writeFile(dir / (r.writeAs + ".dbf"), "not a table at all, but long enough to have a header of 32 bytes");
+  try {
+    out.OpenRecordset(r.writeAs);
+    ADD_FAILURE() << "a damaged table was opened";
+  } catch (const TableError& e) {
+    const std::string said = e.what();
+    EXPECT_NE(said.find("'" + (dir / "books.dbf").string() + "'"), std::string::npos) << said;
+    EXPECT_EQ(said.find("karvelo"), std::string::npos) << said;
+  }
+  out.AbandonReplacement(r);
+}
