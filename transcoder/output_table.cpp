@@ -191,14 +191,12 @@ bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatab
     std::string made = outTable;
     for (const std::string& name : out.TableNames()) {
       if (sameNoCase(name, outTable) || (Connect::parse(oc).kind == Connect::Workbook && sameNoCase(name, outTable + "$"))) {
+        // Over an earlier table, the new one is made under a hidden name and takes its place when it is whole; a
+        // replacement that cannot begin fails the run with the earlier table as it was.
         if (earlier) {
-          try {
-            *earlier = out.BeginReplacement(outTable);
-            made = earlier->writeAs;
-            break;
-          } catch (const TableError&) {
-            // No replacement to be had: the earlier table goes, as it always did.
-          }
+          *earlier = out.BeginReplacement(outTable);
+          made = earlier->writeAs;
+          break;
         }
         out.DeleteTableDef(name);
         break;

@@ -26,6 +26,8 @@
 //   - a table file is written under a temporary name and renamed into place when the recordset is closed, so a
 //     failure never leaves a half-written file where a good one stood; an SQLite table is written in one
 //     transaction;
+//   - a table that replaces an earlier one is written under a hidden name and takes its place in one step at the
+//     end (BeginReplacement), so a run that is stopped, fails or is killed leaves the earlier table whole;
 //   - an input is never written: a recordset opened on a read-only database refuses changes (3027).
 //
 // Failures throw TableError with the Jet error number the callers branch on.
