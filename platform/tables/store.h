@@ -47,11 +47,9 @@ class Store {
   virtual void create(const TableDef& def) = 0;
   virtual void drop(const std::string& table) = 0;
   virtual std::filesystem::path file(const std::string& table) = 0;
-  // Every file that holds the table (a dBASE table has its memo file).
-  virtual std::vector<std::filesystem::path> files(const std::string& table) { return {file(table)}; }
   // Replacing a table (see Database::BeginReplacement). By default the new table is a table of the folder under a
   // hidden name (hiddenName), and finishing renames its files over the earlier table's through a swap note
-  // (swapFiles) that a killed run's successor completes; abandoning drops it. Stores of one database file
+  // (swapOf) that a killed run's successor completes; abandoning drops it. Stores of one database file
   // override all three.
   virtual TableReplacement beginReplacement(const std::string& table, const std::string& name);
   virtual void finishReplacement(const TableReplacement& replacement);

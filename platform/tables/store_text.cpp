@@ -373,7 +373,7 @@ class TextStore : public Store {
     const fs::path ini = entryNoCase(folder_, "Schema.ini");
     if (!ini.empty()) {
       if (auto content = movedSection(contentOf(ini), from.filename().string(), to.filename().string())) {
-        const fs::path staged = temporaryBeside(ini);
+        const fs::path staged = temporaryBeside(ini, true);
         if (!replaceFile(staged, *content, Durability::Durable, ".")) {
           fail(kDiskFull, "cannot write '" + ini.string() + "': " + std::strerror(errno));
         }

@@ -836,7 +836,7 @@ class WorkbookStore : public Store {
   }
   // The store of that copy, for a hidden table's name; nothing for the workbook's own tables.
   WorkbookStore* hiddenCopy(const std::string& table) {
-    if (hidden_ || !isHiddenTable(table) || legacy_) return nullptr;
+    if (hidden_ || !table.starts_with("karvelo~") || legacy_) return nullptr;
     const fs::path copy = copyOf(table);
     if (!copy_ || copy_->file_ != copy) {
       copy_ = std::make_unique<WorkbookStore>(copy, hdr_, imex_, readOnly_, true);

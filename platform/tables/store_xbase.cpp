@@ -504,12 +504,6 @@ class XbaseStore : public Store {
     if (!fs::remove(f, ec) || ec) fail(kAccessError, "cannot delete '" + f.string() + "'");
     if (!memo.empty()) fs::remove(memo, ec);
   }
-  std::vector<fs::path> files(const std::string& table) override {
-    const fs::path f = file(table);
-    const fs::path memo = memoFileOf(f, false, foxPro_);
-    if (memo.empty()) return {f};
-    return {f, memo};
-  }
   // The new table of a replacement: ".NAME.karvelo-tmp-PID-TAG.dbf" and its memo file.
   std::string hiddenName(const std::string& table) override {
     return temporaryBeside(file(table), true).stem().string();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +125,8 @@ std::string noteOf(const Store::Swap& swap) {
   return note;
 }
 
+// Carries out a note. Only what a swap does is done: a hidden file of temporaryBeside's shape renamed to the file
+// it stands for, and a file removed that shares its name (but for the extension) with such a file.
 void carryOut(const fs::path& folder, const std::string& note) {
   std::vector<std::string> fields;
   for (size_t at = 0; at < note.size();) {
@@ -132,21 +135,33 @@ void carryOut(const fs::path& folder, const std::string& note) {
     fields.push_back(note.substr(at, end - at));
     at = end + 1;
   }
-  std::error_code ec;
-  const auto inFolder = [&](const std::string& name) {
+  const auto inFolder = [](const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
   };
+  std::vector<std::pair<std::string, std::string>> renames;
+  std::vector<std::string> removals;
   for (size_t i = 0; i < fields.size();) {
     if (fields[i] == "R" && i + 2 < fields.size()) {
-      if (inFolder(fields[i + 1]) && inFolder(fields[i + 2]) && fs::exists(folder / fields[i + 1], ec))
-        fs::rename(folder / fields[i + 1], folder / fields[i + 2], ec);
+      const auto target = hiddenFileTarget(fields[i + 1]);
+      if (inFolder(fields[i + 1]) && inFolder(fields[i + 2]) && target && sameNoCase(*target, fields[i + 2]))
+        renames.emplace_back(fields[i + 1], fields[i + 2]);
       i += 3;
     } else if (fields[i] == "D" && i + 1 < fields.size()) {
-      if (inFolder(fields[i + 1])) fs::remove(folder / fields[i + 1], ec);
+      if (inFolder(fields[i + 1])) removals.push_back(fields[i + 1]);
       i += 2;
     } else {
       break;
     }
+  }
+  std::error_code ec;
+  for (const auto& [from, to] : renames) {
+    if (fs::exists(folder / from, ec)) fs::rename(folder / from, folder / to, ec);
+  }
+  for (const std::string& gone : removals) {
+    const bool companion = std::any_of(renames.begin(), renames.end(), [&](const auto& r) {
+      return sameNoCase(fs::path(r.second).stem().string(), fs::path(gone).stem().string());
+    });
+    if (companion) fs::remove(folder / gone, ec);
   }
 }
 
@@ -164,6 +179,10 @@ void completeSwaps(const fs::path& folder) {
     const size_t marker = name.rfind(kSwapMarker);
     if (name.empty() || name[0] != '.' || marker == std::string::npos) continue;
     if (!writerGone(pidAt(std::string_view(name).substr(marker + kSwapMarker.size()), '-'))) continue;
+    // Only a note of this user's own runs is followed: a file another user left in a shared folder never
+    // renames or removes anything.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     std::ifstream in(it->path(), std::ios::binary);
     const std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     carryOut(where, note);

@@ -994,3 +994,21 @@ TEST_F(Tables, AFailureInANewTableNamesTheTablesOwnFile) {
   }
   out.AbandonReplacement(r);
 }
+
+// A swap note does only what a swap does: a note that would rename or remove other files of the folder (left by
+// anyone, under the name of a run that is gone) renames and removes nothing of them.
+TEST_F(Tables, ASwapNoteTouchesNothingButAReplacementsFiles) {
+  writeFile(dir / "keep.txt", "kept");
+  writeFile(dir / "letter.doc", "a letter");
+  writeFile(dir / "books.csv", "Word\r\nearlier\r\n");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string note;
+  for (const char* field : {"R", "letter.doc", "books.csv", "D", "keep.txt", "D", "books.csv"}) note.append(field).push_back('\0');
+  writeFile(dir / (".books.csv.karvelo-swap-" + std::to_string(gone) + "-0123456789abcdef"), note);
+  Database in = Workspace::OpenDatabase(dir.string(), false, true, "Text;");
+  EXPECT_EQ(readFile(dir / "keep.txt"), "kept");
+  EXPECT_EQ(readFile(dir / "letter.doc"), "a letter");
+  EXPECT_EQ(readFile(dir / "books.csv"), "Word\r\nearlier\r\n");
+}
