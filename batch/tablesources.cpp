@@ -78,18 +78,21 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
   const bool workbook = statement.form == CopyStatement::Form::Isam && statement.isamType.rfind("Excel", 0) == 0;
   Database out = Workspace::OpenDatabase(workbook ? WorkbookFile(statement.outputDatabase) : statement.outputDatabase,
                                          false, false, statement.outputConnect());
-  TableAside aside;
+  // An earlier table of the name stays as it was until the copy is whole, and then gives way in one step.
+  TableReplacement earlier;
   try {
     // The store finds the table by any of its names ("Items.txt" is the text table "Items#txt").
-    aside = out.SetTableAside(statement.intoTable);
+    earlier = out.BeginReplacement(statement.intoTable);
   } catch (const TableError& e) {
     if (e.number() != kItemNotFound) throw;
   }
+  const std::string into = earlier.empty() ? statement.intoTable : earlier.writeAs;
+  made.Name = into;
   bool appended = false;
   try {
     out.AppendTableDef(made);
     appended = true;
-    Recordset writer = out.OpenRecordset(statement.intoTable, hooks.writeAs);
+    Recordset writer = out.OpenRecordset(into, hooks.writeAs);
     Recordset reader = in.OpenRecordset(table, hooks.readAs);
     // A text that is not converted keeps its characters from one form to the other; one that has characters
     // a font's bytes cannot hold fails the copy rather than reach the output as question marks.
@@ -123,19 +126,19 @@ void RunCopy(const CopyStatement& statement, const CopySource& source, const Cop
       if (hooks.progress) hooks.progress(n);
     }
     writer.Close();
+    if (!earlier.empty()) out.FinishReplacement(earlier);
   } catch (...) {
     try {
-      if (!aside.empty()) {
-        out.PutTableBack(aside);
+      if (!earlier.empty()) {
+        out.AbandonReplacement(earlier);
       } else if (appended) {
         out.DeleteTableDef(statement.intoTable);
       }
     } catch (...) {
-      // The failure of the copy is what the caller hears of; a kept table stays under its hidden name.
+      // The failure of the copy is what the caller hears of.
     }
     throw;
   }
-  out.ForgetTableAside(aside);
 }
 
 void CreateEmptyMDB(const std::string& strMdbFileName, int iVersion) {

@@ -175,7 +175,7 @@ bool SameTable(const std::string& inDatabase, const std::string& inTable, const 
 
 bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatabase, const std::string& inTable,
                        const std::string& inConnect, const std::string& outDatabase, const std::string& outTable,
-                       const std::string& outConnect, TableAside* earlier) {
+                       const std::string& outConnect, TableReplacement* earlier) {
   try {
     // The input is opened read-only whatever its attributes: it is never written.
     Database in = Workspace::OpenDatabase(inDatabase, false, true, accessBlank(inConnect));
@@ -188,28 +188,28 @@ bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatab
     if (SameTable(inDatabase, inTable, inConnect, outDatabase, outTable, outConnect)) return false;
     Database out = Workspace::OpenDatabase(outDatabase, false, false, oc);
     out.QueryTimeout = 5;
+    std::string made = outTable;
     for (const std::string& name : out.TableNames()) {
       if (sameNoCase(name, outTable) || (Connect::parse(oc).kind == Connect::Workbook && sameNoCase(name, outTable + "$"))) {
+        // Over an earlier table, the new one is made under a hidden name and takes its place when it is whole; a
+        // replacement that cannot begin fails the run with the earlier table as it was.
         if (earlier) {
-          try {
-            *earlier = out.SetTableAside(name);
-            break;
-          } catch (const TableError&) {
-            // Nowhere to keep it (a full disk): it goes, as it always did.
-          }
+          *earlier = out.BeginReplacement(outTable);
+          made = earlier->writeAs;
+          break;
         }
         out.DeleteTableDef(name);
         break;
       }
     }
-    TableDef def = Database::CreateTableDef(outTable);
+    TableDef def = Database::CreateTableDef(made);
     for (const Field& f : in.GetTableDef(inTable).Fields) {
       int32_t type = dbText, size = 0;
       OutputFieldLayout(inConnect, f.Type, f.Size, type, size);
       def.CreateField(isFoxPro(oc) ? FoxProFieldName(f.Name) : f.Name, type, size);
     }
     if (delimitedText(inConnect)) WriteSchemaIni(ctx.installFolder, inDatabase, inTable, ctx.inputDelimiter, false);
-    if (delimitedText(oc)) WriteSchemaIni(ctx.installFolder, outDatabase, outTable, ctx.outputDelimiter, true);
+    if (delimitedText(oc)) WriteSchemaIni(ctx.installFolder, outDatabase, made, ctx.outputDelimiter, true);
     out.AppendTableDef(def);
     return true;
   } catch (const TableError& e) {

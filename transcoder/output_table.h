@@ -22,12 +22,12 @@ struct OutputTableContext {
 // Makes the output table: creates a missing Access output database, removes a table of the same name (never the
 // input table itself: that request is refused and gives false), creates the table with the input's field layout
 // and writes the Schema.ini sections of delimited text tables. False when the table could not be made (after
-// msg034 when a table of that name is still there). With `earlier`, a table of the same name is set aside
-// there instead of being deleted (deleted only when the store cannot keep it), for the caller to put back if
-// the conversion fails or to forget when it succeeds.
+// msg034 when a table of that name is still there). With `earlier`, a table of the same name is not removed:
+// the new table is made under the hidden name of a replacement (`earlier->writeAs`, where the caller writes its
+// records), for the caller to finish when the conversion succeeds or to abandon when it does not.
 bool CreateOutputTable(const OutputTableContext& ctx, const std::string& inDatabase, const std::string& inTable,
                        const std::string& inConnect, const std::string& outDatabase, const std::string& outTable,
-                       const std::string& outConnect, tables::TableAside* earlier = nullptr);
+                       const std::string& outConnect, tables::TableReplacement* earlier = nullptr);
 
 // True when the output table names the very table the input is read from.
 bool SameTable(const std::string& inDatabase, const std::string& inTable, const std::string& inConnect,

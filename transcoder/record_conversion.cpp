@@ -129,7 +129,7 @@ void ConvertLongValue(const Recordset& source, int sourceField, Recordset& targe
 
 namespace {
 
-ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
+ConvertResult convertRecords(CFormatConv& conv, TableReplacement& earlier) {
   TranscoderModule& m = conv.module();
   CFileInfo& ip = conv.FileIp();
   CFileInfo& op = conv.FileOp();
@@ -194,6 +194,8 @@ ConvertResult convertRecords(CFormatConv& conv, TableAside& earlier) {
     stage = 12;
     std::string outTable = op.TableName();
     if (upperAscii(GetExtension(op.FileNameOnly())) == "DBF") outTable += ".dbf";
+    // Over an earlier table, the new one is written under its hidden name until it is whole.
+    if (!earlier.empty()) outTable = earlier.writeAs;
     Recordset dst = out.OpenRecordset(outTable, outForm);
     stage = 0;
 
@@ -434,11 +436,12 @@ ConvertResult ConvertDatabase(CFormatConv& conv) {
     if (!output.prepare(op.FileDatabase())) return {};
   }
 
-  // An earlier output table of the same name is kept aside while the new one is written. A run that ends in
-  // anything but success (a record that cannot be saved, a full disk, a value that cannot be converted, Stop)
-  // puts it back, so a partial table never takes the place of a whole one; a run with no earlier table keeps
-  // the records it saved.
-  TableAside earlier;
+  // An earlier output table of the same name stays where it is while the new one is written under a hidden name
+  // beside it. A run that ends well puts the new table in its place in one step; a run that ends in anything
+  // else (a record that cannot be saved, a full disk, a value that cannot be converted, Stop, a kill) leaves it
+  // as it was, so a partial table never takes the place of a whole one; a run with no earlier table keeps the
+  // records it saved.
+  TableReplacement earlier;
   ConvertResult result;
   {
     WorkName work(op, output.work);
@@ -447,12 +450,18 @@ ConvertResult ConvertDatabase(CFormatConv& conv) {
     if (!earlier.empty()) {
       try {
         Database out = Workspace::OpenDatabase(op.FileDatabase(), false, false, accessBlank(op.ConnectStr()));
-        if (succeeded) out.ForgetTableAside(earlier);
-        else out.PutTableBack(earlier);
+        try {
+          if (succeeded) out.FinishReplacement(earlier);
+          else out.AbandonReplacement(earlier);
+        } catch (const TableError&) {
+          out.AbandonReplacement(earlier);
+          throw;
+        }
       } catch (const TableError& e) {
-        // The earlier table stays kept under its hidden name; the report says the output is not as it was.
+        // The earlier table stays as it was; the converted table could not take its place.
         m.errors().ReportError("convfor_lumbo", e.number());
-        say(std::string("the earlier output table could not be put back: ") + e.what());
+        say(std::string("the converted table could not take the earlier output table's place: ") + e.what());
+        if (succeeded) result = false;
       }
     }
   }

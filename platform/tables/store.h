@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,16 +47,24 @@ class Store {
   virtual void create(const TableDef& def) = 0;
   virtual void drop(const std::string& table) = 0;
   virtual std::filesystem::path file(const std::string& table) = 0;
-  // Every file that holds the table (a dBASE table has its memo file, a delimited text table its folder's
-  // Schema.ini); the files that exist are kept when the table is set aside.
-  virtual std::vector<std::filesystem::path> files(const std::string& table) { return {file(table)}; }
-  // Setting a table aside: by default its files are kept under hidden names (linked, else copied) and the table
-  // is dropped; putting it back drops the table that stands in its place and renames the kept files back.
-  // The stores write every file under a temporary name and rename it into place, so a link keeps the old
-  // content whatever is written later. A store that writes in place overrides all three.
-  virtual TableAside setAside(const std::string& table);
-  virtual void putBack(const TableAside& aside);
-  virtual void forget(const TableAside& aside);
+  // Replacing a table (see Database::BeginReplacement). By default the new table is a table of the folder under a
+  // hidden name (hiddenName), and finishing renames its files over the earlier table's through a swap note
+  // (swapOf) that a killed run's successor completes; abandoning drops it. Stores of one database file
+  // override all three.
+  virtual TableReplacement beginReplacement(const std::string& table, const std::string& name);
+  virtual void finishReplacement(const TableReplacement& replacement);
+  virtual void abandonReplacement(const TableReplacement& replacement);
+  // The name of a table that is written to replace `table`: its files carry the writer's process and a random
+  // tag beside the table's own (the shape of temporaryBeside), so the temporaries sweep removes them once the
+  // writer is gone.
+  virtual std::string hiddenName(const std::string& table) { return table; }
+  // The renames that put the new table's files in place of the earlier ones, and the files of the earlier table
+  // that go with it.
+  struct Swap {
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames;  // (from, to)
+    std::vector<std::filesystem::path> removals;
+  };
+  virtual Swap swapOf(const TableReplacement& replacement);
   // The error of a missing table: 3078 in a database file, 3011 in a folder of table files.
   virtual int32_t missingTable() const { return kTableNotFound; }
   virtual bool writable() const { return true; }
@@ -72,6 +81,31 @@ std::unique_ptr<Store> openHtmlExportStore(const std::filesystem::path& folder);
 // Helpers the stores share.
 [[noreturn]] void fail(int32_t number, const std::string& text);
 std::string upper(std::string_view s);
+// A hidden name for a table written inside a database file to replace another: "karvelo~PID~TAG" (short enough
+// for a worksheet's name); hiddenTableOfGoneRun tells one whose writer is gone.
+std::string hiddenTableName();
+bool hiddenTableOfGoneRun(std::string_view table);
+// Whether a table name is the hidden name of a table being written to replace another (it is left out of the
+// tables a database lists).
+bool isHiddenTable(std::string_view table);
+// The file a hidden file name of temporaryBeside's shape (with its extension kept) stands beside:
+// ".people.karvelo-tmp-PID-TAG.txt" is "people.txt"; nothing for other names.
+std::optional<std::string> hiddenFileTarget(std::string_view fileName);
+// Whether a file name is a hidden name of temporaryBeside's shape whose writer is gone.
+bool hiddenFileOfGoneRun(std::string_view fileName);
+// Carries out a swap in `folder`: a note naming every rename and removal is written first (atomically, as
+// ".NAME.karvelo-swap-PID-TAG"), then the renames and removals are made and the note removed. A run killed on
+// the way leaves the note, and the next run in the folder completes it (completeSwaps), so the folder never
+// keeps half of an earlier table and half of a new one.
+void runSwap(const std::filesystem::path& folder, const Store::Swap& swap);
+// For tests: called with the number of renames made so far after each rename of a swap (a test kills the process
+// there to leave a swap half done).
+extern std::function<void(size_t)> afterSwapRename;
+// Completes the swaps that runs which are gone left half done in `folder` (a folder store does so when it opens,
+// so a table is never read half swapped).
+void completeSwaps(const std::filesystem::path& folder);
+// Completes the swaps that killed runs left in `folder`, then removes their temporaries.
+void sweepFolder(const std::filesystem::path& folder);
 // A temporary name beside `file` for writing it (temporaryBeside: ".<name>" with the writer's process id and a
 // random tag, then ".tmp"). With `keepExtension` the temporary name ends with the file's own extension, for
 // libraries that insist on it. The temporaries that killed runs left in the folder are removed first.

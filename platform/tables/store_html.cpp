@@ -308,7 +308,7 @@ bool isHtml(const fs::path& p) {
 
 class HtmlExportStore : public Store {
  public:
-  explicit HtmlExportStore(const fs::path& folder) : folder_(folder) {}
+  explicit HtmlExportStore(const fs::path& folder) : folder_(folder) { completeSwaps(folder); }
   std::vector<std::string> tableNames() override {
     std::vector<std::string> names;
     std::error_code ec;
@@ -328,14 +328,18 @@ class HtmlExportStore : public Store {
     return std::make_unique<GridCursor>(gridOf(first(table).second));
   }
   std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>& fields) override {
-    return std::make_unique<HtmlWriter>(file(table), fs::path(table).stem().string(), fields);
+    return std::make_unique<HtmlWriter>(file(table), titleOf(table), fields);
+  }
+  // The new table of a replacement: ".NAME.karvelo-tmp-PID-TAG.htm".
+  std::string hiddenName(const std::string& table) override {
+    return temporaryBeside(file(table), true).filename().string();
   }
   void create(const TableDef& def) override {
     const std::string name = fileOf(def.Name);
     if (name.find('/') != std::string::npos || name == "." || name == "..") {
       fail(kInvalidArgument, "'" + def.Name + "' is not a valid table name");
     }
-    const std::string content = documentHead(fs::path(name).stem().string(), def.Fields) + kDocumentTail;
+    const std::string content = documentHead(titleOf(name), def.Fields) + kDocumentTail;
     if (!replaceFile(folder_ / name, content, Durability::Durable)) {
       fail(kDiskFull, "cannot create '" + (folder_ / name).string() + "'");
     }
@@ -353,6 +357,12 @@ class HtmlExportStore : public Store {
  private:
   static std::string fileOf(const std::string& table) {
     return isHtml(table) ? table : table + ".htm";
+  }
+  // A page's title and caption: its file's name without the extension (the name of the table it replaces, for a
+  // page written under a hidden name).
+  static std::string titleOf(const std::string& table) {
+    const std::string name = fileOf(table);
+    return fs::path(hiddenFileTarget(name).value_or(name)).stem().string();
   }
   std::pair<Doc, xmlNode*> first(const std::string& table) {
     // The document stays alive with the store's cache while the grid is made from it.

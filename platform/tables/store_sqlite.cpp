@@ -2,8 +2,6 @@
 // a field live in the column's declared type ("TEXT(50)", "LONGTEXT", "LONG", ...), so a table made here reads
 // back with the layout it was made with. The database layer keeps one connection per file in the process, so an
 // input table can be read while an output table of the same file is written.
-#include <random>
-
 #include "db.h"
 #include "files.h"
 #include "store.h"
@@ -172,28 +170,28 @@ class SqliteStore : public Store {
   void drop(const std::string& table) override {
     guarded([&] { db_.dropTable(table); });
   }
-  // SQLite writes its file in place, so a table is set aside inside the database under another name.
-  TableAside setAside(const std::string& table) override {
-    static std::mt19937_64 rng{std::random_device{}()};
-    char tag[17];
-    snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
-    TableAside aside;
-    aside.table = table;
-    aside.keptAs = std::string("karvelo_kept_") + tag;
-    guarded([&] { db_.renameTable(table, aside.keptAs); });
-    return aside;
+  // The new table is a table of the database under a hidden name; finishing drops the earlier table and gives
+  // the new one its name in one transaction, so a killed process (whose open transaction rolls back) leaves the
+  // earlier table whole. The hidden tables of runs that are gone are dropped when the next replacement begins.
+  TableReplacement beginReplacement(const std::string& table, const std::string& name) override {
+    for (const std::string& t : tableNames()) {
+      if (hiddenTableOfGoneRun(t)) drop(t);
+    }
+    return TableReplacement{table, name, hiddenTableName()};
   }
-  void putBack(const TableAside& aside) override {
+  void finishReplacement(const TableReplacement& replacement) override {
     guarded([&] {
-      db::Savepoint savepoint(db_, "karvelo_put_back");
-      if (auto now = resolve(aside.table)) db_.dropTable(*now);
-      db_.renameTable(aside.keptAs, aside.table);
+      if (!db_.hasTable(replacement.writeAs))
+        fail(kTableNotFound, "the new table '" + replacement.name + "' was not written");
+      db::Savepoint savepoint(db_, "karvelo_replace");
+      if (auto now = resolve(replacement.table)) db_.dropTable(*now);
+      db_.renameTable(replacement.writeAs, replacement.name);
       savepoint.release();
     });
   }
-  void forget(const TableAside& aside) override {
+  void abandonReplacement(const TableReplacement& replacement) override {
     guarded([&] {
-      if (db_.hasTable(aside.keptAs)) db_.dropTable(aside.keptAs);
+      if (db_.hasTable(replacement.writeAs)) db_.dropTable(replacement.writeAs);
     });
   }
   fs::path file(const std::string&) override { return file_; }

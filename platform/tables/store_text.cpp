@@ -36,7 +36,8 @@ std::string trimmed(std::string s) {
   return s.substr(b);
 }
 
-// The section of Schema.ini for one file, or the defaults.
+// The section of Schema.ini for one file, or the defaults. The new table of a replacement, written under a hidden
+// name, is described by its own section when it has one, else by the section of the table it replaces.
 Layout layoutOf(const fs::path& folder, const std::string& fileName) {
   Layout layout;
   fs::path ini = entryNoCase(folder, "Schema.ini");
@@ -44,13 +45,26 @@ Layout layoutOf(const fs::path& folder, const std::string& fileName) {
   std::ifstream in(ini, std::ios::binary);
   std::string line;
   bool inSection = false, found = false;
+  const std::optional<std::string> replaced = hiddenFileTarget(fileName);
+  bool ownSection = false;
   while (std::getline(in, line)) {
     line = trimmed(line);
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
-      if (found) break;  // the first section for the file holds
-      inSection = sameNoCase(line.substr(1, line.size() - 2), fileName);
-      found = inSection;
+      const std::string section = line.substr(1, line.size() - 2);
+      if (sameNoCase(section, fileName)) {
+        // A hidden table's own section holds over its target's, read so far.
+        if (ownSection) break;
+        layout = Layout{};
+        inSection = found = ownSection = true;
+        continue;
+      }
+      if (replaced && !found && sameNoCase(section, *replaced)) {
+        inSection = found = true;
+        continue;
+      }
+      if (found && !replaced) break;  // the first section for the file holds
+      inSection = false;
       continue;
     }
     if (!inSection) continue;
@@ -68,6 +82,60 @@ Layout layoutOf(const fs::path& folder, const std::string& fileName) {
     }
   }
   return layout;
+}
+
+// Schema.ini with the section of `from` given to `to` in place of the section `to` had; without a section of
+// `from`, the content as it was. An empty `to` removes the section of `from`.
+std::optional<std::string> movedSection(const std::string& content, const std::string& from, const std::string& to) {
+  std::string out;
+  bool skipping = false, moved = false;
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find('\n', at);
+    end = end == std::string::npos ? content.size() : end + 1;
+    const std::string line = content.substr(at, end - at);
+    at = end;
+    const std::string bare = trimmed(line);
+    if (!bare.empty() && bare.front() == '[' && bare.back() == ']') {
+      const std::string section = bare.substr(1, bare.size() - 2);
+      skipping = false;
+      if (sameNoCase(section, from)) {
+        moved = true;
+        if (to.empty()) {
+          skipping = true;
+          continue;
+        }
+        out += "[" + to + "]\r\n";
+        continue;
+      }
+      if (!to.empty() && sameNoCase(section, to)) {
+        skipping = true;
+        continue;
+      }
+    }
+    if (!skipping) out += line;
+  }
+  if (!moved) return std::nullopt;
+  return out;
+}
+
+// The names of the sections of Schema.ini.
+std::vector<std::string> sectionsOf(const std::string& content) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find('\n', at);
+    end = end == std::string::npos ? content.size() : end + 1;
+    const std::string bare = trimmed(content.substr(at, end - at));
+    at = end;
+    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') names.push_back(bare.substr(1, bare.size() - 2));
+  }
+  return names;
+}
+
+std::string contentOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Reads delimited records one at a time.
@@ -241,7 +309,7 @@ bool isTextExtension(const fs::path& p) {
 
 class TextStore : public Store {
  public:
-  explicit TextStore(const fs::path& folder) : folder_(folder) {}
+  explicit TextStore(const fs::path& folder) : folder_(folder) { completeSwaps(folder); }
 
   std::vector<std::string> tableNames() override {
     std::vector<std::string> names;
@@ -293,11 +361,51 @@ class TextStore : public Store {
     std::error_code ec;
     if (!fs::remove(file(table), ec) || ec) fail(kAccessError, "cannot delete '" + file(table).string() + "'");
   }
-  // The folder's Schema.ini describes the table's layout, so it goes aside and comes back with it.
-  std::vector<fs::path> files(const std::string& table) override {
+  // The new table of a replacement: ".NAME.karvelo-tmp-PID-TAG.txt".
+  std::string hiddenName(const std::string& table) override {
+    return tableOf(temporaryBeside(file(table), true).filename().string());
+  }
+  // The new table's file takes the place of the earlier one, and a section of Schema.ini written for it takes the
+  // place of the earlier table's section, in the same swap.
+  Swap swapOf(const TableReplacement& replacement) override {
+    const fs::path from = file(replacement.writeAs), to = file(replacement.table);
+    Swap swap;
     const fs::path ini = entryNoCase(folder_, "Schema.ini");
-    if (ini.empty()) return {file(table)};
-    return {file(table), ini};
+    if (!ini.empty()) {
+      if (auto content = movedSection(contentOf(ini), from.filename().string(), to.filename().string())) {
+        const fs::path staged = temporaryBeside(ini, true);
+        if (!replaceFile(staged, *content, Durability::Durable, ".")) {
+          fail(kDiskFull, "cannot write '" + ini.string() + "': " + std::strerror(errno));
+        }
+        swap.renames.emplace_back(staged, ini);
+      }
+    }
+    swap.renames.emplace_back(from, to);
+    return swap;
+  }
+  // Besides the files of runs that are gone, the sections of Schema.ini written for their new tables go.
+  TableReplacement beginReplacement(const std::string& table, const std::string& name) override {
+    TableReplacement replacement = Store::beginReplacement(table, name);
+    const fs::path ini = entryNoCase(folder_, "Schema.ini");
+    if (ini.empty()) return replacement;
+    std::string content = contentOf(ini);
+    bool changed = false;
+    for (const std::string& section : sectionsOf(content)) {
+      if (!hiddenFileOfGoneRun(section)) continue;
+      if (auto without = movedSection(content, section, "")) content = *without, changed = true;
+    }
+    if (changed && !replaceFile(ini, content, Durability::Durable)) {
+      fail(kDiskFull, "cannot write '" + ini.string() + "': " + std::strerror(errno));
+    }
+    return replacement;
+  }
+  // The new table's file goes, and the section of Schema.ini written for it.
+  void abandonReplacement(const TableReplacement& replacement) override {
+    const std::string hidden = fileOf(replacement.writeAs);
+    Store::abandonReplacement(replacement);
+    const fs::path ini = entryNoCase(folder_, "Schema.ini");
+    if (ini.empty()) return;
+    if (auto content = movedSection(contentOf(ini), hidden, "")) replaceFile(ini, *content, Durability::Durable);
   }
   fs::path file(const std::string& table) override {
     fs::path f = entryNoCase(folder_, fileOf(table));

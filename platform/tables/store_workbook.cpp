@@ -541,13 +541,70 @@ class XlsxWriter : public Writer {
   size_t next_ = 0;
 };
 
+// The parts of a workbook that say which tables it has, changed together and written back in one go.
+struct Parts {
+  explicit Parts(Package p)
+      : package(std::move(p)), ix(indexOf(package)), wb(xmlPart(package, ix.workbook)), rels(xmlPart(package, ix.rels)),
+        types(xmlPart(package, "[Content_Types].xml")) {}
+  // Takes a table out: a named range's definition, or a worksheet with its part. False when there is none.
+  bool remove(const std::string& table) {
+    auto names = child(wb.document_element(), "definedNames");
+    for (auto& r : ix.ranges) {
+      if (r.name != table) continue;
+      for (auto d : elements(names)) {
+        if (fromCellText(d.attribute("name").value()) == table) {
+          names.remove_child(d);
+          break;
+        }
+      }
+      return true;
+    }
+    for (auto& s : ix.sheets) {
+      if (s.name + "$" != table) continue;
+      auto sheets = child(wb.document_element(), "sheets");
+      for (auto e : elements(sheets)) {
+        if (std::string(attr(e, "id")) == s.rid) {
+          sheets.remove_child(e);
+          break;
+        }
+      }
+      for (auto r : elements(rels.document_element())) {
+        if (std::string(r.attribute("Id").value()) == s.rid) {
+          rels.document_element().remove_child(r);
+          break;
+        }
+      }
+      for (auto o : elements(types.document_element())) {
+        if (std::string(o.attribute("PartName").value()) == "/" + s.part) {
+          types.document_element().remove_child(o);
+          break;
+        }
+      }
+      package.remove(s.part);
+      return true;
+    }
+    return false;
+  }
+  // Writes the workbook back over its own file, or (`elsewhere`) to `file`.
+  void save(const fs::path& file, bool elsewhere = false) {
+    package.replaceXml(ix.workbook, wb);
+    package.replaceXml(ix.rels, rels);
+    package.replaceXml("[Content_Types].xml", types);
+    savePackage(package, file, !elsewhere);
+  }
+
+  Package package;
+  XlsxIndex ix;
+  pugi::xml_document wb, rels, types;
+};
+
 class WorkbookStore : public Store {
  public:
-  WorkbookStore(const fs::path& file, bool hdr, bool imex, bool readOnly)
-      : file_(file), hdr_(hdr), imex_(imex), readOnly_(readOnly) {
+  WorkbookStore(const fs::path& file, bool hdr, bool imex, bool readOnly, bool hidden = false)
+      : file_(file), hdr_(hdr), imex_(imex), readOnly_(readOnly), hidden_(hidden) {
     std::error_code ec;
     if (!fs::exists(file, ec)) {
-      if (readOnly) fail(kFileNotFound, "could not find file '" + file.string() + "'");
+      if (readOnly && !hidden) fail(kFileNotFound, "could not find file '" + file.string() + "'");
       return;  // a workbook to be made by the first table
     }
     std::ifstream in(file, std::ios::binary);
@@ -587,6 +644,10 @@ class WorkbookStore : public Store {
   }
   // "Sheet1" names the worksheet Sheet1$ when no defined name is called so.
   std::optional<std::string> resolve(std::string_view name) override {
+    if (auto* copy = hiddenCopy(std::string(name))) {
+      if (!copy->exists()) return std::nullopt;
+      return copy->resolve(name);
+    }
     auto names = tableNames();
     for (auto& t : names) {
       if (sameNoCase(t, name)) return t;
@@ -596,10 +657,17 @@ class WorkbookStore : public Store {
     }
     return std::nullopt;
   }
-  std::vector<Field> fields(const std::string& table) override { return sheet(table).fields; }
-  std::unique_ptr<Cursor> read(const std::string& table) override { return std::make_unique<SheetCursor>(sheet(table)); }
-  std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>&) override {
+  std::vector<Field> fields(const std::string& table) override {
+    if (auto* copy = hiddenCopy(table)) return copy->fields(table);
+    return sheet(table).fields;
+  }
+  std::unique_ptr<Cursor> read(const std::string& table) override {
+    if (auto* copy = hiddenCopy(table)) return copy->read(table);
+    return std::make_unique<SheetCursor>(sheet(table));
+  }
+  std::unique_ptr<Writer> write(const std::string& table, const std::vector<Field>& fields) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    if (auto* copy = hiddenCopy(table)) return copy->write(table, fields);
     XlsxIndex ix = indexOf(package());
     for (auto& s : ix.sheets) {
       if (s.name + "$" == table) return std::make_unique<XlsxWriter>(file_, s.part);
@@ -608,6 +676,13 @@ class WorkbookStore : public Store {
   }
   void create(const TableDef& def) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    if (auto* copy = hiddenCopy(def.Name)) {
+      std::error_code ec;
+      fs::copy_file(file_, copy->file_, fs::copy_options::overwrite_existing, ec);
+      if (ec) fail(kDiskFull, "cannot copy '" + file_.string() + "': " + ec.message());
+      copy->create(def);
+      return;
+    }
     std::string name = def.Name;
     if (!name.empty() && name.back() == '$') name.pop_back();
     if (name.empty() || name.size() > 31 || name.find_first_of("[]:*?/\\") != std::string::npos) {
@@ -688,61 +763,58 @@ class WorkbookStore : public Store {
   }
   void drop(const std::string& table) override {
     if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
-    Package workbook = openPackage(file_);
-    XlsxIndex ix = indexOf(workbook);
-    auto wb = xmlPart(workbook, ix.workbook);
-    auto rels = xmlPart(workbook, ix.rels);
-    auto types = xmlPart(workbook, "[Content_Types].xml");
-    auto names = child(wb.document_element(), "definedNames");
-    for (auto& r : ix.ranges) {
-      if (r.name != table) continue;
-      for (auto d : elements(names)) {
-        if (fromCellText(d.attribute("name").value()) == table) {
-          names.remove_child(d);
-          break;
-        }
-      }
-      workbook.replaceXml(ix.workbook, wb);
-      savePackage(workbook, file_, true);
+    if (hiddenCopy(table)) {
+      std::error_code ec;
+      fs::remove(copyOf(table), ec);
       return;
     }
-    for (auto& s : ix.sheets) {
+    Parts parts(openPackage(file_));
+    for (auto& s : parts.ix.sheets) {
       if (s.name + "$" != table) continue;
-      auto sheets = child(wb.document_element(), "sheets");
       size_t count = 0;
-      for (auto e : elements(sheets)) (void)e, ++count;
+      for (auto e : elements(child(parts.wb.document_element(), "sheets"))) (void)e, ++count;
       if (count <= 1) {
         // A workbook cannot be left without a worksheet: the file goes with its last sheet.
         std::error_code ec;
         if (!fs::remove(file_, ec) || ec) fail(kAccessError, "cannot delete '" + file_.string() + "'");
         return;
       }
-      for (auto e : elements(sheets)) {
-        if (std::string(attr(e, "id")) == s.rid) {
-          sheets.remove_child(e);
-          break;
-        }
-      }
-      for (auto r : elements(rels.document_element())) {
-        if (std::string(r.attribute("Id").value()) == s.rid) {
-          rels.document_element().remove_child(r);
-          break;
-        }
-      }
-      for (auto o : elements(types.document_element())) {
-        if (std::string(o.attribute("PartName").value()) == "/" + s.part) {
-          types.document_element().remove_child(o);
-          break;
-        }
-      }
-      workbook.replaceXml(ix.workbook, wb);
-      workbook.replaceXml(ix.rels, rels);
-      workbook.replaceXml("[Content_Types].xml", types);
-      workbook.remove(s.part);
-      savePackage(workbook, file_, true);
-      return;
     }
-    fail(kItemNotFound, "item not found in this collection");
+    if (!parts.remove(table)) fail(kItemNotFound, "item not found in this collection");
+    parts.save(file_);
+  }
+  // The new table of a replacement is a worksheet under a hidden name in a copy of the workbook beside it
+  // (".NAME.karvelo-tmp-PID-TAG.xlsx"), made when the table is made; the workbook itself is not touched until
+  // finishing removes the earlier table from the copy, gives the worksheet its name and writes the copy over the
+  // workbook (renamed into place whole). A killed run leaves the workbook as it was, and its copy to the
+  // temporaries sweep.
+  TableReplacement beginReplacement(const std::string& table, const std::string& name) override {
+    sweepFolder(file_.parent_path());
+    return TableReplacement{table, name, hiddenTableName() + "$"};
+  }
+  void finishReplacement(const TableReplacement& replacement) override {
+    if (!writable()) fail(kReadOnly, "'" + file_.string() + "' is read-only");
+    const fs::path copy = copyOf(replacement.writeAs);
+    std::error_code ec;
+    if (!fs::exists(copy, ec)) fail(kTableNotFound, "the new table '" + replacement.name + "' was not written");
+    Parts parts(openPackage(copy));
+    std::string rid;
+    for (auto& s : parts.ix.sheets) {
+      if (s.name + "$" == replacement.writeAs) rid = s.rid;
+    }
+    if (rid.empty()) fail(kTableNotFound, "the new table '" + replacement.name + "' was not written");
+    parts.remove(replacement.table);
+    std::string name = replacement.name;
+    if (!name.empty() && name.back() == '$') name.pop_back();
+    for (auto e : elements(child(parts.wb.document_element(), "sheets"))) {
+      if (std::string(attr(e, "id")) == rid) e.attribute("name") = cp1252::toUtf8(name).c_str();
+    }
+    parts.save(file_, true);
+    fs::remove(copy, ec);
+  }
+  void abandonReplacement(const TableReplacement& replacement) override {
+    std::error_code ec;
+    fs::remove(copyOf(replacement.writeAs), ec);
   }
   fs::path file(const std::string&) override { return file_; }
   bool writable() const override { return !readOnly_ && !legacy_; }
@@ -751,6 +823,25 @@ class WorkbookStore : public Store {
   bool exists() const {
     std::error_code ec;
     return fs::exists(file_, ec);
+  }
+  // The copy of the workbook that holds a replacement's new table "karvelo~PID~TAG$":
+  // ".NAME.karvelo-tmp-PID-TAGTAG.xlsx" (the tag written twice, to the length the temporaries sweep knows).
+  fs::path copyOf(const std::string& hidden) const {
+    std::string rest = hidden.substr(std::string_view("karvelo~").size());
+    if (!rest.empty() && rest.back() == '$') rest.pop_back();
+    const size_t tilde = rest.find('~');
+    const std::string pid = rest.substr(0, tilde), tag = tilde == std::string::npos ? "" : rest.substr(tilde + 1);
+    return file_.parent_path() /
+           ("." + file_.stem().string() + ".karvelo-tmp-" + pid + "-" + tag + tag + file_.extension().string());
+  }
+  // The store of that copy, for a hidden table's name; nothing for the workbook's own tables.
+  WorkbookStore* hiddenCopy(const std::string& table) {
+    if (hidden_ || !table.starts_with("karvelo~") || legacy_) return nullptr;
+    const fs::path copy = copyOf(table);
+    if (!copy_ || copy_->file_ != copy) {
+      copy_ = std::make_unique<WorkbookStore>(copy, hdr_, imex_, readOnly_, true);
+    }
+    return copy_.get();
   }
   // The workbook as it stands on disk, read again only when the file has changed since.
   const Package& package() {
@@ -808,6 +899,8 @@ class WorkbookStore : public Store {
   const void* xls_ = nullptr;
   std::unique_ptr<Package> package_;
   Stamp stamp_;
+  bool hidden_ = false;                   // the store of a copy that holds a replacement's new table
+  std::unique_ptr<WorkbookStore> copy_;   // the store of such a copy
 };
 
 }  // namespace

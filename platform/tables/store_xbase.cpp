@@ -402,7 +402,7 @@ class XbaseWriter : public Writer {
 
 class XbaseStore : public Store {
  public:
-  XbaseStore(const fs::path& folder, bool foxPro) : folder_(folder), foxPro_(foxPro) {}
+  XbaseStore(const fs::path& folder, bool foxPro) : folder_(folder), foxPro_(foxPro) { completeSwaps(folder); }
 
   std::vector<std::string> tableNames() override {
     std::vector<std::string> names;
@@ -504,11 +504,30 @@ class XbaseStore : public Store {
     if (!fs::remove(f, ec) || ec) fail(kAccessError, "cannot delete '" + f.string() + "'");
     if (!memo.empty()) fs::remove(memo, ec);
   }
-  std::vector<fs::path> files(const std::string& table) override {
-    const fs::path f = file(table);
-    const fs::path memo = memoFileOf(f, false, foxPro_);
-    if (memo.empty()) return {f};
-    return {f, memo};
+  // The new table of a replacement: ".NAME.karvelo-tmp-PID-TAG.dbf" and its memo file.
+  std::string hiddenName(const std::string& table) override {
+    return temporaryBeside(file(table), true).stem().string();
+  }
+  // The new table's file and memo file take the places of the earlier ones; the earlier table's memo file (when
+  // the new one has none, or spells its name otherwise) and its index files go, as they describe records that
+  // are no longer there.
+  Swap swapOf(const TableReplacement& replacement) override {
+    const fs::path from = file(replacement.writeAs), to = file(replacement.table);
+    Swap swap;
+    const fs::path memo = memoFileOf(from, false, foxPro_);
+    fs::path memoTo;
+    if (!memo.empty()) {
+      memoTo = to.parent_path() / (to.stem().string() + memo.extension().string());
+      swap.renames.emplace_back(memo, memoTo);
+    }
+    // The table's own file goes last: it is the table a reader looks for.
+    swap.renames.emplace_back(from, to);
+    const std::string stem = to.stem().string();
+    for (const char* ext : {".fpt", ".dbt", ".mdx", ".cdx"}) {
+      const fs::path earlier = entryNoCase(folder_, stem + ext);
+      if (!earlier.empty() && earlier != memoTo) swap.removals.push_back(earlier);
+    }
+    return swap;
   }
   fs::path file(const std::string& table) override {
     auto f = entryNoCase(folder_, table + ".dbf");

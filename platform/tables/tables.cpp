@@ -1,10 +1,14 @@
 #include "tables.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -17,7 +21,39 @@ namespace fs = std::filesystem;
 
 // ---- helpers shared by the stores ------------------------------------------------------------------------
 
-void fail(int32_t number, const std::string& text) { throw TableError(number, text); }
+namespace {
+
+// The text with every hidden name of temporaryBeside's shape given as the name of the file it stands for: the
+// user hears of the table's file, never of the name it is written under.
+std::string withShownNames(std::string text) {
+  constexpr std::string_view marker = ".karvelo-tmp-";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    size_t start = at;
+    while (start > 0 && text[start - 1] != '/' && text[start - 1] != '\'' && text[start - 1] != ' ') --start;
+    size_t end = at + marker.size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const bool shaped = start < at && text[start] == '.' && end > at + marker.size() && end < text.size() &&
+                        text[end] == '-';
+    if (!shaped) {
+      at += marker.size();
+      continue;
+    }
+    ++end;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (text.compare(end, 4, ".tmp") == 0 &&
+        (end + 4 == text.size() || !std::isalnum(static_cast<unsigned char>(text[end + 4])))) {
+      end += 4;
+    }
+    text.erase(at, end - at);
+    text.erase(start, 1);
+    at = start;
+  }
+  return text;
+}
+
+}  // namespace
+
+void fail(int32_t number, const std::string& text) { throw TableError(number, withShownNames(text)); }
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -26,7 +62,7 @@ std::string upper(std::string_view s) {
 }
 
 fs::path tempBeside(const fs::path& file, bool keepExtension) {
-  removeStaleTemporaries(file.parent_path());
+  sweepFolder(file.parent_path());
   return temporaryBeside(file, keepExtension);
 }
 
@@ -56,57 +92,186 @@ std::unique_ptr<Writer> Store::writeUnicode(const std::string& table, const std:
   fail(kNoIsam, "the table '" + table + "' cannot hold Unicode text in this kind of file");
 }
 
-TableAside Store::setAside(const std::string& table) {
-  TableAside aside;
-  aside.table = table;
+// ---- replacing a table ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kHiddenTable = "karvelo~";
+constexpr std::string_view kTempMarker = ".karvelo-tmp-";
+constexpr std::string_view kSwapMarker = ".karvelo-swap-";
+
+std::string randomTag(int digits) {
   thread_local std::mt19937_64 rng{std::random_device{}()};
+  char tag[17];
+  snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
+  return std::string(tag, static_cast<size_t>(digits));
+}
+
+// The digits at the start of `s` as a process id (0 when there are none, or they are not followed by `end`).
+pid_t pidAt(std::string_view s, char end) {
+  long long pid = 0;
+  size_t i = 0;
+  for (; i < s.size() && i < 10 && s[i] >= '0' && s[i] <= '9'; ++i) pid = pid * 10 + (s[i] - '0');
+  if (i == 0 || i >= s.size() || s[i] != end) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// The swaps in a note: "R" from to, "D" path, every field ended by a NUL (file names within the folder).
+std::string noteOf(const Store::Swap& swap) {
+  std::string note;
+  const auto field = [&](const std::string& f) { note.append(f).push_back('\0'); };
+  for (const auto& [from, to] : swap.renames) field("R"), field(from.filename().string()), field(to.filename().string());
+  for (const auto& gone : swap.removals) field("D"), field(gone.filename().string());
+  return note;
+}
+
+// Carries out a note. Only what a swap does is done: a hidden file of temporaryBeside's shape renamed to the file
+// it stands for, and a file removed that shares its name (but for the extension) with such a file.
+void carryOut(const fs::path& folder, const std::string& note) {
+  std::vector<std::string> fields;
+  for (size_t at = 0; at < note.size();) {
+    size_t end = note.find('\0', at);
+    if (end == std::string::npos) break;  // a note cut short is not carried further
+    fields.push_back(note.substr(at, end - at));
+    at = end + 1;
+  }
+  const auto inFolder = [](const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+  };
+  std::vector<std::pair<std::string, std::string>> renames;
+  std::vector<std::string> removals;
+  for (size_t i = 0; i < fields.size();) {
+    if (fields[i] == "R" && i + 2 < fields.size()) {
+      const auto target = hiddenFileTarget(fields[i + 1]);
+      if (inFolder(fields[i + 1]) && inFolder(fields[i + 2]) && target && sameNoCase(*target, fields[i + 2]))
+        renames.emplace_back(fields[i + 1], fields[i + 2]);
+      i += 3;
+    } else if (fields[i] == "D" && i + 1 < fields.size()) {
+      if (inFolder(fields[i + 1])) removals.push_back(fields[i + 1]);
+      i += 2;
+    } else {
+      break;
+    }
+  }
   std::error_code ec;
-  for (const fs::path& f : files(table)) {
-    if (!fs::is_regular_file(f, ec)) continue;
-    char tag[17];
-    snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
-    const fs::path kept = f.parent_path() / ("." + f.filename().string() + "." + tag + ".kept");
-    fs::create_hard_link(f, kept, ec);
-    if (ec) {
-      // A file system without links (a FAT memory stick) gets a copy.
-      ec.clear();
-      fs::copy_file(f, kept, ec);
-    }
-    if (ec) {
-      forget(aside);
-      fs::remove(kept, ec);
-      fail(kDiskFull, "cannot keep '" + f.string() + "' aside");
-    }
-    aside.files.emplace_back(f, kept);
+  for (const auto& [from, to] : renames) {
+    if (fs::exists(folder / from, ec)) fs::rename(folder / from, folder / to, ec);
   }
-  drop(table);
-  return aside;
-}
-
-void Store::putBack(const TableAside& aside) {
-  // The table that stands in its place goes first, unless the kept files replace every file of it (a
-  // workbook: the whole file comes back at once, with nothing to rebuild).
-  if (auto now = resolve(aside.table)) {
-    std::error_code ec;
-    bool replaced = true;
-    for (const fs::path& f : files(*now)) {
-      const bool kept = std::any_of(aside.files.begin(), aside.files.end(), [&](const auto& k) { return k.first == f; });
-      if (!kept && fs::exists(f, ec)) replaced = false;
-    }
-    if (!replaced) drop(*now);
-  }
-  for (const auto& [was, kept] : aside.files) {
-    std::error_code ec;
-    fs::rename(kept, was, ec);
-    if (ec) fail(kAccessError, "cannot put '" + was.string() + "' back; it is kept as '" + kept.string() + "'");
+  for (const std::string& gone : removals) {
+    const bool companion = std::any_of(renames.begin(), renames.end(), [&](const auto& r) {
+      return sameNoCase(fs::path(r.second).stem().string(), fs::path(gone).stem().string());
+    });
+    if (companion) fs::remove(folder / gone, ec);
   }
 }
 
-void Store::forget(const TableAside& aside) {
-  for (const auto& f : aside.files) {
-    std::error_code ec;
-    fs::remove(f.second, ec);
+bool writerGone(pid_t pid) {
+  return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+void completeSwaps(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path where = folder.empty() ? fs::path(".") : folder;
+  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t marker = name.rfind(kSwapMarker);
+    if (name.empty() || name[0] != '.' || marker == std::string::npos) continue;
+    if (!writerGone(pidAt(std::string_view(name).substr(marker + kSwapMarker.size()), '-'))) continue;
+    // Only a note of this user's own runs is followed: a file another user left in a shared folder never
+    // renames or removes anything.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    carryOut(where, note);
+    std::error_code removed;
+    fs::remove(it->path(), removed);
   }
+}
+
+bool isHiddenTable(std::string_view table) {
+  return table.starts_with(kHiddenTable) || table.find(kTempMarker) != std::string_view::npos;
+}
+
+std::string hiddenTableName() {
+  return std::string(kHiddenTable) + std::to_string(::getpid()) + "~" + randomTag(8);
+}
+
+bool hiddenTableOfGoneRun(std::string_view table) {
+  if (!table.starts_with(kHiddenTable)) return false;
+  return writerGone(pidAt(table.substr(kHiddenTable.size()), '~'));
+}
+
+bool hiddenFileOfGoneRun(std::string_view fileName) {
+  const size_t marker = fileName.rfind(kTempMarker);
+  if (fileName.empty() || fileName[0] != '.' || marker == std::string_view::npos) return false;
+  return writerGone(pidAt(fileName.substr(marker + kTempMarker.size()), '-'));
+}
+
+std::optional<std::string> hiddenFileTarget(std::string_view fileName) {
+  const size_t marker = fileName.rfind(kTempMarker);
+  if (fileName.size() < 2 || fileName[0] != '.' || marker == std::string_view::npos || marker < 2) return std::nullopt;
+  std::string_view rest = fileName.substr(marker + kTempMarker.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  size_t end = dash + 1;
+  while (end < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[end]))) ++end;
+  if (end < dash + 17) return std::nullopt;
+  return std::string(fileName.substr(1, marker - 1)) + std::string(rest.substr(end));
+}
+
+std::function<void(size_t)> afterSwapRename;
+
+void runSwap(const fs::path& folder, const Store::Swap& swap) {
+  std::error_code ec;
+  for (const auto& [from, to] : swap.renames) {
+    if (!fs::exists(from, ec)) fail(kObjectNotFound, "the new table's file '" + from.string() + "' is missing");
+  }
+  if (swap.renames.empty()) return;
+  const fs::path note = folder / ("." + swap.renames.back().second.filename().string() + std::string(kSwapMarker) +
+                                  std::to_string(::getpid()) + "-" + randomTag(16));
+  if (!replaceFile(note, noteOf(swap), Durability::Durable)) {
+    fail(kDiskFull, "cannot write in '" + folder.string() + "': " + std::strerror(errno));
+  }
+  // The first rename decides: until it is made, the earlier table stands whole and the note can go.
+  fs::rename(swap.renames.front().first, swap.renames.front().second, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    fs::remove(note, ec);
+    fail(kAccessError, "cannot put '" + swap.renames.front().second.string() + "' in place: " + why);
+  }
+  if (afterSwapRename) afterSwapRename(1);
+  for (size_t i = 1; i < swap.renames.size(); ++i) {
+    fs::rename(swap.renames[i].first, swap.renames[i].second, ec);
+    if (ec) fail(kAccessError, "cannot put '" + swap.renames[i].second.string() + "' in place: " + ec.message());
+    if (afterSwapRename) afterSwapRename(i + 1);
+  }
+  for (const fs::path& gone : swap.removals) fs::remove(gone, ec);
+  fs::remove(note, ec);
+}
+
+void sweepFolder(const fs::path& folder) {
+  completeSwaps(folder);
+  removeStaleTemporaries(folder);
+}
+
+TableReplacement Store::beginReplacement(const std::string& table, const std::string& name) {
+  sweepFolder(file(table).parent_path());
+  return TableReplacement{table, name, hiddenName(table)};
+}
+
+Store::Swap Store::swapOf(const TableReplacement& replacement) {
+  return Swap{{{file(replacement.writeAs), file(replacement.table)}}, {}};
+}
+
+void Store::finishReplacement(const TableReplacement& replacement) {
+  runSwap(file(replacement.table).parent_path(), swapOf(replacement));
+}
+
+void Store::abandonReplacement(const TableReplacement& replacement) {
+  if (auto made = resolve(replacement.writeAs)) drop(*made);
 }
 
 std::optional<std::string> Store::resolve(std::string_view name) {
@@ -370,11 +535,15 @@ const std::string& Database::Name() const { return impl_->name; }
 const std::string& Database::Connect() const { return impl_->connect; }
 bool Database::ReadOnly() const { return impl_->readOnly || !impl_->store->writable(); }
 
-std::vector<std::string> Database::TableNames() { return impl_->store->tableNames(); }
+std::vector<std::string> Database::TableNames() {
+  std::vector<std::string> names = impl_->store->tableNames();
+  std::erase_if(names, [](const std::string& n) { return isHiddenTable(n); });
+  return names;
+}
 
 std::vector<TableDef> Database::TableDefs() {
   std::vector<TableDef> defs;
-  for (auto& n : impl_->store->tableNames()) defs.push_back(TableDef{n, impl_->store->fields(n)});
+  for (auto& n : TableNames()) defs.push_back(TableDef{n, impl_->store->fields(n)});
   return defs;
 }
 
@@ -397,20 +566,20 @@ void Database::DeleteTableDef(std::string_view name) {
   impl_->store->drop(*t);
 }
 
-TableAside Database::SetTableAside(std::string_view name) {
+TableReplacement Database::BeginReplacement(std::string_view name) {
   impl_->checkWritable();
   auto t = impl_->store->resolve(name);
   if (!t) fail(kItemNotFound, "item not found in this collection");
-  return impl_->store->setAside(*t);
+  return impl_->store->beginReplacement(*t, std::string(name));
 }
 
-void Database::PutTableBack(const TableAside& aside) {
+void Database::FinishReplacement(const TableReplacement& replacement) {
   impl_->checkWritable();
-  if (!aside.empty()) impl_->store->putBack(aside);
+  if (!replacement.empty()) impl_->store->finishReplacement(replacement);
 }
 
-void Database::ForgetTableAside(const TableAside& aside) {
-  if (!aside.empty()) impl_->store->forget(aside);
+void Database::AbandonReplacement(const TableReplacement& replacement) {
+  if (!replacement.empty()) impl_->store->abandonReplacement(replacement);
 }
 
 Recordset Database::OpenRecordset(std::string_view table, TextForm form) {

@@ -26,6 +26,8 @@
 //   - a table file is written under a temporary name and renamed into place when the recordset is closed, so a
 //     failure never leaves a half-written file where a good one stood; an SQLite table is written in one
 //     transaction;
+//   - a table that replaces an earlier one is written under a hidden name and takes its place in one step at the
+//     end (BeginReplacement), so a run that is stopped, fails or is killed leaves the earlier table whole;
 //   - an input is never written: a recordset opened on a read-only database refuses changes (3027).
 //
 // Failures throw TableError with the Jet error number the callers branch on.
@@ -105,13 +107,13 @@ struct Connect {
   static Connect parse(std::string_view connect);
 };
 
-// A table taken out of its store by SetTableAside and kept until PutTableBack or ForgetTableAside: the files
-// that held it, kept under hidden names beside them ("." + name + "." + random + ".kept"), or for a store that
-// keeps its tables inside one database file the name it now goes by there.
-struct TableAside {
-  std::string table;                                                    // the name as the store spells it
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> files;  // (where it was, where it is kept)
-  std::string keptAs;                                                   // the name inside a database file
+// A new table written beside an earlier one of the same name, to take its place in one step when it is whole
+// (BeginReplacement): the earlier table stays as it is, under its name, while the new one is made and written
+// under a hidden name of its own (`writeAs`).
+struct TableReplacement {
+  std::string table;    // the earlier table, as the store spells it
+  std::string name;     // the name the new table takes (as the caller spelt it, where the store keeps spellings)
+  std::string writeAs;  // the hidden name the new table is made and written under
   bool empty() const { return table.empty(); }
 };
 
@@ -167,7 +169,8 @@ class Database {
   const std::string& Connect() const;
   bool ReadOnly() const;
 
-  // The table definitions in the store's order (for a workbook: every worksheet as "Name$").
+  // The table definitions in the store's order (for a workbook: every worksheet as "Name$"). Tables being
+  // written under a replacement's hidden name are not among them.
   std::vector<TableDef> TableDefs();
   std::vector<std::string> TableNames();
   TableDef GetTableDef(std::string_view name);     // 3078 (3011 for a folder store) when there is none
@@ -175,12 +178,15 @@ class Database {
   static TableDef CreateTableDef(std::string name) { return TableDef{std::move(name), {}}; }
   void AppendTableDef(const TableDef& def);         // 3010 when a table of that name exists
   void DeleteTableDef(std::string_view name);       // 3265 when there is none
-  // Removes a table as DeleteTableDef does, but keeps it aside, so that a table made in its place can be given
-  // up for it: PutTableBack puts it back under its name (whatever table of that name stands there then is
-  // removed), ForgetTableAside lets it go. Kept files cost no space where the file system links them.
-  TableAside SetTableAside(std::string_view name);  // 3265 when there is none
-  void PutTableBack(const TableAside& aside);
-  void ForgetTableAside(const TableAside& aside);
+  // Replaces a table so that no moment, not even a killed process, leaves a partial table under its name: the
+  // caller makes the new table under `writeAs` (AppendTableDef) and writes it there (OpenRecordset), then
+  // FinishReplacement puts it in the earlier table's place in one step (a database: one transaction; a folder:
+  // renames that a killed run's successor completes), or AbandonReplacement removes it and the earlier table stays
+  // as it was. What a killed run wrote under its hidden name is removed by the next replacement in the database.
+  // 3265 when there is no such table.
+  TableReplacement BeginReplacement(std::string_view name);
+  void FinishReplacement(const TableReplacement& replacement);
+  void AbandonReplacement(const TableReplacement& replacement);
   // Opens a table by name (never a statement): 3078/3011 when there is none. With TextForm::Unicode its text is
   // read and written as UTF-8 (3170 when the store cannot hold Unicode text; see KeepsUnicode).
   Recordset OpenRecordset(std::string_view table, TextForm form = TextForm::Bytes);

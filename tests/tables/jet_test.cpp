@@ -184,7 +184,7 @@ TEST_F(Jet, RefusesEveryChange) {
   def.CreateField("Word", dbText, 20);
   EXPECT_EQ(errorOf([&] { db.AppendTableDef(def); }), kReadOnly);
   EXPECT_EQ(errorOf([&] { db.DeleteTableDef("Books"); }), kReadOnly);
-  EXPECT_EQ(errorOf([&] { db.SetTableAside("Books"); }), kReadOnly);
+  EXPECT_EQ(errorOf([&] { db.BeginReplacement("Books"); }), kReadOnly);
   Recordset rs = db.OpenRecordset("Books");
   EXPECT_EQ(errorOf([&] { rs.AddNew(); }), kReadOnly);
   rs.Close();

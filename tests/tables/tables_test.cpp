@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "db.h"
 #include "programs.h"
 #include "ooxml.h"
+#include "store.h"
 #include "tables.h"
 
 using karvelo::testsupport::run;
@@ -694,3 +698,317 @@ std::string upperName(const std::string& s) {
 }
 
 }  // namespace
+
+// ---- replacing a table over an earlier one -----------------------------------------------------------------
+
+// Every store that writes: an earlier table of three records (one with a long memo), replaced by a new table
+// written under a hidden name beside it.
+class Replacing : public Tables, public ::testing::WithParamInterface<StoreCase> {
+ protected:
+  const StoreCase& store() const { return GetParam(); }
+  std::string db() const { return (dir / store().database).string(); }
+  bool inOneFile() const { return *store().database != '\0'; }
+  bool text() const { return std::string(store().connect) == "Text;"; }
+  // An Access (SQLite) database, whose file changes as the database is written; every other store leaves the
+  // earlier table's files as they were.
+  bool sqlite() const { return inOneFile() && store().keepsTypes; }
+  // The folder's description of a delimited table.
+  static constexpr const char* kSchema = "[books.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n\r\n";
+  Database open(bool readOnly = false) const { return Workspace::OpenDatabase(db(), false, readOnly, store().connect); }
+
+  static TableDef layout(const std::string& name, bool withPages) {
+    TableDef def = Database::CreateTableDef(name);
+    def.CreateField("Word", dbText, 40);
+    def.CreateField("Note", dbMemo);
+    if (withPages) def.CreateField("Pages", dbLong, 4);
+    return def;
+  }
+  static void add(Recordset& rs, const std::string& word, const std::string& note) {
+    rs.AddNew();
+    rs.SetField(0, Value(word));
+    if (!note.empty()) rs.AppendChunk(1, note);
+    rs.Update();
+  }
+  void makeEarlier() {
+    if (text()) writeFile(dir / "Schema.ini", kSchema);
+    // An Access database is made first; a workbook is made with its first table.
+    if (inOneFile() && store().keepsTypes) Workspace::CreateDatabase(db(), ";LANGID=0x0409;CP=1252;COUNTRY=0").Close();
+    Database out = open();
+    out.AppendTableDef(layout(store().table, false));
+    Recordset rs = out.OpenRecordset(store().table);
+    add(rs, "earlier " + kLegacy, std::string(3000, 'm') + kLegacy);
+    add(rs, "second", "");
+    add(rs, "third", "a short note");
+    rs.Close();
+  }
+  // The table's records, each as its values joined.
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    Database in = open(true);
+    for (Recordset rs = in.OpenRecordset(store().table); !rs.Eof(); rs.MoveNext()) {
+      std::string row;
+      for (int i = 0; i < rs.FieldCount(); ++i) row += (rs.FieldValue(i).isNull() ? "<null>" : rs.FieldValue(i).text()) + "|";
+      out.push_back(row);
+    }
+    return out;
+  }
+  // The files of the folder a user sees, with their bytes (Schema.ini, which the road writes for the new table
+  // too, apart).
+  std::map<std::string, std::string> visibleFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name[0] != '.' && name != "Schema.ini") files[name] = readFile(e.path());
+    }
+    return files;
+  }
+  // Everything a replacement may leave: hidden files, and hidden tables or sheets inside a database file.
+  std::vector<std::string> hiddenLeft() const {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name[0] == '.') left.push_back(name);
+    }
+    if (store().keepsTypes && inOneFile()) {
+      for (const std::string& t : karvelo::db::Database::open(db(), {.readOnly = true}).tableNames(true))
+        if (t.find("karvelo") != std::string::npos) left.push_back(t);
+    }
+    if (!store().keepsTypes && inOneFile()) {
+      const std::string workbook = karvelo::ooxml::Package::open(db()).read("xl/workbook.xml");
+      if (workbook.find("karvelo") != std::string::npos) left.push_back("a hidden worksheet");
+    }
+    return left;
+  }
+  // A whole replacement: the new table with a field more and the given words.
+  void replaceWith(const std::vector<std::string>& words) {
+    Database out = open();
+    const TableReplacement r = out.BeginReplacement(store().table);
+    out.AppendTableDef(layout(r.writeAs, true));
+    {
+      Recordset rs = out.OpenRecordset(r.writeAs);
+      for (const std::string& w : words) add(rs, w, w + " note");
+      rs.Close();
+    }
+    out.FinishReplacement(r);
+  }
+  std::vector<std::string> replaced(const std::vector<std::string>& words) const {
+    std::vector<std::string> out;
+    for (const std::string& w : words) out.push_back(w + "|" + w + " note|<null>|");
+    return out;
+  }
+};
+
+// A run that is killed (SIGKILL) while it writes the new table leaves the earlier table as it was: its records,
+// and but for an SQLite database every file byte for byte; no partial table under its name, and the next
+// replacement leaves nothing of the killed run behind.
+TEST_P(Replacing, AKilledRunLeavesTheEarlierTable) {
+  makeEarlier();
+  const auto earlier = rows();
+  const auto files = visibleFiles();
+  const auto names = open(true).TableNames();
+  ASSERT_EQ(earlier.size(), 3u);
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    try {
+      Database out = open();
+      const TableReplacement r = out.BeginReplacement(store().table);
+      // A delimited table's new file has its section in Schema.ini, as the database road writes it.
+      if (text()) {
+        std::ofstream(dir / "Schema.ini", std::ios::binary | std::ios::app)
+            << "[" + r.writeAs.substr(0, r.writeAs.rfind('#')) + ".csv]\r\nFormat=TabDelimited\r\n";
+      }
+      out.AppendTableDef(layout(r.writeAs, true));
+      Recordset rs = out.OpenRecordset(r.writeAs);
+      const std::string note(1000, 'n');
+      for (int i = 0;; ++i) {
+        add(rs, "new " + std::to_string(i), note);
+        // Well into the table: the parent kills the run while it goes on writing.
+        if (i == 2000 && write(pipeFds[1], "w", 1) != 1) _exit(3);
+      }
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  close(pipeFds[1]);
+  char started = 0;
+  const bool writing = read(pipeFds[0], &started, 1) == 1;
+  close(pipeFds[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(writing) << "the run ended before it wrote its records: exit " << WEXITSTATUS(status);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_NE(hiddenLeft(), std::vector<std::string>{}) << "the killed run wrote nowhere";
+
+  EXPECT_EQ(rows(), earlier);
+  EXPECT_EQ(open(true).TableNames(), names);
+  if (!sqlite()) {
+    EXPECT_EQ(visibleFiles(), files) << "a file of the earlier table changed, or a partial one stands beside it";
+  }
+
+  replaceWith({"next"});
+  EXPECT_EQ(rows(), replaced({"next"}));
+  EXPECT_EQ(open(true).TableNames(), names);
+  EXPECT_EQ(hiddenLeft(), std::vector<std::string>{});
+  if (text()) {
+    EXPECT_EQ(readFile(dir / "Schema.ini"), kSchema) << "the killed run's section stayed";
+  }
+}
+
+// A stopped or failed run gives its new table up: the earlier table stays byte for byte, and nothing of the new
+// one stays. A finished run leaves exactly the new table (its own fields, its records), and nothing beside it.
+TEST_P(Replacing, AGivenUpRunLeavesTheEarlierTableAFinishedOneOnlyTheNew) {
+  makeEarlier();
+  const auto earlier = rows();
+  const auto files = visibleFiles();
+  const auto names = open(true).TableNames();
+  {
+    Database out = open();
+    const TableReplacement r = out.BeginReplacement(store().table);
+    out.AppendTableDef(layout(r.writeAs, true));
+    Recordset rs = out.OpenRecordset(r.writeAs);
+    add(rs, "partial", "a partial note");
+    rs.Close();
+    EXPECT_EQ(rows(), earlier) << "the new table showed before it was finished";
+    out.AbandonReplacement(r);
+  }
+  EXPECT_EQ(rows(), earlier);
+  EXPECT_EQ(hiddenLeft(), std::vector<std::string>{});
+  if (!sqlite()) {
+    EXPECT_EQ(visibleFiles(), files);
+  }
+
+  replaceWith({"one", "two " + kLegacy});
+  EXPECT_EQ(rows(), replaced({"one", "two " + kLegacy}));
+  EXPECT_EQ(open(true).GetTableDef(store().table).Fields.size(), 3u);
+  EXPECT_EQ(open(true).TableNames(), names);
+  EXPECT_EQ(hiddenLeft(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Replacing, ::testing::ValuesIn(kStores),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A run killed in the middle of putting a new table in place (the memo file renamed, the table's file not yet;
+// Schema.ini's section moved, the text file not yet) leaves a note that the next opening of the folder carries
+// out: the new table then stands whole, its memo values and layout its own, never the earlier table's file with
+// the new one's memo file or section.
+TEST_F(Tables, AHalfDoneSwapIsCompletedByTheNextOpening) {
+  struct Case {
+    const char* connect;
+    const char* table;
+  } cases[] = {{"dBASE IV;", "books"}, {"FoxPro 2.6;", "books"}, {"Text;", "books#csv"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const bool text = std::string(c.connect) == "Text;";
+    if (text) writeFile(dir / "Schema.ini", "[books.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n\r\n");
+    const auto make = [&](Database& out, const std::string& name, const std::vector<std::string>& words) {
+      TableDef def = Database::CreateTableDef(name);
+      def.CreateField("Word", dbText, 40);
+      def.CreateField("Note", dbMemo);
+      out.AppendTableDef(def);
+      Recordset rs = out.OpenRecordset(name);
+      for (const std::string& w : words) {
+        rs.AddNew();
+        rs.SetField(0, Value(w));
+        rs.AppendChunk(1, std::string(700, w[0]) + " " + w);
+        rs.Update();
+      }
+      rs.Close();
+    };
+    {
+      Database out = Workspace::OpenDatabase(dir.string(), false, false, c.connect);
+      make(out, c.table, {"earlier, one", "earlier, two", "earlier, three"});
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        Database out = Workspace::OpenDatabase(dir.string(), false, false, c.connect);
+        const TableReplacement r = out.BeginReplacement(c.table);
+        if (text) {
+          std::ofstream(dir / "Schema.ini", std::ios::binary | std::ios::app)
+              << "[" << fs::path(dir / (r.writeAs.substr(0, r.writeAs.rfind('#')) + ".csv")).filename().string()
+              << "]\r\nColNameHeader=True\r\nFormat=TabDelimited\r\n\r\n";
+        }
+        make(out, r.writeAs, {"new, 1", "new, 2"});
+        karvelo::tables::afterSwapRename = [](size_t renames) {
+          if (renames == 1) raise(SIGKILL);
+        };
+        out.FinishReplacement(r);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed during its swap: exit " << WEXITSTATUS(status);
+
+    Database in = Workspace::OpenDatabase(dir.string(), false, true, c.connect);
+    std::vector<std::string> words;
+    for (Recordset rs = in.OpenRecordset(c.table); !rs.Eof(); rs.MoveNext()) {
+      const std::string w = rs.FieldValue(0).text();
+      words.push_back(w);
+      EXPECT_EQ(rs.FieldValue(1).text(), std::string(700, w[0]) + " " + w);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"new, 1", "new, 2"}));
+    EXPECT_EQ(in.TableNames(), std::vector<std::string>{c.table});
+    if (text) {
+      const std::string ini = readFile(dir / "Schema.ini");
+      EXPECT_EQ(ini, "[books.csv]\r\nColNameHeader=True\r\nFormat=TabDelimited\r\n\r\n");
+      EXPECT_NE(readFile(dir / "books.csv").find("new, 1\t"), std::string::npos);
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path().filename() << " was left";
+  }
+}
+
+// A failure in a table written under a replacement's hidden name names the table's own file, the one the user
+// knows, never the hidden one.
+TEST_F(Tables, AFailureInANewTableNamesTheTablesOwnFile) {
+  {
+    Database out = Workspace::OpenDatabase(dir.string(), false, false, "dBASE IV;");
+    TableDef def = Database::CreateTableDef("books");
+    def.CreateField("Word", dbText, 20);
+    out.AppendTableDef(def);
+  }
+  Database out = Workspace::OpenDatabase(dir.string(), false, false, "dBASE IV;");
+  const TableReplacement r = out.BeginReplacement("books");
+  writeFile(dir / (r.writeAs + ".dbf"), "not a table at all, but long enough to have a header of 32 bytes");
+  try {
+    out.OpenRecordset(r.writeAs);
+    ADD_FAILURE() << "a damaged table was opened";
+  } catch (const TableError& e) {
+    const std::string said = e.what();
+    EXPECT_NE(said.find("'" + (dir / "books.dbf").string() + "'"), std::string::npos) << said;
+    EXPECT_EQ(said.find("karvelo"), std::string::npos) << said;
+  }
+  out.AbandonReplacement(r);
+}
+
+// A swap note does only what a swap does: a note that would rename or remove other files of the folder (left by
+// anyone, under the name of a run that is gone) renames and removes nothing of them.
+TEST_F(Tables, ASwapNoteTouchesNothingButAReplacementsFiles) {
+  writeFile(dir / "keep.txt", "kept");
+  writeFile(dir / "letter.doc", "a letter");
+  writeFile(dir / "books.csv", "Word\r\nearlier\r\n");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string note;
+  for (const char* field : {"R", "letter.doc", "books.csv", "D", "keep.txt", "D", "books.csv"}) note.append(field).push_back('\0');
+  writeFile(dir / (".books.csv.karvelo-swap-" + std::to_string(gone) + "-0123456789abcdef"), note);
+  Database in = Workspace::OpenDatabase(dir.string(), false, true, "Text;");
+  EXPECT_EQ(readFile(dir / "keep.txt"), "kept");
+  EXPECT_EQ(readFile(dir / "letter.doc"), "a letter");
+  EXPECT_EQ(readFile(dir / "books.csv"), "Word\r\nearlier\r\n");
+}

@@ -749,11 +749,11 @@ TEST_F(DbRoad, TemporariesOfAKilledRunAreGoneAfterTheNextRun) {
     makeTable((dir / "big.mdb").string(), "", "T", {{"Word", dbText, 50}, {"N", dbLong, 4}}, rows);
   }
   module->fieldConvert[0] = true;
-  // Hidden files but the earlier table that a killed run leaves set aside.
+  // Hidden files: a killed run's new table, its temporaries, a note of a swap.
   const auto temporaries = [](const fs::path& folder) {
     std::set<std::string> names;
     for (const std::string& n : namesIn(folder))
-      if (n[0] == '.' && !n.ends_with(".kept")) names.insert(n);
+      if (n[0] == '.') names.insert(n);
     return names;
   };
   for (const OutputKind& c : kOutputKinds) {
