@@ -36,7 +36,9 @@ bool driveRoot(const std::string& d) { return d == "/" || (d.size() == 3 && d[1]
 // A drive without its separator: C:, or nothing at all for the POSIX root.
 bool bareDrive(const std::string& d) { return d.empty() || (d.size() == 2 && d[1] == ':'); }
 
-// The description and pattern pairs of a stored filter, as Qt's dialog names them: "Text (*.txt *.aci)".
+// The description and pattern pairs of a stored filter, as Qt's dialog names them: "Text (*.txt *.aci)". Qt
+// matches patterns with the case of a Linux file system, so each pattern is joined by its upper-case twin
+// ("*.txt *.TXT"): the files a Windows desktop wrote in capitals are offered too.
 QStringList nameFilters(const std::string& stored) {
   const std::vector<std::string> parts = split(stored, '\0');
   QStringList filters;
@@ -44,7 +46,12 @@ QStringList nameFilters(const std::string& stored) {
     if (parts[k].empty() && parts[k + 1].empty()) break;
     QString patterns = QString::fromStdString(parts[k + 1]);
     patterns.replace(';', ' ');
-    filters << QString::fromStdString(parts[k]) + " (" + patterns.simplified() + ")";
+    QStringList both;
+    for (const QString& p : patterns.split(' ', Qt::SkipEmptyParts)) {
+      both << p;
+      if (p.toUpper() != p && !both.contains(p.toUpper())) both << p.toUpper();
+    }
+    filters << QString::fromStdString(parts[k]) + " (" + both.join(' ') + ")";
   }
   return filters;
 }

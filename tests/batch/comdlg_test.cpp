@@ -179,6 +179,28 @@ TEST_F(ComdlgDialog, AMultipleChoiceGivesTheFolderAndEveryFileInOrder) {
   EXPECT_EQ(fs::current_path(), folder_);
 }
 
+// Qt matches a pattern with the file system's case: each pattern is offered with its upper-case twin, and the
+// pair the user chose still reads back as it was written.
+TEST_F(ComdlgDialog, APatternOffersTheFilesWrittenInCapitalsToo) {
+  ui::RunnerScope scope(runner_);
+  std::ofstream(folder_ / "D.TXT") << "capitals";
+  QStringList offered;
+  runner_.on("clsComdlg", [&offered](QDialog& form) {
+    auto& dialog = dynamic_cast<QFileDialog&>(form);
+    offered = dialog.nameFilters();
+    dialog.selectNameFilter(offered.at(0));
+    dialog.selectFile("D.TXT");
+    form.accept();
+  });
+  clsComdlg d;
+  d.setFilter("Text|*.txt;*.aci|Everything|*|Upper|*.RTF");
+  d.setDirectory(folder_.string());
+  ASSERT_TRUE(d.ShowOpen());
+  EXPECT_EQ(offered, (QStringList{"Text (*.txt *.TXT *.aci *.ACI)", "Everything (*)", "Upper (*.RTF)"}));
+  EXPECT_EQ(d.FileName(), path("D.TXT"));
+  EXPECT_EQ(d.Filter(), "Text|*.txt;*.aci");
+}
+
 TEST_F(ComdlgDialog, EverySuccessfulDialogOfTheObjectAddsItsFilesAndACancelChangesNothing) {
   ui::RunnerScope scope(runner_);
   runner_.on("clsComdlg", choose("a.txt"));
