@@ -22,12 +22,11 @@ std::string marathi() { return words(readFile(kData / "marathi.utf8.txt")); }
 
 class DocumentRoad : public Window {
  protected:
-  // Chooses the codes by their names (the product-font list when `product`) and the output format.
+  // Chooses the codes by their names (the product-font list when `product`, else the web-font list) and the
+  // output format.
   void choose(bool product, const char* input, const char* output, const char* format) {
-    if (product) {
-      window->optProduct->setChecked(true);
-      window->productClick();
-    }
+    (product ? window->optProduct : window->optWeb)->setChecked(true);
+    product ? window->productClick() : window->webClick();
     ASSERT_GE(window->cmbInputFontCode->findText(input), 0) << input;
     window->cmbInputFontCode->setCurrentIndex(window->cmbInputFontCode->findText(input));
     window->cmbOutputFontCode->setCurrentIndex(window->cmbOutputFontCode->findText(output));
