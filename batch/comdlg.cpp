@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGridLayout>
 
 #include <algorithm>
@@ -54,6 +56,30 @@ QStringList nameFilters(const std::string& stored) {
     filters << QString::fromStdString(parts[k]) + " (" + both.join(' ') + ")";
   }
   return filters;
+}
+
+// The files named in the dialog's name box, in its order: Qt answers with the rows its view has selected
+// whenever there are any, and a name typed beside them (one that the filter hides, or one the view's selection
+// lost) would be dropped without a word. The box is filled from the view when the user picks files there.
+QStringList typedNames(const QFileDialog& dialog) {
+  const auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (box == nullptr) return {};
+  const QString text = box->text().trimmed();
+  QStringList names;
+  if (text.contains('"')) {
+    const QStringList parts = text.split('"');
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+      if (!parts[i].isEmpty()) names << parts[i];
+  } else if (!text.isEmpty()) {
+    names << text;
+  }
+  QStringList paths;
+  for (const QString& name : names) {
+    const QString path = QDir::isAbsolutePath(name) ? name : dialog.directory().absoluteFilePath(name);
+    if (!QFileInfo(path).isFile()) return {};  // not names of files: Qt's own answer holds
+    paths << QDir::cleanPath(path);
+  }
+  return paths;
 }
 
 }  // namespace
@@ -181,7 +207,9 @@ bool clsComdlg::showFileDialog(bool open) {
   ui::formRunner().runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return false;
   std::vector<std::string> chosen;
-  for (const QString& path : dialog.selectedFiles()) chosen.push_back(s(QDir::toNativeSeparators(path)));
+  const QStringList typed = open ? typedNames(dialog) : QStringList();
+  for (const QString& path : typed.isEmpty() ? dialog.selectedFiles() : typed)
+    chosen.push_back(s(QDir::toNativeSeparators(path)));
   if (chosen.empty()) return false;
 
   if (!filters.isEmpty()) filterIndex_ = int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1);
