@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGridLayout>
 
 #include <algorithm>
@@ -36,7 +38,9 @@ bool driveRoot(const std::string& d) { return d == "/" || (d.size() == 3 && d[1]
 // A drive without its separator: C:, or nothing at all for the POSIX root.
 bool bareDrive(const std::string& d) { return d.empty() || (d.size() == 2 && d[1] == ':'); }
 
-// The description and pattern pairs of a stored filter, as Qt's dialog names them: "Text (*.txt *.aci)".
+// The description and pattern pairs of a stored filter, as Qt's dialog names them: "Text (*.txt *.aci)". Qt
+// matches patterns with the case of a Linux file system, so each pattern is joined by its upper-case twin
+// ("*.txt *.TXT"): the files a Windows desktop wrote in capitals are offered too.
 QStringList nameFilters(const std::string& stored) {
   const std::vector<std::string> parts = split(stored, '\0');
   QStringList filters;
@@ -44,9 +48,38 @@ QStringList nameFilters(const std::string& stored) {
     if (parts[k].empty() && parts[k + 1].empty()) break;
     QString patterns = QString::fromStdString(parts[k + 1]);
     patterns.replace(';', ' ');
-    filters << QString::fromStdString(parts[k]) + " (" + patterns.simplified() + ")";
+    QStringList both;
+    for (const QString& p : patterns.split(' ', Qt::SkipEmptyParts)) {
+      both << p;
+      if (p.toUpper() != p && !both.contains(p.toUpper())) both << p.toUpper();
+    }
+    filters << QString::fromStdString(parts[k]) + " (" + both.join(' ') + ")";
   }
   return filters;
+}
+
+// The files named in the dialog's name box, in its order: Qt answers with the rows its view has selected
+// whenever there are any, and a name typed beside them (one that the filter hides, or one the view's selection
+// lost) would be dropped without a word. The box is filled from the view when the user picks files there.
+QStringList typedNames(const QFileDialog& dialog) {
+  const auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (box == nullptr) return {};
+  const QString text = box->text().trimmed();
+  QStringList names;
+  if (text.contains('"')) {
+    const QStringList parts = text.split('"');
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+      if (!parts[i].isEmpty()) names << parts[i];
+  } else if (!text.isEmpty()) {
+    names << text;
+  }
+  QStringList paths;
+  for (const QString& name : names) {
+    const QString path = QDir::isAbsolutePath(name) ? name : dialog.directory().absoluteFilePath(name);
+    if (!QFileInfo(path).isFile()) return {};  // not names of files: Qt's own answer holds
+    paths << QDir::cleanPath(path);
+  }
+  return paths;
 }
 
 }  // namespace
@@ -174,7 +207,9 @@ bool clsComdlg::showFileDialog(bool open) {
   ui::formRunner().runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return false;
   std::vector<std::string> chosen;
-  for (const QString& path : dialog.selectedFiles()) chosen.push_back(s(QDir::toNativeSeparators(path)));
+  const QStringList typed = open ? typedNames(dialog) : QStringList();
+  for (const QString& path : typed.isEmpty() ? dialog.selectedFiles() : typed)
+    chosen.push_back(s(QDir::toNativeSeparators(path)));
   if (chosen.empty()) return false;
 
   if (!filters.isEmpty()) filterIndex_ = int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1);

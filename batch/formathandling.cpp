@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <fnmatch.h>
+
 #include <array>
 
 #include "cp1252.h"
@@ -34,6 +36,23 @@ std::string digest(const std::string& password) {
 
 std::string FormatTypeOf(std::string_view filterEntry) {
   return std::string(filterEntry.substr(0, filterEntry.find('|')));
+}
+
+bool FitsFilterEntry(std::string_view filterEntry, std::string_view path) {
+  const size_t bar = filterEntry.find('|');
+  if (bar == std::string_view::npos || bar + 1 == filterEntry.size()) return true;
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string_view patterns = filterEntry.substr(bar + 1);
+  for (size_t from = 0; from <= patterns.size();) {
+    size_t end = patterns.find_first_of(";|", from);
+    if (end == std::string_view::npos) end = patterns.size();
+    const std::string pattern(patterns.substr(from, end - from));
+    if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    if (end == patterns.size() || patterns[end] == '|') break;
+    from = end + 1;
+  }
+  return false;
 }
 
 std::string KindOfConnect(std::string_view connect) {

@@ -63,6 +63,9 @@ class basFormatHandling {
 
 // The format type of a filter entry: its text before the first "|".
 std::string FormatTypeOf(std::string_view filterEntry);
+// Whether a file's name fits the pattern of a filter entry ("Text Files|*.txt;*.aci"), without regard to case:
+// the files a list of that format takes. An entry without a pattern takes every file.
+bool FitsFilterEntry(std::string_view filterEntry, std::string_view path);
 // The kind of a connect string: "DATABASE" for the empty string and the twelve Jet ISAM strings that the batch
 // run copies table by table, "NOTDATABASE" for everything else (compared exactly).
 std::string KindOfConnect(std::string_view connect);

@@ -393,9 +393,16 @@ void frmBatchConverter::addFiles(const std::vector<std::string>& files, const st
       message("File Already present.");
       return;
     }
+    std::vector<std::string> refused;
     for (const std::string& path : files) {
       // A file of a selection of several that is listed already stays listed once.
       if (listed(path) || lvwIcons->hasKey(path)) continue;
+      // The dialog takes a typed name whatever its filter shows; a list holds files of its one format only, as
+      // every file goes through the converter of that format.
+      if (!FitsFilterEntry(bFirstFile ? chosenEntry : strInputFilter, path)) {
+        refused.push_back(path);
+        continue;
+      }
       if (bFirstFile) {
         bFirstFile = false;
         cmbOutputFormat->clear();
@@ -405,6 +412,14 @@ void frmBatchConverter::addFiles(const std::vector<std::string>& files, const st
       }
       list.execute("INSERT INTO filelog (FileName) VALUES (?)", {db::Value(path)});
       AddListItem(path, false);
+    }
+    if (!refused.empty()) {
+      const std::string entry = bFirstFile ? chosenEntry : strInputFilter;
+      const size_t bar = entry.find('|');
+      std::string text = "These files are not " + entry.substr(0, bar) + " (" + entry.substr(bar + 1) +
+                         ") and are not added:";
+      for (const std::string& path : refused) text += "\n" + path;
+      message(text);
     }
   } catch (const std::exception& e) {
     message(std::string("The file list cannot be kept: ") + e.what());

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -177,6 +178,48 @@ TEST_F(ComdlgDialog, AMultipleChoiceGivesTheFolderAndEveryFileInOrder) {
   EXPECT_EQ(d.Filter(), "Text|*.txt;*.aci");
   // The dialog changed the current folder to the chosen one.
   EXPECT_EQ(fs::current_path(), folder_);
+}
+
+// Qt matches a pattern with the file system's case: each pattern is offered with its upper-case twin, and the
+// pair the user chose still reads back as it was written.
+TEST_F(ComdlgDialog, APatternOffersTheFilesWrittenInCapitalsToo) {
+  ui::RunnerScope scope(runner_);
+  std::ofstream(folder_ / "D.TXT") << "capitals";
+  QStringList offered;
+  runner_.on("clsComdlg", [&offered](QDialog& form) {
+    auto& dialog = dynamic_cast<QFileDialog&>(form);
+    offered = dialog.nameFilters();
+    dialog.selectNameFilter(offered.at(0));
+    dialog.selectFile("D.TXT");
+    form.accept();
+  });
+  clsComdlg d;
+  d.setFilter("Text|*.txt;*.aci|Everything|*|Upper|*.RTF");
+  d.setDirectory(folder_.string());
+  ASSERT_TRUE(d.ShowOpen());
+  EXPECT_EQ(offered, (QStringList{"Text (*.txt *.TXT *.aci *.ACI)", "Everything (*)", "Upper (*.RTF)"}));
+  EXPECT_EQ(d.FileName(), path("D.TXT"));
+  EXPECT_EQ(d.Filter(), "Text|*.txt;*.aci");
+}
+
+// Names typed beside a selection in the view: every typed name is the choice, also one the filter hides (Qt would answer with the view's selection alone).
+TEST_F(ComdlgDialog, TypedNamesAreTheChoiceEvenWhereTheViewHasASelection) {
+  ui::RunnerScope scope(runner_);
+  runner_.on("clsComdlg", [](QDialog& form) {
+    auto& dialog = dynamic_cast<QFileDialog&>(form);
+    dialog.selectFile("b.txt");
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("\"a.txt\" \"b.txt\" \"c.rtf\"");
+    form.accept();
+  });
+  clsComdlg d;
+  d.setAllowMultiSelect(true);
+  d.setFilter("Text|*.txt");
+  d.setDirectory(folder_.string());
+  ASSERT_TRUE(d.ShowOpen());
+  // Qt writes the box again as its view's selection follows the typing; the names stay the ones typed.
+  Strings chosen = d.FileNames();
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_EQ(chosen, (Strings{path("a.txt"), path("b.txt"), path("c.rtf")}));
 }
 
 TEST_F(ComdlgDialog, EverySuccessfulDialogOfTheObjectAddsItsFilesAndACancelChangesNothing) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "db.h"
 #include "formathandling.h"
@@ -84,6 +85,14 @@ TEST_F(FormatTable, ACachedAnswerIsReadAsItStands) {
     EXPECT_EQ(word(), c.cached);
   }
   EXPECT_EQ(tested, 0);
+}
+
+// Any failure of the test counts as no suite, and is kept as "FALSE" like a plain no.
+TEST_F(FormatTable, ATestThatFailsCountsAsNoOfficeSuite) {
+  basFormatHandling f(kApp, registry, []() -> bool { throw std::runtime_error("cannot start"); });
+  EXPECT_FALSE(f.IsWordInstalled());
+  EXPECT_EQ(word(), "FALSE");
+  EXPECT_EQ(f.BuildFormatFilter().find("97-2003"), std::string::npos);
 }
 
 TEST_F(FormatTable, OutputFormatsOfAnInputFormat) {

@@ -128,6 +128,35 @@ TEST_F(Window, AFileIsNeverListedTwice) {
   EXPECT_EQ(filelog(), (std::vector<std::string>{a, b}));
 }
 
+// The dialog takes any name typed into it; a list keeps the files of its one format and says which it passed
+// over, so a Word document never goes down the text road.
+TEST_F(Window, AListTakesOnlyFilesOfItsFormat) {
+  const std::string docx = file("in/letter.docx"), a = file("in/a.txt"), upper = file("in/B.TXT"),
+                    rtf = file("in/note.rtf");
+  window->addFiles({docx, a, upper}, "Text Files|*.txt");
+  EXPECT_EQ(listed(), (std::vector<std::string>{a, upper}));
+  EXPECT_EQ(filelog(), (std::vector<std::string>{a, upper}));
+  EXPECT_EQ(window->strInputFilter, "Text Files|*.txt");
+  EXPECT_EQ(texts(), std::vector<std::string>{"These files are not Text Files (*.txt) and are not added:\n" + docx});
+
+  // Later files are held to the list's format, whatever the dialog's entry said.
+  runner.messages.clear();
+  window->addFiles({rtf}, "Rich Text Format Files|*.rtf");
+  EXPECT_EQ(listed(), (std::vector<std::string>{a, upper}));
+  EXPECT_EQ(texts(), std::vector<std::string>{"These files are not Text Files (*.txt) and are not added:\n" + rtf});
+
+  // A first file of another format leaves the list empty, free for any format.
+  runner.answers = {true};
+  window->clearAllClick();
+  runner.messages.clear();
+  window->addFiles({rtf}, "Word Documents|*.docx");
+  EXPECT_EQ(window->lvwIcons->count(), 0);
+  EXPECT_TRUE(window->bFirstFile);
+  EXPECT_EQ(window->cmbOutputFormat->count(), 0);
+  EXPECT_FALSE(window->cmdConvert->isEnabled());
+  EXPECT_EQ(texts(), std::vector<std::string>{"These files are not Word Documents (*.docx) and are not added:\n" + rtf});
+}
+
 TEST_F(Window, ConvertWaitsForEveryChoice) {
   window->addFiles({file("a.txt")}, "Text Files|*.txt");
   ASSERT_TRUE(window->cmdConvert->isEnabled());

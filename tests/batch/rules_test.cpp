@@ -117,5 +117,29 @@ TEST(BatchRules, KindOfAConnectString) {
   EXPECT_EQ(FormatTypeOf("Text Files"), "Text Files");
 }
 
+TEST(BatchRules, FilesAFilterEntryTakes) {
+  struct Case {
+    const char* entry;
+    const char* path;
+    bool fits;
+  } cases[] = {
+      {"Text Files|*.txt", "/docs/a.txt", true},
+      {"Text Files|*.txt", "/docs/LETTER.TXT", true},
+      {"Text Files|*.txt", "C:\\Docs\\Note.Txt", true},
+      {"Text Files|*.txt", "/docs/letter.docx", false},
+      {"Text Files|*.txt", "/docs/a.txt.docx", false},
+      {"Text Files|*.txt", "/docs.txt/readme", false},  // the folder's name is not the file's
+      {"Text Files|*.txt", "/docs/README", false},
+      {"Word Documents|*.docx", "/docs/letter.doc", false},
+      {"Word Documents|*.docx", "/docs/letter.docx", true},
+      {"Text|*.txt;*.aci", "/docs/a.aci", true},
+      {"Text|*.txt;*.aci", "/docs/a.rtf", false},
+      {"Everything|*", "/docs/README", true},
+      {"Text Files", "/docs/letter.docx", true},  // no pattern: nothing to hold a file to
+      {"", "/docs/letter.docx", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitsFilterEntry(c.entry, c.path), c.fits) << c.entry << " " << c.path;
+}
+
 }  // namespace
 }  // namespace karvelo::batch
