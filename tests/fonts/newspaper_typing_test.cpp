@@ -139,6 +139,18 @@ TEST(NewspaperTyping, EachFaceDiffersFromChanakyaWhereItsGlyphsDo) {
   }
 }
 
+// "%" in the hub's text (a font reader gives it there; ISCII text keeps it in an English run) is the layout's glyph
+// 39, 37 being त्न: the writers put it on 37, and it read back as त्न.
+TEST(NewspaperTyping, PercentIsTheLayoutsGlyph) {
+  TableCopy t;
+  for (const char* key : {"au", "mahatimes", "mgshree", "uni"}) {
+    const Family& f = FamilyOf(key);
+    const std::string font = t.Must(std::string("\x5A\x25"), kSl30, f.code);  // न%
+    EXPECT_EQ(Show(font), Show(std::string("\xD9\x27"))) << key;
+    EXPECT_EQ(isciiToUtf8(t.Must(font, f.code, kIscii)), "न%") << key;
+  }
+}
+
 // The Measure counts a line that does not come back, and one that reads wrong.
 TEST(NewspaperTyping, MeasureCountsWhatDoesNotComeBack) {
   TableCopy t;

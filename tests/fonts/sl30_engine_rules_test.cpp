@@ -131,6 +131,10 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       {"sl30 to uni 85 after ह, then the held anusvara", "Sl30ToUni", Bytes({113, 104, 90}),
        Bytes({231, 104, 85, 162, 90})},
       {"sl30 to uni ई", "Sl30ToUni", Bytes({66, 169}), Bytes({168})},
+      // uni's 90 is ट्व: the O and AU glyphs take the reph and the anusvara apart
+      {"sl30 to uni O with reph and anusvara", "Sl30ToUni", Bytes({109, 126}), Bytes({244, 252, 162})},
+      {"sl30 to uni AU with reph and anusvara", "Sl30ToUni", Bytes({109, 164}), Bytes({245, 252, 162})},
+      {"sl30 to uni O with the anusvara", "Sl30ToUni", Bytes({109, 124}), Bytes({244, 162})},
       {"sl30 to uni rule", "Sl30ToUni", Bytes({78, 178, 100}), Bytes({74})},
       {"sl30 to uni English run", "Sl30ToUni", run, run},
       // jmjteleprinter

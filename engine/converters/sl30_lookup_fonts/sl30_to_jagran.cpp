@@ -186,6 +186,9 @@ constexpr SequenceRule kUniPairs[] = {
     {{{83}, {178}, {81}}, {189}, kSSul},
     {{{221}, {221}}, {240}, kSSul},
     {{{109}, {171}}, {253}, kSSul},
+    // the O and AU glyphs with the reph and the anusvara: the reph 252 and the anusvara 162 (90 is ट्व)
+    {{{109}, {126}}, {244, 252, 162}, kS3S4},
+    {{{109}, {164}}, {245, 252, 162}, kS3S4},
 };
 
 constexpr NewspaperFace kIndica{{}, family_bytes::indica::kNuktaAfter, kS3S4};
