@@ -1,14 +1,14 @@
 // The hub-to-font form that folds a reph or an anusvara into the pre-base i written before the cluster: form A
-// (Sl30ToAalekh, Sl30ToPrakashak, Sl30ToShree1SilverComm). (Maharashtra Times and MG Shree, which had a form of
-// their own here, are written as the newspaper layout's typists type it, with Chanakya and Jagran.)
+// (Sl30ToAalekh, Sl30ToPrakashak, Sl30ToShree1SilverComm). (Maharashtra Times and MG Shree are written with the
+// other faces of the newspaper layout, in sl30_lookup_fonts/sl30_to_jagran.cpp.)
 //
 // sl30 writes the i (110-112) before its cluster and the reph or anusvara (167-170) after it. The i's output
 // position is the slot; a glyph of the arm set after it (or a sequence rule) arms it, and the sign that follows an
 // armed slot is folded into the i's byte there instead of being written. Any other byte meeting an armed slot
 // closes it.
 //
-// The trail marks 36 and 62 carry no text and go; after क and फ the font's spacer takes their
-// place. The nukta, which sl30 writes before its letter, follows the next looked-up glyph as the trail byte.
+// The trail marks 36 and 62 carry no text and go; after क and फ the font's spacer takes their place. The nukta,
+// which sl30 writes before its letter, follows the next looked-up glyph as the trail byte.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "pass_output.h"
