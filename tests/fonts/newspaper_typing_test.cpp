@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "fonts_fixture.h"
 #include "iscii_unicode.h"
@@ -75,19 +76,78 @@ TEST(NewspaperTyping, EachConventionReadsAndIsWrittenAsTyped) {
 }
 
 // The lines typed by hand in Chanakya and Jagran (tests/fonts/typed/KEY.txt, authored from the public maps of the
-// layout and the conventions above; no document of either newspaper): every line reads as its text, and at least
+// layout and the conventions above; no document of either newspaper), and the Chanakya lines in the glyphs of the
+// other faces of the layout (AU, Maharashtra Times and MG Shree, UNI): every line reads as its text, and at least
 // nine lines in ten come back byte for byte when that text is written into the face.
 TEST(NewspaperTyping, TypedLinesComeBackByteForByte) {
   TableCopy t;
-  for (const char* key : {"indica", "jagran"}) {
-    const std::vector<TypedLine> lines = ReadTypedLines(key);
-    ASSERT_FALSE(lines.empty()) << "no typed lines for " << key;
+  const std::pair<const char*, const char*> faces[] = {{"indica", "indica"}, {"jagran", "jagran"},
+                                                       {"au", "au"},         {"mahatimes", "mahatimes"},
+                                                       {"mgshree", "mahatimes"}, {"uni", "uni"}};
+  for (const auto& [key, file] : faces) {
+    const std::vector<TypedLine> lines = ReadTypedLines(file);
+    ASSERT_FALSE(lines.empty()) << "no typed lines in " << file << ".txt";
     const LineMeasure m = MeasureTypedLines(t, FamilyOf(key), lines);
     std::printf("%s: %zu typed lines, %zu read right, %zu (%.0f%%) written back byte for byte\n", key, m.lines,
                 m.readRight, m.cameBack, m.PercentBack());
     for (const std::string& miss : m.misses) std::printf("  %s\n", miss.c_str());
     EXPECT_EQ(m.readRight, m.lines) << key;
     EXPECT_GE(m.PercentBack(), 90.0) << key;
+  }
+}
+
+// Where the other faces of the layout part from Chanakya: each difference with a typed example, read and written.
+// (What they share with it, 85 after र and ह, the O and AU glyphs, श as 224 230, ल 220, द 206, the nukta after its
+// letter, the typed lines above hold.)
+const std::vector<Convention> kFaceDifferences = {
+    // the digits: Chanakya types them on 118-126 and 174, the Jagran variant's faces on the ASCII codes
+    {"the digits on the ASCII codes", "au", "2014", {50, 48, 49, 52}},
+    {"the digits on the ASCII codes", "mahatimes", "2014", {50, 48, 49, 52}},
+    {"the digits on the ASCII codes", "mgshree", "1989", {49, 57, 56, 57}},
+    {"the digits on the ASCII codes", "uni", "15", {49, 53}},
+    // 118-125 are half forms there; the forms at 128-158 are the ones written, as in Chanakya
+    {"the half ख at 129 (as Chanakya)", "au", "मुख्य", {215, 228, 129, 216}},
+    {"the Jagran variant's half ख at 119 still reads", "mahatimes", "मुख्य", {215, 228, 119, 216}, false},
+    {"the Jagran variant's half म at 123 still reads", "au", "सम्मान", {226, 123, 215, 230, 217}, false},
+    {"the half म at 144 (as Chanakya)", "uni", "सम्मान", {226, 144, 215, 230, 217}},
+    // the faces' own conjunct glyphs and signs
+    {"श्र as the half form 159 and the bar", "au", "श्रम", {159, 230, 215}},
+    {"श्र as its own glyph 111", "mahatimes", "श्रम", {111, 215}},
+    {"श्र as its own glyph 111", "mgshree", "श्रम", {111, 215}},
+    {"the E sign 212 (240 is न्न्)", "uni", "देश", {206, 212, 224, 230}},
+    {"the E sign 212 between क and its spacer", "uni", "के", {183, 212, 164}},
+    {"the nukta \"$\" right after its letter", "uni", "ज़रूर", {193, 36, 77, 218, 85}},
+    {"the nukta 184 right after its letter", "au", "ज़रूर", {193, 184, 77, 218, 85}},
+    {"the nukta 184 before the letter's spacer", "mahatimes", "फ़िल्म", {231, 200, 184, 164, 203, 215}},
+    {"ई as 168 (the layout's i with anusvara glyph)", "uni", "नई", {217, 168}},
+    {"ईं as 168 and the anusvara", "uni", "आईं", {165, 230, 168, 162}},
+    {"the i with anusvara as the i and the anusvara after the letter", "uni", "हिंदी", {231, 227, 85, 162, 206, 232}},
+    {"the rakar 65 (253 is the bar with the rakar)", "uni", "प्रधान", {194, 65, 207, 230, 217}},
+    {"the rakar 253", "mgshree", "प्रधान", {194, 253, 207, 230, 217}},
+};
+
+TEST(NewspaperTyping, EachFaceDiffersFromChanakyaWhereItsGlyphsDo) {
+  TableCopy t;
+  for (const Convention& c : kFaceDifferences) {
+    const Family& f = FamilyOf(c.key);
+    std::string typed;
+    for (int b : c.typed) typed.push_back(static_cast<char>(b));
+    EXPECT_EQ(isciiToUtf8(t.Must(typed, f.code, kIscii)), c.text) << c.key << ", " << c.what << ": reads " << Show(typed);
+    if (c.written) {
+      EXPECT_EQ(Show(t.Must(utf8ToIscii(c.text), kIscii, f.code)), Show(typed)) << c.key << ", " << c.what;
+    }
+  }
+}
+
+// "%" in the hub's text (a font reader gives it there; ISCII text keeps it in an English run) is the layout's glyph
+// 39, 37 being त्न: the writers put it on 37, and it read back as त्न.
+TEST(NewspaperTyping, PercentIsTheLayoutsGlyph) {
+  TableCopy t;
+  for (const char* key : {"au", "mahatimes", "mgshree", "uni"}) {
+    const Family& f = FamilyOf(key);
+    const std::string font = t.Must(std::string("\x5A\x25"), kSl30, f.code);  // न%
+    EXPECT_EQ(Show(font), Show(std::string("\xD9\x27"))) << key;
+    EXPECT_EQ(isciiToUtf8(t.Must(font, f.code, kIscii)), "न%") << key;
   }
 }
 

@@ -127,8 +127,8 @@ const std::vector<TypedNukta> kTypedNukta = {
     {"Aalekh", {79, 119, 105}, "ज़ु", false},
     {"Shree1SilverComm", {73, 105, 93, 97}, "ख़बर", true},
     {"Shree1SilverComm", {79, 119, 105}, "ज़ु", false},
-    // MG Shree: the newspaper layout's nukta 184 after the letter; U 228.
-    {"mgshree", {185, 184, 213, 218}, "ख़बर", true},
+    // MG Shree: the newspaper layout's nukta 184 after the letter (and the spacing glyph 85 after र); U 228.
+    {"mgshree", {185, 184, 213, 218, 85}, "ख़बर", true},
     {"mgshree", {193, 228, 184}, "ज़ु", false},
     // SD-TTSurekh: the nukta 184 (with its tail 254) after ख (82 and its tail 243); U 217.
     {"isfocsd", {82, 243, 184, 254, 179, 204, 110, 247}, "ख़बर", true},
@@ -207,6 +207,43 @@ TEST(TypedNukta, TypedLinesComeBackByteForByte) {
     std::printf("%s: %d of %d lines typed as its writer writes back byte for byte (%.0f%%); %d of %zu of all its "
                 "typed lines (the others put the nukta after the vowel sign)\n",
                 key.c_str(), sameWritten, written, 100.0 * sameWritten / std::max(written, 1), same, lines.size());
+  }
+}
+
+// The hub's ख़ and half ख़् in one glyph (152, 153; a font reader gives them, ISCII does not) are written as typists
+// type them: the letter, then the nukta after it. Written with the hub's order, nukta first, the nukta went to the
+// letter before and the half ख lost it.
+TEST(TypedNukta, HubKhaWithNuktaInOneGlyphIsWrittenWithItsNukta) {
+  TableCopy t;
+  if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
+  struct Case {
+    const char* key;
+    std::vector<int> sl30, typed;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      // ख़्वाब (half ख़, व, the AA sign, ब) and नख़ (न, ख़)
+      {"krutien", {153, 100, 109, 93}, {91, 43, 111, 107, 99}, "ख़्वाब"},
+      {"kruti", {153, 100, 109, 93}, {91, 43, 111, 107, 99}, "ख़्वाब"},
+      {"kalakar", {153, 100, 109, 93}, {91, 43, 111, 107, 99}, "ख़्वाब"},
+      {"krutien", {90, 152}, {117, 91, 107, 43}, "नख़"},
+      {"indica", {153, 100, 109, 93}, {129, 184, 223, 230, 213}, "ख़्वाब"},
+      {"indica", {90, 152}, {217, 185, 184}, "नख़"},
+      {"jagran", {153, 100, 109, 93}, {119, 184, 223, 230, 213}, "ख़्वाब"},
+      {"au", {153, 100, 109, 93}, {129, 184, 223, 230, 213}, "ख़्वाब"},
+      {"mahatimes", {90, 152}, {217, 185, 184}, "नख़"},
+      {"mgshree", {153, 100, 109, 93}, {129, 184, 223, 230, 213}, "ख़्वाब"},
+      {"uni", {153, 100, 109, 93}, {129, 36, 223, 230, 213}, "ख़्वाब"},
+  };
+  for (const Case& c : cases) {
+    const Family* f = FamilyOf(c.key);
+    ASSERT_NE(f, nullptr) << c.key;
+    std::string sl30, typed;
+    for (int b : c.sl30) sl30.push_back(static_cast<char>(b));
+    for (int b : c.typed) typed.push_back(static_cast<char>(b));
+    const std::string font = t.Must(sl30, kSl30, f->code);
+    EXPECT_EQ(Show(font), Show(typed)) << c.key << " " << c.text;
+    EXPECT_EQ(isciiToUtf8(t.Must(font, f->code, kIscii)), c.text) << c.key << " " << Show(font);
   }
 }
 

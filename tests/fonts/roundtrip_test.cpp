@@ -486,7 +486,8 @@ TEST(RealText, DvbwWordsAreWrittenAsRealTextHasThem) {
 }
 
 // Words written into a newspaper-layout font come out as that layout's typists write them: the spacer 164 (a glyph
-// without text) after क and क्त, the nukta "$" after its letter, ज्ञ as its half form and the stem.
+// without text) after क and क्त (not after रू, the glyph 77), the spacing glyph 85 after र, the nukta after its letter
+// ("$" in uni), ज्ञ as its half form and the stem.
 TEST(FontTables, WritingFollowsTheNewspaperLayout) {
   TableCopy t;
   if (!IsciiRoutesBuilt(t)) GTEST_SKIP() << "the ISCII routes of the engine are not built";
@@ -499,10 +500,10 @@ TEST(FontTables, WritingFollowsTheNewspaperLayout) {
   const Written cases[] = {
       {"uni", 1540103, "क", Bytes({183, 164})},
       {"uni", 1540103, "क्त", Bytes({81, 164})},
-      {"uni", 1540103, "ज़रूर", Bytes({193, 36, 77, 164, 218})},
+      {"uni", 1540103, "ज़रूर", Bytes({193, 36, 77, 218, 85})},
       {"uni", 1540103, "ज्ञान", Bytes({153, 230, 230, 217})},
       {"mahatimes", 1470103, "क", Bytes({183, 164})},
-      {"mahatimes", 1470103, "ज़रूर", Bytes({193, 184, 77, 218})},
+      {"mahatimes", 1470103, "ज़रूर", Bytes({193, 184, 77, 218, 85})},
       {"mahatimes", 1470103, "श्रम", Bytes({111, 215})},
   };
   for (const Written& c : cases) {

@@ -542,8 +542,25 @@ def _sl30_forward(fam, c, font, sl30, suchi):
     if not by_row and typed_nukta is not None:
         for b, letter in ((152, "ख"), (153, "ख्")):
             rows[b] = _b(_spell(font, letter, f"sl30 byte {b}") + typed_nukta.codes)
+    if c.get("marks_by_glyph"):
+        _marks_by_glyph(rows, sl30, font)
     out.append((f03, 0, rows, {}))
     return out
+
+
+def _marks_by_glyph(rows: list[bytes], sl30: GlyphMap, font: GlyphMap) -> None:
+    """sl30 passes the ASCII marks it has no glyph of through as their own bytes; where the font has a letter on
+    that byte and its glyph of the mark on another ("%" is त्न at 37 and "%" at 39 in the newspaper layout), the
+    mark is written as that glyph, so that it reads back as itself."""
+    own = sl30.singles()
+    glyphs = font.singles()
+    for b in range(33, 127):
+        g = glyphs.get(b)
+        if b in own or g is None or g.bare == chr(b):
+            continue
+        mark = font.by_text(chr(b))
+        if mark is not None:
+            rows[b] = _b(mark.codes)
 
 
 def _sl30_forward_with_second(fam, c, font, sl30, suchi):
@@ -578,8 +595,10 @@ def _sl30_positional(fam, c, font, sl30, suchi):
     # (a half form of "full_rows" reads as its full letter: the reader writes the halant itself unless the stem
     # follows)
     f01, f03 = c["files"]
-    return [(f01, 0, sl30fonts.font_to_sl30(font, sl30, c.get("full_rows", frozenset())), {}),
-            (f03, 0, sl30fonts.sl30_to_font(sl30, font), {})]
+    rows = sl30fonts.sl30_to_font(sl30, font)
+    if c.get("marks_by_glyph"):
+        _marks_by_glyph(rows, sl30, font)
+    return [(f01, 0, sl30fonts.font_to_sl30(font, sl30, c.get("full_rows", frozenset())), {}), (f03, 0, rows, {})]
 
 
 def _sl30_milan(fam, c, font, sl30, suchi):

@@ -1,12 +1,11 @@
-// Sl30ToTarunbharat, Sl30ToUni and Sl30ToJmjteleprinter: sl30 into the three fonts whose pre-base i with anusvara
-// is two glyphs, the i before the cluster and the anusvara after it.
+// Sl30ToTarunbharat and Sl30ToJmjteleprinter: sl30 into the fonts whose pre-base i with anusvara is two glyphs, the
+// i before the cluster and the anusvara after it (UNI, which writes it so too, is written with the newspaper layout).
 //
 // The sl30 sign 113 writes the font's i at once and holds the anusvara until a glyph of the anchor set has been
 // written (a sequence rule counts as one); the nukta, which sl30 writes before its letter, follows the next
 // looked-up glyph as the font's trail byte: the byte that the font's own reader takes for the nukta after its
-// letter ("$" for uni and jmjteleprinter, ")" for tarunbharat; the byte 201 of the uni layout is the letter ढ, and
-// a nukta written there would come back as ढ). The trail marks 36 and 62 of sl30 carry no text: tarunbharat and uni
-// write their spacer for them after the letters that need it, jmjteleprinter looks them up.
+// letter ("$" for jmjteleprinter, ")" for tarunbharat). The trail marks 36 and 62 of sl30 carry no text: tarunbharat
+// writes its spacer for them after the letters that need it, jmjteleprinter looks them up.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "pass_output.h"
@@ -83,29 +82,6 @@ constexpr ByteRule kTarunbharatRuleRows[] = {
 };
 constexpr ByteRules kTarunbharatRules{kTarunbharatRuleRows};
 
-constexpr ByteRule kUniRuleRows[] = {
-    {{{203}, {90}}, {37}},
-    {{{129}, {109}}, {64}},
-    {{{109}, {179}}, {65}},
-    {{{103}, {179}}, {70}},
-    {{{78}, {158}}, {74}},
-    {{{78}, {178}, {100}}, {74}},
-    {{{72}, {171, 172}}, {82}},
-    {{{196}, {79}}, {84}},
-    {{{92}, {171, 172}}, {89}},
-    {{{81}, {178}, {100}}, {90}},
-    {{{81}, {158}}, {90}},
-    {{{72}, {179}}, {147}},
-    {{{72}, {178}, {90}}, {147}},
-    {{{66}, {169}}, {168}},
-    {{{73}, {179}}, {175}},
-    {{{73}, {178}, {90}}, {175}},
-    {{{83}, {178}, {81}}, {189}},
-    {{{221}, {221}}, {240}},
-    {{{109}, {171}}, {253}},
-};
-constexpr ByteRules kUniRules{kUniRuleRows};
-
 // jmjteleprinter's 230 is क्र; क् followed by त्र (क्त्र) is not given it, as that would write क्त्र as क्र: its two
 // glyphs are looked up.
 constexpr ByteRule kJmjteleprinterRuleRows[] = {
@@ -117,14 +93,14 @@ constexpr ByteRules kJmjteleprinterRules{kJmjteleprinterRuleRows};
 
 }  // namespace
 
-// The glyphs after which uni and jmjteleprinter write the held anusvara: every letter and conjunct.
+// The glyphs after which jmjteleprinter writes the held anusvara: every letter and conjunct.
 constexpr ByteSet kLetters = SpanSet({{65, 108}, {131, 143}, 152, {155, 156}, {184, 186}, 188, 190, 195, {197, 201},
                                       204, {208, 219}, 222, {224, 225}, 231, {233, 234}, {239, 240}, {242, 243},
                                       {245, 248}, {252, 253}});
 
 void Sl30ToTarunbharat(FontConverter& fc) {
   // Tarunbharat's own anchor glyphs leave out most letters (क ख ग ज ह ...): the anusvara of किंवा would wait for
-  // the व and be written after it. The letters anchor it here as in uni, so it follows the letter it belongs to.
+  // the व and be written after it. The letters anchor it here as in jmjteleprinter, so it follows the letter it belongs to.
   static constexpr HeldSignFont kFont{
       true,
       {72, 92, 70, 71, 184},
@@ -136,20 +112,6 @@ void Sl30ToTarunbharat(FontConverter& fc) {
       SpanSet({58, 64, {66, 68}, 71, 75, {77, 78}, 86, 88, 94, {96, 101}, 103, {105, 107}, 110, {112, 114},
                {116, 122}, 125, 163, {251, 253}}) | kLetters,
       41};
-  Sl30ToHeldSignFont(fc, kFont);
-}
-
-void Sl30ToUni(FontConverter& fc) {
-  static constexpr HeldSignFont kFont{
-      true,
-      {72, 92, 68, 234, 70, 71, 184, 186},
-      {72, 92, 68, 234, 70, 71, 184},
-      164,
-      231,
-      162,
-      &kUniRules,
-      kLetters,
-      36};
   Sl30ToHeldSignFont(fc, kFont);
 }
 
@@ -169,7 +131,6 @@ void Sl30ToJmjteleprinter(FontConverter& fc) {
 }
 
 GLYPHRECODER_ENGINE(Sl30ToTarunbharat);
-GLYPHRECODER_ENGINE(Sl30ToUni);
 GLYPHRECODER_ENGINE(Sl30ToJmjteleprinter);
 
 }  // namespace glyphrecoder

@@ -1,13 +1,14 @@
-// The two hub-to-font forms that fold a reph or an anusvara into the pre-base i written before the cluster:
-// form A (Sl30ToAalekh, Sl30ToPrakashak, Sl30ToShree1SilverComm) and form M (Sl30ToMahatimes, Sl30ToMgshree).
+// The hub-to-font form that folds a reph or an anusvara into the pre-base i written before the cluster: form A
+// (Sl30ToAalekh, Sl30ToPrakashak, Sl30ToShree1SilverComm). (Maharashtra Times and MG Shree are written with the
+// other faces of the newspaper layout, in sl30_lookup_fonts/sl30_to_jagran.cpp.)
 //
 // sl30 writes the i (110-112) before its cluster and the reph or anusvara (167-170) after it. The i's output
 // position is the slot; a glyph of the arm set after it (or a sequence rule) arms it, and the sign that follows an
 // armed slot is folded into the i's byte there instead of being written. Any other byte meeting an armed slot
-// closes it. Form M also arms after every glyph of its second set, slot or no slot.
+// closes it.
 //
-// The trail marks 36 and 62 carry no text and go; after क and फ (and ऊ in form M) the font's spacer takes their
-// place. The nukta, which sl30 writes before its letter, follows the next looked-up glyph as the trail byte.
+// The trail marks 36 and 62 carry no text and go; after क and फ the font's spacer takes their place. The nukta,
+// which sl30 writes before its letter, follows the next looked-up glyph as the trail byte.
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "pass_output.h"
@@ -28,7 +29,6 @@ struct RewriteForm {
   uint8_t spacer;
   std::span<const Fold> folds;
   const ByteRules* rules;
-  ByteSet armAfterLookup;  // empty in form A
   uint8_t trail;
 };
 
@@ -82,7 +82,6 @@ void Sl30ToRewriteForm(FontConverter& fc) {
     }
     out.Check(kS3S4);
     out.PushSourceRow(fc, b);
-    if (form.armAfterLookup.contains(b)) rewrite.armed = true;
     if (trailPending) {
       out.Check(kSISf);
       out.Push(form.trail);
@@ -107,58 +106,16 @@ constexpr ByteRule kRuleRowsA[] = {
 };
 constexpr ByteRules kRulesA{kRuleRowsA};
 
-constexpr RewriteForm kFormA{{72, 92}, 249, kFoldsA, &kRulesA, {}, 105};
-
-constexpr Fold kFoldsM[] = {{{169}, 237}, {{170}, 236}};
-
-constexpr ByteRule kRuleRowsM[] = {
-    {{{196}, {109}}, {64}},
-    {{{183}, {77}}, {66}},
-    {{{38}, {38}}, {72}},
-    {{{78}, {158}}, {74}},
-    {{{72}, {171}}, {82}},
-    {{{196}, {79}}, {84}},
-    {{{251}, {109}}, {111}},
-    {{{83}, {84}}, {98}, Arm::Clear},
-    {{{76}, {178}, {186}}, {150}},
-    {{{107}, {178}}, {153}},
-    {{{177}, {178}}, {154}},
-    {{{108}, {178}}, {159}},
-    {{{178}, {99}}, {163}},
-    {{{239}, {158}}, {166}},
-    {{{71}, {165}}, {172}},
-    {{{99}, {165}}, {173}},
-    {{{187}, {90}}, {175}},
-    {{{218}, {178}}, {178}, Arm::Clear},
-    {{{215}, {171}}, {181}},
-    {{{83}, {178}, {81}}, {189}},
-    {{{109}, {123}}, {244}, Arm::Clear},
-    {{{109}, {161}}, {245}, Arm::Clear},
-};
-constexpr ByteRules kRulesM{kRuleRowsM};
-
-constexpr RewriteForm kFormM{
-    {72, 92, 68},
-    164,
-    kFoldsM,
-    &kRulesM,
-    SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 89}, 92, {94, 98}, {100, 110}, {112, 117}, 132, 150, 157,
-             {165, 167}, {169, 173}, {175, 178}, {181, 183}, {185, 194}, {197, 201}, {204, 207}, {213, 218},
-             {220, 221}, 223, {225, 227}, 246}),
-    184};
+constexpr RewriteForm kFormA{{72, 92}, 249, kFoldsA, &kRulesA, 105};
 
 }  // namespace
 
 void Sl30ToAalekh(FontConverter& fc) { Sl30ToRewriteForm<kFormA>(fc); }
 void Sl30ToPrakashak(FontConverter& fc) { Sl30ToRewriteForm<kFormA>(fc); }
 void Sl30ToShree1SilverComm(FontConverter& fc) { Sl30ToRewriteForm<kFormA>(fc); }
-void Sl30ToMahatimes(FontConverter& fc) { Sl30ToRewriteForm<kFormM>(fc); }
-void Sl30ToMgshree(FontConverter& fc) { Sl30ToRewriteForm<kFormM>(fc); }
 
 GLYPHRECODER_ENGINE(Sl30ToAalekh);
 GLYPHRECODER_ENGINE(Sl30ToPrakashak);
 GLYPHRECODER_ENGINE(Sl30ToShree1SilverComm);
-GLYPHRECODER_ENGINE(Sl30ToMahatimes);
-GLYPHRECODER_ENGINE(Sl30ToMgshree);
 
 }  // namespace glyphrecoder
