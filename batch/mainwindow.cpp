@@ -55,8 +55,12 @@ void fitCaption(QAbstractButton* b) {
 }
 
 // An extension that the product writes as an output, as it spells it: only such a file is replaced on the
-// user's word, as the old program replaced only the files of its own output formats.
+// user's word, as the old program replaced only the files of its own output formats. Those are the registry's
+// output extensions and the old program's own list, whose "xls" the database road still writes for a workbook
+// named without an extension.
 bool isOutputExtension(std::string_view extension) {
+  for (std::string_view e : {"doc", "rtf", "mdb", "xls", "txt", "aci", "dbf"})
+    if (e == extension) return true;
   for (const formats::Format* f : formats::all())
     for (std::string_view e : formats::extensions(f->outputExtensions))
       if (e == extension) return true;

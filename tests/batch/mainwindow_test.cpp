@@ -271,6 +271,10 @@ TEST_F(Window, AnExistingOutputIsReplacedOnlyOnTheUsersWord) {
       {"out.docx", true, false, true, true, true, nullptr},
       {"out.xlsx", true, false, false, true, false, nullptr},
       {"out.DOC", true, false, true, true, false, nullptr},  // not one of the product's own output names
+      // A workbook the database road wrote under a name with no extension is a .xls file: a second run
+      // replaces it.
+      {"Quen_Conv_books.xls", true, false, true, true, true, nullptr},
+      {"Quen_Conv_books.HTM", true, false, true, true, false, nullptr},
       {"out.exe", true, false, true, true, false, nullptr},
       {"open.docx", true, true, true, true, false, "Output File Is Open."},
       {"Customers_of_2004.dbf", true, false, true, true, true, nullptr},
