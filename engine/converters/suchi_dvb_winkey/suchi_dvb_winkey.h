@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "font_converter.h"
@@ -34,5 +35,18 @@ void ReorderDvbMarks(FontConverter& fc);
 void SetDvbSpacers(FontConverter& fc);
 // Sets the mark 244 after the signs of the letters 152 and 253 (the end of Suchi30ToSuchi40).
 void ReorderSuchi40Marks(FontConverter& fc);
+
+// Rewrites OutputBuffer with `rewrite(in, n, out)`, which reads the n bytes at `in`, writes at most n bytes at
+// `out` and returns how many it wrote. The bytes are written into storage the thread keeps, then copied back.
+template <class Rewrite>
+void RewriteOutput(FontConverter& fc, Rewrite rewrite) {
+  thread_local std::string t_scratch;
+  const std::string_view text = fc.OutputBuffer.view();
+  if (t_scratch.size() < text.size()) t_scratch.resize(text.size());
+  uint8_t* const out = reinterpret_cast<uint8_t*>(t_scratch.data());
+  const size_t n = rewrite(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out);
+  fc.OutputBuffer.clear();
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(out), n));
+}
 
 }  // namespace glyphrecoder
