@@ -301,6 +301,24 @@ TEST(Sl30ToIscii, EncoderRules) {
   }
 }
 
+// A long text of words that each write more bytes than they read: every word converts as it does alone.
+TEST(Sl30ToIscii, LongTextsConvertWordByWord) {
+  struct Case {
+    std::vector<int> word, out;
+  } cases[] = {
+      {{72, 169, 32}, {207, 232, 179, 32}},                 // the reph goes in front of its cluster
+      {{113, 183, 86, 32}, {179, 232, 194, 219, 162, 32}},  // the vowel sign I behind its cluster
+      {{106, 109, 169, 32}, {207, 232, 179, 232, 214, 218, 32}},
+      {{66, 170, 32}, {167, 162, 32}},
+  };
+  for (const auto& c : cases) {
+    std::string text, expected, out;
+    for (int n = 0; n < 3000; ++n) text += fromInts(c.word), expected += fromInts(c.out);
+    Sl30ToIscii(text, out, installed());
+    EXPECT_EQ(out, expected) << hexBytes(fromInts(c.word));
+  }
+}
+
 TEST(Sl30ToIscii, MissingTablesAreEachReported) {
   Tables t(Files{{"fullchar.prv", "\n"}});
   std::string text = "A", out;
