@@ -348,6 +348,8 @@ TEST(PcIsciiToRoman, Letters) {
       {b({146, 249, 228, 234}), "Kwa"},
       {b({228, 234}), "Va"},
       {b({65, 32, 66}), "A B"},
+      {b({97, 32, 32, 98, 32}), "A  B "},             // English letters are capitalised too
+      {b({153, 249, 155, 32, 146, 234}), "Dny Ka"},  // the first letter after the three bytes of "dny"
       {b({129, 146}), "k"},             // an anusvara at the start writes nothing
       {b({146, 251, 32, 130}), "Ka "},  // danda and visarga vanish
       {b({152, 152}), "Chhachh"},       // the longest letters with their "a"
