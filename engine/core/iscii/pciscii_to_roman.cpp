@@ -102,16 +102,16 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
   auto put = [&w](std::string_view letters) {
     for (char c : letters) *w++ = c;
   };
-  bool firstSeen = false, raiseFirst = false;
-
-  unsigned char p = 0;  // the byte before
-  for (std::size_t i = 0; i < n; p = in[i], ++i) {
-    // The text's first letter is a capital once the text goes on past its first byte.
-    if (i >= 1 && !firstSeen) {
-      raiseFirst = w != start;
-      firstSeen = true;
-    }
+  // One step of the walk at position i: writes what the byte there spells and gives the position after it.
+  auto step = [&](std::size_t i) __attribute__((always_inline)) -> std::size_t {
     const unsigned char c = in[i];
+    const Spelling& s = kSpellings[c];
+    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel) [[likely]] {
+      std::memcpy(w, s.letters, sizeof s.letters);  // the slot whole: it fits in the room of the byte
+      w += s.length;
+      return i + 1;
+    }
+    if (s.kind == Kind::kNothing) return i + 1;  // candrabindu, visarga, halant, nukta, danda, unused codes
     const bool last = i + 1 == n;
     const unsigned char next = last ? 0 : in[i + 1];
     // A consonant keeps its inherent "a" unless a vowel sign, halant or nukta follows, a space follows, or it
@@ -121,14 +121,7 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
       put(letters);
       if (spokenA) *w++ = 'a';
     };
-
-    const Spelling& s = kSpellings[c];
     switch (s.kind) {
-      case Kind::kAscii:
-      case Kind::kVowel:
-        std::memcpy(w, s.letters, sizeof s.letters);  // the slot whole: it fits in the room of the byte
-        w += s.length;
-        break;
       case Kind::kConsonant:
         std::memcpy(w, s.letters, sizeof s.letters);
         w += s.length;
@@ -137,8 +130,7 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
       case Kind::kJa:  // JA: with halant and NYA it is "dny"
         if (next == kHalant && i + 2 < n && in[i + 2] == 155) {
           put("dny");
-          ++i;  // the halant; NYA comes next
-          continue;
+          return i + 2;  // NYA comes next
         } else if (next == kHalant) {
           *w++ = 'j';
         } else {
@@ -155,18 +147,27 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
         else consonant("ph");
         break;
       case Kind::kVa:  // VA after a halant is "w"
-        consonant(p == kHalant && i > 0 ? "w" : "v");
+        consonant(i > 0 && in[i - 1] == kHalant ? "w" : "v");
         break;
       case Kind::kAnusvara:  // anusvara: "m" before the labials, "n" before anything else
         if (i > 0) *w++ = (next >= 167 && next <= 171) ? 'm' : 'n';
         break;
-      case Kind::kNothing:  // candrabindu, visarga, halant, nukta, danda and the unused codes
+      default:
         break;
     }
+    return i + 1;
+  };
 
-    // A conjunct at the very end of the text keeps its vowel.
-    if (last && p == kHalant) *w++ = 'a';
+  std::size_t i = 0;
+  bool raiseFirst = false;
+  if (n > 0) {
+    i = step(0);
+    // The text's first letter is a capital once the text goes on past its first step.
+    raiseFirst = i < n && w != start;
   }
+  while (i < n) i = step(i);
+  // A conjunct at the very end of the text keeps its vowel (the last byte is always a step of its own).
+  if (n >= 2 && in[n - 2] == kHalant) *w++ = 'a';
   if (raiseFirst) start[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(start[0])));
   const std::size_t length = static_cast<std::size_t>(w - start);
   // Every word is capitalised: the letter after each blank.
