@@ -85,7 +85,8 @@ bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 &&
 class Converter {
  public:
   // Writes into `output`, whose storage it reuses.
-  Converter(std::string& input, std::string& output) : in_(input), out_(output) {}
+  Converter(std::string& input, std::string& output)
+      : in_(input), text_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()), out_(output) {}
 
   void run() {
     // The text is written through a pointer into the output's storage, which grows when a put would not fit, and
@@ -93,7 +94,7 @@ class Converter {
     if (out_.size() < 2 * in_.size() + 16) out_.resize(2 * in_.size() + 16);
     start_ = w_ = out_.data();
     end_ = start_ + out_.size();
-    while (j_ < in_.size()) {
+    while (j_ < size_) {
       const unsigned char b0 = at(j_);
       if (b0 <= 31) {
         put(b0);
@@ -108,7 +109,7 @@ class Converter {
   }
 
  private:
-  unsigned char at(std::size_t k) const { return k < in_.size() ? static_cast<unsigned char>(in_[k]) : 0; }
+  unsigned char at(std::size_t k) const { return k < size_ ? text_[k] : 0; }
   std::size_t written() const { return static_cast<std::size_t>(w_ - start_); }
   void put(unsigned char b) {
     if (w_ == end_) [[unlikely]] grow(1);
@@ -532,6 +533,9 @@ class Converter {
   }
 
   std::string& in_;
+  // The input's bytes (the backquotes that the walk changes are changed in place).
+  const unsigned char* const text_;
+  const std::size_t size_;
   std::string& out_;
   // The text written so far: from start_ up to w_, with room up to end_.
   char* start_ = nullptr;
