@@ -88,19 +88,6 @@ constexpr ByteSet kRuleBytes = [] {
   return set;
 }();
 
-// The pass's output, written through a pointer into room for all of it (the text is empty when the pass starts).
-// Its length is what the overflow checks test.
-struct Output {
-  uint8_t* const start;
-  uint8_t* w;
-  void Check(std::string_view title) const {
-    if (static_cast<size_t>(w - start) > FontConverter::kOutputLimit) [[unlikely]] FontConverter::FailOverflow(title);
-  }
-  void Push(uint8_t b) {  // a 0 appends nothing
-    *w = b;
-    w += b != 0;
-  }
-};
 // The most bytes one byte of the text writes: a nukta's sign, a row and a held mark, or a rule's output.
 constexpr size_t kMostPerByte = 3;
 
@@ -116,7 +103,7 @@ constexpr std::array<Kind, 256> kKinds = [] {
 }();
 
 // The reverse lookup of b; a byte that no row holds comes out unchanged. A letter releases the held mark.
-[[gnu::always_inline]] inline void LookUp(const FontConverter& fc, Output& out, uint8_t b, int lastRow,
+[[gnu::always_inline]] inline void LookUp(const FontConverter& fc, PointerOutput& out, uint8_t b, int lastRow,
                                           uint8_t& heldMark) {
   out.Check(kDvbS);
   const int row = fc.FindSourceRow(b, kSuchiFirstRow, lastRow);
@@ -132,40 +119,18 @@ constexpr std::array<Kind, 256> kKinds = [] {
 }
 
 // The nukta or the sign 205 typed after the letter at the position, which suchi writes before it.
-[[gnu::always_inline]] inline void PushNuktaOf(Output& out, uint8_t next) {
+[[gnu::always_inline]] inline void PushNuktaOf(PointerOutput& out, uint8_t next) {
   if ((next & 0xFE) != 204) [[likely]] return;  // neither 204 nor 205
   out.Check(kDvbS);
   out.Push(next == 204 ? 245 : 230);
 }
 
-// The first row of `table` that `font` has and that matches the text at i: appends its output behind its check
-// and gives the bytes it consumed, or 0.
-template <size_t N>
-[[gnu::always_inline]] inline size_t ApplyRows(const FontConverter& fc, Output& out, const uint8_t* in, size_t i,
-                                               const SequenceTable<N>& table, uint8_t font) {
-  for (size_t word = 0; word < SequenceTable<N>::kWords; ++word) {
-    for (uint64_t c = table.Candidates(word, in[i], in[i + 1]); c != 0; c &= c - 1) {
-      const SequenceRule& rule = table.row(word * 64 + static_cast<size_t>(std::countr_zero(c)));
-      const size_t n = MatchLength(fc, i, rule, font);
-      if (n == 0) continue;
-      if (!rule.check.empty()) out.Check(rule.check);
-      for (uint8_t b : rule.output) {
-        if (b == 0) break;
-        out.Push(b);
-      }
-      return n;
-    }
-  }
-  return 0;
-}
-
 void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
   uint8_t heldMark = 0;  // 0: none
   const size_t size = fc.InputText.size();
-  thread_local std::string t_room;  // its storage serves the thread's later calls
-  if (t_room.size() < kMostPerByte * size + 16) t_room.resize(kMostPerByte * size + 16);
-  uint8_t* const start = reinterpret_cast<uint8_t*>(t_room.data());
-  Output out{start, start};
+  struct Room;
+  uint8_t* const start = PassRoom<Room>(kMostPerByte * size);
+  PointerOutput out{start, start};
   const int lastRow = fc.SuchiSourceRows;
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());

@@ -7,7 +7,7 @@
 
 namespace glyphrecoder {
 
-void ReorderDvbMarks(FontConverter& fc) {
+size_t ReorderDvbMarks(const uint8_t* in, size_t n, uint8_t* out) {
   // Each sign is tried in turn at the position the signs before it have left, so a chain 250 X1 250 X2 after the
   // glyph is turned pair by pair only while X2 stands later in the list than X1.
   static constexpr uint8_t kSigns[] = {227, 204, 205, 229, 230, 232, 233, 234, 235, 236,
@@ -18,22 +18,24 @@ void ReorderDvbMarks(FontConverter& fc) {
     for (size_t k = 0; k < std::size(kSigns); ++k) place[kSigns[k]] = static_cast<uint8_t>(k + 1);
     return place;
   }();
-  RewriteOutput(fc, [](const uint8_t* in, size_t n, uint8_t* out) {
-    auto at = [in, n](size_t k) -> uint8_t { return k < n ? in[k] : 0; };
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = in[i];
-      out[i] = b;  // the text keeps its length: every byte has a place of its own
-      if (b != 141 && b != 177) continue;
-      // The pairs turned are the ones whose signs stand in the list in the order of the text.
-      for (uint8_t after = 0; at(i + 1) == 250 && kPlace[at(i + 2)] > after;) {
-        after = kPlace[at(i + 2)];
-        out[i + 1] = at(i + 2);
-        out[i + 2] = 250;
-        i += 2;
-      }
+  auto at = [in, n](size_t k) -> uint8_t { return k < n ? in[k] : 0; };
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = in[i];
+    out[i] = b;  // the text keeps its length: every byte has a place of its own
+    if (b != 141 && b != 177) continue;
+    // The pairs turned are the ones whose signs stand in the list in the order of the text.
+    for (uint8_t after = 0; at(i + 1) == 250 && kPlace[at(i + 2)] > after;) {
+      after = kPlace[at(i + 2)];
+      out[i + 1] = kSigns[after - 1];  // the sign read (the text may be written in place)
+      out[i + 2] = 250;
+      i += 2;
     }
-    return n;
-  });
+  }
+  return n;
+}
+
+void ReorderDvbMarks(FontConverter& fc) {
+  RewriteOutput(fc, [](const uint8_t* in, size_t n, uint8_t* out) { return ReorderDvbMarks(in, n, out); });
 }
 
 }  // namespace glyphrecoder

@@ -16,23 +16,25 @@ constexpr ByteSet kMarksBeforeSpacer = ByteSet{204, 205, 206, 207, 208, 209, 210
 
 }  // namespace
 
-void SetDvbSpacers(FontConverter& fc) {
-  RewriteOutput(fc, [](const uint8_t* in, size_t n, uint8_t* out) {
-    uint8_t* w = out;
-    for (size_t i = 0; i < n;) {
-      const uint8_t spacer = in[i++];
-      if (spacer < 250 || !kSpacers.contains(spacer)) {
-        *w++ = spacer;
-        continue;
-      }
-      // The signs behind the spacer go before it (no byte is written ahead of the one read: the text can only
-      // shrink), and the same spacer written again right after them is dropped.
-      while (i < n && kMarksBeforeSpacer.contains(in[i])) *w++ = in[i++];
+size_t SetDvbSpacers(const uint8_t* in, size_t n, uint8_t* out) {
+  uint8_t* w = out;
+  for (size_t i = 0; i < n;) {
+    const uint8_t spacer = in[i++];
+    if (spacer < 250 || !kSpacers.contains(spacer)) {
       *w++ = spacer;
-      while (i < n && in[i] == spacer) ++i;
+      continue;
     }
-    return static_cast<size_t>(w - out);
-  });
+    // The signs behind the spacer go before it (each is read before its byte is written, one place back), and the
+    // same spacer written again right after them is dropped.
+    while (i < n && kMarksBeforeSpacer.contains(in[i])) *w++ = in[i++];
+    *w++ = spacer;
+    while (i < n && in[i] == spacer) ++i;
+  }
+  return static_cast<size_t>(w - out);
+}
+
+void SetDvbSpacers(FontConverter& fc) {
+  RewriteOutput(fc, [](const uint8_t* in, size_t n, uint8_t* out) { return SetDvbSpacers(in, n, out); });
 }
 
 }  // namespace glyphrecoder

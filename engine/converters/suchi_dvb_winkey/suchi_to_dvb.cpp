@@ -4,9 +4,11 @@
 //
 // Written as real text has it: a letter without a stem is followed by its spacer (the table rows write it, and
 // SetDvbSpacers puts the signs of the letter before it); dvbw's क्र and फ्र take the spacer 250 as dvb's do.
+#include <cstring>
+#include <string_view>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
-#include "pass_output.h"
 #include "suchi_dvb_winkey.h"
 
 namespace glyphrecoder {
@@ -57,7 +59,7 @@ constexpr BaseSpacer kBaseSpacers[] = {
 };
 
 // What the mark 244 writes at position i of the text `in`.
-void WriteBaseSpacer(PassOutput& out, const uint8_t* in, size_t i) {
+void WriteBaseSpacer(PointerOutput& out, const uint8_t* in, size_t i) {
   if (i == 0) return;
   size_t k = i - 1;
   while (kSkip.contains(in[k]) && k > 0) --k;
@@ -69,14 +71,18 @@ void WriteBaseSpacer(PassOutput& out, const uint8_t* in, size_t i) {
     }
   }
 }
-void WriteNothing(PassOutput&, const uint8_t*, size_t) {}  // dvb's mark carries no text
+void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carries no text
 
-// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes.
+// The most bytes one byte of the text writes: a row (9 bytes) and the held mark.
+constexpr size_t kMostPerByte = 10;
+
+// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes. Gives the
+// output written into the room at `start` (its length).
 template <size_t N, class OnMark>
-[[gnu::always_inline]] inline void SuchiToDvbStyle(FontConverter& fc, const SequenceTable<N>& rules, OnMark onMark) {
+[[gnu::always_inline]] inline size_t SuchiToDvbStyle(const FontConverter& fc, uint8_t* const start,
+                                                     const SequenceTable<N>& rules, OnMark onMark) {
   uint8_t mark = 0;  // 0: none
-  fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
+  PointerOutput out{start, start};
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
@@ -88,7 +94,7 @@ template <size_t N, class OnMark>
       i += 1;
       continue;
     }
-    if (size_t n = ApplySequence(fc, out, i, rules)) {
+    if (size_t n = ApplyRows(fc, out, in, i, rules)) {
       i += n;
       continue;
     }
@@ -101,26 +107,39 @@ template <size_t N, class OnMark>
       onMark(out, in, i - 1);
       continue;
     }
-    // One check before the lookup covers the held mark too.
+    // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
+    // moves); its length counts.
     out.Check(kSucDvb);
-    out.PushSourceRow(fc, b);
+    std::memcpy(out.w, fc.SourceRowStorage(b).data(), sizeof(TokenRow));
+    out.w += fc.SourceRow(b).size();
     out.Push(mark);  // a 0 writes nothing
     mark = 0;
   }
-  out.Sync();
+  return out.size();
+}
+
+// Hands the text of n bytes at `start` to OutputBuffer.
+void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
+  fc.OutputBuffer.clear();
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), n));
 }
 
 }  // namespace
 
+// The two closing steps work on the walk's output where it stands.
 void SuchiToDvb(FontConverter& fc) {
-  SuchiToDvbStyle(fc, kDvbRules, WriteNothing);
-  ReorderDvbMarks(fc);
-  SetDvbSpacers(fc);
+  struct Room;
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
+  size_t n = SuchiToDvbStyle(fc, text, kDvbRules, WriteNothing);
+  n = ReorderDvbMarks(text, n, text);
+  SetOutput(fc, text, SetDvbSpacers(text, n, text));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
-  SuchiToDvbStyle(fc, kDvbwRules, WriteBaseSpacer);
-  SetDvbSpacers(fc);
+  struct Room;
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
+  const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, WriteBaseSpacer);
+  SetOutput(fc, text, SetDvbSpacers(text, n, text));
 }
 
 GLYPHRECODER_ENGINE(SuchiToDvb);
