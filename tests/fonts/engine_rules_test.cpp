@@ -339,6 +339,26 @@ TEST(SuchiGroupRules, OverflowFailsWithTheEngineTitle) {
   }
 }
 
+// The appends that make no check go on past the limit, and a long text comes out whole: dvb's ऋ (233), the held
+// signs of the hub, and the nukta before a letter when the letter's own byte makes no check.
+TEST(SuchiGroupRules, UncheckedAppendsGoPastTheLimit) {
+  RuleFolder folder;
+  auto times = [](const std::string& unit, int n) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += unit;
+    return text;
+  };
+  const Case cases[] = {
+      {"dvb's unchecked row", "SuchiToDvb", "suchi", "dvb", times(Bytes({233}), 3000), times(Bytes({166}), 3000)},
+      {"held signs write nothing", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({230, 245}), 2000), ""},
+      {"a long text of spacers and signs", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({152, 125, 32}), 250),
+       times(Bytes({177, 207, 250, 32}), 250)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
+  }
+}
+
 // The reverse lookups on tables where a byte has no row: dvb's row 200 holds 201 and no row holds 200, winkey has
 // no row for 251, suchi40 none below 123. A byte without a row comes out unchanged and does not release a held
 // mark; the next found letter does.
