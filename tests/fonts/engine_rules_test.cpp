@@ -257,6 +257,10 @@ TEST(SuchiGroupRules, ReorderDvbMarksMovesSignsBeforeTheSpacer) {
       {Bytes({141, 250, 227}), Bytes({141, 227, 250})},
       {Bytes({141, 250, 227, 250, 204}), Bytes({141, 227, 250, 204, 250})},
       {Bytes({141, 250, 204, 250, 227}), Bytes({141, 204, 250, 250, 227})},
+      {Bytes({141, 250, 227, 250, 227}), Bytes({141, 227, 250, 250, 227})},  // a sign counts once
+      {Bytes({177, 250, 213, 65, 141, 250}), Bytes({177, 213, 250, 65, 141, 250})},
+      {Bytes({177, 250, 250, 227}), Bytes({177, 250, 250, 227})},
+      {Bytes({65, 250, 227, 177}), Bytes({65, 250, 227, 177})},  // after another letter and at the text's end
   };
   for (const auto& [in, out] : cases) {
     TestConverter fc("", data);
@@ -275,6 +279,9 @@ TEST(SuchiGroupRules, SetDvbSpacersPutsTheSignsOfALetterBeforeItsSpacer) {
       {Bytes({184, 252, 214, 223}), Bytes({184, 252, 214, 223})},  // the spacing signs stay after it
       {Bytes({219, 250, 227, 250}), Bytes({219, 227, 250})},       // the spacer of the mark 244 written again
       {Bytes({185, 253, 65, 253}), Bytes({185, 253, 65, 253})},
+      {Bytes({219, 250, 206, 227, 250, 250, 250, 251}), Bytes({219, 206, 227, 250, 251})},
+      {Bytes({219, 250, 251, 206}), Bytes({219, 250, 206, 251})},  // another spacer is not the same one
+      {Bytes({250, 206}), Bytes({206, 250})},                      // at both ends of the text
   };
   for (const auto& [in, out] : cases) {
     TestConverter fc("", data);
@@ -329,6 +336,26 @@ TEST(SuchiGroupRules, OverflowFailsWithTheEngineTitle) {
       EXPECT_EQ(f.title, title);
       EXPECT_EQ(f.text, "Array out of bound!");
     }
+  }
+}
+
+// The appends that make no check go on past the limit, and a long text comes out whole: dvb's ऋ (233), the held
+// signs of the hub, and the nukta before a letter when the letter's own byte makes no check.
+TEST(SuchiGroupRules, UncheckedAppendsGoPastTheLimit) {
+  RuleFolder folder;
+  auto times = [](const std::string& unit, int n) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += unit;
+    return text;
+  };
+  const Case cases[] = {
+      {"dvb's unchecked row", "SuchiToDvb", "suchi", "dvb", times(Bytes({233}), 3000), times(Bytes({166}), 3000)},
+      {"held signs write nothing", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({230, 245}), 2000), ""},
+      {"a long text of spacers and signs", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({152, 125, 32}), 250),
+       times(Bytes({177, 207, 250, 32}), 250)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
   }
 }
 

@@ -301,6 +301,24 @@ TEST(Sl30ToIscii, EncoderRules) {
   }
 }
 
+// A long text of words that each write more bytes than they read: every word converts as it does alone.
+TEST(Sl30ToIscii, LongTextsConvertWordByWord) {
+  struct Case {
+    std::vector<int> word, out;
+  } cases[] = {
+      {{72, 169, 32}, {207, 232, 179, 32}},                 // the reph goes in front of its cluster
+      {{113, 183, 86, 32}, {179, 232, 194, 219, 162, 32}},  // the vowel sign I behind its cluster
+      {{106, 109, 169, 32}, {207, 232, 179, 232, 214, 218, 32}},
+      {{66, 170, 32}, {167, 162, 32}},
+  };
+  for (const auto& c : cases) {
+    std::string text, expected, out;
+    for (int n = 0; n < 3000; ++n) text += fromInts(c.word), expected += fromInts(c.out);
+    Sl30ToIscii(text, out, installed());
+    EXPECT_EQ(out, expected) << hexBytes(fromInts(c.word));
+  }
+}
+
 TEST(Sl30ToIscii, MissingTablesAreEachReported) {
   Tables t(Files{{"fullchar.prv", "\n"}});
   std::string text = "A", out;
@@ -330,6 +348,8 @@ TEST(PcIsciiToRoman, Letters) {
       {b({146, 249, 228, 234}), "Kwa"},
       {b({228, 234}), "Va"},
       {b({65, 32, 66}), "A B"},
+      {b({97, 32, 32, 98, 32}), "A  B "},             // English letters are capitalised too
+      {b({153, 249, 155, 32, 146, 234}), "Dny Ka"},  // the first letter after the three bytes of "dny"
       {b({129, 146}), "k"},             // an anusvara at the start writes nothing
       {b({146, 251, 32, 130}), "Ka "},  // danda and visarga vanish
       {b({152, 152}), "Chhachh"},       // the longest letters with their "a"

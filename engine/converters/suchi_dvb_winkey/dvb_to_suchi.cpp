@@ -2,9 +2,13 @@
 // fonts into suchi. dvbw lacks a few of dvb's rows (marked kDvb): the Marathi ल 158, the held signs 220-222
 // and the pairs 245 214 and 174 214; there its bytes go on to the rows that follow. Every append is checked
 // "Error@Dvb_2_S".
+#include <array>
+#include <bit>
+#include <string>
+#include <string_view>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
-#include "pass_output.h"
 #include "suchi_dvb_winkey.h"
 
 namespace glyphrecoder {
@@ -84,15 +88,30 @@ constexpr ByteSet kRuleBytes = [] {
   return set;
 }();
 
+// The most bytes one byte of the text writes: a nukta's sign, a row and a held mark, or a rule's output.
+constexpr size_t kMostPerByte = 3;
+
+// The walk's three kinds of byte, by a table of the 256 bytes.
+enum class Kind : uint8_t { kPassed, kLookedUp, kRule };
+constexpr std::array<Kind, 256> kKinds = [] {
+  std::array<Kind, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t c = static_cast<uint8_t>(b);
+    kinds[c] = c <= 122 ? Kind::kPassed : kRuleBytes.contains(c) ? Kind::kRule : Kind::kLookedUp;
+  }
+  return kinds;
+}();
+
 // The reverse lookup of b; a byte that no row holds comes out unchanged. A letter releases the held mark.
-[[gnu::always_inline]] inline void LookUp(const FontConverter& fc, PassOutput& out, uint8_t b, uint8_t& heldMark) {
+[[gnu::always_inline]] inline void LookUp(const FontConverter& fc, PointerOutput& out, uint8_t b, int lastRow,
+                                          uint8_t& heldMark) {
   out.Check(kDvbS);
-  const int row = fc.FindSourceRow(b, kSuchiFirstRow, fc.SuchiSourceRows);
+  const int row = fc.FindSourceRow(b, kSuchiFirstRow, lastRow);
   if (row < 0) {
     out.Push(b);
   } else {
     out.Push(static_cast<uint8_t>(row));
-    if (heldMark != 0 && kReleaseSet.contains(static_cast<uint8_t>(row))) {
+    if (heldMark != 0 && kReleaseSet.contains(static_cast<uint8_t>(row))) [[unlikely]] {
       out.Push(heldMark);
       heldMark = 0;
     }
@@ -100,40 +119,38 @@ constexpr ByteSet kRuleBytes = [] {
 }
 
 // The nukta or the sign 205 typed after the letter at the position, which suchi writes before it.
-[[gnu::always_inline]] inline void PushNuktaOf(PassOutput& out, uint8_t next) {
-  if (next == 204) {
-    out.Check(kDvbS);
-    out.Push(245);
-  }
-  if (next == 205) {
-    out.Check(kDvbS);
-    out.Push(230);
-  }
+[[gnu::always_inline]] inline void PushNuktaOf(PointerOutput& out, uint8_t next) {
+  if ((next & 0xFE) != 204) [[likely]] return;  // neither 204 nor 205
+  out.Check(kDvbS);
+  out.Push(next == 204 ? 245 : 230);
 }
 
 void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
   uint8_t heldMark = 0;  // 0: none
-  fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
+  const size_t size = fc.InputText.size();
+  struct Room;
+  uint8_t* const start = PassRoom<Room>(kMostPerByte * size);
+  PointerOutput out{start, start};
+  const int lastRow = fc.SuchiSourceRows;
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
-  const size_t size = fc.InputText.size();
   for (size_t i = 0; i < size;) {
     const uint8_t b = in[i];
-    if (b <= 122) {  // passed through
+    const Kind kind = kKinds[b];
+    if (kind == Kind::kPassed) {
       out.Check(kDvbS);
       out.Push(b);
       i += 1;
       continue;
     }
     const uint8_t next = in[i + 1];
-    if (!kRuleBytes.contains(b)) {
+    if (kind == Kind::kLookedUp) [[likely]] {
       PushNuktaOf(out, next);
-      LookUp(fc, out, b, heldMark);
+      LookUp(fc, out, b, lastRow, heldMark);
       i += 1;
       continue;
     }
-    if (size_t n = ApplySequence(fc, out, i, kGlyphs, font)) {
+    if (size_t n = ApplyRows(fc, out, in, i, kGlyphs, font)) {
       i += n;
       continue;
     }
@@ -150,14 +167,15 @@ void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
       i += 1;
       continue;
     }
-    if (size_t n = ApplySequence(fc, out, i, kSigns, font)) {
+    if (size_t n = ApplyRows(fc, out, in, i, kSigns, font)) {
       i += n;
       continue;
     }
-    LookUp(fc, out, b, heldMark);
+    LookUp(fc, out, b, lastRow, heldMark);
     i += 1;
   }
-  out.Sync();
+  fc.OutputBuffer.clear();
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(out.w - start)));
   ComposeSuchiConjuncts(fc);
 }
 

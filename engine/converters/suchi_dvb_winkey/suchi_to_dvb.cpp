@@ -4,6 +4,9 @@
 //
 // Written as real text has it: a letter without a stem is followed by its spacer (the table rows write it, and
 // SetDvbSpacers puts the signs of the letter before it); dvbw's क्र and फ्र take the spacer 250 as dvb's do.
+#include <cstring>
+#include <string_view>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "suchi_dvb_winkey.h"
@@ -32,12 +35,9 @@ constexpr SequenceRule kDvbwRows[] = {
 };
 constexpr SequenceTable kDvbwRules(kDvbwRows);
 
-// The marks that the hub's signs become.
-struct HeldMark {
-  uint8_t sign;
-  uint8_t mark;
-};
-constexpr HeldMark kHeldMarks[] = {{230, 205}, {245, 204}};
+// The marks that the hub's signs 230 and 245 become.
+constexpr uint8_t kMarkOf230 = 205;
+constexpr uint8_t kMarkOf245 = 204;
 
 // SuchiToDvbw's base-letter scan for the mark 244: back from the byte before it over the signs (the skip set) to
 // the letter, whose width decides the spacer written (none for any other byte, the signs included). A 244 at the
@@ -58,54 +58,88 @@ constexpr BaseSpacer kBaseSpacers[] = {
     {{213}, 254},
 };
 
-void WriteBaseSpacer(FontConverter& fc, size_t i) {
+// What the mark 244 writes at position i of the text `in`.
+void WriteBaseSpacer(PointerOutput& out, const uint8_t* in, size_t i) {
   if (i == 0) return;
   size_t k = i - 1;
-  while (kSkip.contains(fc.InputAt(k)) && k > 0) --k;
-  const uint8_t base = fc.InputAt(k);
+  while (kSkip.contains(in[k]) && k > 0) --k;
+  const uint8_t base = in[k];
   for (const BaseSpacer& s : kBaseSpacers) {
     if (s.letters.contains(base)) {
-      Append(fc, {s.spacer});
+      out.Push(s.spacer);
       return;
     }
   }
 }
+void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carries no text
 
-// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes.
-template <size_t N>
-void SuchiToDvbStyle(FontConverter& fc, const SequenceTable<N>& rules, void (*onMark)(FontConverter&, size_t)) {
+// The most bytes one byte of the text writes: a row (9 bytes) and the held mark.
+constexpr size_t kMostPerByte = 10;
+
+// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes. Gives the
+// output written into the room at `start` (its length).
+template <size_t N, class OnMark>
+[[gnu::always_inline]] inline size_t SuchiToDvbStyle(const FontConverter& fc, uint8_t* const start,
+                                                     const SequenceTable<N>& rules, OnMark onMark) {
   uint8_t mark = 0;  // 0: none
-  WalkInput(fc, {122, kSucDvb}, [&fc, &mark, &rules, onMark](size_t i, uint8_t b) -> size_t {
-    if (size_t n = ApplySequence(fc, i, rules)) return n;
-    for (const HeldMark& h : kHeldMarks) {
-      if (h.sign == b) {
-        mark = h.mark;
-        return 1;
-      }
+  PointerOutput out{start, start};
+  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
+  const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
+  const size_t size = fc.InputText.size();
+  for (size_t i = 0; i < size;) {
+    const uint8_t b = in[i];
+    if (b <= 122) {  // passed through
+      out.Check(kSucDvb);
+      out.Push(b);
+      i += 1;
+      continue;
+    }
+    if (size_t n = ApplyRows(fc, out, in, i, rules)) {
+      i += n;
+      continue;
+    }
+    i += 1;
+    if (b == 230 || b == 245) {  // a held sign: the later one wins
+      mark = b == 230 ? kMarkOf230 : kMarkOf245;
+      continue;
     }
     if (b == 244) {
-      onMark(fc, i);
-      return 1;
+      onMark(out, in, i - 1);
+      continue;
     }
-    // One check before the lookup covers the held mark too.
-    ForwardLookupChecked(fc, kSucDvb, b);
-    if (mark != 0) Append(fc, {mark});
+    // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
+    // moves); its length counts.
+    out.Check(kSucDvb);
+    std::memcpy(out.w, fc.SourceRowStorage(b).data(), sizeof(TokenRow));
+    out.w += fc.SourceRow(b).size();
+    out.Push(mark);  // a 0 writes nothing
     mark = 0;
-    return 1;
-  });
+  }
+  return out.size();
+}
+
+// Hands the text of n bytes at `start` to OutputBuffer.
+void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
+  fc.OutputBuffer.clear();
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), n));
 }
 
 }  // namespace
 
+// The two closing steps work on the walk's output where it stands.
 void SuchiToDvb(FontConverter& fc) {
-  SuchiToDvbStyle(fc, kDvbRules, [](FontConverter&, size_t) {});  // the mark carries no text
-  ReorderDvbMarks(fc);
-  SetDvbSpacers(fc);
+  struct Room;
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
+  size_t n = SuchiToDvbStyle(fc, text, kDvbRules, WriteNothing);
+  n = ReorderDvbMarks(text, n, text);
+  SetOutput(fc, text, SetDvbSpacers(text, n, text));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
-  SuchiToDvbStyle(fc, kDvbwRules, WriteBaseSpacer);
-  SetDvbSpacers(fc);
+  struct Room;
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
+  const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, WriteBaseSpacer);
+  SetOutput(fc, text, SetDvbSpacers(text, n, text));
 }
 
 GLYPHRECODER_ENGINE(SuchiToDvb);

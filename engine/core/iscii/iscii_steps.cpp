@@ -5,6 +5,8 @@
 // text that the converters leave into ISCII and on into PC-ISCII, 7-bit ISCII or Roman.
 #include "iscii_steps.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "font_code.h"
@@ -19,6 +21,20 @@ constexpr int kRomanUpper = 3;
 constexpr int kRomanAsProduced = 4;
 
 constexpr int kSl30Family = 116;
+
+// The Roman letter cases as maps of the 256 bytes: ASCII letters only.
+constexpr std::array<unsigned char, 256> CaseMap(bool upper) {
+  std::array<unsigned char, 256> map{};
+  for (int b = 0; b < 256; ++b) {
+    int c = b;
+    if (upper && b >= 'a' && b <= 'z') c = b - 32;
+    if (!upper && b >= 'A' && b <= 'Z') c = b + 32;
+    map[static_cast<std::size_t>(b)] = static_cast<unsigned char>(c);
+  }
+  return map;
+}
+constexpr std::array<unsigned char, 256> kUpper = CaseMap(true);
+constexpr std::array<unsigned char, 256> kLower = CaseMap(false);
 
 // IS 13194's ATR and EXT codes (ReadAtrExt, iscii.h) in the sources:
 //   - ISCII and PC-ISCII define them (PC-ISCII's byte map moves ATR from 239 to 224 and keeps EXT at 240);
@@ -178,9 +194,9 @@ void IsciiPostSteps(Call& call) {
   if (steps.romanCase != 0) {
     PcIsciiToRoman(call.target, out);
     call.target.swap(out);
-    for (char& c : call.target) {  // ASCII letters only
-      if (steps.romanCase == kRomanUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (steps.romanCase == kRomanLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (steps.romanCase == kRomanUpper || steps.romanCase == kRomanLower) {
+      const std::array<unsigned char, 256>& letterCase = steps.romanCase == kRomanUpper ? kUpper : kLower;
+      for (char& c : call.target) c = static_cast<char>(letterCase[static_cast<unsigned char>(c)]);
     }
   }
 }

@@ -12,6 +12,8 @@
 
 #include "iscii.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace glyphrecoder {
@@ -83,12 +85,16 @@ bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 &&
 class Converter {
  public:
   // Writes into `output`, whose storage it reuses.
-  Converter(std::string& input, std::string& output) : in_(input), w_(output) {}
+  Converter(std::string& input, std::string& output)
+      : in_(input), text_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()), out_(output) {}
 
   void run() {
-    w_.clear();
-    w_.reserve(2 * in_.size() + 16);
-    while (j_ < in_.size()) {
+    // The text is written through a pointer into the output's storage, which grows when a put would not fit, and
+    // is cut to its length at the end.
+    if (out_.size() < 2 * in_.size() + 16) out_.resize(2 * in_.size() + 16);
+    start_ = w_ = out_.data();
+    end_ = start_ + out_.size();
+    while (j_ < size_) {
       const unsigned char b0 = at(j_);
       if (b0 <= 31) {
         put(b0);
@@ -99,12 +105,29 @@ class Converter {
         isciiStep();
       }
     }
+    out_.resize(written());
   }
 
  private:
-  unsigned char at(std::size_t k) const { return k < in_.size() ? static_cast<unsigned char>(in_[k]) : 0; }
-  void put(unsigned char b) { w_ += static_cast<char>(b); }
-  void put(std::string_view s) { w_ += s; }
+  unsigned char at(std::size_t k) const { return k < size_ ? text_[k] : 0; }
+  std::size_t written() const { return static_cast<std::size_t>(w_ - start_); }
+  void put(unsigned char b) {
+    if (w_ == end_) [[unlikely]] grow(1);
+    *w_++ = static_cast<char>(b);
+  }
+  void put(std::string_view s) {
+    if (static_cast<std::size_t>(end_ - w_) < s.size()) [[unlikely]] grow(s.size());
+    char* w = w_;
+    for (char c : s) *w++ = c;
+    w_ = w;
+  }
+  [[gnu::noinline]] void grow(std::size_t more) {
+    const std::size_t n = written();
+    out_.resize(std::max(2 * out_.size(), n + more + 16));
+    start_ = out_.data();
+    w_ = start_ + n;
+    end_ = start_ + out_.size();
+  }
 
   // The right part that some letters need behind them: "$" after क and फ, ">" after ङ छ ट ठ ड ढ.
   void trailMark(unsigned char c) {
@@ -128,8 +151,9 @@ class Converter {
         return;
       }
     }
-    if (w_.size() >= 3 && w_.compare(w_.size() - 3, 3, ")))") == 0) {
-      w_.insert(w_.size() - 3, 1, static_cast<char>(b0));
+    if (written() >= 3 && std::string_view(w_ - 3, 3) == ")))") {
+      put(')');  // the run goes on: the byte goes in front of its closing marks
+      w_[-4] = static_cast<char>(b0);
     } else {
       put("((("sv);
       put(b0);
@@ -509,7 +533,14 @@ class Converter {
   }
 
   std::string& in_;
-  std::string& w_;
+  // The input's bytes (the backquotes that the walk changes are changed in place).
+  const unsigned char* const text_;
+  const std::size_t size_;
+  std::string& out_;
+  // The text written so far: from start_ up to w_, with room up to end_.
+  char* start_ = nullptr;
+  char* w_ = nullptr;
+  char* end_ = nullptr;
   std::size_t j_ = 0;
   bool pendingI_ = false;
   bool pendingReph_ = false;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace glyphrecoder {
@@ -42,7 +43,50 @@ constexpr Letters makeLetters() {
   return t;
 }
 
-constexpr Letters kLetters = makeLetters();
+// What each byte writes, for the walk: its letters (at most three) in a slot that is copied whole, and how.
+enum class Kind : unsigned char { kNothing, kAscii, kVowel, kConsonant, kJa, kNya, kPha, kVa, kAnusvara };
+struct Spelling {
+  char letters[4] = {};
+  unsigned char length = 0;
+  Kind kind = Kind::kNothing;
+};
+
+constexpr std::array<Spelling, 256> makeSpellings() {
+  const Letters letters = makeLetters();
+  std::array<Spelling, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    Spelling& s = t[static_cast<std::size_t>(c)];
+    std::string_view text;
+    if (c >= 1 && c <= 127) {
+      s.kind = Kind::kAscii;
+      s.letters[0] = static_cast<char>(c);
+      s.length = 1;
+      continue;
+    }
+    if (!letters.vowel[static_cast<std::size_t>(c)].empty()) {
+      s.kind = Kind::kVowel;
+      text = letters.vowel[static_cast<std::size_t>(c)];
+    } else if (!letters.consonant[static_cast<std::size_t>(c)].empty()) {
+      s.kind = Kind::kConsonant;
+      text = letters.consonant[static_cast<std::size_t>(c)];
+    } else if (c == 153) {
+      s.kind = Kind::kJa;
+    } else if (c == 155) {
+      s.kind = Kind::kNya;
+    } else if (c == 168) {
+      s.kind = Kind::kPha;
+    } else if (c == 228) {
+      s.kind = Kind::kVa;
+    } else if (c == 129) {
+      s.kind = Kind::kAnusvara;
+    }
+    for (std::size_t k = 0; k < text.size(); ++k) s.letters[k] = text[k];
+    s.length = static_cast<unsigned char>(text.size());
+  }
+  return t;
+}
+
+constexpr std::array<Spelling, 256> kSpellings = makeSpellings();
 
 }  // namespace
 
@@ -54,64 +98,85 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
   output.resize(5 * n + 1);
   char* const start = output.data();
   char* w = start;
-  auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(input[k]) : 0; };
+  const unsigned char* const in = reinterpret_cast<const unsigned char*>(input.data());
   auto put = [&w](std::string_view letters) {
     for (char c : letters) *w++ = c;
   };
-  bool firstRaised = false;
-
-  for (std::size_t i = 0; i < n; ++i) {
-    // The text's first letter is a capital once the text goes on past its first byte.
-    if (i >= 1 && !firstRaised) {
-      if (w != start) start[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(start[0])));
-      firstRaised = true;
+  // One step of the walk at position i: writes what the byte there spells and gives the position after it.
+  auto step = [&](std::size_t i) __attribute__((always_inline)) -> std::size_t {
+    const unsigned char c = in[i];
+    const Spelling& s = kSpellings[c];
+    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel) [[likely]] {
+      std::memcpy(w, s.letters, sizeof s.letters);  // the slot whole: it fits in the room of the byte
+      w += s.length;
+      return i + 1;
     }
-    const unsigned char c = at(i);
-    const unsigned char p = i > 0 ? at(i - 1) : 0;
-    const unsigned char next = at(i + 1);
+    if (s.kind == Kind::kNothing) return i + 1;  // candrabindu, visarga, halant, nukta, danda, unused codes
     const bool last = i + 1 == n;
+    const unsigned char next = last ? 0 : in[i + 1];
     // A consonant keeps its inherent "a" unless a vowel sign, halant or nukta follows, a space follows, or it
     // ends the text.
+    const bool spokenA = !((next >= 234 && next <= 250) || next == ' ' || last);
     auto consonant = [&](std::string_view letters) {
       put(letters);
-      if (!((next >= 234 && next <= 250) || next == ' ' || last)) *w++ = 'a';
+      if (spokenA) *w++ = 'a';
     };
-
-    if (c >= 1 && c <= 127) {
-      *w++ = static_cast<char>(c);
-    } else if (!kLetters.vowel[c].empty()) {
-      put(kLetters.vowel[c]);
-    } else if (!kLetters.consonant[c].empty()) {
-      consonant(kLetters.consonant[c]);
-    } else if (c == 153) {  // JA: with halant and NYA it is "dny"
-      if (next == kHalant && at(i + 2) == 155) {
-        put("dny");
-        ++i;
-      } else if (next == kHalant) {
-        *w++ = 'j';
-      } else {
-        consonant("j");
+    switch (s.kind) {
+      case Kind::kConsonant:
+        std::memcpy(w, s.letters, sizeof s.letters);
+        w += s.length;
+        if (spokenA) *w++ = 'a';
+        break;
+      case Kind::kJa:  // JA: with halant and NYA it is "dny"
+        if (next == kHalant && i + 2 < n && in[i + 2] == 155) {
+          put("dny");
+          return i + 2;  // NYA comes next
+        } else if (next == kHalant) {
+          *w++ = 'j';
+        } else {
+          consonant("j");
+        }
+        break;
+      case Kind::kNya: {  // NYA: silent after JA halant
+        const unsigned char twoBack = i >= 2 ? in[i - 2] : 0;
+        if (twoBack != 153 && twoBack != kHalant) consonant("jn");
+        break;
       }
-    } else if (c == 155) {  // NYA: silent after JA halant
-      const unsigned char twoBack = i >= 2 ? at(i - 2) : 0;
-      if (twoBack != 153 && twoBack != kHalant) consonant("jn");
-    } else if (c == 168) {  // PHA with nukta is "f"
-      if (next == kNukta) consonant("f");
-      else consonant("ph");
-    } else if (c == 228) {  // VA after a halant is "w"
-      consonant(p == kHalant && i > 0 ? "w" : "v");
-    } else if (c == 129) {  // anusvara: "m" before the labials, "n" before anything else
-      if (i > 0) *w++ = (next >= 167 && next <= 171) ? 'm' : 'n';
+      case Kind::kPha:  // PHA with nukta is "f"
+        if (next == kNukta) consonant("f");
+        else consonant("ph");
+        break;
+      case Kind::kVa:  // VA after a halant is "w"
+        consonant(i > 0 && in[i - 1] == kHalant ? "w" : "v");
+        break;
+      case Kind::kAnusvara:  // anusvara: "m" before the labials, "n" before anything else
+        if (i > 0) *w++ = (next >= 167 && next <= 171) ? 'm' : 'n';
+        break;
+      default:
+        break;
     }
-    // Everything else writes nothing: candrabindu, visarga, halant, nukta, danda and the unused codes.
+    return i + 1;
+  };
 
-    // A conjunct at the very end of the text keeps its vowel.
-    if (last && p == kHalant) *w++ = 'a';
+  std::size_t i = 0;
+  bool raiseFirst = false;
+  if (n > 0) {
+    i = step(0);
+    // The text's first letter is a capital once the text goes on past its first step.
+    raiseFirst = i < n && w != start;
   }
-  output.resize(static_cast<std::size_t>(w - start));
-  for (std::size_t k = 1; k < output.size(); ++k)
-    if (output[k - 1] == ' ') output[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(output[k])));
-  return static_cast<int>(output.size());
+  while (i < n) i = step(i);
+  // A conjunct at the very end of the text keeps its vowel (the last byte is always a step of its own).
+  if (n >= 2 && in[n - 2] == kHalant) *w++ = 'a';
+  if (raiseFirst) start[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(start[0])));
+  const std::size_t length = static_cast<std::size_t>(w - start);
+  // Every word is capitalised: the letter after each blank.
+  for (char* blank = length > 1 ? static_cast<char*>(std::memchr(start, ' ', length - 1)) : nullptr; blank;
+       blank = static_cast<char*>(std::memchr(blank + 1, ' ', static_cast<std::size_t>(start + length - 1 - (blank + 1))))) {
+    blank[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(blank[1])));
+  }
+  output.resize(length);
+  return static_cast<int>(length);
 }
 
 }  // namespace glyphrecoder

@@ -20,6 +20,7 @@
 
 #include "iscii.h"
 
+#include <cstring>
 #include <string>
 
 #include "conversion_failure.h"
@@ -48,6 +49,11 @@ std::string Codes(unsigned char a, unsigned char b) { return std::to_string(a) +
 int ReadAtrExt(std::string_view input, std::string& output, IsciiForm form) {
   const unsigned char atr = form == IsciiForm::kPcIscii ? kPcIsciiAtr : kIsciiAtr;
   const char* const name = form == IsciiForm::kPcIscii ? "PC-ISCII" : "ISCII";
+  // Most texts hold neither code: they are copied as they stand.
+  if (!std::memchr(input.data(), atr, input.size()) && !std::memchr(input.data(), kExt, input.size())) {
+    output.assign(input);
+    return static_cast<int>(output.size());
+  }
   output.clear();
   output.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {

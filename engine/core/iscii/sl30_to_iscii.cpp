@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 #include <string_view>
@@ -38,6 +39,60 @@ constexpr ByteSet kNuktaHalfForms = {148, 183, 187, 189, 193, 226};
 constexpr ByteSet kRephGlyphs = {117, 118, 125, 126, 163, 164, 169, 170};
 constexpr ByteSet kSpecialGlyphs = {69, 129, 130, 196, 206};
 
+// The ISCII signs that the settling looks at: candrabindu, anusvara and the vowel signs to the nukta.
+constexpr ByteSet kSignsToSettle = ByteSet{161, 162} | ByteSet::Range(221, 234);
+
+// What the main walk does with each byte, in the order it asks (a glyph that no rule takes is looked up).
+enum class Kind : unsigned char {
+  kGlyph,
+  kSpace,
+  kParenthesis,
+  kIndependentVowel,
+  kPreBaseI,
+  kAaSign,
+  kReph,
+  kSpecial
+};
+constexpr std::array<Kind, 256> kKinds = [] {
+  std::array<Kind, 256> kinds{};
+  for (int b = 255; b >= 0; --b) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    Kind k = Kind::kGlyph;
+    if (kSpecialGlyphs.contains(c)) k = Kind::kSpecial;
+    if (kRephGlyphs.contains(c)) k = Kind::kReph;
+    if (c == 109) k = Kind::kAaSign;
+    if (c >= 110 && c <= 113) k = Kind::kPreBaseI;
+    if (c == 65 || c == 66) k = Kind::kIndependentVowel;
+    if (c == '(') k = Kind::kParenthesis;
+    if (c <= 32) k = Kind::kSpace;
+    kinds[c] = k;
+  }
+  return kinds;
+}();
+
+// The rows of "iscii.prv" (line k spells sl30 byte k - 1), each in a slot of its own that is copied whole: a row
+// holds at most 9 bytes.
+struct IsciiRows {
+  static constexpr std::size_t kSlot = 16;
+  std::array<std::array<char, kSlot>, 256> slots{};
+  std::array<unsigned char, 256> lengths{};
+};
+IsciiRows ParseIsciiRows(std::string_view file) {
+  const std::vector<std::string> lines = iscii::LineRows(file, 256);
+  IsciiRows rows;
+  for (std::size_t b = 0; b < 256; ++b) {
+    std::memcpy(rows.slots[b].data(), lines[b].data(), lines[b].size());  // at most 9 bytes
+    rows.lengths[b] = static_cast<unsigned char>(lines[b].size());
+  }
+  return rows;
+}
+constexpr Parser<IsciiRows> kIsciiRows{&ParseIsciiRows};
+
+// The most bytes of ISCII that one sl30 byte makes: a row (9 bytes) and the two signs that a reph glyph writes
+// behind the row of the reph it puts into the text; the text's end adds the signs of a cut-off cluster.
+constexpr std::size_t kMostPerByte = 12;
+constexpr std::size_t kMostAtTheEnd = 32;
+
 class Sl30IsciiEncoder {
  public:
   // Writes into `output`, whose storage it reuses; `text` is read, never changed.
@@ -47,34 +102,42 @@ class Sl30IsciiEncoder {
   // Loads the tables, converts, and settles the signs.
   void Encode() {
     LoadTables();
-    output_.clear();
-    output_.reserve(2 * text_.size() + 16);
-    for (pos_ = 0; pos_ < text_.size(); ++pos_) {
-      const unsigned char ch = at(pos_), x = at(pos_ + 1), y = at(pos_ + 2);
-      if (ch <= 32) {
-        put(ch);
-      } else if (ch == '(' && x == '(' && y == '(') {
-        copyEnglishRun();
-      } else if (ch == 65 || ch == 66) {
-        ConvertIndependentVowel();
-      } else if (ch >= 110 && ch <= 113) {
-        ConvertPreBaseI();
-      } else if (ch == 109) {
-        ConvertAaSign();
-      } else if (kRephGlyphs.contains(ch)) {
-        ConvertRephGlyph();
-      } else if (kSpecialGlyphs.contains(ch)) {
-        ConvertSpecialGlyph();
+    // The text is written through a pointer into room for the most it can make (and a row slot more), then
+    // settled into the output.
+    thread_local std::string t_encoded;
+    const std::size_t room = kMostPerByte * text_.size() + kMostAtTheEnd + IsciiRows::kSlot;
+    if (t_encoded.size() < room) t_encoded.resize(room);
+    start_ = w_ = t_encoded.data();
+    const std::size_t size = text_.size();
+    for (pos_ = 0; pos_ < size; ++pos_) {
+      const unsigned char ch = static_cast<unsigned char>(text_[pos_]);
+      switch (kKinds[ch]) {
+        case Kind::kSpace: put(ch); continue;
+        case Kind::kParenthesis:
+          if (at(pos_ + 1) == '(' && at(pos_ + 2) == '(') {
+            copyEnglishRun();
+            continue;
+          }
+          break;
+        case Kind::kIndependentVowel: ConvertIndependentVowel(); continue;
+        case Kind::kPreBaseI: ConvertPreBaseI(); continue;
+        case Kind::kAaSign: ConvertAaSign(); continue;
+        case Kind::kReph: ConvertRephGlyph(); continue;
+        case Kind::kSpecial: ConvertSpecialGlyph(); continue;
+        case Kind::kGlyph: break;
+      }
+      if (!IsHalfChar(ch)) {  // most glyphs: their row
+        putRow(ch);
       } else if (isHalfFormWithNukta(pos_)) {
         putHalfFormWithNukta(pos_);
         ++pos_;
-      } else if (IsHalfChar(ch) && x == 109) {
+      } else if (at(pos_ + 1) == 109) {
         // A half form and the AA bar make the full consonant: the row without its final halant.
         const std::string_view r = row(ch);
-        output_ += r.substr(0, r.empty() ? 0 : r.size() - 1);
+        put(r.substr(0, r.empty() ? 0 : r.size() - 1));
         ++pos_;
       } else {
-        output_ += row(ch);
+        putRow(ch);
       }
     }
     NormalizeSigns();
@@ -119,7 +182,7 @@ class Sl30IsciiEncoder {
 
   void UseFiles(const std::array<TableFilePtr, 3>& files) {
     files_ = files;
-    rows_ = &files_[0]->Parsed(iscii::kLineRows<256>);
+    rows_ = &files_[0]->Parsed(kIsciiRows);
     fullSet_ = &files_[1]->Parsed(iscii::kTableSet<150>);
     halfSet_ = &files_[2]->Parsed(iscii::kTableSet<80>);
   }
@@ -141,7 +204,7 @@ class Sl30IsciiEncoder {
     while (k > 0 && IsTrailMark(at(k - 1))) --k;
     return k;
   }
-  std::string_view row(unsigned char b) const { return (*rows_)[b]; }
+  std::string_view row(unsigned char b) const { return {rows_->slots[b].data(), rows_->lengths[b]}; }
 
   // A half form with the nukta behind it (where the pre-pass put it): the nukta belongs to the letter, so it goes
   // before the halant that ends the half form's row (ज़् is ज ़ ्, not ज ् ़, the soft halant).
@@ -152,14 +215,29 @@ class Sl30IsciiEncoder {
     const std::string_view r = row(at(k));
     put(r.substr(0, r.size() - 1)), put(row(at(k + 1))), put(r.substr(r.size() - 1));
   }
-  void put(unsigned char b) { output_ += static_cast<char>(b); }
-  void put(std::string_view s) { output_ += s; }
+  void put(unsigned char b) { *w_++ = static_cast<char>(b); }
+  void put(std::string_view s) {
+    char* w = w_;
+    if (s.size() <= 16) {
+      for (char c : s) *w++ = c;
+    } else {
+      std::memcpy(w, s.data(), s.size());
+      w += s.size();
+    }
+    w_ = w;
+  }
+  // The row of b, its slot copied whole (a fixed-size copy is two moves).
+  void putRow(unsigned char b) {
+    char* w = w_;
+    std::memcpy(w, rows_->slots[b].data(), IsciiRows::kSlot);
+    w_ = w + rows_->lengths[b];
+  }
 
   // An English run passes through, markers included. A run whose ")))" never comes runs to the end of the text.
   void copyEnglishRun() {
     const std::size_t close = text_.find(")))", pos_ + 3);
     const std::size_t end = close == std::string::npos ? text_.size() : close + 3;
-    output_.append(text_, pos_, end - pos_);
+    put(std::string_view(text_).substr(pos_, end - pos_));
     pos_ = end - 1;
   }
 
@@ -343,7 +421,12 @@ class Sl30IsciiEncoder {
 
   // Puts row 169 (RA halant) into the output before the ISCII text of the last n bytes.
   void insertReph(std::size_t n) {
-    output_.insert(output_.size() >= n ? output_.size() - n : 0, row(169));
+    const std::size_t written = static_cast<std::size_t>(w_ - start_);
+    char* const at = start_ + (written >= n ? written - n : 0);
+    const std::string_view r = row(169);
+    std::memmove(at + r.size(), at, static_cast<std::size_t>(w_ - at));
+    std::memcpy(at, r.data(), r.size());
+    w_ += r.size();
   }
 
   void ConvertAaSign() {
@@ -420,23 +503,26 @@ class Sl30IsciiEncoder {
     }
   }
 
-  // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O.
+  // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O. Reads
+  // the encoded text and writes the output.
   void NormalizeSigns() {
+    const unsigned char* const in = reinterpret_cast<const unsigned char*>(start_);
+    const std::size_t size = static_cast<std::size_t>(w_ - start_);
     // No step writes more bytes than it reads, so the result is written through a pointer into room for the
     // whole text and cut to its length at the end.
-    thread_local std::string scratch;  // its storage serves the thread's later calls
-    const std::string& out = output_;
-    scratch.resize(out.size());
-    char* const start = scratch.data();
+    output_.resize(size);
+    char* const start = output_.data();
     char* w = start;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(out[i]);
-      const unsigned char p = i > 0 ? static_cast<unsigned char>(out[i - 1]) : 0;
-      const unsigned char n = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
-      if (c != 161 && c != 162 && !isSign(c, 221, 234)) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const unsigned char c = in[i];
+      if (!kSignsToSettle.contains(c)) {
         *w++ = static_cast<char>(c);
-      } else if (i > 0 && p == 232 && n == 218) {
+        continue;
+      }
+      const unsigned char p = i > 0 ? in[i - 1] : 0;
+      const unsigned char n = i + 1 < size ? in[i + 1] : 0;
+      if (i > 0 && p == 232 && n == 218) {
         // The halant before this sign was written by the last step (no step takes a halant with the byte before it).
         w[-1] = static_cast<char>(c);
         ++i;
@@ -457,16 +543,18 @@ class Sl30IsciiEncoder {
         *w++ = static_cast<char>(c);
       }
     }
-    scratch.resize(static_cast<std::size_t>(w - start));
-    output_.swap(scratch);
+    output_.resize(static_cast<std::size_t>(w - start));
   }
 
   const std::string& text_;
   std::size_t pos_ = 0;
   std::string& output_;
+  // The encoded text before its signs are settled: from start_ up to w_.
+  char* start_ = nullptr;
+  char* w_ = nullptr;
   // The parsed tables, which live as long as their files are held.
   std::array<TableFilePtr, 3> files_;
-  const std::vector<std::string>* rows_ = nullptr;
+  const IsciiRows* rows_ = nullptr;
   const iscii::TableSet* fullSet_ = nullptr;
   const iscii::TableSet* halfSet_ = nullptr;
   const DataFolder& folder_;
@@ -507,9 +595,12 @@ void moveNuktaBehindLetter(const std::string& text, std::string& out) {
 }  // namespace
 
 int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder) {
-  thread_local std::string moved;  // its storage serves the thread's later calls
-  moveNuktaBehindLetter(text, moved);
-  text.swap(moved);
+  // Most texts have no nukta sign, and the pre-pass leaves them as they are.
+  if (std::memchr(text.data(), 181, text.size()) || std::memchr(text.data(), 182, text.size())) {
+    thread_local std::string moved;  // its storage serves the thread's later calls
+    moveNuktaBehindLetter(text, moved);
+    text.swap(moved);
+  }
   Sl30IsciiEncoder(text, output, folder).Encode();
   return static_cast<int>(output.size());
 }
