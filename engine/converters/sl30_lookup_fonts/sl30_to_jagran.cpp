@@ -7,10 +7,15 @@
 // (the family table's rows), the conjunct glyphs its rules write, the byte of its nukta (UNI's "$"), and UNI's
 // i with anusvara, whose anusvara follows the letter (its 168 is ई).
 // Webdunia writes "U" for every "$" and the nukta after its letter.
+#include <array>
+#include <bit>
+#include <iterator>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
+#include "pass_output.h"
 
 namespace glyphrecoder {
 namespace {
@@ -53,71 +58,162 @@ constexpr ByteSet kLetters =
     ByteSet{188, 190, 195} | ByteSet::Range(197, 201) | ByteSet{204} | ByteSet::Range(208, 219) |
     ByteSet{222, 224, 225, 231, 233, 234, 239, 240, 242, 243} | ByteSet::Range(245, 248) | ByteSet{252, 253};
 
-// What a face of the layout writes in its own way.
-struct NewspaperFace {
-  std::span<const SequenceRule> ownPairs;  // its conjunct glyphs, tried before the layout's pairs
-  uint8_t nukta;                           // the nukta glyph, typed right after its letter
-  std::string_view nuktaCheck;             // the overflow check made before it
-  uint8_t heldSlot = 0, heldSign = 0;      // sl30's i with anusvara as the i now and the anusvara after the letter
-                                           // (0: the i with anusvara is looked up)
+// What the routine asks of each byte it walks, as one load: the flags of byte b.
+enum ByteKind : uint8_t {
+  kMark = 1,        // a trail mark (36, 62), the nukta that sl30 sets before its letter (181, 182) or the i with
+                    // anusvara (113): handled on their own
+  kSpaced = 2,      // र and ह: the spacing glyph 85 follows them
+  kSignUnder = 4,   // a sign that sits under them
+  kLetter = 8,      // a letter or conjunct after which a held anusvara is written
 };
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    uint8_t kind = 0;
+    if (byte == 36 || byte == 62 || byte == 181 || byte == 182 || byte == 113) kind |= kMark;
+    if (kSpacedBy85.contains(byte)) kind |= kSpaced;
+    if (kSignsUnder.contains(byte)) kind |= kSignUnder;
+    if (kLetters.contains(byte)) kind |= kLetter;
+    kinds[static_cast<size_t>(b)] = kind;
+  }
+  return kinds;
+}();
 
-// The nukta right after the letter that the step from `start` wrote, before the spacing glyphs that close it (Jagran's
-// क is 183 and three 85).
-void AppendNuktaAfterLetter(FontConverter& fc, size_t start, const NewspaperFace& face) {
-  ByteText& out = fc.OutputBuffer;
-  size_t at = out.size();
-  while (at > start + 1 && kSpacers.contains(out.at(at - 1))) --at;
-  fc.CheckOverflow(face.nuktaCheck);
-  out.push_back(face.nukta);
-  for (size_t j = out.size() - 1; j > at; --j) out.set(j, out.at(j - 1));
-  out.set(at, face.nukta);
+// A face's conjunct glyphs followed by the layout's pairs, as one indexed table: the first row that matches is the
+// one the face's rows and then the layout's rows, tried in turn, find.
+template <size_t N>
+constexpr std::array<SequenceRule, N + std::size(kNewspaperPairs)> WithLayoutPairs(const SequenceRule (&own)[N]) {
+  std::array<SequenceRule, N + std::size(kNewspaperPairs)> rows{};
+  size_t r = 0;
+  for (const SequenceRule& row : own) rows[r++] = row;
+  for (const SequenceRule& row : kNewspaperPairs) rows[r++] = row;
+  return rows;
 }
 
-// `trailSpacer` writes the spacer of a trail mark (36 or 62) at position i.
-template <class TrailSpacer>
-void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace& face, TrailSpacer trailSpacer) {
+// What a face of the layout writes in its own way.
+template <class Table>
+struct NewspaperFace {
+  const Table& pairs;                 // its conjunct glyphs, then the layout's pairs
+  uint8_t nukta;                      // the nukta glyph, typed right after its letter
+  std::string_view nuktaCheck;        // the overflow check made before it
+  uint8_t heldSlot = 0, heldSign = 0; // sl30's i with anusvara as the i now and the anusvara after the letter
+                                      // (0: the i with anusvara is looked up)
+};
+
+// Appends the glyphs of a letter with the nukta right after them, before the spacing glyphs that close them
+// (Jagran's क is 183 and three 85); the first glyph stays before it.
+void PushWithNukta(PassOutput& out, std::string_view glyphs, uint8_t nukta, std::string_view nuktaCheck) {
+  size_t at = glyphs.size();
+  while (at > 1 && kSpacers.contains(static_cast<uint8_t>(glyphs[at - 1]))) --at;
+  for (size_t k = 0; k < at; ++k) out.Push(static_cast<uint8_t>(glyphs[k]));
+  out.Check(nuktaCheck);
+  out.Push(nukta);
+  for (size_t k = at; k < glyphs.size(); ++k) out.Push(static_cast<uint8_t>(glyphs[k]));
+}
+
+// The output bytes of a rule, up to the first 0.
+std::string_view RuleBytes(const SequenceRule& rule) {
+  size_t n = 0;
+  while (n < std::size(rule.output) && rule.output[n] != 0) ++n;
+  return {reinterpret_cast<const char*>(rule.output), n};
+}
+
+// One walk over the text; the appends go to a PassOutput block. `trailSpacer(out, before)` writes the spacer of a
+// trail mark (36 or 62), `before(k)` being the byte k places before it (0 before the start of the text).
+template <class Table, class TrailSpacer>
+void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailSpacer trailSpacer) {
+  const std::string_view text = fc.InputText;
+  const auto byteAt = [text](size_t k) -> uint8_t { return k < text.size() ? static_cast<uint8_t>(text[k]) : 0; };
+  fc.OutputBuffer.clear();
+  PassOutput out(fc.OutputBuffer);
   bool nukta = false, held = false;
-  WalkHubText(fc, kS3S4, [&](size_t i, uint8_t b) -> size_t {
-    if (b == 36 || b == 62) {
-      trailSpacer(i);
-      return 1;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b <= 32) {
+      out.Check(kS3S4);
+      out.Push(b);
+      ++i;
+      continue;
     }
-    if (b == 181 || b == 182) {
-      nukta = true;
-      return 1;
+    if (b == '(' && IsEngMarkOpen(text, i)) {
+      i = out.CopyEngMarkRun(fc, i);
+      continue;
     }
-    if (b == 113 && face.heldSlot != 0) {
-      AppendChecked(fc, kISfS, {face.heldSlot});
-      held = true;
-      return 1;
+    const uint8_t kind = kByteKinds[b];
+    if (kind & kMark) [[unlikely]] {
+      if (b == 36 || b == 62) {
+        trailSpacer(out, [text, i](size_t k) -> uint8_t { return i >= k ? static_cast<uint8_t>(text[i - k]) : 0; });
+        ++i;
+        continue;
+      }
+      if (b == 181 || b == 182) {
+        nukta = true;
+        ++i;
+        continue;
+      }
+      if (face.heldSlot != 0) {  // 113
+        out.Check(kISfS);
+        out.Push(face.heldSlot);
+        held = true;
+        ++i;
+        continue;
+      }
     }
-    const size_t start = fc.OutputBuffer.size();
-    size_t n = ApplySequence(fc, i, face.ownPairs);
-    if (n == 0) n = ApplySequenceOrLookUp(fc, i, kNewspaperPairs, kS3S4);
-    if (nukta) {
-      AppendNuktaAfterLetter(fc, start, face);
-      nukta = false;
+    // The first row of the face's table that matches here, else the byte's forward lookup.
+    const SequenceRule* rule = nullptr;
+    size_t n = 1;
+    const uint8_t second = byteAt(i + 1);
+    for (size_t w = 0; w < Table::kWords && rule == nullptr; ++w) {
+      for (uint64_t c = face.pairs.Candidates(w, b, second); c != 0; c &= c - 1) {
+        const SequenceRule& row = face.pairs.row(w * 64 + static_cast<size_t>(std::countr_zero(c)));
+        if (const size_t length = MatchLength(fc, i, row, 0)) {
+          rule = &row;
+          n = length;
+          break;
+        }
+      }
     }
-    if (n == 1 && kSpacedBy85.contains(b)) {
-      while (kSignsUnder.contains(fc.InputAt(i + n))) {
-        ForwardLookupChecked(fc, kS3S4, fc.InputAt(i + n));
+    if (rule != nullptr) {
+      if (!rule->check.empty()) out.Check(rule->check);
+      if (nukta) {
+        PushWithNukta(out, RuleBytes(*rule), face.nukta, face.nuktaCheck);
+      } else {
+        out.PushOutput(rule->output);
+      }
+    } else {
+      out.Check(kS3S4);
+      if (nukta) {
+        PushWithNukta(out, fc.SourceRow(b), face.nukta, face.nuktaCheck);
+      } else {
+        out.PushSourceRow(fc, b);
+      }
+    }
+    nukta = false;
+    if (n == 1 && (kind & kSpaced)) {
+      for (uint8_t next = byteAt(i + n); kByteKinds[next] & kSignUnder; next = byteAt(i + n)) {
+        out.Check(kS3S4);
+        out.PushSourceRow(fc, next);
         ++n;
       }
-      AppendChecked(fc, kS3S4, {kSpacer85});
+      out.Check(kS3S4);
+      out.Push(kSpacer85);
     }
-    if (held && (n > 1 || kLetters.contains(b))) {
-      AppendChecked(fc, kISfS, {face.heldSign});
+    if (held && (n > 1 || (kind & kLetter))) {
+      out.Check(kISfS);
+      out.Push(face.heldSign);
       held = false;
     }
-    return n;
-  });
+    i += n;
+  }
+  out.Sync();
 }
 
 // The Chanakya spacer of a trail mark: after क फ ऊ क्त, and two places after क and फ.
 constexpr ByteSet kIndicaSpaced1 = {68, 72, 92, 186}, kIndicaSpaced2 = {72, 92};
-void ChanakyaSpacer(FontConverter& fc, size_t i, uint8_t spacer) {
-  if (kIndicaSpaced1.contains(Before(fc, i, 1)) || kIndicaSpaced2.contains(Before(fc, i, 2))) Append(fc, {spacer});
+template <class Before>
+void ChanakyaSpacer(PassOutput& out, Before before, uint8_t spacer) {
+  if (kIndicaSpaced1.contains(before(1)) || kIndicaSpaced2.contains(before(2))) out.Push(spacer);
 }
 
 // The faces' own conjunct glyphs: the glyphs the layout has for these clusters, which their rules write.
@@ -191,41 +287,49 @@ constexpr SequenceRule kUniPairs[] = {
     {{{109}, {164}}, {245, 252, 162}, kS3S4},
 };
 
-constexpr NewspaperFace kIndica{{}, family_bytes::indica::kNuktaAfter, kS3S4};
-constexpr NewspaperFace kJagran{{}, family_bytes::jagran::kNuktaAfter, kS3S4};
-constexpr NewspaperFace kAu{kAuPairs, family_bytes::au::kNuktaAfter, kSISf};
-constexpr NewspaperFace kMahatimes{kMahatimesPairs, family_bytes::mahatimes::kNuktaAfter, kSISf};
-constexpr NewspaperFace kMgshree{kMahatimesPairs, family_bytes::mgshree::kNuktaAfter, kSISf};
-constexpr NewspaperFace kUni{kUniPairs, family_bytes::uni::kNuktaAfter, kSISf, family_bytes::uni::kHeldI,
+constexpr SequenceTable kIndicaPairs(kNewspaperPairs);
+constexpr SequenceTable kAuTable(WithLayoutPairs(kAuPairs));
+constexpr SequenceTable kMahatimesTable(WithLayoutPairs(kMahatimesPairs));
+constexpr SequenceTable kUniTable(WithLayoutPairs(kUniPairs));
+
+constexpr NewspaperFace kIndica{kIndicaPairs, family_bytes::indica::kNuktaAfter, kS3S4};
+constexpr NewspaperFace kJagran{kIndicaPairs, family_bytes::jagran::kNuktaAfter, kS3S4};
+constexpr NewspaperFace kAu{kAuTable, family_bytes::au::kNuktaAfter, kSISf};
+constexpr NewspaperFace kMahatimes{kMahatimesTable, family_bytes::mahatimes::kNuktaAfter, kSISf};
+constexpr NewspaperFace kMgshree{kMahatimesTable, family_bytes::mgshree::kNuktaAfter, kSISf};
+constexpr NewspaperFace kUni{kUniTable, family_bytes::uni::kNuktaAfter, kSISf, family_bytes::uni::kHeldI,
                              family_bytes::uni::kHeldAnusvara};
 
 }  // namespace
 
 void Sl30ToIndica(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kIndica, [&fc](size_t i) { ChanakyaSpacer(fc, i, family_bytes::indica::kSpacer); });
+  Sl30ToNewspaper(fc, kIndica,
+                  [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::indica::kSpacer); });
 }
 
 void Sl30ToJagran(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kJagran, [&fc](size_t i) {
-    if (EitherBefore(fc, i, kJagranSpacedA)) Append(fc, {164});
-    if (EitherBefore(fc, i, kJagranSpacedB)) Append(fc, {164});
+  Sl30ToNewspaper(fc, kJagran, [](PassOutput& out, auto before) {
+    if (kJagranSpacedA.contains(before(1)) || kJagranSpacedA.contains(before(2))) out.Push(164);
+    if (kJagranSpacedB.contains(before(1)) || kJagranSpacedB.contains(before(2))) out.Push(164);
   });
 }
 
 void Sl30ToAu(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kAu, [&fc](size_t i) { ChanakyaSpacer(fc, i, family_bytes::au::kSpacer); });
+  Sl30ToNewspaper(fc, kAu, [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::au::kSpacer); });
 }
 
 void Sl30ToMahatimes(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kMahatimes, [&fc](size_t i) { ChanakyaSpacer(fc, i, family_bytes::mahatimes::kSpacer); });
+  Sl30ToNewspaper(fc, kMahatimes,
+                  [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::mahatimes::kSpacer); });
 }
 
 void Sl30ToMgshree(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kMgshree, [&fc](size_t i) { ChanakyaSpacer(fc, i, family_bytes::mgshree::kSpacer); });
+  Sl30ToNewspaper(fc, kMgshree,
+                  [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::mgshree::kSpacer); });
 }
 
 void Sl30ToUni(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kUni, [&fc](size_t i) { ChanakyaSpacer(fc, i, family_bytes::uni::kSpacer); });
+  Sl30ToNewspaper(fc, kUni, [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::uni::kSpacer); });
 }
 
 void Sl30ToWebdunia(FontConverter& fc) {
