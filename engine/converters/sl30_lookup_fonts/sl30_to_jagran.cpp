@@ -90,11 +90,35 @@ constexpr std::array<SequenceRule, N + std::size(kNewspaperPairs)> WithLayoutPai
   for (const SequenceRule& row : kNewspaperPairs) rows[r++] = row;
   return rows;
 }
+constexpr std::array<SequenceRule, std::size(kNewspaperPairs)> LayoutPairs() {
+  std::array<SequenceRule, std::size(kNewspaperPairs)> rows{};
+  for (size_t r = 0; r < rows.size(); ++r) rows[r] = kNewspaperPairs[r];
+  return rows;
+}
+
+// The rows of a face with the bytes that take their forward lookup and nothing else: no row starts with them, and
+// they are not blanks, the opening of an English run, marks or र and ह.
+template <size_t N>
+struct FaceRows {
+  SequenceTable<N> pairs;
+  std::array<bool, 256> lookupOnly{};
+
+  constexpr explicit FaceRows(const std::array<SequenceRule, N>& rows) : pairs(rows) {
+    for (int b = 33; b < 256; ++b) {
+      lookupOnly[static_cast<size_t>(b)] = b != '(' && (kByteKinds[static_cast<size_t>(b)] & (kMark | kSpaced)) == 0;
+    }
+    for (const SequenceRule& row : rows) {
+      for (int b = 0; b < 256; ++b) {
+        if (row.pattern[0].contains(static_cast<uint8_t>(b))) lookupOnly[static_cast<size_t>(b)] = false;
+      }
+    }
+  }
+};
 
 // What a face of the layout writes in its own way.
 template <class Table>
 struct NewspaperFace {
-  const Table& pairs;                 // its conjunct glyphs, then the layout's pairs
+  const Table& rows;                  // its conjunct glyphs, then the layout's pairs
   uint8_t nukta;                      // the nukta glyph, typed right after its letter
   std::string_view nuktaCheck;        // the overflow check made before it
   uint8_t heldSlot = 0, heldSign = 0; // sl30's i with anusvara as the i now and the anusvara after the letter
@@ -130,6 +154,12 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
   bool nukta = false, held = false;
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<uint8_t>(text[i]);
+    if (face.rows.lookupOnly[b] && !nukta && !held) {  // most letters and signs
+      out.Check(kS3S4);
+      out.PushSourceRow(fc, b);
+      ++i;
+      continue;
+    }
     if (b <= 32) {
       out.Check(kS3S4);
       out.Push(b);
@@ -164,9 +194,10 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
     const SequenceRule* rule = nullptr;
     size_t n = 1;
     const uint8_t second = byteAt(i + 1);
-    for (size_t w = 0; w < Table::kWords && rule == nullptr; ++w) {
-      for (uint64_t c = face.pairs.Candidates(w, b, second); c != 0; c &= c - 1) {
-        const SequenceRule& row = face.pairs.row(w * 64 + static_cast<size_t>(std::countr_zero(c)));
+    using Pairs = decltype(face.rows.pairs);
+    for (size_t w = 0; w < Pairs::kWords && rule == nullptr; ++w) {
+      for (uint64_t c = face.rows.pairs.Candidates(w, b, second); c != 0; c &= c - 1) {
+        const SequenceRule& row = face.rows.pairs.row(w * 64 + static_cast<size_t>(std::countr_zero(c)));
         if (const size_t length = MatchLength(fc, i, row, 0)) {
           rule = &row;
           n = length;
@@ -287,17 +318,17 @@ constexpr SequenceRule kUniPairs[] = {
     {{{109}, {164}}, {245, 252, 162}, kS3S4},
 };
 
-constexpr SequenceTable kIndicaPairs(kNewspaperPairs);
-constexpr SequenceTable kAuTable(WithLayoutPairs(kAuPairs));
-constexpr SequenceTable kMahatimesTable(WithLayoutPairs(kMahatimesPairs));
-constexpr SequenceTable kUniTable(WithLayoutPairs(kUniPairs));
+constexpr FaceRows kLayoutRows(LayoutPairs());
+constexpr FaceRows kAuRows(WithLayoutPairs(kAuPairs));
+constexpr FaceRows kMahatimesRows(WithLayoutPairs(kMahatimesPairs));
+constexpr FaceRows kUniRows(WithLayoutPairs(kUniPairs));
 
-constexpr NewspaperFace kIndica{kIndicaPairs, family_bytes::indica::kNuktaAfter, kS3S4};
-constexpr NewspaperFace kJagran{kIndicaPairs, family_bytes::jagran::kNuktaAfter, kS3S4};
-constexpr NewspaperFace kAu{kAuTable, family_bytes::au::kNuktaAfter, kSISf};
-constexpr NewspaperFace kMahatimes{kMahatimesTable, family_bytes::mahatimes::kNuktaAfter, kSISf};
-constexpr NewspaperFace kMgshree{kMahatimesTable, family_bytes::mgshree::kNuktaAfter, kSISf};
-constexpr NewspaperFace kUni{kUniTable, family_bytes::uni::kNuktaAfter, kSISf, family_bytes::uni::kHeldI,
+constexpr NewspaperFace kIndica{kLayoutRows, family_bytes::indica::kNuktaAfter, kS3S4};
+constexpr NewspaperFace kJagran{kLayoutRows, family_bytes::jagran::kNuktaAfter, kS3S4};
+constexpr NewspaperFace kAu{kAuRows, family_bytes::au::kNuktaAfter, kSISf};
+constexpr NewspaperFace kMahatimes{kMahatimesRows, family_bytes::mahatimes::kNuktaAfter, kSISf};
+constexpr NewspaperFace kMgshree{kMahatimesRows, family_bytes::mgshree::kNuktaAfter, kSISf};
+constexpr NewspaperFace kUni{kUniRows, family_bytes::uni::kNuktaAfter, kSISf, family_bytes::uni::kHeldI,
                              family_bytes::uni::kHeldAnusvara};
 
 }  // namespace
