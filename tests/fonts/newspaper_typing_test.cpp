@@ -53,6 +53,7 @@ const std::vector<Convention> kConventions = {
     {"the nukta right after its letter", "jagran", "ज़रूर", {193, 184, 77, 164, 218, 85}},
     {"the nukta before the letter's spacer", "indica", "फ़िल्म", {231, 200, 184, 164, 203, 215}},
     {"the nukta of ड़", "jagran", "पढ़ना", {194, 201, 184, 217, 230}},
+    {"the nukta before the three spacing glyphs of क", "jagran", "क़लम", {183, 184, 85, 85, 85, 220, 215}},
     {"Chanakya's digits on 118-126 and 174", "indica", "2014", {119, 174, 118, 121}},
     {"Chanakya's digit 9", "indica", "1989", {118, 126, 125, 126}},
     {"Chanakya's Devanagari digit shapes still read", "indica", "2024", {50, 48, 50, 52}, false},
