@@ -63,9 +63,10 @@ const std::vector<Convention> kConventions = {
     {"the spacing glyphs typed after a letter are read as nothing", "jagran", "कर", {183, 85, 85, 85, 218, 85}},
 };
 
-TEST(NewspaperTyping, EachConventionReadsAndIsWrittenAsTyped) {
+// Each typed example reads as its text and, where it is the spelling typists use, that text is written as typed.
+void CheckConventions(const std::vector<Convention>& conventions) {
   TableCopy t;
-  for (const Convention& c : kConventions) {
+  for (const Convention& c : conventions) {
     const Family& f = FamilyOf(c.key);
     std::string typed;
     for (int b : c.typed) typed.push_back(static_cast<char>(b));
@@ -74,6 +75,10 @@ TEST(NewspaperTyping, EachConventionReadsAndIsWrittenAsTyped) {
       EXPECT_EQ(Show(t.Must(utf8ToIscii(c.text), kIscii, f.code)), Show(typed)) << c.key << ", " << c.what;
     }
   }
+}
+
+TEST(NewspaperTyping, EachConventionReadsAndIsWrittenAsTyped) {
+  CheckConventions(kConventions);
 }
 
 // The lines typed by hand in Chanakya and Jagran (tests/fonts/typed/KEY.txt, authored from the public maps of the
@@ -128,16 +133,7 @@ const std::vector<Convention> kFaceDifferences = {
 };
 
 TEST(NewspaperTyping, EachFaceDiffersFromChanakyaWhereItsGlyphsDo) {
-  TableCopy t;
-  for (const Convention& c : kFaceDifferences) {
-    const Family& f = FamilyOf(c.key);
-    std::string typed;
-    for (int b : c.typed) typed.push_back(static_cast<char>(b));
-    EXPECT_EQ(isciiToUtf8(t.Must(typed, f.code, kIscii)), c.text) << c.key << ", " << c.what << ": reads " << Show(typed);
-    if (c.written) {
-      EXPECT_EQ(Show(t.Must(utf8ToIscii(c.text), kIscii, f.code)), Show(typed)) << c.key << ", " << c.what;
-    }
-  }
+  CheckConventions(kFaceDifferences);
 }
 
 // "%" in the hub's text (a font reader gives it there; ISCII text keeps it in an English run) is the layout's glyph

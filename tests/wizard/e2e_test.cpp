@@ -79,10 +79,13 @@ std::string typedRtf(const std::vector<std::string>& typed, const std::string& f
   return rtf + "}\r\n";
 }
 
+// Text escaped for XML, fit for element text and for attribute values in double quotes.
 std::string xmlEscaped(const std::string& utf8) {
   std::string out;
   for (char c : utf8) {
-    if (c == '&')
+    if (c == '"')
+      out += "&quot;";
+    else if (c == '&')
       out += "&amp;";
     else if (c == '<')
       out += "&lt;";
@@ -314,27 +317,11 @@ std::string typedPublication(const std::vector<std::string>& typed, const std::s
   std::string head = fixture.substr(frame, story - frame);
   const std::string next = "NEXTITEM=\"1002\"";
   head.replace(head.find(next), next.size(), "NEXTITEM=\"-1\"");
-  auto attribute = [](const std::string& utf8) {
-    std::string out;
-    for (char c : utf8) {
-      if (c == '"')
-        out += "&quot;";
-      else if (c == '&')
-        out += "&amp;";
-      else if (c == '<')
-        out += "&lt;";
-      else if (c == '>')
-        out += "&gt;";
-      else
-        out += c;
-    }
-    return out;
-  };
   std::string text = "<StoryText>\n\t\t\t\t<DefaultStyle/>\n";
   for (const std::string& line : typed)
-    text += "\t\t\t\t<ITEXT FONT=\"" + face + "\" CH=\"" + attribute(karvelo::cp1252::toUtf8(line)) +
+    text += "\t\t\t\t<ITEXT FONT=\"" + face + "\" CH=\"" + xmlEscaped(karvelo::cp1252::toUtf8(line)) +
             " \"/>\n\t\t\t\t<para/>\n";
-  text += "\t\t\t\t<ITEXT FONT=\"Arial\" CH=\"" + attribute(english) + "\"/>\n\t\t\t\t<trail/>\n\t\t\t</StoryText>\n";
+  text += "\t\t\t\t<ITEXT FONT=\"Arial\" CH=\"" + xmlEscaped(english) + "\"/>\n\t\t\t\t<trail/>\n\t\t\t</StoryText>\n";
   return fixture.substr(0, frame) + head + text + "\t\t</PAGEOBJECT>\n\t</DOCUMENT>\n</SCRIBUSUTF8NEW>\n";
 }
 
