@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion_failure.h"
@@ -124,11 +125,12 @@ ConverterPtr CreateConverter(int familyId, std::string_view text, const DataFold
   const FamilyRow* row = FindFamily(familyId);
   if (!row) FailQuietly("Font family " + std::to_string(familyId) + " has no converter.");
   const RowEngines& engines = EnginesOf(*row);
-  for (std::string_view engine : {row->toHubEngine, row->fromHubEngine}) {
-    if (!(engine == row->toHubEngine ? engines.toHub : engines.fromHub).load(std::memory_order_relaxed)) {
+  for (const auto& [engine, name] : {std::pair{&engines.toHub, row->toHubEngine},
+                                     std::pair{&engines.fromHub, row->fromHubEngine}}) {
+    if (!engine->load(std::memory_order_relaxed)) [[unlikely]] {
       FailQuietly("The converter " + std::string(row->className) + " of font family " +
                   std::to_string(familyId) + " (\"" + std::string(row->key) + "\") is not built: its engine " +
-                  std::string(engine) + " is missing.");
+                  std::string(name) + " is missing.");
     }
   }
   if (t_store.idle.empty()) return ConverterPtr(new FamilyConverter(*row, text, folder));

@@ -16,8 +16,6 @@ namespace glyphrecoder {
 
 // The state the ISCII-family steps keep through one call (iscii_steps.h).
 struct IsciiCallState {
-  std::string work;  // the output of the pre-steps, and the scratch text of the post-steps
-  std::string sl30;  // the output of the ISCII to sl30 step
   bool toIscii = false;
   bool toPcIscii = false;
   bool toIscii7 = false;
@@ -25,10 +23,24 @@ struct IsciiCallState {
   bool codesRead = false;  // the source's ATR and EXT codes have been read (or its form has none)
 };
 
+// The text buffers of a call. The entry keeps one set for each thread and lends it to each of the thread's calls,
+// so that their storage is not allocated again at every call.
+struct CallBuffers {
+  DataFolder folder{DataFolder::Unopened{}};
+  std::string current;
+  std::string target;
+};
+
 struct Call {
-  // The folder is looked at when the call is made, once: a default DataFolder would look at the current
-  // directory (two system calls) only to be replaced.
-  explicit Call(std::string folderPath) : folder(std::move(folderPath)) {}
+  // The folder is looked at when the call is made, once. The buffers are emptied.
+  Call(std::string_view folderPath, CallBuffers& buffers)
+      : folder(buffers.folder), current(buffers.current), target(buffers.target) {
+    folder.Open(folderPath);
+    current.clear();
+    target.clear();
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
 
   // The caller's buffers and the sizes they hold (NUL included).
   unsigned char* sourceText = nullptr;
@@ -38,10 +50,10 @@ struct Call {
 
   int32_t sourceCode = 0;
   int32_t targetCode = 0;
-  DataFolder folder;
+  DataFolder& folder;
 
   // The text the next step reads: at first SourceText.
-  std::string current;
+  std::string& current;
   int sourceFamily = 0;
   int targetFamily = 0;
   int routeKey = 0;
@@ -49,7 +61,7 @@ struct Call {
   IsciiCallState iscii;
 
   // TargetText as the steps leave it, and whether a step has written it.
-  std::string target;
+  std::string& target;
   bool targetWritten = false;
 
   void SetTarget(std::string text) {

@@ -82,6 +82,19 @@ std::optional<std::string> DataFolder::ResolveIgnoringCase(std::string_view name
 
 DataFolder::DataFolder(std::string path) : path_(std::move(path)), tables_(CachedFolder(path_)) {}
 
+void DataFolder::Open(std::string_view path) {
+  Close();
+  path_.assign(path);
+  tables_ = CachedFolder(path_);
+}
+
+void DataFolder::Close() {
+  tables_.reset();
+  for (size_t i = 0; i < readCount_; ++i) read_[i].reset();
+  readCount_ = 0;
+  unsteady_ = false;
+}
+
 namespace {
 
 // The files that this thread found steady in the table cache of one folder, while the folder's generation is

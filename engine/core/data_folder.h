@@ -24,6 +24,16 @@ class DataFolder {
  public:
   // An empty path is the current directory at the time the DataFolder is made.
   explicit DataFolder(std::string path = {});
+  // A folder that names none yet, to be opened later (a thread's calls each open the one they name in it, so
+  // that its storage is not allocated again at every call).
+  struct Unopened {};
+  explicit DataFolder(Unopened) {}
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+  // Looks at the folder `path` names, as a DataFolder made for it does; Close lets go of what it holds.
+  void Open(std::string_view path);
+  void Close();
 
   const std::string& path() const { return path_; }
 

@@ -126,29 +126,22 @@ void Convert(Call& call) {
   IsciiPostSteps(call);  // 8
 }
 
-// The text buffers of this thread's calls: each call takes them over and hands them back, so that their storage
-// is not allocated again at every call. A buffer grown by a long text is let go.
-thread_local std::string t_current;
-thread_local std::string t_target;
+// The folder and text buffers of this thread's calls. The folder's tables are let go when the call ends, and a
+// buffer grown by a long text too.
+thread_local CallBuffers t_buffers;
 
-class KeptBuffers {
+class LentBuffers {
  public:
-  explicit KeptBuffers(Call& call) : call_(call) {
-    call_.current.swap(t_current);
-    call_.target.swap(t_target);
-    call_.current.clear();
-    call_.target.clear();
-  }
-  ~KeptBuffers() {
+  LentBuffers() = default;
+  ~LentBuffers() {
+    t_buffers.folder.Close();
     constexpr size_t kKeptCapacity = 64 * 1024;
-    if (call_.current.capacity() <= kKeptCapacity) call_.current.swap(t_current);
-    if (call_.target.capacity() <= kKeptCapacity) call_.target.swap(t_target);
+    for (std::string* buffer : {&t_buffers.current, &t_buffers.target}) {
+      if (buffer->capacity() > kKeptCapacity) std::string().swap(*buffer);
+    }
   }
-  KeptBuffers(const KeptBuffers&) = delete;
-  KeptBuffers& operator=(const KeptBuffers&) = delete;
-
- private:
-  Call& call_;
+  LentBuffers(const LentBuffers&) = delete;
+  LentBuffers& operator=(const LentBuffers&) = delete;
 };
 
 void RecordFailure(ConversionFailure failure) {
@@ -162,8 +155,10 @@ void ClearTarget(unsigned char* target, size_t size) {
 
 int32_t Recode(unsigned char* sourceText, size_t sourceSize, unsigned char* targetText, size_t targetSize,
                int32_t sourceCode, int32_t targetCode, const char* folder) {
-  t_lastFailed = false;
-  t_lastFailure = {};
+  if (t_lastFailed) {
+    t_lastFailed = false;
+    t_lastFailure = {};
+  }
   try {
     // The name is looked up in the environment once: the whole environment is searched for it.
     static const std::optional<std::string> heldName = [] {
@@ -176,8 +171,8 @@ int32_t Recode(unsigned char* sourceText, size_t sourceSize, unsigned char* targ
       targetText[0] = 0;
       return 0;
     }
-    Call call(folder ? folder : "");
-    KeptBuffers buffers(call);
+    LentBuffers lent;
+    Call call(folder ? folder : "", t_buffers);
     call.sourceText = sourceText;
     call.sourceSize = sourceSize;
     call.targetText = targetText;
