@@ -13,6 +13,7 @@
 #include <unicode/ucnv.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -250,6 +251,18 @@ void TextRoad(benchmark::State& state) {
   text.reserve(size);
   while (text.size() < size) text += unit;
   text.resize(size);
+  // The converter's first conversion binds the engine library and reads its tables: a cost of the first call,
+  // not of the text's size. It is timed on its own (first_call_ms), and the text road is timed after it, as the
+  // pieces' figures are timed on an engine that has converted before.
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(converter.ConvertText(unit, g_textRoad.from, g_textRoad.to));
+    state.counters["first_call_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  } catch (const karvelo::ConversionError& e) {
+    state.SkipWithError(e.text().c_str());
+    return;
+  }
   const long before = ResidentKb();
   for (auto _ : state) {
     try {

@@ -159,8 +159,11 @@ void FontConverter::FillLeadBytes(bool suchi) {
       walk = &w;
     }
   }
-  Walk made;
+  // A walk made afresh (seldom: the walks of a road are kept) is made in the thread's own scratch.
+  thread_local Walk t_made;
   if (!walk) {
+    Walk& made = t_made;
+    made = Walk{};
     const TableRows& sources = *source_.rows;
     const TableRows& targets = *target_.rows;
     made.source = source_.loads;
@@ -223,6 +226,11 @@ const std::shared_ptr<const FontConverter::TableRows>& FontConverter::MadeRows(c
                                                                                uint64_t serial,
                                                                                const RowImage& image, int first) {
   // Made rows never change, so the rows a load makes of them are the same each time: they are kept with them.
+  // The slot filled last first: a road asks for the same rows at every call.
+  const size_t latest = (before.nextSlot + before.next.size() - 1) % before.next.size();
+  if (const TableRows::Next& next = before.next[latest]; next.rows && next.serial == serial && next.at == first) {
+    return next.rows;
+  }
   for (const TableRows::Next& next : before.next) {
     if (next.rows && next.serial == serial && next.at == first) return next.rows;
   }
