@@ -87,10 +87,10 @@ void FamilyConverter::Run(OperationId id) {
   for (Step step : OperationOf(row.hub, id).Steps()) {
     switch (step) {
       case Step::LoadToHub:
-        LoadPairTables(PairsOf(row).toHub);
+        LoadPairTables(bound_.toHubPair);
         break;
       case Step::LoadFromHub:
-        LoadPairTables(PairsOf(row).fromHub);
+        LoadPairTables(bound_.fromHubPair);
         break;
       case Step::LoadSl30ToSuchi: {
         static const PairRow* const pair = FindPair("sl30", "suchi");
@@ -103,10 +103,10 @@ void FamilyConverter::Run(OperationId id) {
         break;
       }
       case Step::RunToHubEngine:
-        EnginesOf(row).toHub.load(std::memory_order_relaxed)(*this);
+        bound_.toHub(*this);
         break;
       case Step::RunFromHubEngine:
-        EnginesOf(row).fromHub.load(std::memory_order_relaxed)(*this);
+        bound_.fromHub(*this);
         break;
       case Step::Commit:
         CommitOutput();
@@ -133,10 +133,18 @@ ConverterPtr CreateConverter(int familyId, std::string_view text, const DataFold
                   std::string(name) + " is missing.");
     }
   }
-  if (t_store.idle.empty()) return ConverterPtr(new FamilyConverter(*row, text, folder));
+  const RowPairs& pairs = PairsOf(*row);
+  const FamilyConverter::Bound bound{engines.toHub.load(std::memory_order_relaxed),
+                                     engines.fromHub.load(std::memory_order_relaxed), pairs.toHub, pairs.fromHub};
+  if (t_store.idle.empty()) {
+    ConverterPtr made(new FamilyConverter(*row, text, folder));
+    static_cast<FamilyConverter*>(made.get())->Bind(bound);
+    return made;
+  }
   std::unique_ptr<FamilyConverter> kept = std::move(t_store.idle.back());
   t_store.idle.pop_back();
   kept->Restart(*row, text, folder);  // a failure here frees it
+  kept->Bind(bound);
   return ConverterPtr(kept.release());
 }
 

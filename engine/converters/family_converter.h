@@ -5,8 +5,10 @@
 #include <memory>
 #include <string_view>
 
+#include "engine_registry.h"
 #include "family_table.h"
 #include "font_converter.h"
+#include "pair_table.h"
 
 namespace glyphrecoder {
 
@@ -23,9 +25,20 @@ class FamilyConverter final : public FontConverter {
   // Makes this converter what a new one of the row's class would be (see FontConverter::Start).
   void Restart(const FamilyRow& row, std::string_view text, const DataFolder& folder);
 
+  // The row's two engines and the pairs its loads name, as the converter's maker found them: the steps of one
+  // call run these.
+  struct Bound {
+    Engine toHub = nullptr;
+    Engine fromHub = nullptr;
+    const PairRow* toHubPair = nullptr;
+    const PairRow* fromHubPair = nullptr;
+  };
+  void Bind(const Bound& bound) { bound_ = bound; }
+
  private:
   void Run(OperationId id);
   const FamilyRow* row_;
+  Bound bound_;
 };
 
 // Hands a converter back to its thread's store, where the next call takes it up with its storage.

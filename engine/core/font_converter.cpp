@@ -41,10 +41,12 @@ void FontConverter::Start(std::string_view text, const DataFolder& folder) {
 
 namespace {
 
-// The files of a pair, read and found whole.
+// The files of a pair, read and found whole, with their rows (parsed forms kept by the files themselves).
 struct PairFiles {
   const PairRow* pair = nullptr;
   TableFilePtr file1, file2;
+  const RowImage* rows1 = nullptr;
+  const RowImage* rows2 = nullptr;
 };
 
 }  // namespace
@@ -102,10 +104,14 @@ void FontConverter::LoadPairTables(const PairRow* pair) {
   const uint64_t generation = GenerationOf(*folder_);
   const TableFile* file1;
   const TableFile* file2;
+  const RowImage* rows1;
+  const RowImage* rows2;
   PairFiles read;
   if (kept.Holds(folder_->Tables(), generation) && kept.found.pair == pair) {
     file1 = kept.found.file1.get();
     file2 = kept.found.file2.get();
+    rows1 = kept.found.rows1;
+    rows2 = kept.found.rows2;
   } else {
     // Both files are opened before either is read, and file 1 fails first.
     read = {pair, folder_->Read(pair->file1), pair->file2 ? folder_->Read(pair->file2) : nullptr};
@@ -119,16 +125,18 @@ void FontConverter::LoadPairTables(const PairRow* pair) {
     }
     file1 = read.file1.get();
     file2 = read.file2.get();
+    rows1 = read.rows1 = &file1->Parsed(kRowImage);
+    rows2 = read.rows2 = file2 ? &file2->Parsed(kRowImage) : nullptr;
     kept.Keep(*folder_, generation, read);
   }
 
   const bool suchi = pair->style == RowStyle::Suchi;
   if (suchi && pair->firstRow == 0) SuchiSourceRows = 0;
-  LoadRows(file1->Parsed(kRowImage), file1->serial(), source_, suchi ? SuchiSourceRows : SourceRows);
+  LoadRows(*rows1, file1->serial(), source_, suchi ? SuchiSourceRows : SourceRows);
   rowIndexFrom_ = kNoIndex;
   if (file2) {
     if (!suchi) TargetRows = 0;
-    LoadRows(file2->Parsed(kRowImage), file2->serial(), target_, suchi ? SuchiTargetRows : TargetRows);
+    LoadRows(*rows2, file2->serial(), target_, suchi ? SuchiTargetRows : TargetRows);
   }
 
   if (pair->leadBytes) FillLeadBytes(suchi);
