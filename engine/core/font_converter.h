@@ -69,6 +69,13 @@ class FontConverter {
   const TokenRow& SourceRowStorage(uint8_t b) const { return source_.rows->tokens[b]; }
   // The same for TargetTokens row `row` (0..399).
   const TokenRow& TargetRowStorage(int row) const { return target_.rows->tokens[static_cast<size_t>(row)]; }
+  // The rows of each table (kTableRows of them) and their lengths, for a pass to hold in locals while it walks:
+  // read through the converter at every byte, they are read back from memory after each byte the pass stores.
+  // They hold until the next load or row set by hand.
+  const TokenRow* SourceRowData() const { return source_.rows->tokens.data(); }
+  const uint8_t* SourceRowLengths() const { return source_.rows->lengths.data(); }
+  const TokenRow* TargetRowData() const { return target_.rows->tokens.data(); }
+  const uint8_t* TargetRowLengths() const { return target_.rows->lengths.data(); }
   // Forward lookup: appends SourceTokens row `b` to OutputBuffer.
   void ForwardLookup(uint8_t b) { OutputBuffer.append_text(SourceRow(b)); }
   // The first row from `first` up to and including `last` (never beyond 399) whose first byte is b, or -1.
