@@ -104,6 +104,7 @@ enum WalkKind : uint8_t {
   kWalkBlank,       // a control byte or a blank, written as it stands
   kWalkPair,        // rows start with it: its forward lookup when none of them can match with the byte after it
   kWalkSpaced,      // र or ह, where no row starts: the row, the signs under it and the spacing glyph 85
+  kWalkTrail,       // a trail mark (36, 62): the face's spacer after some letters
   kWalkOther,       // the long way
 };
 
@@ -125,6 +126,8 @@ struct FaceRows {
       const uint8_t kind = kByteKinds[at];
       if (b <= 32) {
         kinds[at] = kWalkBlank;
+      } else if (b == 36 || b == 62) {
+        kinds[at] = kWalkTrail;
       } else if (b == '(' || (kind & kMark) != 0) {
         kinds[at] = kWalkOther;
       } else if (starts[at]) {
@@ -198,11 +201,20 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
   const auto& kinds = face.rows.kinds;
+  // The bytes k places before p (0 before the start of the text), for the spacers of trail marks.
+  const auto before = [start](const uint8_t* p) {
+    return [p, at = static_cast<size_t>(p - start)](size_t k) -> uint8_t { return at >= k ? *(p - k) : 0; };
+  };
   bool nukta = false, held = false;
-  for (const uint8_t* p = start; p < end;) {
-    if (!nukta && !held) {
+  const uint8_t* p = start;
+  // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
+  // each byte it reads: it is worked out again when the walk reaches its end and after an English run.
+  const uint8_t* safe = p;
+  while (p < end) {
+    if (p >= safe) safe = out.SafeEnd(p, end);
+    if (!nukta && !held && p < safe) {
       uint8_t* to = out.at;
-      for (const uint8_t* const safe = out.SafeEnd(p, end); p < safe;) {
+      while (p < safe) {
         const uint8_t b = *p;
         const uint8_t kind = kinds[b];
         if (kind == kWalkLookup) [[likely]] {
@@ -221,16 +233,21 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
           out.at = to;
           PushSpaced(fc, out, p);
           to = out.at;
+        } else if (kind == kWalkTrail) {
+          out.at = to;
+          trailSpacer(out, before(p));
+          to = out.at;
+          ++p;
         } else {
           break;
         }
       }
       out.at = to;
-      if (p >= end) break;
+      if (p >= safe) continue;
     }
     const size_t i = static_cast<size_t>(p - start);
     const uint8_t b = *p;
-    if (kinds[b] == kWalkLookup && !nukta && !held) {
+    if (kinds[b] == kWalkLookup && !nukta && !held) {  // near the limit
       out.Check(kS3S4);
       out.PushSourceRow(fc, b);
       ++p;
@@ -244,13 +261,13 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
     }
     if (b == '(' && IsEngMarkOpen(text, i)) {
       p = start + out.CopyEngMarkRun(fc, i);
+      safe = p;
       continue;
     }
     const uint8_t kind = kByteKinds[b];
     if (kind & kMark) {
       if (b == 36 || b == 62) {
-        const size_t at = static_cast<size_t>(p - start);
-        trailSpacer(out, [p, at](size_t k) -> uint8_t { return at >= k ? *(p - k) : 0; });
+        trailSpacer(out, before(p));
         ++p;
         continue;
       }

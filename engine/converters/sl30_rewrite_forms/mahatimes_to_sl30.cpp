@@ -59,13 +59,19 @@ void MahatimesToSl30(FontConverter& fc) {
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
   uint8_t held = 0;  // the reph sign waiting for its anchor; 0: none
-  for (const uint8_t* p = start; p < end;) {
-    if (held == 0) {
+  const uint8_t* p = start;
+  // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
+  // each byte it reads: it is worked out again when the walk reaches its end.
+  const uint8_t* safe = p;
+  while (p < end) {
+    if (p >= safe) safe = out.SafeEnd(p, end);
+    if (held == 0 && p < safe) {
+      const uint8_t* const from = p;
       uint8_t* to = out.at;
-      for (const uint8_t* const safe = out.SafeEnd(p, end); p < safe; ++p) {
+      while (p < safe) {
         const uint8_t b = *p;
         const uint8_t kind = kKinds[b];
-        if ((kind | (kKinds[p[1]] & kNukta)) == kRowOnly) {
+        if (kind == kRowOnly) [[likely]] {
           NewspaperOutput::CopySourceRow(to, fc, b);
         } else if (kind == kBlank) {
           *to = b;
@@ -73,9 +79,19 @@ void MahatimesToSl30(FontConverter& fc) {
         } else {
           break;
         }
+        ++p;
+      }
+      // The stretch takes a letter without looking at the byte after it: when that is a nukta, the nukta 182 goes
+      // before the letter's glyphs, as the long way writes it.
+      if (p > from && (kKinds[*p] & kNukta) && kKinds[p[-1]] == kRowOnly) {
+        const size_t length = fc.SourceRow(p[-1]).size();
+        uint8_t* const glyphs = to - length;
+        for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
+        *glyphs = 182;
+        ++to;
       }
       out.at = to;
-      if (p == end) break;
+      if (p >= safe) continue;
     }
     const uint8_t b = *p;
     const uint8_t next = p[1];
