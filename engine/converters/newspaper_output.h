@@ -64,11 +64,12 @@ class NewspaperOutput {
   }
   // Appends SourceTokens row b of the converter (its forward lookup): the row is copied whole (a fixed-size copy is
   // two moves) and the text takes its length.
-  [[gnu::always_inline]] void PushSourceRow(const FontConverter& fc, uint8_t b) { CopySourceRow(at, fc, b); }
-  // The same through a pointer of the walk's own (kept in a register over a stretch read without checks).
-  [[gnu::always_inline]] static void CopySourceRow(uint8_t*& to, const FontConverter& fc, uint8_t b) {
+  [[gnu::always_inline]] void PushSourceRow(const FontConverter& fc, uint8_t b) { at = CopySourceRow(at, fc, b); }
+  // The same at `to`, a pointer of the walk's own (kept in a register over a stretch read without checks); gives
+  // the place after the row.
+  [[gnu::always_inline]] static uint8_t* CopySourceRow(uint8_t* to, const FontConverter& fc, uint8_t b) {
     std::memcpy(to, fc.SourceRowStorage(b).data(), kRowBytes);
-    to += fc.SourceRow(b).size();
+    return to + fc.SourceRow(b).size();
   }
   // Writes b at position i of the text, as ByteText::set, for a b that is not 0 (the slot of a pre-base sign).
   [[gnu::always_inline]] void Set(size_t i, uint8_t b) {

@@ -218,17 +218,17 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
         const uint8_t b = *p;
         const uint8_t kind = kinds[b];
         if (kind == kWalkLookup) [[likely]] {
-          NewspaperOutput::CopySourceRow(to, fc, b);
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
           ++p;
         } else if (kind == kWalkBlank) {
           *to = b;
           to += b != 0;
           ++p;
         } else if (kind == kWalkPair && !face.rows.MayMatch(b, p[1])) {
-          NewspaperOutput::CopySourceRow(to, fc, b);
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
           ++p;
         } else if (kind == kWalkSpaced) {
-          NewspaperOutput::CopySourceRow(to, fc, b);
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
           ++p;
           out.at = to;
           PushSpaced(fc, out, p);

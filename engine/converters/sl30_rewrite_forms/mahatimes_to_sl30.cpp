@@ -72,7 +72,7 @@ void MahatimesToSl30(FontConverter& fc) {
         const uint8_t b = *p;
         const uint8_t kind = kKinds[b];
         if (kind == kRowOnly) [[likely]] {
-          NewspaperOutput::CopySourceRow(to, fc, b);
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
         } else if (kind == kBlank) {
           *to = b;
           to += b != 0;
