@@ -220,12 +220,13 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
         if (kind == kWalkLookup) [[likely]] {
           to = NewspaperOutput::CopySourceRow(to, fc, b);
           ++p;
+        } else if (kind == kWalkPair) {
+          if (face.rows.MayMatch(b, p[1])) break;
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          ++p;
         } else if (kind == kWalkBlank) {
           *to = b;
           to += b != 0;
-          ++p;
-        } else if (kind == kWalkPair && !face.rows.MayMatch(b, p[1])) {
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
           ++p;
         } else if (kind == kWalkSpaced) {
           to = NewspaperOutput::CopySourceRow(to, fc, b);
