@@ -26,7 +26,7 @@ inline constexpr size_t kMostPerByte = 12;
 
 // Room on the stack for a pass's text: a text at the limit, the last step's bytes (kMostPerByte for each byte it
 // read, and the spacers that a walk of trail marks adds without a check) and a row copied whole past them. It is a
-// local of the pass apart from the writer, so that the compiler sees that no table the pass reads lies in it.
+// local of the pass apart from the writer, so that the writer's pointer stays in a register.
 using Room = std::array<uint8_t, FontConverter::kOutputLimit + 8 * kMostPerByte>;
 
 // The writer: where the next byte goes and the limit of the checks, kept in registers by the pass that owns it.
@@ -85,8 +85,8 @@ class NewspaperOutput {
     }
   }
 
-  // The end of the stretch of [p, end) that can be read without checks: while no byte of it has made the text
-  // longer than kMostPerByte bytes a byte, every check in it would pass.
+  // The end of the stretch of [p, end) that can be read without checks: every step writes at most kMostPerByte
+  // bytes for each byte it reads, so over that many bytes the text stays within the limit and every check passes.
   [[gnu::always_inline]] const uint8_t* SafeEnd(const uint8_t* p, const uint8_t* end) const {
     const ptrdiff_t room = limit_ - (at - start_);
     if (room < static_cast<ptrdiff_t>(kMostPerByte)) return p;
@@ -103,7 +103,7 @@ class NewspaperOutput {
     return next;
   }
 
-  // Hands the bytes written here to the text: at the end of the pass.
+  // Hands the bytes written here to the text: at the end of the pass, and before the converter writes to the text.
   [[gnu::always_inline]] void Flush() {
     text_.append_text(std::string_view(reinterpret_cast<const char*>(start_), static_cast<size_t>(at - start_)));
     at = start_;

@@ -57,7 +57,7 @@ constexpr ByteRule kRuleRows[] = {
 };
 constexpr ByteRules kRules{kRuleRows};
 
-// What a byte is to the walk while no slot is open, as one load: its kind in the low bits, and two flags.
+// What a byte is to the walk, as one load: its kind in the low bits, and two flags.
 enum ByteKind : uint8_t {
   kRow = 1,       // takes its row (no rule starts with it): most letters and signs
   kRowOrRule,     // its row when no rule can match with the byte after it
@@ -91,9 +91,9 @@ constexpr std::array<uint8_t, 256> kKinds = [] {
 
 }  // namespace
 
-// One walk over the text, writing into a NewspaperOutput block: while no slot is open and the text is far from the
-// limit, the bytes that take their row, blanks and the glyphs that carry no text go without checks; every other byte
-// takes the long way with its checks.
+// One walk over the text, writing into a NewspaperOutput block: while the text is far from the limit, the bytes that
+// take their row (only the glyphs of the arm set while a slot is open), blanks and the glyphs that carry no text go
+// without checks; every other byte takes the long way with its checks.
 void UniToSl30(FontConverter& fc) {
   const std::string_view text = fc.InputText;
   // InputText is a string: the byte after its end reads as 0, as a position past the end does.
