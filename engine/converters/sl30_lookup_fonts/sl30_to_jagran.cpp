@@ -15,12 +15,13 @@
 #include "engine_registry.h"
 #include "sl30_rules.h"
 #include "family_bytes.h"
-#include "pass_output.h"
+#include "newspaper_output.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30rules;
+using newspaper::NewspaperOutput;
 
 constexpr ByteSet kJagranSpacedA = {68, 71, 92, 186, 233, 234};
 constexpr ByteSet kJagranSpacedB = {76, 78, 99, 105};
@@ -96,22 +97,52 @@ constexpr std::array<SequenceRule, std::size(kNewspaperPairs)> LayoutPairs() {
   return rows;
 }
 
-// The rows of a face with the bytes that take their forward lookup and nothing else: no row starts with them, and
-// they are not blanks, the opening of an English run, marks or र and ह.
+// How the walk takes a byte of the text while no nukta and no held sign wait, as one load.
+enum WalkKind : uint8_t {
+  kWalkLookup = 1,  // no row starts with it and it is no blank, mark, र or ह or the opening of an English run: its
+                    // forward lookup and nothing else (most letters and signs)
+  kWalkBlank,       // a control byte or a blank, written as it stands
+  kWalkPair,        // rows start with it: its forward lookup when none of them can match with the byte after it
+  kWalkSpaced,      // र or ह, where no row starts: the row, the signs under it and the spacing glyph 85
+  kWalkTrail,       // a trail mark (36, 62): the face's spacer after some letters
+  kWalkOther,       // the long way
+};
+
+// The rows of a face with the kind of each byte.
 template <size_t N>
 struct FaceRows {
   SequenceTable<N> pairs;
-  std::array<bool, 256> lookupOnly{};
+  std::array<uint8_t, 256> kinds{};
 
   constexpr explicit FaceRows(const std::array<SequenceRule, N>& rows) : pairs(rows) {
-    for (int b = 33; b < 256; ++b) {
-      lookupOnly[static_cast<size_t>(b)] = b != '(' && (kByteKinds[static_cast<size_t>(b)] & (kMark | kSpaced)) == 0;
-    }
+    std::array<bool, 256> starts{};
     for (const SequenceRule& row : rows) {
       for (int b = 0; b < 256; ++b) {
-        if (row.pattern[0].contains(static_cast<uint8_t>(b))) lookupOnly[static_cast<size_t>(b)] = false;
+        if (row.pattern[0].contains(static_cast<uint8_t>(b))) starts[static_cast<size_t>(b)] = true;
       }
     }
+    for (int b = 0; b < 256; ++b) {
+      const auto at = static_cast<size_t>(b);
+      const uint8_t kind = kByteKinds[at];
+      if (b <= 32) {
+        kinds[at] = kWalkBlank;
+      } else if (b == 36 || b == 62) {
+        kinds[at] = kWalkTrail;
+      } else if (b == '(' || (kind & kMark) != 0) {
+        kinds[at] = kWalkOther;
+      } else if (starts[at]) {
+        kinds[at] = (kind & kSpaced) != 0 ? kWalkOther : kWalkPair;
+      } else {
+        kinds[at] = (kind & kSpaced) != 0 ? kWalkSpaced : kWalkLookup;
+      }
+    }
+  }
+  // Whether a row of the face can match where the text holds b and then next.
+  constexpr bool MayMatch(uint8_t b, uint8_t next) const {
+    for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
+      if (pairs.Candidates(w, b, next) != 0) return true;
+    }
+    return false;
   }
 };
 
@@ -127,7 +158,8 @@ struct NewspaperFace {
 
 // Appends the glyphs of a letter with the nukta right after them, before the spacing glyphs that close them
 // (Jagran's क is 183 and three 85); the first glyph stays before it.
-void PushWithNukta(PassOutput& out, std::string_view glyphs, uint8_t nukta, std::string_view nuktaCheck) {
+[[gnu::always_inline]] inline void PushWithNukta(NewspaperOutput& out, std::string_view glyphs, uint8_t nukta,
+                                                std::string_view nuktaCheck) {
   size_t at = glyphs.size();
   while (at > 1 && kSpacers.contains(static_cast<uint8_t>(glyphs[at - 1]))) --at;
   for (size_t k = 0; k < at; ++k) out.Push(static_cast<uint8_t>(glyphs[k]));
@@ -143,57 +175,120 @@ std::string_view RuleBytes(const SequenceRule& rule) {
   return {reinterpret_cast<const char*>(rule.output), n};
 }
 
-// One walk over the text; the appends go to a PassOutput block. `trailSpacer(out, before)` writes the spacer of a
+// Appends the glyphs of र or ह (row b) and of the signs under it that follow it, then the spacing glyph 85; `p`
+// stands after b and moves past the signs.
+[[gnu::always_inline]] inline void PushSpaced(const FontConverter& fc, NewspaperOutput& out, const uint8_t*& p) {
+  while (kByteKinds[*p] & kSignUnder) {
+    out.Check(kS3S4);
+    out.PushSourceRow(fc, *p);
+    ++p;
+  }
+  out.Check(kS3S4);
+  out.Push(kSpacer85);
+}
+
+// One walk over the text into a NewspaperOutput block. While no nukta and no held sign wait and the text is far
+// from the limit, the bytes that take their forward lookup (most letters and signs), blanks, and र and ह go without
+// checks; every other byte takes the long way with its checks. `trailSpacer(out, before)` writes the spacer of a
 // trail mark (36 or 62), `before(k)` being the byte k places before it (0 before the start of the text).
 template <class Table, class TrailSpacer>
 void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailSpacer trailSpacer) {
   const std::string_view text = fc.InputText;
-  const auto byteAt = [text](size_t k) -> uint8_t { return k < text.size() ? static_cast<uint8_t>(text[k]) : 0; };
+  // InputText is a string: the byte after its end reads as 0, as a position past the end does.
+  const auto* const start = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = start + text.size();
   fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
+  newspaper::Room room;
+  NewspaperOutput out(fc.OutputBuffer, room);
+  const auto& kinds = face.rows.kinds;
+  // The bytes k places before p (0 before the start of the text), for the spacers of trail marks.
+  const auto before = [start](const uint8_t* p) {
+    return [p, at = static_cast<size_t>(p - start)](size_t k) -> uint8_t { return at >= k ? *(p - k) : 0; };
+  };
   bool nukta = false, held = false;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    if (face.rows.lookupOnly[b] && !nukta && !held) {  // most letters and signs
+  const uint8_t* p = start;
+  // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
+  // each byte it reads: it is worked out again when the walk reaches its end and after an English run.
+  const uint8_t* safe = p;
+  while (p < end) {
+    if (p >= safe) safe = out.SafeEnd(p, end);
+    if (!nukta && !held && p < safe) {
+      uint8_t* to = out.at;
+      while (p < safe) {
+        const uint8_t b = *p;
+        const uint8_t kind = kinds[b];
+        if (kind == kWalkLookup) [[likely]] {
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          ++p;
+        } else if (kind == kWalkPair) {
+          if (face.rows.MayMatch(b, p[1])) break;
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          ++p;
+        } else if (kind == kWalkBlank) {
+          *to = b;
+          to += b != 0;
+          ++p;
+        } else if (kind == kWalkSpaced) {
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          ++p;
+          out.at = to;
+          PushSpaced(fc, out, p);
+          to = out.at;
+        } else if (kind == kWalkTrail) {
+          out.at = to;
+          trailSpacer(out, before(p));
+          to = out.at;
+          ++p;
+        } else {
+          break;
+        }
+      }
+      out.at = to;
+      if (p >= safe) continue;
+    }
+    const size_t i = static_cast<size_t>(p - start);
+    const uint8_t b = *p;
+    if (kinds[b] == kWalkLookup && !nukta && !held) {  // near the limit
       out.Check(kS3S4);
       out.PushSourceRow(fc, b);
-      ++i;
+      ++p;
       continue;
     }
     if (b <= 32) {
       out.Check(kS3S4);
       out.Push(b);
-      ++i;
+      ++p;
       continue;
     }
     if (b == '(' && IsEngMarkOpen(text, i)) {
-      i = out.CopyEngMarkRun(fc, i);
+      p = start + out.CopyEngMarkRun(fc, i);
+      safe = p;
       continue;
     }
     const uint8_t kind = kByteKinds[b];
-    if (kind & kMark) [[unlikely]] {
+    if (kind & kMark) {
       if (b == 36 || b == 62) {
-        trailSpacer(out, [text, i](size_t k) -> uint8_t { return i >= k ? static_cast<uint8_t>(text[i - k]) : 0; });
-        ++i;
+        trailSpacer(out, before(p));
+        ++p;
         continue;
       }
       if (b == 181 || b == 182) {
         nukta = true;
-        ++i;
+        ++p;
         continue;
       }
       if (face.heldSlot != 0) {  // 113
         out.Check(kISfS);
         out.Push(face.heldSlot);
         held = true;
-        ++i;
+        ++p;
         continue;
       }
     }
     // The first row of the face's table that matches here, else the byte's forward lookup.
     const SequenceRule* rule = nullptr;
     size_t n = 1;
-    const uint8_t second = byteAt(i + 1);
+    const uint8_t second = p[1];
     using Pairs = decltype(face.rows.pairs);
     for (size_t w = 0; w < Pairs::kWords && rule == nullptr; ++w) {
       for (uint64_t c = face.rows.pairs.Candidates(w, b, second); c != 0; c &= c - 1) {
@@ -221,30 +316,23 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
       }
     }
     nukta = false;
-    if (n == 1 && (kind & kSpaced)) {
-      for (uint8_t next = byteAt(i + n); kByteKinds[next] & kSignUnder; next = byteAt(i + n)) {
-        out.Check(kS3S4);
-        out.PushSourceRow(fc, next);
-        ++n;
-      }
-      out.Check(kS3S4);
-      out.Push(kSpacer85);
-    }
-    if (held && (n > 1 || (kind & kLetter))) {
+    p += n;
+    if (n == 1 && (kind & kSpaced)) PushSpaced(fc, out, p);
+    if (held && (p - start > static_cast<ptrdiff_t>(i + 1) || (kind & kLetter))) {
       out.Check(kISfS);
       out.Push(face.heldSign);
       held = false;
     }
-    i += n;
   }
-  out.Sync();
+  out.Flush();
 }
 
 // The Chanakya spacer of a trail mark: after क फ ऊ क्त, and two places after क and फ.
 constexpr ByteSet kIndicaSpaced1 = {68, 72, 92, 186}, kIndicaSpaced2 = {72, 92};
-template <class Before>
-void ChanakyaSpacer(PassOutput& out, Before before, uint8_t spacer) {
-  if (kIndicaSpaced1.contains(before(1)) || kIndicaSpaced2.contains(before(2))) out.Push(spacer);
+constexpr auto ChanakyaSpacerOf(uint8_t spacer) {
+  return [spacer](NewspaperOutput& out, auto before) {
+    if (kIndicaSpaced1.contains(before(1)) || kIndicaSpaced2.contains(before(2))) out.Push(spacer);
+  };
 }
 
 // The faces' own conjunct glyphs: the glyphs the layout has for these clusters, which their rules write.
@@ -333,35 +421,26 @@ constexpr NewspaperFace kUni{kUniRows, family_bytes::uni::kNuktaAfter, kSISf, fa
 
 }  // namespace
 
-void Sl30ToIndica(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kIndica,
-                  [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::indica::kSpacer); });
-}
+void Sl30ToIndica(FontConverter& fc) { Sl30ToNewspaper(fc, kIndica, ChanakyaSpacerOf(family_bytes::indica::kSpacer)); }
 
 void Sl30ToJagran(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kJagran, [](PassOutput& out, auto before) {
+  Sl30ToNewspaper(fc, kJagran, [](NewspaperOutput& out, auto before) {
     if (kJagranSpacedA.contains(before(1)) || kJagranSpacedA.contains(before(2))) out.Push(164);
     if (kJagranSpacedB.contains(before(1)) || kJagranSpacedB.contains(before(2))) out.Push(164);
   });
 }
 
-void Sl30ToAu(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kAu, [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::au::kSpacer); });
-}
+void Sl30ToAu(FontConverter& fc) { Sl30ToNewspaper(fc, kAu, ChanakyaSpacerOf(family_bytes::au::kSpacer)); }
 
 void Sl30ToMahatimes(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kMahatimes,
-                  [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::mahatimes::kSpacer); });
+  Sl30ToNewspaper(fc, kMahatimes, ChanakyaSpacerOf(family_bytes::mahatimes::kSpacer));
 }
 
 void Sl30ToMgshree(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kMgshree,
-                  [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::mgshree::kSpacer); });
+  Sl30ToNewspaper(fc, kMgshree, ChanakyaSpacerOf(family_bytes::mgshree::kSpacer));
 }
 
-void Sl30ToUni(FontConverter& fc) {
-  Sl30ToNewspaper(fc, kUni, [](PassOutput& out, auto before) { ChanakyaSpacer(out, before, family_bytes::uni::kSpacer); });
-}
+void Sl30ToUni(FontConverter& fc) { Sl30ToNewspaper(fc, kUni, ChanakyaSpacerOf(family_bytes::uni::kSpacer)); }
 
 void Sl30ToWebdunia(FontConverter& fc) {
   bool trail = false;

@@ -10,7 +10,7 @@
 
 #include "engine_frame.h"
 #include "engine_registry.h"
-#include "pass_output.h"
+#include "newspaper_output.h"
 #include "sl30_rewrite_forms.h"
 #include "family_bytes.h"
 
@@ -18,6 +18,7 @@ namespace glyphrecoder {
 namespace {
 
 using namespace sl30_group;
+using newspaper::NewspaperOutput;
 
 constexpr ByteSet kHalfForms = family_bytes::mahatimes::kFullRows;
 constexpr ByteSet kAnchors = SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 89}, 92, {94, 98}, {100, 110},
@@ -25,37 +26,88 @@ constexpr ByteSet kAnchors = SpanSet({35, 37, 64, {66, 71}, {73, 82}, 84, {86, 8
                                       {185, 194}, {197, 201}, {204, 207}, {213, 218}, {220, 221}, 223, {225, 227},
                                       246});
 
-// The bytes that take their row and nothing else while no reph waits and no nukta follows them: most letters and
-// signs of a text.
-constexpr std::array<bool, 256> kRowOnly = [] {
-  std::array<bool, 256> rowOnly{};
-  for (int b = 33; b < 256; ++b) {
-    rowOnly[static_cast<size_t>(b)] =
-        b != 36 && b != 62 && b != 184 && b != 236 && b != 237 && !kHalfForms.contains(static_cast<uint8_t>(b));
+// What a byte is to the walk, as one load.
+enum ByteKind : uint8_t {
+  kRowOnly = 1,  // takes its row and nothing else while no reph waits and no nukta follows it: most letters and signs
+  kBlank = 2,    // a control byte or a blank, written as it stands
+  kNukta = 4,    // "$" and 184: the nukta of the byte before them
+};
+constexpr std::array<uint8_t, 256> kKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    uint8_t kind = b <= 32 ? kBlank : 0;
+    if (b > 32 && b != 36 && b != 62 && b != 184 && b != 236 && b != 237 &&
+        !kHalfForms.contains(static_cast<uint8_t>(b))) {
+      kind |= kRowOnly;
+    }
+    if (b == 36 || b == 184) kind |= kNukta;
+    kinds[static_cast<size_t>(b)] = kind;
   }
-  return rowOnly;
+  return kinds;
 }();
 
 }  // namespace
 
-// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
+// One walk over the text, writing into a NewspaperOutput block: the bytes that take their row alone, and blanks, go
+// without checks while the text is far from the limit; every other byte takes the long way with its checks.
 void MahatimesToSl30(FontConverter& fc) {
   const std::string_view text = fc.InputText;
+  // InputText is a string: the byte after its end reads as 0, as a position past the end does.
+  const auto* const start = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = start + text.size();
   fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
+  newspaper::Room room;
+  NewspaperOutput out(fc.OutputBuffer, room);
   uint8_t held = 0;  // the reph sign waiting for its anchor; 0: none
-  for (size_t i = 0, used = 1; i < text.size(); i += used) {
-    used = 1;
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
-    if (kRowOnly[b] && held == 0 && next != 36 && next != 184) {
+  const uint8_t* p = start;
+  // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
+  // each byte it reads: it is worked out again when the walk reaches its end.
+  const uint8_t* safe = p;
+  while (p < end) {
+    if (p >= safe) safe = out.SafeEnd(p, end);
+    if (held == 0 && p < safe) {
+      const uint8_t* const from = p;
+      uint8_t* to = out.at;
+      while (p < safe) {
+        const uint8_t b = *p;
+        const uint8_t kind = kKinds[b];
+        if (kind == kRowOnly) [[likely]] {
+          to = NewspaperOutput::CopySourceRow(to, fc, b);
+        } else if (kind == kBlank) {
+          *to = b;
+          to += b != 0;
+        } else {
+          break;
+        }
+        ++p;
+      }
+      // The stretch takes a letter without looking at the byte after it: when that is a nukta, the nukta 182 goes
+      // before the letter's glyphs, as the long way writes it.
+      if (p > from && (kKinds[*p] & kNukta) && kKinds[p[-1]] == kRowOnly) {
+        const size_t length = fc.SourceRow(p[-1]).size();
+        uint8_t* const glyphs = to - length;
+        for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
+        *glyphs = 182;
+        ++to;
+      }
+      out.at = to;
+      if (p >= safe) continue;
+    }
+    const uint8_t b = *p;
+    const uint8_t next = p[1];
+    ++p;
+    if ((kKinds[b] & kRowOnly) && held == 0 && (kKinds[next] & kNukta) == 0) {
       out.Check(kS3S4);
       out.PushSourceRow(fc, b);
       continue;
     }
-    if (PushBlank(out, b)) continue;
+    if (b <= 32) {
+      out.Check(kS3S4);
+      out.Push(b);
+      continue;
+    }
     if (b == 36 || b == 62) continue;
-    if (next == 36 || next == 184) {
+    if (kKinds[next] & kNukta) {
       out.Check(kAkrSuc);
       out.Push(182);
     }
@@ -72,7 +124,7 @@ void MahatimesToSl30(FontConverter& fc) {
     if (kHalfForms.contains(b)) {
       if (next == 244 || next == 245 || next == 230) {
         if (next != 230) out.Push(next == 244 ? 123 : 161);
-        used = 2;
+        ++p;
         at = next;
       } else {
         // The half form before any other byte: its halant, and the byte is left for its own rules instead of
@@ -86,7 +138,7 @@ void MahatimesToSl30(FontConverter& fc) {
       held = 0;
     }
   }
-  out.Sync();
+  out.Flush();
   ComposeSl30Conjuncts(fc);
 }
 

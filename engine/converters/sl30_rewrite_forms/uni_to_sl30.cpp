@@ -8,15 +8,20 @@
 // glyphs of the arm set (the letters of the cluster). A glyph outside the set (a vowel sign, the reph) ends the
 // cluster and closes the slot: an anusvara after it belongs to a later syllable, and folding it into the i would
 // move it there (स्त्रियां read as स्त्रिंया).
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
 #include "engine_frame.h"
 #include "engine_registry.h"
-#include "pass_output.h"
+#include "newspaper_output.h"
 #include "sl30_rewrite_forms.h"
 
 namespace glyphrecoder {
 namespace {
 
 using namespace sl30_group;
+using newspaper::NewspaperOutput;
 
 constexpr ByteSet kArm = SpanSet({35, 37, 60, 62, 64, {66, 67}, {69, 74}, {76, 82}, 84, {86, 90}, 92, {94, 98},
                                   {100, 110}, {112, 113}, {115, 117}, 132, {146, 148}, {154, 157}, 163, {165, 171},
@@ -52,27 +57,132 @@ constexpr ByteRule kRuleRows[] = {
 };
 constexpr ByteRules kRules{kRuleRows};
 
+// What a byte is to the walk, as one load: its kind in the low bits, and two flags.
+enum ByteKind : uint8_t {
+  kRow = 1,       // takes its row (no rule starts with it): most letters and signs
+  kRowOrRule,     // its row when no rule can match with the byte after it
+  kBlank,         // a control byte or a blank, written as it stands
+  kNoText,        // 164, 181 and 182: left out
+  kOther,         // the nukta "$" and the pre-base i 231: the long way
+  kKindBits = 7,
+  kArms = 8,      // a glyph of the arm set
+  kNukta = 16,    // "$": the byte before it takes the nukta 182 before its glyphs
+};
+constexpr std::array<uint8_t, 256> kKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    uint8_t kind = kRow;
+    if (b <= 32) {
+      kind = kBlank;
+    } else if (b == 164 || b == 181 || b == 182) {
+      kind = kNoText;
+    } else if (b == 36 || b == 231) {
+      kind = kOther;
+    } else if (kRules.byFirst[byte] != 0) {
+      kind = kRowOrRule;
+    }
+    if (kArm.contains(byte)) kind |= kArms;
+    if (b == 36) kind |= kNukta;
+    kinds[static_cast<size_t>(b)] = kind;
+  }
+  return kinds;
+}();
+
 }  // namespace
 
-// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
+// One walk over the text, writing into a NewspaperOutput block: while the text is far from the limit, the bytes that
+// take their row (only the glyphs of the arm set while a slot is open), blanks and the glyphs that carry no text go
+// without checks; every other byte takes the long way with its checks.
 void UniToSl30(FontConverter& fc) {
   const std::string_view text = fc.InputText;
+  // InputText is a string: the byte after its end reads as 0, as a position past the end does.
+  const auto* const start = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = start + text.size();
   fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
+  newspaper::Room room;
+  NewspaperOutput out(fc.OutputBuffer, room);
   RewriteState rewrite;
-  for (size_t i = 0, used = 1; i < text.size(); i += used) {
-    used = 1;
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (PushBlank(out, b)) continue;
-    if (b == 164 || b == 181 || b == 182) continue;
-    if (i + 1 < text.size() && text[i + 1] == 36) {  // the nukta, before its letter
+  const uint8_t* p = start;
+  // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
+  // each byte it reads: it is worked out again when the walk reaches its end.
+  const uint8_t* safe = p;
+  while (p < end) {
+    if (p >= safe) safe = out.SafeEnd(p, end);
+    if (p < safe) {
+      const uint8_t* const from = p;
+      uint8_t* to = out.at;
+      uint8_t seen = 0;  // the flags of the bytes taken: whether a glyph of the arm set armed the slot
+      // While a slot is open, the glyphs of the arm set alone (and blanks, and glyphs that carry no text) keep it
+      // as it is: any other byte takes the long way.
+      const auto stretch = [&](auto slotOpen) {
+        constexpr uint8_t kNeeds = decltype(slotOpen)::value ? kArms : 0;
+        while (p < safe) {
+          const uint8_t b = *p;
+          const uint8_t kind = kKinds[b];
+          if ((kind & (kKindBits | kNeeds)) == (kRow | kNeeds)) [[likely]] {
+            to = NewspaperOutput::CopySourceRow(to, fc, b);
+          } else if ((kind & (kKindBits | kNeeds)) == (kRowOrRule | kNeeds) &&
+                     (kRules.byFirst[b] & kRules.bySecond[p[1]]) == 0) {
+            to = NewspaperOutput::CopySourceRow(to, fc, b);
+          } else if ((kind & kKindBits) == kBlank) {
+            *to = b;
+            to += b != 0;
+          } else if ((kind & kKindBits) != kNoText) {
+            break;
+          }
+          seen |= kind;
+          ++p;
+        }
+      };
+      if (rewrite.slot == RewriteState::kNone) {
+        stretch(std::false_type{});
+      } else {
+        stretch(std::true_type{});
+      }
+      rewrite.armed = rewrite.armed || (seen & kArms) != 0;
+      // The stretch takes a glyph without looking at the byte after it: when that is the nukta, the nukta 182 goes
+      // before the glyph's bytes, as the long way writes it.
+      if (p > from && (kKinds[*p] & kNukta)) {
+        const uint8_t last = kKinds[p[-1]] & kKindBits;
+        if (last == kRow || last == kRowOrRule) {
+          const size_t length = fc.SourceRow(p[-1]).size();
+          uint8_t* const glyphs = to - length;
+          for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
+          *glyphs = 182;
+          ++to;
+        }
+      }
+      out.at = to;
+      if (p >= safe) continue;
+    }
+    const size_t i = static_cast<size_t>(p - start);
+    const uint8_t b = *p;
+    size_t used = 1;
+    if (b <= 32) {
+      out.Check(kS3S4);
+      out.Push(b);
+      ++p;
+      continue;
+    }
+    if (b == 164 || b == 181 || b == 182) {
+      ++p;
+      continue;
+    }
+    if (p[1] == 36) {  // the nukta, before its letter
       out.Check(kAkrSuc);
       out.Push(182);
     }
-    if (b == 36) continue;
+    if (b == 36) {
+      ++p;
+      continue;
+    }
     if (rewrite.Ready()) {
       if (b == 162) {
-        rewrite.Rewrite(out, kSucS, 113);
+        out.Check(kSucS);
+        out.Set(rewrite.slot, 113);
+        rewrite.Clear();
+        ++p;
         continue;
       }
       if (!kArm.contains(b)) rewrite.Clear();
@@ -82,13 +192,15 @@ void UniToSl30(FontConverter& fc) {
       out.Check(kSSul);
       out.PushOutput(rule->output);
       rewrite.armed = true;
+      p += used;
       continue;
     }
     out.Check(kS3S4);
     out.PushSourceRow(fc, b);
     if (kArm.contains(b)) rewrite.armed = true;
+    ++p;
   }
-  out.Sync();
+  out.Flush();
   ComposeSl30Conjuncts(fc);
 }
 

@@ -1,0 +1,127 @@
+// NewspaperOutput: what the passes of the newspaper layout (MahatimesToSl30, UniToSl30 and the writer of the six
+// newspaper faces) write, in room on the stack, through a pointer.
+//
+// The overflow checks stop a text once it is longer than 1000 bytes, and no step of these passes writes more than
+// kMostPerByte bytes for each byte it reads after its check: so one block on the stack holds all that a pass writes
+// up to the failure, and the text takes it in one copy at the end. A byte read while the text is still far from
+// the limit cannot make a check fail: SafeEnd gives the stretch of the text where that holds, over which a pass
+// writes without checks. Everywhere else the checks are made as before, at the same points with the same titles.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "byte_text.h"
+#include "font_converter.h"
+#include "pair_table.h"
+
+namespace glyphrecoder::newspaper {
+
+// The most bytes one step of these passes writes for each byte it reads: a row (9), the nukta before or after it,
+// the halant or the vowel sign of a half form, the spacing glyph of र and ह and a held sign.
+inline constexpr size_t kMostPerByte = 12;
+
+// Room on the stack for a pass's text: a text at the limit, the last step's bytes (kMostPerByte for each byte it
+// read, and the spacers that a walk of trail marks adds without a check) and a row copied whole past them. It is a
+// local of the pass apart from the writer, so that the writer's pointer stays in a register.
+using Room = std::array<uint8_t, FontConverter::kOutputLimit + 8 * kMostPerByte>;
+
+// The writer: where the next byte goes and the limit of the checks, kept in registers by the pass that owns it.
+class NewspaperOutput {
+ public:
+  [[gnu::always_inline]] NewspaperOutput(ByteText& text, Room& room) : text_(text), start_(room.data()) {
+    TakeUpText();
+  }
+  NewspaperOutput(const NewspaperOutput&) = delete;
+  NewspaperOutput& operator=(const NewspaperOutput&) = delete;
+
+  // The length of the text with the bytes written here.
+  [[gnu::always_inline]] size_t size() const { return text_.size() + static_cast<size_t>(at - start_); }
+
+  // The overflow check made before an append (FontConverter::CheckOverflow, on the text as it will be).
+  [[gnu::always_inline]] void Check(std::string_view title) const {
+    if (at - start_ > limit_) [[unlikely]] FontConverter::FailOverflow(title);
+  }
+  // Appends b; a 0 appends nothing, as ByteText::push_back.
+  [[gnu::always_inline]] void Push(uint8_t b) {
+    *at = b;
+    at += b != 0;
+  }
+  // Appends the bytes of a text that holds no NUL (at most a row).
+  [[gnu::always_inline]] void PushText(std::string_view bytes) {
+    for (char c : bytes) *at++ = static_cast<uint8_t>(c);
+  }
+  // Appends the output of a rule: its bytes up to the first 0.
+  template <size_t N>
+  [[gnu::always_inline]] void PushOutput(const uint8_t (&bytes)[N]) {
+    for (uint8_t b : bytes) {
+      if (b == 0) break;
+      *at++ = b;
+    }
+  }
+  // Appends SourceTokens row b of the converter (its forward lookup): the row is copied whole (a fixed-size copy is
+  // two moves) and the text takes its length.
+  [[gnu::always_inline]] void PushSourceRow(const FontConverter& fc, uint8_t b) { at = CopySourceRow(at, fc, b); }
+  // The same at `to`, a pointer of the walk's own (kept in a register over a stretch read without checks); gives
+  // the place after the row.
+  [[gnu::always_inline]] static uint8_t* CopySourceRow(uint8_t* to, const FontConverter& fc, uint8_t b) {
+    std::memcpy(to, fc.SourceRowStorage(b).data(), kRowBytes);
+    return to + fc.SourceRow(b).size();
+  }
+  // Writes b at position i of the text, as ByteText::set, for a b that is not 0 (the slot of a pre-base sign).
+  [[gnu::always_inline]] void Set(size_t i, uint8_t b) {
+    const size_t from = text_.size();
+    if (i >= from && i < size()) {
+      start_[i - from] = b;
+    } else if (i == size()) {
+      Push(b);
+    } else {
+      Flush();
+      text_.set(i, b);
+      TakeUpText();
+    }
+  }
+
+  // The end of the stretch of [p, end) that can be read without checks: every step writes at most kMostPerByte
+  // bytes for each byte it reads, so over that many bytes the text stays within the limit and every check passes.
+  [[gnu::always_inline]] const uint8_t* SafeEnd(const uint8_t* p, const uint8_t* end) const {
+    const ptrdiff_t room = limit_ - (at - start_);
+    if (room < static_cast<ptrdiff_t>(kMostPerByte)) return p;
+    const size_t safe = static_cast<size_t>(room) / kMostPerByte;
+    return static_cast<size_t>(end - p) < safe ? end : p + safe;
+  }
+
+  // Copies the English run whose opening mark stands at position i of the converter's text into the text (the
+  // converter writes it to OutputBuffer itself) and gives the position after it.
+  [[gnu::always_inline]] size_t CopyEngMarkRun(FontConverter& fc, size_t i) {
+    Flush();
+    const size_t next = fc.CopyEngMarkRun(i);
+    TakeUpText();
+    return next;
+  }
+
+  // Hands the bytes written here to the text: at the end of the pass, and before the converter writes to the text.
+  [[gnu::always_inline]] void Flush() {
+    text_.append_text(std::string_view(reinterpret_cast<const char*>(start_), static_cast<size_t>(at - start_)));
+    at = start_;
+  }
+
+  // Where the next byte goes.
+  uint8_t* at;
+
+ private:
+  // Starts the room afresh behind the text as it stands.
+  [[gnu::always_inline]] void TakeUpText() {
+    at = start_;
+    limit_ = static_cast<ptrdiff_t>(FontConverter::kOutputLimit) - static_cast<ptrdiff_t>(text_.size());
+  }
+
+  ByteText& text_;
+  uint8_t* const start_;
+  ptrdiff_t limit_;  // a check fails when more bytes than this stand in the room
+};
+
+}  // namespace glyphrecoder::newspaper
