@@ -4,6 +4,7 @@
 //
 // Written as real text has it: a letter without a stem is followed by its spacer (the table rows write it, and
 // SetDvbSpacers puts the signs of the letter before it); dvbw's क्र and फ्र take the spacer 250 as dvb's do.
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -76,46 +77,98 @@ void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carr
 // The most bytes one byte of the text writes: a row (9 bytes) and the held mark.
 constexpr size_t kMostPerByte = 10;
 
-// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes. Gives the
-// output written into the room at `start` (its length).
+// What the walk does with a byte, by a table of the 256 bytes for each engine's rows.
+enum class Op : uint8_t {
+  kLookedUp,  // the row of the byte, then the held mark
+  kPassed,    // bytes up to 122, unchanged
+  kZero,      // the 0 that ends the text (or a NUL inside it)
+  kRows,      // the byte starts one of the engine's rows: they are tried first
+  kHold,      // the hub's sign 230 or 245 (when no row took it)
+  kMark,      // the mark 244 (when no row took it)
+};
+template <size_t N>
+constexpr std::array<Op, 256> MakeOps(const SequenceRule (&rules)[N]) {
+  std::array<Op, 256> ops{};
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t b = static_cast<uint8_t>(v);
+    bool starts = false;
+    for (const SequenceRule& r : rules) starts = starts || r.pattern[0].contains(b);
+    ops[b] = b == 0                 ? Op::kZero
+             : b <= 122             ? Op::kPassed
+             : starts               ? Op::kRows
+             : b == 230 || b == 245 ? Op::kHold
+             : b == 244             ? Op::kMark
+                                    : Op::kLookedUp;
+  }
+  return ops;
+}
+constexpr std::array<Op, 256> kDvbOps = MakeOps(kDvbRows);
+constexpr std::array<Op, 256> kDvbwOps = MakeOps(kDvbwRows);
+
+// The walk of both engines: `rules` are the font's own sequences (`ops` their table), `onMark` what the mark 244
+// writes. Gives the output written into the room at `start` (its length).
 template <size_t N, class OnMark>
 [[gnu::always_inline]] inline size_t SuchiToDvbStyle(const FontConverter& fc, uint8_t* const start,
-                                                     const SequenceTable<N>& rules, OnMark onMark) {
+                                                     const SequenceTable<N>& rules, const std::array<Op, 256>& ops,
+                                                     OnMark onMark) {
   uint8_t mark = 0;  // 0: none
-  PointerOutput out{start, start};
-  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
+  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
-  for (size_t i = 0; i < size;) {
-    const uint8_t b = in[i];
-    if (b <= 122) {  // passed through
-      out.Check(kSucDvb);
-      out.Push(b);
-      i += 1;
+  const TokenRow* const rows = &fc.SourceRowStorage(0);
+  const uint8_t* p = in;
+  uint8_t* w = start;
+  // An overflow check fails when the text written is longer than this.
+  uint8_t* const full = start + FontConverter::kOutputLimit;
+  auto check = [&w, full] {
+    if (w > full) [[unlikely]] FontConverter::FailOverflow(kSucDvb);
+  };
+  for (;;) {
+    const uint8_t b = *p;
+    Op op = ops[b];
+    if (op == Op::kRows) [[unlikely]] {
+      PointerOutput out{start, w};
+      const size_t n = ApplyRows(fc, out, in, static_cast<size_t>(p - in), rules);
+      w = out.w;
+      if (n != 0) {
+        p += n;
+        continue;
+      }
+      op = Op::kLookedUp;  // no row matched: the byte is none of the held signs and marks
+    }
+    if (op == Op::kLookedUp) [[likely]] {
+      // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
+      // moves); its length counts.
+      check();
+      std::memcpy(w, rows[b].data(), sizeof(TokenRow));
+      w += fc.SourceRow(b).size();
+      if (mark != 0) [[unlikely]] {
+        *w++ = mark;
+        mark = 0;
+      }
+      p += 1;
       continue;
     }
-    if (size_t n = ApplyRows(fc, out, in, i, rules)) {
-      i += n;
+    if (op == Op::kPassed) {
+      check();
+      *w++ = b;
+      p += 1;
       continue;
     }
-    i += 1;
-    if (b == 230 || b == 245) {  // a held sign: the later one wins
+    const size_t i = static_cast<size_t>(p - in);
+    p += 1;
+    if (op == Op::kHold) {  // a held sign: the later one wins
       mark = b == 230 ? kMarkOf230 : kMarkOf245;
-      continue;
+    } else if (op == Op::kMark) {
+      PointerOutput out{start, w};
+      onMark(out, in, i);
+      w = out.w;
+    } else {  // the zero
+      if (i >= size) break;
+      check();  // a NUL of the text appends nothing
     }
-    if (b == 244) {
-      onMark(out, in, i - 1);
-      continue;
-    }
-    // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
-    // moves); its length counts.
-    out.Check(kSucDvb);
-    std::memcpy(out.w, fc.SourceRowStorage(b).data(), sizeof(TokenRow));
-    out.w += fc.SourceRow(b).size();
-    out.Push(mark);  // a 0 writes nothing
-    mark = 0;
   }
-  return out.size();
+  return static_cast<size_t>(w - start);
 }
 
 // Hands the text of n bytes at `start` to OutputBuffer.
@@ -126,20 +179,19 @@ void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
 
 }  // namespace
 
-// The two closing steps work on the walk's output where it stands.
+// The closing steps work on the walk's output where it stands.
 void SuchiToDvb(FontConverter& fc) {
   struct Room;
   uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
-  size_t n = SuchiToDvbStyle(fc, text, kDvbRules, WriteNothing);
-  n = ReorderDvbMarks(text, n, text);
-  SetOutput(fc, text, SetDvbSpacers(text, n, text));
+  const size_t n = SuchiToDvbStyle(fc, text, kDvbRules, kDvbOps, WriteNothing);
+  SetOutput(fc, text, FinishDvbText(text, n, true));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
   struct Room;
   uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
-  const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, WriteBaseSpacer);
-  SetOutput(fc, text, SetDvbSpacers(text, n, text));
+  const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, kDvbwOps, WriteBaseSpacer);
+  SetOutput(fc, text, FinishDvbText(text, n, false));
 }
 
 GLYPHRECODER_ENGINE(SuchiToDvb);
