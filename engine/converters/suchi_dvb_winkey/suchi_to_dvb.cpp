@@ -59,23 +59,38 @@ constexpr BaseSpacer kBaseSpacers[] = {
     {{213}, 254},
 };
 
+// The same two lists as tables of the 256 bytes: the skip set, and the spacer of each letter (0: none).
+constexpr std::array<bool, 256> kSkipped = [] {
+  std::array<bool, 256> skipped{};
+  for (int b = 0; b < 256; ++b) skipped[static_cast<size_t>(b)] = kSkip.contains(static_cast<uint8_t>(b));
+  return skipped;
+}();
+constexpr std::array<uint8_t, 256> kSpacerOf = [] {
+  std::array<uint8_t, 256> spacers{};
+  for (int b = 0; b < 256; ++b) {
+    for (const BaseSpacer& s : kBaseSpacers) {
+      if (s.letters.contains(static_cast<uint8_t>(b))) {
+        spacers[static_cast<size_t>(b)] = s.spacer;
+        break;
+      }
+    }
+  }
+  return spacers;
+}();
+
 // What the mark 244 writes at position i of the text `in`.
 void WriteBaseSpacer(PointerOutput& out, const uint8_t* in, size_t i) {
   if (i == 0) return;
   size_t k = i - 1;
-  while (kSkip.contains(in[k]) && k > 0) --k;
-  const uint8_t base = in[k];
-  for (const BaseSpacer& s : kBaseSpacers) {
-    if (s.letters.contains(base)) {
-      out.Push(s.spacer);
-      return;
-    }
-  }
+  while (kSkipped[in[k]] && k > 0) --k;
+  out.Push(kSpacerOf[in[k]]);  // a 0 writes nothing
 }
 void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carries no text
 
 // The most bytes one byte of the text writes: a row (9 bytes) and the held mark.
 constexpr size_t kMostPerByte = 10;
+// The bytes a row copy writes (more than a row holds: the rest is written over or left past the output).
+constexpr size_t kCopied = 16;
 
 // What the walk does with a byte, by a table of the 256 bytes for each engine's rows.
 enum class Op : uint8_t {
@@ -115,7 +130,10 @@ template <size_t N, class OnMark>
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
-  const TokenRow* const rows = &fc.SourceRowStorage(0);
+  // The rows are copied 16 bytes at a time from the table as a whole (the rows lie one after the other, and the
+  // table holds more rows than a byte names); the room has the 16 bytes past its last output byte.
+  const uint8_t* const table = fc.SourceRowStorage(0).data();
+  static_assert(sizeof(TokenTable) >= 256 * sizeof(TokenRow) + kCopied);
   const uint8_t* p = in;
   uint8_t* w = start;
   // An overflow check fails when the text written is longer than this.
@@ -140,7 +158,7 @@ template <size_t N, class OnMark>
       // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
       // moves); its length counts.
       check();
-      std::memcpy(w, rows[b].data(), sizeof(TokenRow));
+      std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
       w += fc.SourceRow(b).size();
       if (mark != 0) [[unlikely]] {
         *w++ = mark;
@@ -182,14 +200,14 @@ void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
 // The closing steps work on the walk's output where it stands.
 void SuchiToDvb(FontConverter& fc) {
   struct Room;
-  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
   const size_t n = SuchiToDvbStyle(fc, text, kDvbRules, kDvbOps, WriteNothing);
   SetOutput(fc, text, FinishDvbText(text, n, true));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
   struct Room;
-  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
   const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, kDvbwOps, WriteBaseSpacer);
   SetOutput(fc, text, FinishDvbText(text, n, false));
 }
