@@ -121,8 +121,10 @@ constexpr std::array<Op, 256> kDvbOps = MakeOps(kDvbRows);
 constexpr std::array<Op, 256> kDvbwOps = MakeOps(kDvbwRows);
 
 // The walk of both engines: `rules` are the font's own sequences (`ops` their table), `onMark` what the mark 244
-// writes. Gives the output written into the room at `start` (its length).
-template <size_t N, class OnMark>
+// writes. Gives the output written into the room at `start` (its length). Without kChecked the overflow checks are
+// left out: the caller knows that none can fail (the text is short enough that the output before any byte stays
+// within the limit).
+template <bool kChecked, size_t N, class OnMark>
 [[gnu::always_inline]] inline size_t SuchiToDvbStyle(const FontConverter& fc, uint8_t* const start,
                                                      const SequenceTable<N>& rules, const std::array<Op, 256>& ops,
                                                      OnMark onMark) {
@@ -139,24 +141,16 @@ template <size_t N, class OnMark>
   // An overflow check fails when the text written is longer than this.
   uint8_t* const full = start + FontConverter::kOutputLimit;
   auto check = [&w, full] {
-    if (w > full) [[unlikely]] FontConverter::FailOverflow(kSucDvb);
+    if constexpr (kChecked) {
+      if (w > full) [[unlikely]] FontConverter::FailOverflow(kSucDvb);
+    }
   };
   for (;;) {
     const uint8_t b = *p;
-    Op op = ops[b];
-    if (op == Op::kRows) [[unlikely]] {
-      PointerOutput out{start, w};
-      const size_t n = ApplyRows(fc, out, in, static_cast<size_t>(p - in), rules);
-      w = out.w;
-      if (n != 0) {
-        p += n;
-        continue;
-      }
-      op = Op::kLookedUp;  // no row matched: the byte is none of the held signs and marks
-    }
+    const Op op = ops[b];
     if (op == Op::kLookedUp) [[likely]] {
-      // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
-      // moves); its length counts.
+    lookUp:
+      // One check before the lookup covers the held mark too. The row is copied whole; its length counts.
       check();
       std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
       w += fc.SourceRow(b).size();
@@ -171,6 +165,14 @@ template <size_t N, class OnMark>
       check();
       *w++ = b;
       p += 1;
+      continue;
+    }
+    if (op == Op::kRows) {
+      PointerOutput out{start, w};
+      const size_t n = ApplyRows(fc, out, in, static_cast<size_t>(p - in), rules);
+      w = out.w;
+      if (n == 0) goto lookUp;  // no row matched: the byte is none of the held signs and marks
+      p += n;
       continue;
     }
     const size_t i = static_cast<size_t>(p - in);
@@ -189,6 +191,17 @@ template <size_t N, class OnMark>
   return static_cast<size_t>(w - start);
 }
 
+// The walk, without its checks when no check can fail: every byte writes at most kMostPerByte bytes, so before the
+// last byte the output is shorter than the limit when the text is short enough.
+template <size_t N, class OnMark>
+size_t WalkSuchi(const FontConverter& fc, uint8_t* const start, const SequenceTable<N>& rules,
+                 const std::array<Op, 256>& ops, OnMark onMark) {
+  if (fc.InputText.size() * kMostPerByte <= FontConverter::kOutputLimit) {
+    return SuchiToDvbStyle<false>(fc, start, rules, ops, onMark);
+  }
+  return SuchiToDvbStyle<true>(fc, start, rules, ops, onMark);
+}
+
 // Hands the text of n bytes at `start` to OutputBuffer.
 void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
   fc.OutputBuffer.clear();
@@ -201,14 +214,14 @@ void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
 void SuchiToDvb(FontConverter& fc) {
   struct Room;
   uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
-  const size_t n = SuchiToDvbStyle(fc, text, kDvbRules, kDvbOps, WriteNothing);
+  const size_t n = WalkSuchi(fc, text, kDvbRules, kDvbOps, WriteNothing);
   SetOutput(fc, text, FinishDvbText(text, n, true));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
   struct Room;
   uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
-  const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, kDvbwOps, WriteBaseSpacer);
+  const size_t n = WalkSuchi(fc, text, kDvbwRules, kDvbwOps, WriteBaseSpacer);
   SetOutput(fc, text, FinishDvbText(text, n, false));
 }
 
