@@ -163,6 +163,14 @@ constexpr std::array<Action, 256> kActions = [] {
   return actions;
 }();
 
+// The operations alone, one byte each: the walk asks for them at every byte.
+template <uint8_t kFont>
+constexpr std::array<Op, 256> kOps = [] {
+  std::array<Op, 256> ops{};
+  for (size_t b = 0; b < 256; ++b) ops[b] = kActions<kFont>[b].op;
+  return ops;
+}();
+
 // The reverse lookup of b: the first suchi row from kSuchiFirstRow up to `lastRow` that starts with b (`index`,
 // -1: none); a byte that no row holds comes out unchanged. A letter releases the held mark.
 [[gnu::always_inline]] inline void LookUp(const int16_t* index, PointerOutput& out, uint8_t b, int lastRow,
@@ -209,15 +217,14 @@ constexpr std::array<Action, 256> kActions = [] {
 
 // The walk. A nukta behind a looked-up letter is written before the letter's output when the walk comes to the
 // nukta (the output of the letter moves up one place), so the common letter does not look ahead; its overflow
-// check, made before the letter's output, is then made for the length the text had with the sign in it.
-template <uint8_t kFont>
-void DvbStyleToSuchi(FontConverter& fc) {
+// check, made before the letter's output, is then made for the length the text had with the sign in it. Without
+// kChecked the walk's own checks are left out: the caller knows that none can fail. Gives the length written.
+template <uint8_t kFont, bool kChecked>
+size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
+  constexpr const std::array<Op, 256>& ops = kOps<kFont>;
   constexpr const std::array<Action, 256>& actions = kActions<kFont>;
   uint8_t heldMark = 0;  // 0: none
   const size_t size = fc.InputText.size();
-  struct Room;
-  struct ComposedRoom;
-  uint8_t* const start = PassRoom<Room>(kMostPerByte * size + kComposeSuchiPad);
   const int lastRow = fc.SuchiSourceRows;
   // The rows a looked-up byte most often finds: written as the byte of their number, never 0.
   const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
@@ -231,7 +238,9 @@ void DvbStyleToSuchi(FontConverter& fc) {
   // Where the output of the last step begins when that step looked its letter up; null after any other step.
   uint8_t* letter = nullptr;
   auto check = [&w, full] {
-    if (w > full) [[unlikely]] FontConverter::FailOverflow(kDvbS);
+    if constexpr (kChecked) {
+      if (w > full) [[unlikely]] FontConverter::FailOverflow(kDvbS);
+    }
   };
   // The sign of a nukta or the sign 205 at `next` behind a byte whose step looks ahead.
   auto pushNuktaOf = [&w, &check](uint8_t next) {
@@ -241,8 +250,8 @@ void DvbStyleToSuchi(FontConverter& fc) {
   };
   for (;;) {
     const uint8_t b = *p;
-    const Action& a = actions[b];
-    if (a.op == Op::kLookedUp) [[likely]] {
+    const Op op = ops[b];
+    if (op == Op::kLookedUp) [[likely]] {
       check();
       letter = w;
       const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
@@ -262,7 +271,7 @@ void DvbStyleToSuchi(FontConverter& fc) {
       p += 1;
       continue;
     }
-    if (a.op == Op::kPassed) {
+    if (op == Op::kPassed) {
       check();
       *w++ = b;
       letter = nullptr;
@@ -271,7 +280,8 @@ void DvbStyleToSuchi(FontConverter& fc) {
     }
     uint8_t* const before = letter;
     letter = nullptr;
-    switch (a.op) {
+    const Action& a = actions[b];
+    switch (op) {
       case Op::kZero:
         if (static_cast<size_t>(p - in) >= size) goto done;
         check();  // a NUL of the text appends nothing
@@ -286,8 +296,8 @@ void DvbStyleToSuchi(FontConverter& fc) {
         if (before != nullptr) {
           // The sign goes before the letter's output, as if the letter's step had written it first: its check
           // is made with the letter's output in place, one byte more than the text had before the sign.
-          if (before + 1 > full) [[unlikely]] FontConverter::FailOverflow(kDvbS);
-          std::memmove(before + 1, before, static_cast<size_t>(w - before));
+          if (kChecked && before + 1 > full) [[unlikely]] FontConverter::FailOverflow(kDvbS);
+          for (uint8_t* q = w; q > before; --q) *q = q[-1];  // a row's byte and the released mark, at most
           *before = b == 204 ? 245 : 230;
           w += 1;
         }
@@ -318,9 +328,21 @@ void DvbStyleToSuchi(FontConverter& fc) {
     }
   }
 done:
-  // The closing pass over the walk's text where it stands; WorkBuffer is left with the walk's text, OutputBuffer
-  // with the composed one.
-  const size_t n = static_cast<size_t>(w - start);
+  return static_cast<size_t>(w - start);
+}
+
+// The walk, without its checks when no check can fail: every byte writes at most kMostPerByte bytes, so before the
+// last byte the output is shorter than the limit when the text is short enough. Then the closing pass over the
+// walk's text where it stands; WorkBuffer is left with the walk's text, OutputBuffer with the composed one.
+template <uint8_t kFont>
+void DvbStyleToSuchi(FontConverter& fc) {
+  const size_t size = fc.InputText.size();
+  struct Room;
+  struct ComposedRoom;
+  uint8_t* const start = PassRoom<Room>(kMostPerByte * size + kComposeSuchiPad);
+  const size_t n = size * kMostPerByte <= FontConverter::kOutputLimit ? WalkDvb<kFont, false>(fc, start)
+                                                                       : WalkDvb<kFont, true>(fc, start);
+  uint8_t* const w = start + n;
   if (n > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
   std::memset(w, 0, kComposeSuchiPad);
   uint8_t* const composed = PassRoom<ComposedRoom>(4 * n);
