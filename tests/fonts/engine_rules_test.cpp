@@ -317,7 +317,7 @@ TEST(SuchiGroupRules, FinishDvbTextIsBothStepsInTurn) {
       fc.OutputBuffer.assign(in);
       if (reorder) ReorderDvbMarks(fc);
       SetDvbSpacers(fc);
-      std::string text = in + std::string(1, '\x7f');  // the byte past the text may be written over
+      std::string text = in + std::string(kFinishDvbPad, '\x7f');  // the bytes past the text may be written over
       text.resize(FinishDvbText(reinterpret_cast<uint8_t*>(text.data()), in.size(), reorder));
       EXPECT_EQ(Show(text), Show(fc.OutputBuffer.str())) << Show(in) << (reorder ? " reordered" : "");
     }

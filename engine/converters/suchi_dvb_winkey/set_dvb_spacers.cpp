@@ -5,6 +5,7 @@
 // candrabindu) stay after it. A spacer that the mark 244 writes again for a letter that already has its own is
 // dropped.
 #include <array>
+#include <cstring>
 
 #include "byte_set.h"
 #include "suchi_dvb_winkey.h"
@@ -37,10 +38,16 @@ size_t SetDvbSpacers(const uint8_t* in, size_t n, uint8_t* out) {
 
 namespace {
 
+constexpr std::array<bool, 256> kMovedBeforeSpacer = [] {
+  std::array<bool, 256> moved{};
+  for (int b = 0; b < 256; ++b) moved[static_cast<size_t>(b)] = kMarksBeforeSpacer.contains(static_cast<uint8_t>(b));
+  return moved;
+}();
+
 template <bool kReorder>
 size_t FinishDvb(uint8_t* const text, const size_t n) {
-  // The bytes a run of plain bytes stops at: the spacers, the zero after the text (a zero inside it is let through)
-  // and, when the marks are reordered, the glyphs 141 and 177.
+  // The bytes a run of plain bytes stops at: the spacers, the zeros after the text (a zero inside it is let
+  // through) and, when the marks are reordered, the glyphs 141 and 177.
   static constexpr std::array<bool, 256> kStops = [] {
     std::array<bool, 256> stops{};
     for (int b = 0; b < 256; ++b) {
@@ -50,24 +57,28 @@ size_t FinishDvb(uint8_t* const text, const size_t n) {
     return stops;
   }();
   const uint8_t* const end = text + n;
-  text[n] = 0;
+  std::memset(text + n, 0, kFinishDvbPad);
   const uint8_t* r = text;
   uint8_t* w = text;
   for (;;) {
-    uint8_t b = *r;
-    while (!kStops[b]) {
-      *w++ = b;
-      b = *++r;
+    if (w == r) {
+      // Nothing dropped yet: the plain bytes stand where they are. Four at a time (the zeros after the text stop
+      // the run), then the one that stops it.
+      while (!(kStops[r[0]] | kStops[r[1]] | kStops[r[2]] | kStops[r[3]])) r += 4;
+      while (!kStops[*r]) ++r;
+      w = text + (r - text);
+    } else {
+      for (uint8_t b = *r; !kStops[b]; b = *++r) *w++ = b;
     }
     if (r >= end) break;
-    ++r;
+    const uint8_t b = *r++;
     if (!kSpacers.contains(b)) {  // a zero of the text, or a glyph whose pairs are turned first
       if (kReorder && b != 0) TurnDvbMarkPairs(text, n, static_cast<size_t>(r - 1 - text));
       *w++ = b;
       continue;
     }
     // The signs behind the spacer go before it, and the same spacer written again right after them is dropped.
-    while (r < end && kMarksBeforeSpacer.contains(*r)) *w++ = *r++;
+    while (r < end && kMovedBeforeSpacer[*r]) *w++ = *r++;
     *w++ = b;
     while (r < end && *r == b) ++r;
   }

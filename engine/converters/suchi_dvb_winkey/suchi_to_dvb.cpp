@@ -91,6 +91,7 @@ void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carr
 constexpr size_t kMostPerByte = 10;
 // The bytes a row copy writes (more than a row holds: the rest is written over or left past the output).
 constexpr size_t kCopied = 16;
+static_assert(kFinishDvbPad <= kCopied);  // the closing walk's zeros fit in the same room
 
 // What the walk does with a byte, by a table of the 256 bytes for each engine's rows.
 enum class Op : uint8_t {
