@@ -42,6 +42,12 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
   for (;;) {
     // Most of a text is bytes that no rule starts with: they go through as they stand. The zero after the text
     // stops the run (a zero inside the text goes through as any other byte).
+    // Four bytes at a time while none of them stops the run (the zeros after the text do).
+    while (!(kStopsRun[in[p]] | kStopsRun[in[p + 1]] | kStopsRun[in[p + 2]] | kStopsRun[in[p + 3]])) {
+      std::memcpy(o, in + p, 4);
+      o += 4;
+      p += 4;
+    }
     uint8_t b0 = in[p];
     while (!kStopsRun[b0]) {
       *o++ = b0;
