@@ -228,6 +228,8 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   const int lastRow = fc.SuchiSourceRows;
   // The rows a looked-up byte most often finds: written as the byte of their number, never 0.
   const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
+  // The rows the common path writes: none while a mark is held (the full lookup releases it).
+  unsigned fastRows = lastByteRow;
   const int16_t* const index = fc.SourceRowIndex(kSuchiFirstRow).data();
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
@@ -255,17 +257,14 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
       check();
       letter = w;
       const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
-      if (row <= lastByteRow) [[likely]] {
+      if (row <= fastRows) [[likely]] {
         *w++ = static_cast<uint8_t>(row);
-        if (heldMark != 0 && kReleaseSet.contains(static_cast<uint8_t>(row))) [[unlikely]] {
-          *w++ = heldMark;
-          heldMark = 0;
-        }
       } else {
         PointerOutput out{start, w};
         uint8_t mark = heldMark;
         LookUp(index, out, b, lastRow, mark);
         heldMark = mark;
+        fastRows = heldMark != 0 ? 0 : lastByteRow;
         w = out.w;
       }
       p += 1;
@@ -309,6 +308,7 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
         check();
         *w++ = a.out[0];
         heldMark = a.out[1];
+        fastRows = 0;
         p += 1;
         break;
       case Op::kSign:
@@ -322,6 +322,7 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
         uint8_t mark = heldMark;
         p += RuleStep(fc, out, in, static_cast<size_t>(p - in), kFont, index, lastRow, mark);
         heldMark = mark;
+        fastRows = heldMark != 0 ? 0 : lastByteRow;
         w = out.w;
         break;
       }

@@ -101,6 +101,7 @@ enum class Op : uint8_t {
   kRows,      // the byte starts one of the engine's rows: they are tried first
   kHold,      // the hub's sign 230 or 245 (when no row took it)
   kMark,      // the mark 244 (when no row took it)
+  kLookedUpMarked,  // the lookup while a sign is held: the row, then the sign's mark
 };
 template <size_t N>
 constexpr std::array<Op, 256> MakeOps(const SequenceRule (&rules)[N]) {
@@ -118,17 +119,24 @@ constexpr std::array<Op, 256> MakeOps(const SequenceRule (&rules)[N]) {
   }
   return ops;
 }
+// The same table while a sign is held.
+constexpr std::array<Op, 256> Marked(std::array<Op, 256> ops) {
+  for (Op& op : ops) op = op == Op::kLookedUp ? Op::kLookedUpMarked : op;
+  return ops;
+}
 constexpr std::array<Op, 256> kDvbOps = MakeOps(kDvbRows);
 constexpr std::array<Op, 256> kDvbwOps = MakeOps(kDvbwRows);
+constexpr std::array<Op, 256> kDvbOpsMarked = Marked(kDvbOps);
+constexpr std::array<Op, 256> kDvbwOpsMarked = Marked(kDvbwOps);
 
-// The walk of both engines: `rules` are the font's own sequences (`ops` their table), `onMark` what the mark 244
-// writes. Gives the output written into the room at `start` (its length). Without kChecked the overflow checks are
-// left out: the caller knows that none can fail (the text is short enough that the output before any byte stays
-// within the limit).
+// The walk of both engines: `rules` are the font's own sequences (`ops` their table, `marked` the same while a sign
+// is held), `onMark` what the mark 244 writes. Gives the output written into the room at `start` (its length).
+// Without kChecked the overflow checks are left out: the caller knows that none can fail (the text is short enough
+// that the output before any byte stays within the limit).
 template <bool kChecked, size_t N, class OnMark>
 [[gnu::always_inline]] inline size_t SuchiToDvbStyle(const FontConverter& fc, uint8_t* const start,
                                                      const SequenceTable<N>& rules, const std::array<Op, 256>& ops,
-                                                     OnMark onMark) {
+                                                     const std::array<Op, 256>& marked, OnMark onMark) {
   uint8_t mark = 0;  // 0: none
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
@@ -146,19 +154,28 @@ template <bool kChecked, size_t N, class OnMark>
       if (w > full) [[unlikely]] FontConverter::FailOverflow(kSucDvb);
     }
   };
+  // The table the walk reads: while a sign is held its lookups are kLookedUpMarked, which write the mark too.
+  const Op* opsNow = ops.data();
   for (;;) {
     const uint8_t b = *p;
-    const Op op = ops[b];
+    Op op = opsNow[b];
     if (op == Op::kLookedUp) [[likely]] {
     lookUp:
       // One check before the lookup covers the held mark too. The row is copied whole; its length counts.
       check();
       std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
       w += fc.SourceRow(b).size();
-      if (mark != 0) [[unlikely]] {
-        *w++ = mark;
-        mark = 0;
-      }
+      p += 1;
+      continue;
+    }
+    if (op == Op::kLookedUpMarked) {
+    lookUpMarked:
+      check();
+      std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
+      w += fc.SourceRow(b).size();
+      *w++ = mark;
+      mark = 0;
+      opsNow = ops.data();
       p += 1;
       continue;
     }
@@ -172,7 +189,10 @@ template <bool kChecked, size_t N, class OnMark>
       PointerOutput out{start, w};
       const size_t n = ApplyRows(fc, out, in, static_cast<size_t>(p - in), rules);
       w = out.w;
-      if (n == 0) goto lookUp;  // no row matched: the byte is none of the held signs and marks
+      if (n == 0) {  // no row matched: the byte is none of the held signs and marks
+        if (mark != 0) goto lookUpMarked;
+        goto lookUp;
+      }
       p += n;
       continue;
     }
@@ -180,6 +200,7 @@ template <bool kChecked, size_t N, class OnMark>
     p += 1;
     if (op == Op::kHold) {  // a held sign: the later one wins
       mark = b == 230 ? kMarkOf230 : kMarkOf245;
+      opsNow = marked.data();
     } else if (op == Op::kMark) {
       PointerOutput out{start, w};
       onMark(out, in, i);
@@ -196,11 +217,11 @@ template <bool kChecked, size_t N, class OnMark>
 // last byte the output is shorter than the limit when the text is short enough.
 template <size_t N, class OnMark>
 size_t WalkSuchi(const FontConverter& fc, uint8_t* const start, const SequenceTable<N>& rules,
-                 const std::array<Op, 256>& ops, OnMark onMark) {
+                 const std::array<Op, 256>& ops, const std::array<Op, 256>& marked, OnMark onMark) {
   if (fc.InputText.size() * kMostPerByte <= FontConverter::kOutputLimit) {
-    return SuchiToDvbStyle<false>(fc, start, rules, ops, onMark);
+    return SuchiToDvbStyle<false>(fc, start, rules, ops, marked, onMark);
   }
-  return SuchiToDvbStyle<true>(fc, start, rules, ops, onMark);
+  return SuchiToDvbStyle<true>(fc, start, rules, ops, marked, onMark);
 }
 
 // Hands the text of n bytes at `start` to OutputBuffer.
@@ -215,14 +236,14 @@ void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
 void SuchiToDvb(FontConverter& fc) {
   struct Room;
   uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
-  const size_t n = WalkSuchi(fc, text, kDvbRules, kDvbOps, WriteNothing);
+  const size_t n = WalkSuchi(fc, text, kDvbRules, kDvbOps, kDvbOpsMarked, WriteNothing);
   SetOutput(fc, text, FinishDvbText(text, n, true));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
   struct Room;
   uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
-  const size_t n = WalkSuchi(fc, text, kDvbwRules, kDvbwOps, WriteBaseSpacer);
+  const size_t n = WalkSuchi(fc, text, kDvbwRules, kDvbwOps, kDvbwOpsMarked, WriteBaseSpacer);
   SetOutput(fc, text, FinishDvbText(text, n, false));
 }
 
