@@ -62,10 +62,15 @@ size_t FinishDvb(uint8_t* const text, const size_t n) {
   uint8_t* w = text;
   for (;;) {
     if (w == r) {
-      // Nothing dropped yet: the plain bytes stand where they are. Four at a time (the zeros after the text stop
-      // the run), then the one that stops it.
-      while (!(kStops[r[0]] | kStops[r[1]] | kStops[r[2]] | kStops[r[3]])) r += 4;
-      while (!kStops[*r]) ++r;
+      // Nothing dropped yet: the plain bytes stand where they are, and so does a spacer that no sign follows and
+      // that is not written again (the zeros after the text stop the run).
+      for (;;) {
+        while (!kStops[*r]) ++r;
+        if (!kSpacers.contains(*r)) break;
+        const uint8_t next = r[1];
+        if (kMovedBeforeSpacer[next] || next == *r) break;
+        ++r;
+      }
       w = text + (r - text);
     } else {
       for (uint8_t b = *r; !kStops[b]; b = *++r) *w++ = b;
