@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "byte_set.h"
+#include "compose_suchi_conjuncts.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
 
@@ -20,32 +21,17 @@ constexpr ByteSet kSuchiSigns = kSuchiSignsA | kSuchiSignsB;
 constexpr ByteSet kSuchiMarkLetters = {142, 143, 145, 152, 197, 207, 213, 247, 253};
 // The bytes that start one of the rules below; any other byte goes through as it stands.
 constexpr ByteSet kRuleStarts = kSuchiMarkLetters | ByteSet{149, 152, 182, 187, 253};
-// The same as a table of the 256 bytes: asked at every byte, it is one load.
-constexpr std::array<bool, 256> kStartsRule = [] {
-  std::array<bool, 256> starts{};
-  for (int b = 0; b < 256; ++b) starts[static_cast<size_t>(b)] = kRuleStarts.contains(static_cast<uint8_t>(b));
-  return starts;
+// The same as a table of the 256 bytes, with the zero that ends a text: asked at every byte, it is one load.
+constexpr std::array<bool, 256> kStopsRun = [] {
+  std::array<bool, 256> stops{};
+  for (int b = 0; b < 256; ++b) stops[static_cast<size_t>(b)] = b == 0 || kRuleStarts.contains(static_cast<uint8_t>(b));
+  return stops;
 }();
 
 }  // namespace
 
-// The pass reads a copy of its text with zero bytes after its end (the look-ahead reads up to five bytes past a
-// position) and writes through a local pointer into room on the stack: a step writes at most three bytes more than
-// it reads (a mark 244 after each of its three groups of signs), at most four for each byte.
-void ComposeSuchiConjuncts(FontConverter& fc) {
-  ByteText& text = fc.OutputBuffer;
-  // 4. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
-  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
-  constexpr size_t kPad = 8;
-  std::array<uint8_t, FontConverter::kOutputLimit + kPad> copy;
-  std::array<uint8_t, 4 * FontConverter::kOutputLimit + kPad> composed;
-  const size_t size = text.size();
-  std::memcpy(copy.data(), text.view().data(), size);
-  std::memset(copy.data() + size, 0, kPad);
-  const uint8_t* const in = copy.data();
-  uint8_t* const start = composed.data();
+size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* const start, const bool marathiLa) {
   uint8_t* o = start;
-  const bool marathiLa = fc.LanguageFlag != 0;
   // Appends b; a 0 appends nothing, as ByteText::push_back.
   auto put = [&o](uint8_t b) {
     *o = b;
@@ -53,11 +39,23 @@ void ComposeSuchiConjuncts(FontConverter& fc) {
   };
 
   size_t p = 0;
-  while (p < size) {
-    // Most of a text is bytes that no rule starts with: they go through as they stand.
-    const uint8_t b0 = in[p];
-    if (!kStartsRule[b0]) {
-      *o++ = b0;  // a byte of the text, never 0
+  for (;;) {
+    // Most of a text is bytes that no rule starts with: they go through as they stand. The zero after the text
+    // stops the run (a zero inside the text goes through as any other byte).
+    // Four bytes at a time while none of them stops the run (the zeros after the text do).
+    while (!(kStopsRun[in[p]] | kStopsRun[in[p + 1]] | kStopsRun[in[p + 2]] | kStopsRun[in[p + 3]])) {
+      std::memcpy(o, in + p, 4);
+      o += 4;
+      p += 4;
+    }
+    uint8_t b0 = in[p];
+    while (!kStopsRun[b0]) {
+      *o++ = b0;
+      b0 = in[++p];
+    }
+    if (b0 == 0) {
+      if (p >= size) break;
+      *o++ = 0;
       p += 1;
       continue;
     }
@@ -120,10 +118,26 @@ void ComposeSuchiConjuncts(FontConverter& fc) {
     }
     p = c + 1;
   }
+  return static_cast<size_t>(o - start);
+}
+
+// The pass reads a copy of its text with zero bytes after its end (the look-ahead reads up to five bytes past a
+// position) and writes into room on the stack: a step writes at most three bytes more than it reads (a mark 244
+// after each of its three groups of signs), at most four for each byte.
+void ComposeSuchiConjuncts(FontConverter& fc) {
+  ByteText& text = fc.OutputBuffer;
+  // 4. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
+  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
+  std::array<uint8_t, FontConverter::kOutputLimit + kComposeSuchiPad> copy;
+  std::array<uint8_t, 4 * FontConverter::kOutputLimit + kComposeSuchiPad> composed;
+  const size_t size = text.size();
+  std::memcpy(copy.data(), text.view().data(), size);
+  std::memset(copy.data() + size, 0, kComposeSuchiPad);
+  const size_t n = ComposeSuchiText(copy.data(), size, composed.data(), fc.LanguageFlag != 0);
   // The new text in OutputBuffer; WorkBuffer keeps the text the pass was given.
   ByteText& work = fc.WorkBuffer;
   work.clear();
-  work.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
+  work.append_text(std::string_view(reinterpret_cast<const char*>(composed.data()), n));
   std::swap(text, work);
 }
 

@@ -97,6 +97,12 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"dvb unknown byte", "DvbToSuchi", "dvb", "suchi", Bytes({10, 65}), Bytes({10, 65})},
       {"dvb nukta", "DvbToSuchi", "dvb", "suchi", Bytes({200, 204}), Bytes({245, 200})},
       {"dvb nukta after Roman", "DvbToSuchi", "dvb", "suchi", Bytes({65, 204}), Bytes({65})},
+      // the sign goes before the letter's output, the released mark included; a second nukta follows the first
+      {"dvb nukta after a letter that releases the mark", "DvbToSuchi", "dvb", "suchi", Bytes({216, 200, 204}),
+       Bytes({252, 245, 200, 140})},
+      {"dvb two nuktas", "DvbToSuchi", "dvb", "suchi", Bytes({200, 204, 205}), Bytes({245, 200, 230})},
+      {"dvb nukta after a sign", "DvbToSuchi", "dvb", "suchi", Bytes({224, 205, 200}), Bytes({230, 227, 140, 200})},
+      {"dvb nukta after a spacer", "DvbToSuchi", "dvb", "suchi", Bytes({200, 250, 204, 200}), Bytes({200, 200})},
       {"dvb Marathi la", "DvbToSuchi", "dvb", "suchi", Bytes({158}), Bytes({156})},
       {"dvb second i form with reph", "DvbToSuchi", "dvb", "suchi", Bytes({221, 200}), Bytes({249, 200, 123})},
       {"dvbw 221 is a glyph", "DvbwToSuchi", "dvbw", "suchi", Bytes({221, 200}), Bytes({221, 200})},
@@ -291,6 +297,33 @@ TEST(SuchiGroupRules, SetDvbSpacersPutsTheSignsOfALetterBeforeItsSpacer) {
   }
 }
 
+// The two closing steps of the dvb writers in one walk in place: the same text as the steps one after the other.
+TEST(SuchiGroupRules, FinishDvbTextIsBothStepsInTurn) {
+  RuleFolder folder;
+  DataFolder data(folder.path());
+  const std::string cases[] = {
+      Bytes({141, 250, 227}),
+      Bytes({141, 250, 227, 250, 204, 250, 250, 65}),
+      Bytes({177, 250, 213, 250, 206, 250}),
+      Bytes({153, 252, 210, 141, 250, 204, 177, 250, 250, 227}),
+      Bytes({219, 250, 206, 227, 250, 250, 250, 251, 141}),
+      Bytes({250, 206, 65, 252, 252, 252}),
+      Bytes({65, 66, 67}),
+      "",
+  };
+  for (const std::string& in : cases) {
+    for (bool reorder : {false, true}) {
+      TestConverter fc("", data);
+      fc.OutputBuffer.assign(in);
+      if (reorder) ReorderDvbMarks(fc);
+      SetDvbSpacers(fc);
+      std::string text = in + std::string(kFinishDvbPad, '\x7f');  // the bytes past the text may be written over
+      text.resize(FinishDvbText(reinterpret_cast<uint8_t*>(text.data()), in.size(), reorder));
+      EXPECT_EQ(Show(text), Show(fc.OutputBuffer.str())) << Show(in) << (reorder ? " reordered" : "");
+    }
+  }
+}
+
 TEST(SuchiGroupRules, ReorderSuchi40MarksSetsTheMarkAfterTheSigns) {
   RuleFolder folder;
   DataFolder data(folder.path());
@@ -422,6 +455,7 @@ TEST(SuchiGroupRules, EveryCheckFailsWithItsTitle) {
        "Error@S_2_ISf"},
       {"DvbToSuchi", "dvb", "suchi", 'a', 1001, Bytes({216}), "Error@Dvb_2_S"},
       {"DvbToSuchi", "dvb", "suchi", 'a', 1001, Bytes({200, 204}), "Error@Dvb_2_S"},
+      {"DvbToSuchi", "dvb", "suchi", 'a', 1000, Bytes({200, 204}), "Error@Dvb_2_S"},  // the letter after the sign
       {"DvbwToSuchi", "dvbw", "suchi", 'a', 1001, Bytes({165}), "Error@Dvb_2_S"},
       {"DvbwToSuchi", "dvbw", "suchi", 'a', 1001, Bytes({200}), "Error@Dvb_2_S"},
       {"SuchiToDvb", "suchi", "dvb", 'a', 1001, Bytes({186, 226, 125}), "Error@Suc_2_Dvb"},

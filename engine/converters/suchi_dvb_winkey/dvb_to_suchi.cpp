@@ -2,11 +2,15 @@
 // fonts into suchi. dvbw lacks a few of dvb's rows (marked kDvb): the Marathi ल 158, the held signs 220-222
 // and the pairs 245 214 and 174 214; there its bytes go on to the rows that follow. Every append is checked
 // "Error@Dvb_2_S".
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "compose_suchi_conjuncts.h"
+#include "conversion_failure.h"
 #include "engine_frame.h"
 #include "engine_registry.h"
 #include "suchi_dvb_winkey.h"
@@ -66,7 +70,7 @@ constexpr ByteSet kReleaseSet = ByteSet{128} | ByteSet::Range(130, 137) | ByteSe
                                 ByteSet::Range(224, 226) | ByteSet{228, 232, 233} | ByteSet::Range(239, 246) |
                                 ByteSet{251} | ByteSet::Range(253, 255);
 
-const HeldSign* FindHeldSign(uint8_t b, uint8_t font) {
+constexpr const HeldSign* FindHeldSign(uint8_t b, uint8_t font) {
   for (const HeldSign& h : kHeldSigns) {
     if (h.glyph == b && (h.only == 0 || (h.only & font) != 0)) return &h;
   }
@@ -91,23 +95,89 @@ constexpr ByteSet kRuleBytes = [] {
 // The most bytes one byte of the text writes: a nukta's sign, a row and a held mark, or a rule's output.
 constexpr size_t kMostPerByte = 3;
 
-// The walk's three kinds of byte, by a table of the 256 bytes.
-enum class Kind : uint8_t { kPassed, kLookedUp, kRule };
-constexpr std::array<Kind, 256> kKinds = [] {
-  std::array<Kind, 256> kinds{};
-  for (int b = 0; b < 256; ++b) {
-    const uint8_t c = static_cast<uint8_t>(b);
-    kinds[c] = c <= 122 ? Kind::kPassed : kRuleBytes.contains(c) ? Kind::kRule : Kind::kLookedUp;
+// What the walk does with a byte, worked out for each font from the rows above when the library is compiled: a
+// byte whose first row has one place needs no look at the bytes after it (but for a nukta behind it).
+enum class Op : uint8_t {
+  kLookedUp,  // the reverse lookup (after a nukta behind it)
+  kPassed,    // bytes up to 122, unchanged
+  kZero,      // the 0 that ends the text (or a NUL inside it)
+  kGlyph,     // a one-place row of kGlyphs: its output, no nukta
+  kNukta,     // the nukta and the sign 205: written before the letter in front of them, dropped themselves
+  kHeld,      // a held sign (after a nukta behind it)
+  kSign,      // a one-place row of kSigns (after a nukta behind it)
+  kRows,      // a row of more places comes first: the rules are tried in full
+};
+struct Action {
+  Op op = Op::kLookedUp;
+  bool checked = false;  // the output is appended behind a check
+  uint8_t count = 0;     // the bytes of the output (kGlyph, kSign), or the sign (kHeld)
+  uint8_t out[3] = {};   // the output; for kHeld the sign and the mark
+};
+
+// The first row of `rows` that starts with b and that `font` has, or null.
+template <size_t N>
+constexpr const SequenceRule* FirstRow(const SequenceRule (&rows)[N], uint8_t b, uint8_t font) {
+  for (const SequenceRule& r : rows) {
+    if (r.pattern[0].contains(b) && (r.only == 0 || (r.only & font) != 0)) return &r;
   }
-  return kinds;
+  return nullptr;
+}
+
+constexpr Action OutputAction(Op op, const SequenceRule& r) {
+  Action a;
+  a.op = r.pattern[1].empty() ? op : Op::kRows;
+  a.checked = !r.check.empty();
+  for (uint8_t b : r.output) {
+    if (b == 0) break;
+    a.out[a.count++] = b;
+  }
+  return a;
+}
+
+template <uint8_t kFont>
+constexpr std::array<Action, 256> kActions = [] {
+  std::array<Action, 256> actions{};
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t b = static_cast<uint8_t>(v);
+    Action& a = actions[b];
+    if (b == 0) {
+      a.op = Op::kZero;
+    } else if (b <= 122) {
+      a.op = Op::kPassed;
+    } else if (!kRuleBytes.contains(b)) {
+      a.op = Op::kLookedUp;
+    } else if (const SequenceRule* glyph = FirstRow(kGlyphRows, b, kFont)) {
+      a = OutputAction(Op::kGlyph, *glyph);
+    } else if (kNuktas.contains(b)) {
+      a.op = Op::kNukta;
+    } else if (const HeldSign* held = FindHeldSign(b, kFont)) {
+      a.op = Op::kHeld;
+      a.out[0] = held->sign;
+      a.out[1] = held->mark;
+    } else if (const SequenceRule* sign = FirstRow(kSignRows, b, kFont)) {
+      a = OutputAction(Op::kSign, *sign);
+    } else {
+      a.op = Op::kLookedUp;  // no row of its own: the nukta behind it, then the lookup
+    }
+  }
+  return actions;
 }();
 
-// The reverse lookup of b; a byte that no row holds comes out unchanged. A letter releases the held mark.
-[[gnu::always_inline]] inline void LookUp(const FontConverter& fc, PointerOutput& out, uint8_t b, int lastRow,
+// The operations alone, one byte each: the walk asks for them at every byte.
+template <uint8_t kFont>
+constexpr std::array<Op, 256> kOps = [] {
+  std::array<Op, 256> ops{};
+  for (size_t b = 0; b < 256; ++b) ops[b] = kActions<kFont>[b].op;
+  return ops;
+}();
+
+// The reverse lookup of b: the first suchi row from kSuchiFirstRow up to `lastRow` that starts with b (`index`,
+// -1: none); a byte that no row holds comes out unchanged. A letter releases the held mark.
+[[gnu::always_inline]] inline void LookUp(const int16_t* index, PointerOutput& out, uint8_t b, int lastRow,
                                           uint8_t& heldMark) {
   out.Check(kDvbS);
-  const int row = fc.FindSourceRow(b, kSuchiFirstRow, lastRow);
-  if (row < 0) {
+  const int row = index[b];
+  if (row < 0 || row > lastRow) {
     out.Push(b);
   } else {
     out.Push(static_cast<uint8_t>(row));
@@ -125,64 +195,169 @@ constexpr std::array<Kind, 256> kKinds = [] {
   out.Push(next == 204 ? 245 : 230);
 }
 
-void DvbStyleToSuchi(FontConverter& fc, uint8_t font) {
+// A byte whose rules have more than one place, at `i`, tried in full: writes what it makes and gives the bytes
+// consumed.
+[[gnu::noinline]] size_t RuleStep(const FontConverter& fc, PointerOutput& out, const uint8_t* in, size_t i,
+                                  uint8_t font, const int16_t* index, int lastRow, uint8_t& heldMark) {
+  const uint8_t b = in[i];
+  if (size_t n = ApplyRows(fc, out, in, i, kGlyphs, font)) return n;
+  // A nukta after the letter goes before it in suchi; then the byte's own rule.
+  PushNuktaOf(out, in[i + 1]);
+  if (kNuktas.contains(b)) return 1;  // the nukta itself, already written
+  if (const HeldSign* held = FindHeldSign(b, font)) {
+    out.Check(kDvbS);
+    out.Push(held->sign);
+    heldMark = held->mark;
+    return 1;
+  }
+  if (size_t n = ApplyRows(fc, out, in, i, kSigns, font)) return n;
+  LookUp(index, out, b, lastRow, heldMark);
+  return 1;
+}
+
+// The walk. A nukta behind a looked-up letter is written before the letter's output when the walk comes to the
+// nukta (the output of the letter moves up one place), so the common letter does not look ahead; its overflow
+// check, made before the letter's output, is then made for the length the text had with the sign in it. Without
+// kChecked the walk's own checks are left out: the caller knows that none can fail. Gives the length written.
+template <uint8_t kFont, bool kChecked>
+size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
+  constexpr const std::array<Op, 256>& ops = kOps<kFont>;
+  constexpr const std::array<Action, 256>& actions = kActions<kFont>;
   uint8_t heldMark = 0;  // 0: none
   const size_t size = fc.InputText.size();
-  struct Room;
-  uint8_t* const start = PassRoom<Room>(kMostPerByte * size);
-  PointerOutput out{start, start};
   const int lastRow = fc.SuchiSourceRows;
-  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
+  // The rows a looked-up byte most often finds: written as the byte of their number, never 0.
+  const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
+  // The rows the common path writes: none while a mark is held (the full lookup releases it).
+  unsigned fastRows = lastByteRow;
+  const int16_t* const index = fc.SourceRowIndex(kSuchiFirstRow).data();
+  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
-  for (size_t i = 0; i < size;) {
-    const uint8_t b = in[i];
-    const Kind kind = kKinds[b];
-    if (kind == Kind::kPassed) {
-      out.Check(kDvbS);
-      out.Push(b);
-      i += 1;
+  const uint8_t* p = in;
+  uint8_t* w = start;
+  // An overflow check fails when the text written is longer than this.
+  uint8_t* const full = start + FontConverter::kOutputLimit;
+  // Where the output of the last step begins when that step looked its letter up; null after any other step.
+  uint8_t* letter = nullptr;
+  auto check = [&w, full] {
+    if constexpr (kChecked) {
+      if (w > full) [[unlikely]] FontConverter::FailOverflow(kDvbS);
+    }
+  };
+  // The sign of a nukta or the sign 205 at `next` behind a byte whose step looks ahead.
+  auto pushNuktaOf = [&w, &check](uint8_t next) {
+    if ((next & 0xFE) != 204) [[likely]] return;
+    check();
+    *w++ = next == 204 ? 245 : 230;
+  };
+  for (;;) {
+    const uint8_t b = *p;
+    const Op op = ops[b];
+    if (op == Op::kLookedUp) [[likely]] {
+      check();
+      letter = w;
+      const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
+      if (row <= fastRows) [[likely]] {
+        *w++ = static_cast<uint8_t>(row);
+      } else {
+        PointerOutput out{start, w};
+        uint8_t mark = heldMark;
+        LookUp(index, out, b, lastRow, mark);
+        heldMark = mark;
+        fastRows = heldMark != 0 ? 0 : lastByteRow;
+        w = out.w;
+      }
+      p += 1;
       continue;
     }
-    const uint8_t next = in[i + 1];
-    if (kind == Kind::kLookedUp) [[likely]] {
-      PushNuktaOf(out, next);
-      LookUp(fc, out, b, lastRow, heldMark);
-      i += 1;
+    if (op == Op::kPassed) {
+      check();
+      *w++ = b;
+      letter = nullptr;
+      p += 1;
       continue;
     }
-    if (size_t n = ApplyRows(fc, out, in, i, kGlyphs, font)) {
-      i += n;
-      continue;
+    uint8_t* const before = letter;
+    letter = nullptr;
+    const Action& a = actions[b];
+    switch (op) {
+      case Op::kZero:
+        if (static_cast<size_t>(p - in) >= size) goto done;
+        check();  // a NUL of the text appends nothing
+        p += 1;
+        break;
+      case Op::kGlyph:
+        if (a.checked) check();
+        for (size_t k = 0; k < a.count; ++k) *w++ = a.out[k];
+        p += 1;
+        break;
+      case Op::kNukta:
+        if (before != nullptr) {
+          // The sign goes before the letter's output, as if the letter's step had written it first: its check
+          // is made with the letter's output in place, one byte more than the text had before the sign.
+          if (kChecked && before + 1 > full) [[unlikely]] FontConverter::FailOverflow(kDvbS);
+          for (uint8_t* q = w; q > before; --q) *q = q[-1];  // a row's byte and the released mark, at most
+          *before = b == 204 ? 245 : 230;
+          w += 1;
+        }
+        pushNuktaOf(p[1]);
+        p += 1;
+        break;
+      case Op::kHeld:
+        pushNuktaOf(p[1]);
+        check();
+        *w++ = a.out[0];
+        heldMark = a.out[1];
+        fastRows = 0;
+        p += 1;
+        break;
+      case Op::kSign:
+        pushNuktaOf(p[1]);
+        if (a.checked) check();
+        for (size_t k = 0; k < a.count; ++k) *w++ = a.out[k];
+        p += 1;
+        break;
+      default: {
+        PointerOutput out{start, w};
+        uint8_t mark = heldMark;
+        p += RuleStep(fc, out, in, static_cast<size_t>(p - in), kFont, index, lastRow, mark);
+        heldMark = mark;
+        fastRows = heldMark != 0 ? 0 : lastByteRow;
+        w = out.w;
+        break;
+      }
     }
-    // A nukta after the letter goes before it in suchi; then the byte's own rule.
-    PushNuktaOf(out, next);
-    if (kNuktas.contains(b)) {  // the nukta itself, already written
-      i += 1;
-      continue;
-    }
-    if (const HeldSign* held = FindHeldSign(b, font)) {
-      out.Check(kDvbS);
-      out.Push(held->sign);
-      heldMark = held->mark;
-      i += 1;
-      continue;
-    }
-    if (size_t n = ApplyRows(fc, out, in, i, kSigns, font)) {
-      i += n;
-      continue;
-    }
-    LookUp(fc, out, b, lastRow, heldMark);
-    i += 1;
   }
+done:
+  return static_cast<size_t>(w - start);
+}
+
+// The walk, without its checks when no check can fail: every byte writes at most kMostPerByte bytes, so before the
+// last byte the output is shorter than the limit when the text is short enough. Then the closing pass over the
+// walk's text where it stands; WorkBuffer is left with the walk's text, OutputBuffer with the composed one.
+template <uint8_t kFont>
+void DvbStyleToSuchi(FontConverter& fc) {
+  const size_t size = fc.InputText.size();
+  struct Room;
+  struct ComposedRoom;
+  uint8_t* const start = PassRoom<Room>(kMostPerByte * size + kComposeSuchiPad);
+  const size_t n = size * kMostPerByte <= FontConverter::kOutputLimit ? WalkDvb<kFont, false>(fc, start)
+                                                                       : WalkDvb<kFont, true>(fc, start);
+  uint8_t* const w = start + n;
+  if (n > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
+  std::memset(w, 0, kComposeSuchiPad);
+  uint8_t* const composed = PassRoom<ComposedRoom>(4 * n);
+  const size_t m = ComposeSuchiText(start, n, composed, fc.LanguageFlag != 0);
+  fc.WorkBuffer.clear();
+  fc.WorkBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), n));
   fc.OutputBuffer.clear();
-  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(out.w - start)));
-  ComposeSuchiConjuncts(fc);
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(composed), m));
 }
 
 }  // namespace
 
-void DvbToSuchi(FontConverter& fc) { DvbStyleToSuchi(fc, kDvb); }
-void DvbwToSuchi(FontConverter& fc) { DvbStyleToSuchi(fc, kDvbw); }
+void DvbToSuchi(FontConverter& fc) { DvbStyleToSuchi<kDvb>(fc); }
+void DvbwToSuchi(FontConverter& fc) { DvbStyleToSuchi<kDvbw>(fc); }
 
 GLYPHRECODER_ENGINE(DvbToSuchi);
 GLYPHRECODER_ENGINE(DvbwToSuchi);

@@ -4,6 +4,7 @@
 //
 // Written as real text has it: a letter without a stem is followed by its spacer (the table rows write it, and
 // SetDvbSpacers puts the signs of the letter before it); dvbw's क्र and फ्र take the spacer 250 as dvb's do.
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -58,64 +59,169 @@ constexpr BaseSpacer kBaseSpacers[] = {
     {{213}, 254},
 };
 
+// The same two lists as tables of the 256 bytes: the skip set, and the spacer of each letter (0: none).
+constexpr std::array<bool, 256> kSkipped = [] {
+  std::array<bool, 256> skipped{};
+  for (int b = 0; b < 256; ++b) skipped[static_cast<size_t>(b)] = kSkip.contains(static_cast<uint8_t>(b));
+  return skipped;
+}();
+constexpr std::array<uint8_t, 256> kSpacerOf = [] {
+  std::array<uint8_t, 256> spacers{};
+  for (int b = 0; b < 256; ++b) {
+    for (const BaseSpacer& s : kBaseSpacers) {
+      if (s.letters.contains(static_cast<uint8_t>(b))) {
+        spacers[static_cast<size_t>(b)] = s.spacer;
+        break;
+      }
+    }
+  }
+  return spacers;
+}();
+
 // What the mark 244 writes at position i of the text `in`.
 void WriteBaseSpacer(PointerOutput& out, const uint8_t* in, size_t i) {
   if (i == 0) return;
   size_t k = i - 1;
-  while (kSkip.contains(in[k]) && k > 0) --k;
-  const uint8_t base = in[k];
-  for (const BaseSpacer& s : kBaseSpacers) {
-    if (s.letters.contains(base)) {
-      out.Push(s.spacer);
-      return;
-    }
-  }
+  while (kSkipped[in[k]] && k > 0) --k;
+  out.Push(kSpacerOf[in[k]]);  // a 0 writes nothing
 }
 void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carries no text
 
 // The most bytes one byte of the text writes: a row (9 bytes) and the held mark.
 constexpr size_t kMostPerByte = 10;
+// The bytes a row copy writes (more than a row holds: the rest is written over or left past the output).
+constexpr size_t kCopied = 16;
+static_assert(kFinishDvbPad <= kCopied);  // the closing walk's zeros fit in the same room
 
-// The walk of both engines: `rules` are the font's own sequences, `onMark` what the mark 244 writes. Gives the
-// output written into the room at `start` (its length).
-template <size_t N, class OnMark>
+// What the walk does with a byte, by a table of the 256 bytes for each engine's rows.
+enum class Op : uint8_t {
+  kLookedUp,  // the row of the byte, then the held mark
+  kPassed,    // bytes up to 122, unchanged
+  kZero,      // the 0 that ends the text (or a NUL inside it)
+  kRows,      // the byte starts one of the engine's rows: they are tried first
+  kHold,      // the hub's sign 230 or 245 (when no row took it)
+  kMark,      // the mark 244 (when no row took it)
+  kLookedUpMarked,  // the lookup while a sign is held: the row, then the sign's mark
+};
+template <size_t N>
+constexpr std::array<Op, 256> MakeOps(const SequenceRule (&rules)[N]) {
+  std::array<Op, 256> ops{};
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t b = static_cast<uint8_t>(v);
+    bool starts = false;
+    for (const SequenceRule& r : rules) starts = starts || r.pattern[0].contains(b);
+    ops[b] = b == 0                 ? Op::kZero
+             : b <= 122             ? Op::kPassed
+             : starts               ? Op::kRows
+             : b == 230 || b == 245 ? Op::kHold
+             : b == 244             ? Op::kMark
+                                    : Op::kLookedUp;
+  }
+  return ops;
+}
+// The same table while a sign is held.
+constexpr std::array<Op, 256> Marked(std::array<Op, 256> ops) {
+  for (Op& op : ops) op = op == Op::kLookedUp ? Op::kLookedUpMarked : op;
+  return ops;
+}
+constexpr std::array<Op, 256> kDvbOps = MakeOps(kDvbRows);
+constexpr std::array<Op, 256> kDvbwOps = MakeOps(kDvbwRows);
+constexpr std::array<Op, 256> kDvbOpsMarked = Marked(kDvbOps);
+constexpr std::array<Op, 256> kDvbwOpsMarked = Marked(kDvbwOps);
+
+// The walk of both engines: `rules` are the font's own sequences (`ops` their table, `marked` the same while a sign
+// is held), `onMark` what the mark 244 writes. Gives the output written into the room at `start` (its length).
+// Without kChecked the overflow checks are left out: the caller knows that none can fail (the text is short enough
+// that the output before any byte stays within the limit).
+template <bool kChecked, size_t N, class OnMark>
 [[gnu::always_inline]] inline size_t SuchiToDvbStyle(const FontConverter& fc, uint8_t* const start,
-                                                     const SequenceTable<N>& rules, OnMark onMark) {
+                                                     const SequenceTable<N>& rules, const std::array<Op, 256>& ops,
+                                                     const std::array<Op, 256>& marked, OnMark onMark) {
   uint8_t mark = 0;  // 0: none
-  PointerOutput out{start, start};
-  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0.
+  // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
-  for (size_t i = 0; i < size;) {
-    const uint8_t b = in[i];
-    if (b <= 122) {  // passed through
-      out.Check(kSucDvb);
-      out.Push(b);
-      i += 1;
+  // The rows are copied 16 bytes at a time from the table as a whole (the rows lie one after the other, and the
+  // table holds more rows than a byte names); the room has the 16 bytes past its last output byte.
+  const uint8_t* const table = fc.SourceRowStorage(0).data();
+  static_assert(sizeof(TokenTable) >= 256 * sizeof(TokenRow) + kCopied);
+  const uint8_t* p = in;
+  uint8_t* w = start;
+  // An overflow check fails when the text written is longer than this.
+  uint8_t* const full = start + FontConverter::kOutputLimit;
+  auto check = [&w, full] {
+    if constexpr (kChecked) {
+      if (w > full) [[unlikely]] FontConverter::FailOverflow(kSucDvb);
+    }
+  };
+  // The table the walk reads: while a sign is held its lookups are kLookedUpMarked, which write the mark too.
+  const Op* opsNow = ops.data();
+  for (;;) {
+    const uint8_t b = *p;
+    Op op = opsNow[b];
+    if (op == Op::kLookedUp) [[likely]] {
+    lookUp:
+      // One check before the lookup covers the held mark too. The row is copied whole; its length counts.
+      check();
+      std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
+      w += fc.SourceRow(b).size();
+      p += 1;
       continue;
     }
-    if (size_t n = ApplyRows(fc, out, in, i, rules)) {
-      i += n;
+    if (op == Op::kLookedUpMarked) {
+    lookUpMarked:
+      check();
+      std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
+      w += fc.SourceRow(b).size();
+      *w++ = mark;
+      mark = 0;
+      opsNow = ops.data();
+      p += 1;
       continue;
     }
-    i += 1;
-    if (b == 230 || b == 245) {  // a held sign: the later one wins
+    if (op == Op::kPassed) {
+      check();
+      *w++ = b;
+      p += 1;
+      continue;
+    }
+    if (op == Op::kRows) {
+      PointerOutput out{start, w};
+      const size_t n = ApplyRows(fc, out, in, static_cast<size_t>(p - in), rules);
+      w = out.w;
+      if (n == 0) {  // no row matched: the byte is none of the held signs and marks
+        if (mark != 0) goto lookUpMarked;
+        goto lookUp;
+      }
+      p += n;
+      continue;
+    }
+    const size_t i = static_cast<size_t>(p - in);
+    p += 1;
+    if (op == Op::kHold) {  // a held sign: the later one wins
       mark = b == 230 ? kMarkOf230 : kMarkOf245;
-      continue;
+      opsNow = marked.data();
+    } else if (op == Op::kMark) {
+      PointerOutput out{start, w};
+      onMark(out, in, i);
+      w = out.w;
+    } else {  // the zero
+      if (i >= size) break;
+      check();  // a NUL of the text appends nothing
     }
-    if (b == 244) {
-      onMark(out, in, i - 1);
-      continue;
-    }
-    // One check before the lookup covers the held mark too. The row is copied whole (a fixed-size copy is two
-    // moves); its length counts.
-    out.Check(kSucDvb);
-    std::memcpy(out.w, fc.SourceRowStorage(b).data(), sizeof(TokenRow));
-    out.w += fc.SourceRow(b).size();
-    out.Push(mark);  // a 0 writes nothing
-    mark = 0;
   }
-  return out.size();
+  return static_cast<size_t>(w - start);
+}
+
+// The walk, without its checks when no check can fail: every byte writes at most kMostPerByte bytes, so before the
+// last byte the output is shorter than the limit when the text is short enough.
+template <size_t N, class OnMark>
+size_t WalkSuchi(const FontConverter& fc, uint8_t* const start, const SequenceTable<N>& rules,
+                 const std::array<Op, 256>& ops, const std::array<Op, 256>& marked, OnMark onMark) {
+  if (fc.InputText.size() * kMostPerByte <= FontConverter::kOutputLimit) {
+    return SuchiToDvbStyle<false>(fc, start, rules, ops, marked, onMark);
+  }
+  return SuchiToDvbStyle<true>(fc, start, rules, ops, marked, onMark);
 }
 
 // Hands the text of n bytes at `start` to OutputBuffer.
@@ -126,20 +232,19 @@ void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
 
 }  // namespace
 
-// The two closing steps work on the walk's output where it stands.
+// The closing steps work on the walk's output where it stands.
 void SuchiToDvb(FontConverter& fc) {
   struct Room;
-  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
-  size_t n = SuchiToDvbStyle(fc, text, kDvbRules, WriteNothing);
-  n = ReorderDvbMarks(text, n, text);
-  SetOutput(fc, text, SetDvbSpacers(text, n, text));
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
+  const size_t n = WalkSuchi(fc, text, kDvbRules, kDvbOps, kDvbOpsMarked, WriteNothing);
+  SetOutput(fc, text, FinishDvbText(text, n, true));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
   struct Room;
-  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + sizeof(TokenRow));
-  const size_t n = SuchiToDvbStyle(fc, text, kDvbwRules, WriteBaseSpacer);
-  SetOutput(fc, text, SetDvbSpacers(text, n, text));
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
+  const size_t n = WalkSuchi(fc, text, kDvbwRules, kDvbwOps, kDvbwOpsMarked, WriteBaseSpacer);
+  SetOutput(fc, text, FinishDvbText(text, n, false));
 }
 
 GLYPHRECODER_ENGINE(SuchiToDvb);
