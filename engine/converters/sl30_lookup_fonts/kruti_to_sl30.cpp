@@ -24,33 +24,93 @@ using namespace sl30rules;
 constexpr ByteSet kPairSetKruti = family_bytes::kruti::kFullAfter;
 constexpr ByteSet kPairSetKrutien = family_bytes::krutien::kFullAfter;
 
-// How the quick loop of the walk takes a byte: a letter is looked up in the rows (unless the byte after it asks for
-// more, as a nukta does), a blank is written as it stands, anything else goes through the whole walk.
-enum ByteKind : uint8_t { kLetter, kBlank, kOther };
+// The quick loop of the walk takes the common bytes while no mark is held: a letter whose row is one byte (its
+// index) and a blank, each written at once. It leaves a byte to the whole walk when the byte after it asks for
+// more (a nukta after any letter, the k of a pair after its half form, the ~ of "z~" in Kruti Dev), and the bytes
+// that are neither (the end of the text, the nukta itself, the pre-base i with its held mark, a letter whose row
+// is longer or missing).
+//
+// A step of the quick loop, by the byte: the byte it writes, in the top byte the number of bytes it writes (row 0
+// writes nothing), and flags for the bytes after it that stop it.
+constexpr uint32_t kStopAlways = 1u << 8;
+constexpr uint32_t kStopBeforePairK = 1u << 9;
+constexpr uint32_t kStopBeforeTilde = 1u << 10;
+constexpr uint32_t kStopBeforeNukta = 1u << 11;
+constexpr std::array<uint32_t, 256> kStopsAfter = [] {
+  std::array<uint32_t, 256> stops{};
+  stops.fill(kStopAlways);
+  stops[107] |= kStopBeforePairK;
+  stops[126] |= kStopBeforeTilde;
+  stops[43] |= kStopBeforeNukta;
+  return stops;
+}();
 
-// The kinds of the bytes, and for each letter the byte after it that sends it through the whole walk besides the
-// nukta 43 (43 itself when there is none): the k of a pair, the ~ of "z~" in Kruti Dev.
-struct ByteKinds {
-  std::array<ByteKind, 256> kind;
-  std::array<uint8_t, 256> stopAfter;
-};
+using QuickSteps = std::array<uint32_t, 256>;
 
-constexpr ByteKinds MakeByteKinds(const ByteSet& pairSet, bool kruti) {
-  ByteKinds kinds{};
+QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow, bool kruti) {
+  const ByteSet& pairSet = kruti ? kPairSetKruti : kPairSetKrutien;
+  QuickSteps steps{};
   for (int b = 0; b < 256; ++b) {
-    const auto i = static_cast<size_t>(b);
-    kinds.kind[i] = b >= 1 && b <= 32 ? kBlank : kLetter;
-    kinds.stopAfter[i] = 43;
-    if (pairSet.contains(static_cast<uint8_t>(b)) || b == 91) kinds.stopAfter[i] = 107;
+    const auto byte = static_cast<uint8_t>(b);
+    uint32_t& step = steps[byte];
+    if (b >= 1 && b <= 32) {
+      step = uint32_t{byte} | 1u << 24;
+      continue;
+    }
+    const int r = rowIndex[byte];
+    if (b == 0 || b == 43 || b == 198 || b == 201 || r < 0 || r > lastRow || r > 255) {
+      step = kStopAlways;
+      continue;
+    }
+    step = static_cast<uint32_t>(r) | (r != 0 ? 1u : 0u) << 24 | kStopBeforeNukta;
+    if (pairSet.contains(byte) || b == 91) step |= kStopBeforePairK;
+    if (kruti && b == 122) step |= kStopBeforeTilde;
   }
-  if (kruti) kinds.stopAfter[122] = 126;
-  // The end of the text (and a 0 in it), the nukta itself and the pre-base i with its held mark.
-  for (int b : {0, 43, 198, 201}) kinds.kind[static_cast<size_t>(b)] = kOther;
-  return kinds;
+  return steps;
 }
-constexpr ByteKinds kKindsKruti = MakeByteKinds(kPairSetKruti, true);
-constexpr ByteKinds kKindsKrutien = MakeByteKinds(kPairSetKrutien, false);
+
+// The steps made last on this thread, and what they were made of: a text of the same font and rows finds them made.
+// (Out of line: the walk then reads them through a plain pointer rather than finding the thread's copy again.)
+[[gnu::noinline]] const uint32_t* QuickStepsFor(const std::array<int16_t, 256>& rowIndex, int lastRow, bool kruti) {
+  struct Made {
+    bool made = false;
+    bool kruti = false;
+    int lastRow = 0;
+    std::array<int16_t, 256> rowIndex;
+    QuickSteps steps;
+  };
+  thread_local Made last;
+  if (!last.made || last.kruti != kruti || last.lastRow != lastRow ||
+      std::memcmp(last.rowIndex.data(), rowIndex.data(), sizeof rowIndex) != 0) [[unlikely]] {
+    last.steps = MakeQuickSteps(rowIndex, lastRow, kruti);
+    last.rowIndex = rowIndex;
+    last.lastRow = lastRow;
+    last.kruti = kruti;
+    last.made = true;
+  }
+  return last.steps.data();
+}
 static_assert(!kPairSetKruti.contains(122), "z is not a pair letter");
+
+// The quick loop from position i of the text (which ends in a 0 that stops it): writes through o and gives the
+// position of the first byte it leaves to the whole walk. `checked`: each byte is checked against the limit first.
+template <bool checked>
+size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& out, const uint8_t* limit) {
+  const uint8_t* q = in + i;
+  uint8_t* o = out;
+  for (uint8_t c = *q;;) {
+    const uint8_t after = q[1];
+    const uint32_t step = steps[c];
+    if ((step & kStopsAfter[after]) != 0) break;
+    if (checked && o > limit) break;
+    *o = static_cast<uint8_t>(step);
+    o += step >> 24;
+    ++q;
+    c = after;
+  }
+  out = o;
+  return static_cast<size_t>(q - in);
+}
 
 // The most bytes the walk writes past a passing overflow check before the next one: a whole table row copied,
 // a nukta and a held mark.
@@ -62,7 +122,6 @@ constexpr size_t kWalkSlack = sizeof(TokenRow) + 6;
 // the limit, as the next check then fails anyway). The closing pass reads the text there.
 void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   const ByteSet& pairSet = kruti ? kPairSetKruti : kPairSetKrutien;
-  const ByteKinds& kinds = kruti ? kKindsKruti : kKindsKrutien;
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
   fc.OutputBuffer.clear();
@@ -81,33 +140,20 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
     o += length;
   };
   uint8_t held = 0;  // 0: none pending
-  // FindRow's rows, asked at nearly every byte. The quick loop writes the rows up to 255 (their index) that lie
-  // within the rows read.
+  // FindRow's rows, asked at nearly every byte.
   const std::array<int16_t, 256>& rowIndex = fc.SourceRowIndex(0);
   const int lastRow = fc.SourceRows;
-  const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
-  const bool quick = lastRow >= 0;
+  const uint32_t* const steps = QuickStepsFor(rowIndex, lastRow, kruti);
   size_t i = 0;
   while (i < size) {
-    // The common bytes while no mark is held: a letter whose row is one byte, or a blank. Each one is checked
-    // against the limit before it is written, as the walk below does.
-    if (quick && held == 0) {
-      for (;;) {
-        const uint8_t c = in[i];
-        const ByteKind kind = kinds.kind[c];
-        if (kind == kLetter) {
-          const uint8_t after = in[i + 1];
-          if (after == 43 || after == kinds.stopAfter[c]) break;
-          const int r = rowIndex[c];
-          if (static_cast<unsigned>(r) > lastByteRow || o > limit) break;
-          *o = static_cast<uint8_t>(r);
-          o += r != 0;  // row 0 appends nothing
-        } else if (kind == kBlank && o <= limit) {
-          *o++ = c;
-        } else {
-          break;
-        }
-        ++i;
+    // The common bytes while no mark is held, each checked against the limit before it is written as the walk
+    // below does. It writes at most a byte for each byte it reads: when the rest of the text fits below the limit,
+    // no check can fail and the loop makes none.
+    if (held == 0) {
+      if (o <= limit && size - i <= static_cast<size_t>(limit - o)) {
+        i = QuickRun<false>(steps, in, i, o, limit);
+      } else {
+        i = QuickRun<true>(steps, in, i, o, limit);
       }
       if (i >= size) break;
     }
