@@ -456,14 +456,27 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
   while (p < size) {
     // Most bytes: a run of plain pairs, one test and one store each (the byte after one is the first of the next
     // pair). The run stops at the end of the text, whose 0 is never plain.
-    for (uint8_t c0 = in[p];;) {
-      const uint8_t c1 = in[p + 1];
-      if (firstMasks[c0] & kSecondMasks[c1]) break;
-      const uint32_t write = plainWrites[c0];
-      std::memcpy(o, &write, 4);
-      o += write >> 24;
-      ++p;
-      c0 = c1;
+    {
+      const uint8_t* q = in + p;
+      uint8_t c0 = *q;
+      for (;;) {  // two pairs a turn
+        const uint8_t c1 = q[1];
+        if (firstMasks[c0] & kSecondMasks[c1]) break;
+        const uint32_t write0 = plainWrites[c0];
+        std::memcpy(o, &write0, 4);
+        o += write0 >> 24;
+        const uint8_t c2 = q[2];
+        if (firstMasks[c1] & kSecondMasks[c2]) {
+          q += 1;
+          break;
+        }
+        const uint32_t write1 = plainWrites[c1];
+        std::memcpy(o, &write1, 4);
+        o += write1 >> 24;
+        q += 2;
+        c0 = c2;
+      }
+      p = static_cast<size_t>(q - in);
     }
     if (p >= size) break;
     // 1. Marathi shape of the letter la.
