@@ -98,15 +98,34 @@ template <bool checked>
 size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& out, const uint8_t* limit) {
   const uint8_t* q = in + i;
   uint8_t* o = out;
-  for (uint8_t c = *q;;) {
-    const uint8_t after = q[1];
-    const uint32_t step = steps[c];
-    if ((step & kStopsAfter[after]) != 0) break;
-    if (checked && o > limit) break;
-    *o = static_cast<uint8_t>(step);
-    o += step >> 24;
-    ++q;
-    c = after;
+  if constexpr (checked) {
+    for (uint8_t c = *q;;) {
+      const uint8_t after = q[1];
+      const uint32_t step = steps[c];
+      if ((step & kStopsAfter[after]) != 0 || o > limit) break;
+      *o = static_cast<uint8_t>(step);
+      o += step >> 24;
+      ++q;
+      c = after;
+    }
+  } else {
+    for (uint8_t c = *q;;) {  // two bytes a turn
+      const uint8_t after = q[1];
+      const uint32_t step = steps[c];
+      if ((step & kStopsAfter[after]) != 0) break;
+      *o = static_cast<uint8_t>(step);
+      o += step >> 24;
+      const uint8_t second = q[2];
+      const uint32_t next = steps[after];
+      if ((next & kStopsAfter[second]) != 0) {
+        q += 1;
+        break;
+      }
+      *o = static_cast<uint8_t>(next);
+      o += next >> 24;
+      q += 2;
+      c = second;
+    }
   }
   out = o;
   return static_cast<size_t>(q - in);
