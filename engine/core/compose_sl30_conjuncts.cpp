@@ -251,7 +251,7 @@ constexpr std::array<uint8_t, 256> kMarathiShapes = [] {
   return shapes;
 }();
 
-bool IsPlainPair(uint8_t b0, uint8_t b1) {
+constexpr bool IsPlainPair(uint8_t b0, uint8_t b1) {
   const size_t p = static_cast<size_t>(b0) << 8 | b1;
   return (kPlainPairs[p / 64] >> (p % 64)) & 1;
 }
@@ -315,6 +315,13 @@ static_assert([] {
         return false;
       }
     }
+  }
+  return true;
+}());
+
+static_assert([] {
+  for (int b1 = 0; b1 < 256; ++b1) {
+    if (!IsPlainPair(0, static_cast<uint8_t>(b1))) return false;
   }
   return true;
 }());
@@ -482,8 +489,8 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
     // 1. Marathi shape of the letter la.
     const uint8_t b0 = shape[in[p]];
     const uint8_t b1 = in[p + 1];
-    // A plain pair that the run above leaves: a 0 inside the text.
-    if (IsPlainPair(b0, b1)) {
+    // The one plain pair that the run above leaves: a 0 inside the text (plain before any byte).
+    if (b0 == 0) {
       *o++ = b0;
       Put(o, kMarkAfter[b0]);
       ++p;
