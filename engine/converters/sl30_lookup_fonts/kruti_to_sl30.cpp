@@ -28,7 +28,8 @@ constexpr ByteSet kPairSetKrutien = family_bytes::krutien::kFullAfter;
 // index) and a blank, each written at once. It leaves a byte to the whole walk when the byte after it asks for
 // more (a nukta after any letter, the k of a pair after its half form, the ~ of "z~" in Kruti Dev), and the bytes
 // that are neither (the end of the text, the nukta itself, the pre-base i with its held mark, a letter whose row
-// is longer or missing).
+// is longer or missing). The last byte of the text is left to the whole walk too, so that the loop never reads
+// past the text's closing 0.
 //
 // A step of the quick loop, by the byte: the byte it writes, in the top byte the number of bytes it writes (row 0
 // writes nothing), and flags for the bytes after it that stop it.
@@ -36,12 +37,14 @@ constexpr uint32_t kStopAlways = 1u << 8;
 constexpr uint32_t kStopBeforePairK = 1u << 9;
 constexpr uint32_t kStopBeforeTilde = 1u << 10;
 constexpr uint32_t kStopBeforeNukta = 1u << 11;
+constexpr uint32_t kStopBeforeEnd = 1u << 12;
 constexpr std::array<uint32_t, 256> kStopsAfter = [] {
   std::array<uint32_t, 256> stops{};
   stops.fill(kStopAlways);
   stops[107] |= kStopBeforePairK;
   stops[126] |= kStopBeforeTilde;
   stops[43] |= kStopBeforeNukta;
+  stops[0] |= kStopBeforeEnd;
   return stops;
 }();
 
@@ -54,7 +57,7 @@ QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow,
     const auto byte = static_cast<uint8_t>(b);
     uint32_t& step = steps[byte];
     if (b >= 1 && b <= 32) {
-      step = uint32_t{byte} | 1u << 24;
+      step = uint32_t{byte} | 1u << 24 | kStopBeforeEnd;
       continue;
     }
     const int r = rowIndex[byte];
@@ -62,7 +65,7 @@ QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow,
       step = kStopAlways;
       continue;
     }
-    step = static_cast<uint32_t>(r) | (r != 0 ? 1u : 0u) << 24 | kStopBeforeNukta;
+    step = static_cast<uint32_t>(r) | (r != 0 ? 1u : 0u) << 24 | kStopBeforeNukta | kStopBeforeEnd;
     if (pairSet.contains(byte) || b == 91) step |= kStopBeforePairK;
     if (kruti && b == 122) step |= kStopBeforeTilde;
   }
@@ -92,8 +95,9 @@ QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow,
 }
 static_assert(!kPairSetKruti.contains(122), "z is not a pair letter");
 
-// The quick loop from position i of the text (which ends in a 0 that stops it): writes through o and gives the
-// position of the first byte it leaves to the whole walk. `checked`: each byte is checked against the limit first.
+// The quick loop from position i of the text, a byte before its closing 0: writes through o and gives the position
+// of the first byte it leaves to the whole walk. Every byte it takes has a byte of the text after it, so it reads
+// no further than the closing 0. `checked`: each byte is checked against the limit first.
 template <bool checked>
 size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& out, const uint8_t* limit) {
   const uint8_t* q = in + i;
