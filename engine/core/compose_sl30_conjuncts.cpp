@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "compose_sl30_conjuncts.h"
+
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
@@ -249,10 +251,94 @@ constexpr std::array<uint8_t, 256> kMarathiShapes = [] {
   return shapes;
 }();
 
-bool IsPlainPair(uint8_t b0, uint8_t b1) {
+constexpr bool IsPlainPair(uint8_t b0, uint8_t b1) {
   const size_t p = static_cast<size_t>(b0) << 8 | b1;
   return (kPlainPairs[p / 64] >> (p % 64)) & 1;
 }
+
+// The plain pairs again, as two masks that a pair of bytes tests with one AND: the pair b0 b1 is plain when
+// kFirstMasks[b0] & kSecondMask[b1] is 0. The joining rules take the low bits (the masks above); each of the other
+// tests that takes a pair up has a bit of its own, set on the first byte's side for the bytes it looks at first
+// and on the second byte's side for the bytes it looks at next. The first byte's mask is that of the byte as the
+// pass reads it (with the Marathi la), so the loop indexes it by the byte of the text. The byte 0 is never plain
+// as a first byte: the text ends in it.
+constexpr int kBitAlways = static_cast<int>(std::size(kJoinRules));  // 2, 3 and the end of the text
+constexpr int kBitBar = kBitAlways + 1;                                // 4
+constexpr int kBitHalant = kBitAlways + 2;                             // 5
+constexpr int kBitAfter171 = kBitAlways + 3;                           // 8: 72 or 92 before 171
+constexpr int kBitFollower = kBitAlways + 4;                           // 8: a marked letter before a sign
+constexpr int kBitNukta = kBitAlways + 5;                              // 8: a letter of 62 before 173
+static_assert(kBitNukta < 64, "the tests of a pair are kept in one 64-bit mask");
+
+constexpr uint64_t Bit(int n) { return uint64_t{1} << n; }
+
+constexpr uint64_t FirstMask(uint8_t b0) {
+  uint64_t mask = kRulesByFirstByte[b0];
+  if (b0 == 0 || b0 == '(' || b0 == 36 || b0 == 62) mask |= Bit(kBitAlways);
+  if (kHalfWithBarIndex[b0] != 0 || kFollowerSigns.contains(b0)) mask |= Bit(kBitBar);
+  if (kFullWithHalantIndex[b0] != 0) mask |= Bit(kBitHalant);
+  if (b0 == 72 || b0 == 92) mask |= Bit(kBitAfter171);
+  if (kDollarLetters.contains(b0) || kAngleLetters.contains(b0)) mask |= Bit(kBitFollower);
+  if (kAngleLetters.contains(b0)) mask |= Bit(kBitNukta);
+  return mask;
+}
+constexpr uint64_t SecondMask(uint8_t b1) {
+  uint64_t mask = kRulesBySecondByte[b1] | Bit(kBitAlways);
+  if (b1 == 109) mask |= Bit(kBitBar);
+  if (b1 == 178) mask |= Bit(kBitHalant);
+  if (b1 == 171) mask |= Bit(kBitAfter171);
+  if (kFollowerSigns.contains(b1)) mask |= Bit(kBitFollower);
+  if (b1 == 173) mask |= Bit(kBitNukta);
+  return mask;
+}
+
+constexpr std::array<uint64_t, 256> FirstMasks(const std::array<uint8_t, 256>& shapes) {
+  std::array<uint64_t, 256> masks{};
+  for (int b = 0; b < 256; ++b) masks[static_cast<size_t>(b)] = FirstMask(shapes[static_cast<size_t>(b)]);
+  return masks;
+}
+constexpr std::array<uint64_t, 256> kFirstMasksTyped = FirstMasks(kTypedShapes);
+constexpr std::array<uint64_t, 256> kFirstMasksMarathi = FirstMasks(kMarathiShapes);
+constexpr std::array<uint64_t, 256> kSecondMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int b = 0; b < 256; ++b) masks[static_cast<size_t>(b)] = SecondMask(static_cast<uint8_t>(b));
+  return masks;
+}();
+
+// The two forms agree on every pair whose first byte is not 0.
+static_assert([] {
+  for (int b0 = 1; b0 < 256; ++b0) {
+    for (int b1 = 0; b1 < 256; ++b1) {
+      const size_t p = static_cast<size_t>(b0) << 8 | static_cast<size_t>(b1);
+      const bool plain = (kPlainPairs[p / 64] >> (p % 64)) & 1;
+      if (plain != ((FirstMask(static_cast<uint8_t>(b0)) & kSecondMasks[static_cast<size_t>(b1)]) == 0)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}());
+
+static_assert([] {
+  for (int b1 = 0; b1 < 256; ++b1) {
+    if (!IsPlainPair(0, static_cast<uint8_t>(b1))) return false;
+  }
+  return true;
+}());
+
+// What a plain pair writes, by the byte of the text: the byte as the pass reads it and its mark (kMarkAfter) in
+// the low bytes, stored at once as four bytes, and in the high byte the number of them that count (1 or 2).
+constexpr std::array<uint32_t, 256> PlainWrites(const std::array<uint8_t, 256>& shapes) {
+  std::array<uint32_t, 256> writes{};
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t shaped = shapes[static_cast<size_t>(b)];
+    const uint8_t mark = kMarkAfter[shaped];
+    writes[static_cast<size_t>(b)] = uint32_t{shaped} | uint32_t{mark} << 8 | uint32_t{mark != 0 ? 2u : 1u} << 24;
+  }
+  return writes;
+}
+constexpr std::array<uint32_t, 256> kPlainWritesTyped = PlainWrites(kTypedShapes);
+constexpr std::array<uint32_t, 256> kPlainWritesMarathi = PlainWrites(kMarathiShapes);
 
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
@@ -284,7 +370,7 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 // The text the pass writes: at most two bytes for each byte it reads (step 8 adds a mark after a letter; a run
 // copied as it stands adds its closing marks), in room on the stack that the pass's input cannot overflow. The
 // pass writes through a local pointer `o`, which stays in a register (a byte stored through a member pointer
-// could, as far as the compiler can tell, change the pointer itself).
+// could, as far as the compiler can tell, change the pointer itself). A plain pair stores four bytes at once.
 constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
 
 // Appends b; a 0 appends nothing, as ByteText::push_back.
@@ -346,7 +432,7 @@ constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
 }  // namespace
 
 void ComposeSl30Conjuncts(FontConverter& fc) {
-  ByteText& text = fc.OutputBuffer;
+  const ByteText& text = fc.OutputBuffer;
   // 9. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
   if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
 
@@ -356,7 +442,12 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
   const size_t size = text.size();
   std::memcpy(copy.data(), text.view().data(), size);
   std::memset(copy.data() + size, 0, 3);
-  const uint8_t* const in = copy.data();
+  ComposeSl30Text(fc, copy.data(), size);
+}
+
+void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
+  if (size > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
+  ByteText& text = fc.OutputBuffer;
   const std::string_view view(reinterpret_cast<const char*>(in), size);
   const bool marathiLa = fc.LanguageFlag != 0;
   text.clear();
@@ -365,22 +456,44 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
   uint8_t* const start = composed.data();
   uint8_t* o = start;
   const std::array<uint8_t, 256>& shape = marathiLa ? kMarathiShapes : kTypedShapes;
+  const uint64_t* const firstMasks = marathiLa ? kFirstMasksMarathi.data() : kFirstMasksTyped.data();
+  const uint32_t* const plainWrites = marathiLa ? kPlainWritesMarathi.data() : kPlainWritesTyped.data();
 
   size_t p = 0;
   while (p < size) {
+    // Most bytes: a run of plain pairs, one test and one store each (the byte after one is the first of the next
+    // pair). The run stops at the end of the text, whose 0 is never plain.
+    {
+      const uint8_t* q = in + p;
+      uint8_t c0 = *q;
+      for (;;) {  // two pairs a turn
+        const uint8_t c1 = q[1];
+        if (firstMasks[c0] & kSecondMasks[c1]) break;
+        const uint32_t write0 = plainWrites[c0];
+        std::memcpy(o, &write0, 4);
+        o += write0 >> 24;
+        const uint8_t c2 = q[2];
+        if (firstMasks[c1] & kSecondMasks[c2]) {
+          q += 1;
+          break;
+        }
+        const uint32_t write1 = plainWrites[c1];
+        std::memcpy(o, &write1, 4);
+        o += write1 >> 24;
+        q += 2;
+        c0 = c2;
+      }
+      p = static_cast<size_t>(q - in);
+    }
+    if (p >= size) break;
     // 1. Marathi shape of the letter la.
-    uint8_t b0 = shape[in[p]];
-    uint8_t b1 = in[p + 1];
-    // Most bytes: a run of plain pairs, in a loop of its own that keeps its few values in registers (the byte after
-    // one is the first of the next pair).
-    if (IsPlainPair(b0, b1)) {
-      do {
-        *o++ = b0;  // a byte of the text, never 0
-        Put(o, kMarkAfter[b0]);
-        if (++p == size) break;
-        b0 = shape[b1];
-        b1 = in[p + 1];
-      } while (IsPlainPair(b0, b1));
+    const uint8_t b0 = shape[in[p]];
+    const uint8_t b1 = in[p + 1];
+    // The one plain pair that the run above leaves: a 0 inside the text (plain before any byte).
+    if (b0 == 0) {
+      *o++ = b0;
+      Put(o, kMarkAfter[b0]);
+      ++p;
       continue;
     }
     const uint8_t b2 = in[p + 2];

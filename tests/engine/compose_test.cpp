@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "compose_sl30_conjuncts.h"
 #include "conversion_failure.h"
 #include "engine_fixture.h"
 #include "font_converter.h"
@@ -135,6 +136,32 @@ TEST_F(ComposeTest, PassesFailOnTextsLongerThanOneThousandBytes) {
       EXPECT_EQ(f.title, p.title);
       EXPECT_EQ(f.text, "Array out of bound!");
     }
+  }
+}
+
+TEST_F(ComposeTest, Sl30TextInRoomOfItsOwnComposesAsOutputBufferDoes) {
+  // A font reader hands its text over with three zero bytes after it; OutputBuffer's old text is replaced.
+  const PassCase cases[] = {
+      {Bytes({68, 65, 81, 65, 68}), ""},        {Bytes({72, 171, 167}), ""},   {Bytes({98, 178, 65}), "", 1},
+      {Bytes({65, 98, 65, 98}), "", 1},         {Bytes({110, 237, 77}), ""},   {"(((ab", ""},
+      {std::string(1000, static_cast<char>(81)), ""},
+  };
+  for (const PassCase& c : cases) {
+    PlainConverter conv("", data);
+    conv.LanguageFlag = c.language;
+    conv.OutputBuffer.assign("old text");
+    std::string room = c.in + std::string(3, '\0');
+    ComposeSl30Text(conv, reinterpret_cast<const uint8_t*>(room.data()), c.in.size());
+    EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Run(ComposeSl30Conjuncts, c)))
+        << "input " << ::testing::PrintToString(Values(c.in));
+  }
+  PlainConverter conv("", data);
+  const std::string room(1004, ' ');
+  try {
+    ComposeSl30Text(conv, reinterpret_cast<const uint8_t*>(room.data()), 1001);
+    FAIL() << "1001 bytes";
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@Sl3_K_S");
   }
 }
 

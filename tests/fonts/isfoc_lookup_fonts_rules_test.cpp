@@ -2,6 +2,9 @@
 // second files "/"), so that a lookup shows as the byte itself and every other output byte comes from a rule.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "conversion_failure.h"
 #include "engine_registry.h"
 #include "fonts_fixture.h"
@@ -47,6 +50,12 @@ struct Case {
   std::string input;
   std::string expected;
 };
+
+std::string Repeated(std::string_view piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
 
 std::string RunCase(const Case& c, const engine_test::TempFolder& folder) {
   DataFolder data(folder.path());
@@ -140,6 +149,14 @@ TEST(IsfocSmallSl30Rules, EachRuleOnIdentityTables) {
       {"KrutienToSl30", "krutien", "sl30", Bytes({122, 126}), Bytes({122, 126})},
       {"KrutiToSl30", "kruti", "sl30", Bytes({198, 65}), Bytes({111, 65, 169})},
       {"KrutiToSl30", "kruti", "sl30", Bytes({65, 43}), Bytes({182, 65})},
+      // the same rules inside runs of plain letters and blanks, on both sides of them
+      {"KrutiToSl30", "kruti", "sl30", Bytes({65, 32, 66, 43, 67}), Bytes({65, 32, 182, 66, 67})},
+      {"KrutiToSl30", "kruti", "sl30", Bytes({65, 122, 126, 66}), Bytes({65, 173, 66})},
+      {"KrutiToSl30", "kruti", "sl30", Bytes({65, 91, 107, 43, 66}), Bytes({65, 152, 66})},
+      {"KrutiToSl30", "kruti", "sl30", Bytes({32, 43, 65}), Bytes({32, 65})},
+      // a held reph waits over a glyph that completes no letter, then the run goes on
+      {"KrutiToSl30", "kruti", "sl30", Bytes({65, 198, 148, 65, 66}), Bytes({65, 111, 148, 65, 169, 66})},
+      {"KrutiToSl30", "kruti", "sl30", std::string(1000, 'A'), std::string(1000, 'A')},
       {"WebduniaToSl30", "webdunia", "sl30", Bytes({85, 104, 165}), Bytes({233})},
       {"WebduniaToSl30", "webdunia", "sl30", Bytes({210, 65}), Bytes({47, 178, 65})},  // the "/" of its row
       {"JagranToSl30", "jagran", "sl30", Bytes({85, 65}), Bytes({65})},
@@ -302,6 +319,13 @@ TEST(IsfocSmallSl30Rules, EveryCheckFailsWithItsTitle) {
       {"XdevngToSl30", "xdevng", "sl30", 1001, "A", "Error@S4_2_S3"},
       {"KrutiToSl30", "kruti", "sl30", 1001, Bytes({65, 43}), "Error@Akr_2_Suc"},
       {"KrutiToSl30", "kruti", "sl30", 1001, "A", "Error@ISf_2_S"},
+      // letters up to the limit and past it, and glyphs that no check guards far past it (z~ is one byte)
+      {"KrutiToSl30", "kruti", "sl30", 0, std::string(1001, 'A'), "Error@ISf_2_S"},
+      {"KrutiToSl30", "kruti", "sl30", 0, std::string(1000, 'A') + "A+", "Error@ISf_2_S"},
+      {"KrutiToSl30", "kruti", "sl30", 0, std::string(1001, 'A') + "A+", "Error@Akr_2_Suc"},
+      {"KrutiToSl30", "kruti", "sl30", 0, Repeated("z~", 3000), "Error@ISf_2_S"},
+      {"KrutiToSl30", "kruti", "sl30", 0, Repeated("z~", 3000) + "A+", "Error@Akr_2_Suc"},
+      {"KrutiToSl30", "kruti", "sl30", 0, Repeated("[k+", 3000), "Error@ISf_2_S"},
       {"WebduniaToSl30", "webdunia", "sl30", 1001, "A", "Error@Sul_2_S"},
       {"NaiduniaToSl30", "naidunia", "sl30", 1001, Bytes({65, 200}), "Error@Akr_2_Suc"},
       {"NaiduniaToSl30", "naidunia", "sl30", 999, Bytes({212, 65, 207}), "Error@Suc_2_S"},
