@@ -62,6 +62,7 @@ constexpr std::array<uint8_t, 256> kStepClasses = [] {
 // itself, which starts the wait (kPreBaseI); a step of its own that adds at most one byte (kBlank after Devanagari,
 // kHook, kSingle, kSign); or the steps in order (kInOrder).
 enum QuickClass : uint8_t { kByRow, kRakar, kLongI, kAnusvara, kPreBaseI, kBlank, kHook, kSingle, kSign, kInOrder };
+constexpr uint8_t kWaiting = 0x10;  // a bit apart from the classes
 constexpr std::array<uint8_t, 256> kQuickClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (size_t c = 0; c < 256; ++c) {
@@ -83,6 +84,11 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 
 bool IsAnusvara(uint8_t c) { return c == 139 || c == 140; }
 bool IsStem(uint8_t c) { return c == 226 || c == 251; }
+constexpr std::array<bool, 256> kStems = [] {
+  std::array<bool, 256> stems{};
+  stems[226] = stems[251] = true;
+  return stems;
+}();
 
 // What the table step writes for a byte that no row holds: the byte itself, the stem 226 as sl30's 109.
 constexpr std::array<uint8_t, 256> kUnchanged = [] {
@@ -189,57 +195,63 @@ void SuchiToSl30(FontConverter& fc) {
     if (o <= limit) {
       const size_t unchecked = static_cast<size_t>(limit - o) + 1;
       const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
+      // kWaiting while a pre-base i waits for its anusvara: the plain letters then take steps 9 and 11 too.
+      uint8_t waiting = pendingPosition != kNone ? kWaiting : 0;
       while (p < stop) {
         const uint8_t c = *p;
         const uint8_t quick = kQuickClasses[c];
-        if (quick <= kPreBaseI) [[likely]] {
-          if (quick != kByRow) [[unlikely]] {
-            const uint8_t c1 = p[1];
-            // A byte after the stem is never past the text's NUL.
-            if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
-                : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
-                : quick == kAnusvara ? pendingPosition != kNone && joinReady
-                : false) {
+        if ((quick | waiting) != kByRow) {
+          if (quick > kPreBaseI) {
+            if (quick == kBlank && p > in && p[-1] >= 123) {  // 6.3: the byte before is Devanagari
+              *o++ = 32;
+              p += 1;
+            } else if (quick == kHook) {  // 4
+              p += 1;
+            } else if (quick == kSingle) {  // 2, 3
+              *o++ = c == 137 ? 239 : 240;
+              p += 1;
+            } else if (quick == kSign) {  // 7, 8
+              p += SignWithMark(c, p[1], o);
+            } else {
               break;
             }
+            continue;
           }
-          if (pendingPosition != kNone) [[unlikely]] {
+          const uint8_t c1 = p[1];
+          // A byte after the stem is never past the text's NUL.
+          if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
+              : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
+              : quick == kAnusvara ? pendingPosition != kNone && joinReady
+              : false) {
+            break;
+          }
+          if (pendingPosition != kNone) {
             // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that
             // readies it.
             if (joinReady) {
               pendingPosition = kNone;
+              waiting = 0;
               joinReady = false;
             } else if (kJoinTriggers.contains(c)) {
               joinReady = true;
             }
           }
-          if (quick == kPreBaseI) pendingPosition = static_cast<size_t>(o - start);  // 10
-          const int k = rowOf(c);
-          if (k < 0) {
-            *o++ = kUnchanged[c];  // never 0: the byte 0 is one of the steps' bytes
-            p += 1;
-          } else if (IsStem(p[1]) && fc.IsLeadByte(c) == 1) {
-            push(fullLetter(k));
-            joinReady = true;
-            p += 2;
-          } else {
-            push(static_cast<uint8_t>(k & 0xFF));
-            p += 1;
+          if (quick == kPreBaseI) {  // 10
+            pendingPosition = static_cast<size_t>(o - start);
+            waiting = kWaiting;
           }
-          continue;
         }
-        if (quick == kBlank && p > in && p[-1] >= 123) {  // 6.3: the byte before is Devanagari
-          *o++ = 32;
+        const int k = rowOf(c);
+        if (k < 0) {
+          *o++ = kUnchanged[c];  // never 0: the byte 0 is one of the steps' bytes
           p += 1;
-        } else if (quick == kHook) {  // 4
-          p += 1;
-        } else if (quick == kSingle) {  // 2, 3
-          *o++ = c == 137 ? 239 : 240;
-          p += 1;
-        } else if (quick == kSign) {  // 7, 8
-          p += SignWithMark(c, p[1], o);
+        } else if (kStems[p[1]] && fc.IsLeadByte(c) == 1) [[unlikely]] {
+          push(fullLetter(k));
+          joinReady = true;
+          p += 2;
         } else {
-          break;
+          push(static_cast<uint8_t>(k & 0xFF));
+          p += 1;
         }
       }
       if (p >= end) break;
