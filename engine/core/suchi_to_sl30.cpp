@@ -62,6 +62,7 @@ constexpr std::array<uint8_t, 256> kStepClasses = [] {
 // itself, which starts the wait (kPreBaseI); a step of its own that adds at most one byte (kBlank after Devanagari,
 // kHook, kSingle, kSign); or the steps in order (kInOrder).
 enum QuickClass : uint8_t { kByRow, kRakar, kLongI, kAnusvara, kPreBaseI, kBlank, kHook, kSingle, kSign, kInOrder };
+constexpr uint8_t kWaiting = 0x10;  // a bit apart from the classes
 constexpr std::array<uint8_t, 256> kQuickClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (size_t c = 0; c < 256; ++c) {
@@ -120,47 +121,6 @@ class LookBack {
   int last_ = -1;           // the last byte among them that is not neutral (-1: none)
 };
 
-// The walk's table of the 256 bytes for the rows it reads: for a plain letter (a byte that the table step alone
-// takes and writes as one byte, with no lead byte's full letter to look for), the byte it writes; for any other
-// byte, kNotPlain with its QuickClass. It is made from the row index, the number of rows and the lead bytes, and
-// made again on a thread whenever one of them differs from those of the thread's last text.
-constexpr uint16_t kNotPlain = 0x100;
-constexpr uint16_t kWaitingBit = 0x200;  // or-ed in while a pre-base i waits for its anusvara
-// A lead byte that the table step writes as one byte but as the full letter of its row's half form before the stem,
-// with the byte it writes.
-constexpr uint16_t kLeadLetter = 0x400;
-struct LetterTable {
-  bool made = false;
-  unsigned rowsFound = 0;
-  std::array<int16_t, 256> rowIndex{};
-  std::array<uint8_t, 100> leadBytes{};
-  std::array<uint16_t, 256> entries{};
-};
-
-[[gnu::noinline]] const LetterTable& LettersOf(const FontConverter& fc, const int16_t* rowIndex, unsigned rowsFound) {
-  thread_local LetterTable table;
-  const std::array<uint8_t, 100>& leadBytes = fc.LeadBytes();
-  static_assert(sizeof table.leadBytes == sizeof leadBytes);
-  if (table.made && table.rowsFound == rowsFound &&
-      std::memcmp(table.rowIndex.data(), rowIndex, sizeof table.rowIndex) == 0 && table.leadBytes == leadBytes) {
-    return table;
-  }
-  table.made = true;
-  table.rowsFound = rowsFound;
-  std::memcpy(table.rowIndex.data(), rowIndex, sizeof table.rowIndex);
-  table.leadBytes = leadBytes;
-  for (size_t c = 0; c < 256; ++c) {
-    const int k = rowIndex[c];
-    const bool found = static_cast<unsigned>(k) < rowsFound;
-    const uint8_t written = found ? static_cast<uint8_t>(k & 0xFF) : kUnchanged[c];
-    const bool lead = found && fc.IsLeadByte(static_cast<uint8_t>(c)) == 1;
-    table.entries[c] = kQuickClasses[c] != kByRow || written == 0 ? static_cast<uint16_t>(kNotPlain | kQuickClasses[c])
-                       : lead                                    ? static_cast<uint16_t>(kLeadLetter | written)
-                                                                 : written;
-  }
-  return table;
-}
-
 [[noreturn, gnu::cold, gnu::noinline]] void Overflow() { FontConverter::FailOverflow(kCheck); }
 
 // Steps 7 and 8: the e sign (190) or the ai sign (238) with the anusvara or reph form that follows it (c1), as one
@@ -216,7 +176,6 @@ void SuchiToSl30(FontConverter& fc) {
     const int k = rowIndex[c];
     return static_cast<unsigned>(k) < rowsFound ? k : -1;
   };
-  const std::array<uint16_t, 256>& letters = LettersOf(fc, rowIndex, rowsFound).entries;
   // The full letter that the half form of row k makes with the stem (0: none).
   auto fullLetter = [&fc](int k) {
     const std::string_view full = fc.TargetRow(k);
@@ -236,66 +195,51 @@ void SuchiToSl30(FontConverter& fc) {
     if (o <= limit) {
       const size_t unchecked = static_cast<size_t>(limit - o) + 1;
       const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
-      // kWaitingBit while a pre-base i waits for its anusvara: the plain letters then take steps 9 and 11 too.
-      unsigned waiting = pendingPosition != kNone ? kWaitingBit : 0;
+      // kWaiting while a pre-base i waits for its anusvara: the plain letters then take steps 9 and 11 too.
+      uint8_t waiting = pendingPosition != kNone ? kWaiting : 0;
       while (p < stop) {
         const uint8_t c = *p;
-        const unsigned letter = letters[c] | waiting;
-        if (letter < kNotPlain) [[likely]] {  // 18
-          *o++ = static_cast<uint8_t>(letter);
-          p += 1;
-          continue;
-        }
-        if ((letter & ~0xFFu) == kLeadLetter) {  // 18, a lead byte
-          if (kStems[p[1]]) {
-            push(fullLetter(rowIndex[c]));
-            joinReady = true;
-            p += 2;
-          } else {
-            *o++ = static_cast<uint8_t>(letter);
-            p += 1;
-          }
-          continue;
-        }
         const uint8_t quick = kQuickClasses[c];
-        if (quick > kPreBaseI) {
-          if (quick == kBlank && p > in && p[-1] >= 123) {  // 6.3: the byte before is Devanagari
-            *o++ = 32;
-            p += 1;
-          } else if (quick == kHook) {  // 4
-            p += 1;
-          } else if (quick == kSingle) {  // 2, 3
-            *o++ = c == 137 ? 239 : 240;
-            p += 1;
-          } else if (quick == kSign) {  // 7, 8
-            p += SignWithMark(c, p[1], o);
-          } else {
+        if ((quick | waiting) != kByRow) {
+          if (quick > kPreBaseI) {
+            if (quick == kBlank && p > in && p[-1] >= 123) {  // 6.3: the byte before is Devanagari
+              *o++ = 32;
+              p += 1;
+            } else if (quick == kHook) {  // 4
+              p += 1;
+            } else if (quick == kSingle) {  // 2, 3
+              *o++ = c == 137 ? 239 : 240;
+              p += 1;
+            } else if (quick == kSign) {  // 7, 8
+              p += SignWithMark(c, p[1], o);
+            } else {
+              break;
+            }
+            continue;
+          }
+          const uint8_t c1 = p[1];
+          // A byte after the stem is never past the text's NUL.
+          if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
+              : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
+              : quick == kAnusvara ? pendingPosition != kNone && joinReady
+              : false) {
             break;
           }
-          continue;
-        }
-        const uint8_t c1 = p[1];
-        // A byte after the stem is never past the text's NUL.
-        if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
-            : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
-            : quick == kAnusvara ? pendingPosition != kNone && joinReady
-            : false) {
-          break;
-        }
-        if (pendingPosition != kNone) {
-          // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that
-          // readies it.
-          if (joinReady) {
-            pendingPosition = kNone;
-            waiting = 0;
-            joinReady = false;
-          } else if (kJoinTriggers.contains(c)) {
-            joinReady = true;
+          if (pendingPosition != kNone) {
+            // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that
+            // readies it.
+            if (joinReady) {
+              pendingPosition = kNone;
+              waiting = 0;
+              joinReady = false;
+            } else if (kJoinTriggers.contains(c)) {
+              joinReady = true;
+            }
           }
-        }
-        if (quick == kPreBaseI) {  // 10
-          pendingPosition = static_cast<size_t>(o - start);
-          waiting = kWaitingBit;
+          if (quick == kPreBaseI) {  // 10
+            pendingPosition = static_cast<size_t>(o - start);
+            waiting = kWaiting;
+          }
         }
         const int k = rowOf(c);
         if (k < 0) {
