@@ -245,7 +245,7 @@ void SuchiToSl30(FontConverter& fc) {
         if (k < 0) {
           *o++ = kUnchanged[c];  // never 0: the byte 0 is one of the steps' bytes
           p += 1;
-        } else if (kStems[p[1]] && fc.IsLeadByte(c) == 1) [[unlikely]] {
+        } else if (kStems[p[1]] && fc.IsLeadByte(c) == 1) {
           push(fullLetter(k));
           joinReady = true;
           p += 2;
@@ -259,7 +259,6 @@ void SuchiToSl30(FontConverter& fc) {
 
     uint8_t c = *p;
     const uint8_t c1 = p[1], c2 = p + 1 < end ? p[2] : 0;
-
 
     // Steps 1 to 17; a byte that none of them takes goes to step 18.
     switch (kStepClasses[c]) {
