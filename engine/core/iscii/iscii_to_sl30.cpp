@@ -13,6 +13,8 @@
 #include "iscii.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -80,43 +82,183 @@ unsigned char joinGlyph(const Join (&joins)[N], unsigned char letter) {
   return 0;
 }
 
-bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
+constexpr bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
+
+// A step that needs nothing but its own byte: the byte is no RA, no vowel sign I and no halant, no reph is
+// pending, and the next byte starts nothing that the byte's cluster would take (a halant, a nukta, or a vowel
+// sign that the cluster rules join with their letter). Such a step writes the byte's spelling and its trail mark.
+constexpr bool StartsNothing(unsigned char b) {
+  return b != 232 && b != 219 && b != 220 && b != 223 && b != 225 && b != 226 && b != 229 && b != 230 && b != 233;
+}
+// What the main walk does with a byte before it asks the step rules.
+enum class Short : unsigned char {
+  kNone,     // the step rules decide
+  kPlain,    // the spelling and the trail mark, when the next byte starts nothing and no reph is pending
+  kControl,  // a control byte, written as it stands
+  kPunctuation  // written as it stands after a byte of Devanagari (or at the start of the text)
+};
+struct Plain {
+  char text[8] = {};  // the spelling and the trail mark, copied whole
+  unsigned char length = 0;
+  Short kind = Short::kNone;
+  unsigned char spelling = 0;  // the length of the spelling alone
+  char trail = 0;              // the trail mark, 0 for none
+  bool sign = false;           // a letter whose vowel signs the sign rules write (bytes from 161 on)
+  bool scansI = false;         // a vowel sign I behind it is written ahead of it when the cluster starts here
+};
+constexpr std::array<Plain, 256> kPlain = [] {
+  std::array<Plain, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    Plain& p = t[static_cast<std::size_t>(b)];
+    if (b <= 31) {
+      p.kind = Short::kControl;
+      continue;
+    }
+    if (b <= 122) {
+      if (isPunctuation(static_cast<unsigned char>(b))) p.kind = Short::kPunctuation;
+      continue;
+    }
+    if (b == 207 || b == 219 || b == 232) continue;
+    p.kind = Short::kPlain;
+    if (b <= 160) {
+      p.text[0] = static_cast<char>(b);
+      p.length = 1;
+      continue;
+    }
+    std::string_view text;
+    if (b == 221) text = "\x77"sv;
+    else if (b == 222) text = "\x79"sv;
+    else text = kFull[b - 161];
+    std::size_t n = 0;
+    for (char c : text) p.text[n++] = c;
+    p.spelling = static_cast<unsigned char>(n);
+    if (b == 179 || b == 201) p.trail = '$';
+    else if (b == 183 || b == 185 || (b >= 189 && b <= 192)) p.trail = '>';
+    if (p.trail) p.text[n++] = p.trail;
+    p.length = static_cast<unsigned char>(n);
+    p.sign = b != 221 && b != 222;
+    p.scansI = !(b >= 218 && b <= 234 && b != 233);
+  }
+  return t;
+}();
+constexpr std::array<bool, 256> kStartsNothing = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = StartsNothing(static_cast<unsigned char>(b));
+  return t;
+}();
+
+// The steps look at most this many bytes past the one they start on; the text is read from a copy with that many
+// zero bytes behind it (a byte past the end reads as 0).
+constexpr std::size_t kLookAhead = 32;
+// No step writes more than this many bytes (a cluster step with its reph and the vowel sign I written ahead of it,
+// and the whole slot of a copied spelling): the room is checked once per step.
+constexpr std::size_t kMostPerStep = 64;
 
 class Converter {
  public:
   // Writes into `output`, whose storage it reuses.
-  Converter(std::string& input, std::string& output)
-      : in_(input), text_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()), out_(output) {}
+  Converter(std::string& input, std::string& output) : in_(input), size_(input.size()), out_(output) {}
 
   void run() {
-    // The text is written through a pointer into the output's storage, which grows when a put would not fit, and
+    // The input and its zero bytes, behind one byte of Devanagari that stands for "before the text"; its storage
+    // serves the thread's later calls.
+    thread_local std::string t_text;
+    if (t_text.size() < size_ + kLookAhead + 1) t_text.resize(size_ + kLookAhead + 1);
+    t_text[0] = static_cast<char>(255);
+    std::memcpy(t_text.data() + 1, in_.data(), size_);
+    std::memset(t_text.data() + 1 + size_, 0, kLookAhead);
+    text_ = reinterpret_cast<unsigned char*>(t_text.data() + 1);
+    // The text is written through a pointer into the output's storage, which grows when a step might not fit, and
     // is cut to its length at the end.
-    if (out_.size() < 2 * in_.size() + 16) out_.resize(2 * in_.size() + 16);
+    if (out_.size() < 2 * size_ + kMostPerStep) out_.resize(2 * size_ + kMostPerStep);
     start_ = w_ = out_.data();
     end_ = start_ + out_.size();
-    while (j_ < size_) {
-      const unsigned char b0 = at(j_);
-      if (b0 <= 31) {
-        put(b0);
-        ++j_;
-      } else if (b0 <= 122) {
+    // The short steps keep the walk in locals; the step rules work on the members.
+    const unsigned char* const text = text_;
+    const std::size_t size = size_;
+    std::size_t j = 0;
+    char* w = w_;
+    char* end = end_;
+    bool reph = false;
+    while (j < size) {
+      if (static_cast<std::size_t>(end - w) < kMostPerStep) [[unlikely]] {
+        w_ = w;
+        grow(kMostPerStep);
+        w = w_;
+        end = end_;
+      }
+      const unsigned char b0 = text[j];
+      const Plain& p = kPlain[b0];
+      if (p.kind == Short::kPlain) {
+        if (kStartsNothing[text[j + 1]] && !reph) [[likely]] {
+          std::memcpy(w, p.text, sizeof p.text);
+          w += p.length;
+          ++j;
+          continue;
+        }
+        const unsigned char sign = text[j + 1];
+        if (p.sign && !reph && text[j + 2] != 162) {
+          // A letter and one of the common vowel signs (no anusvara behind it, no reph pending).
+          switch (sign) {
+            case 219:  // I: its glyph goes ahead of the cluster, unless an earlier step wrote it
+              if (!pendingI_ && p.scansI) *w++ = 111;
+              pendingI_ = false;
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.length;
+              j += 2;
+              continue;
+            case 220:  // II
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.length;
+              *w++ = p.trail == '$' ? 0x73 : 0x72;
+              j += 2;
+              continue;
+            case 225:  // E and AI: the sign, then the trail mark
+            case 226:
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.spelling;
+              *w++ = static_cast<char>(sign == 226 ? 161 : 123);
+              *w = p.trail;
+              w += p.trail != 0;
+              j += 2;
+              continue;
+            case 229:  // O and AU: the trail mark, the AA bar, the sign
+            case 230:
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.length;
+              *w++ = 109;
+              *w++ = static_cast<char>(sign == 230 ? 161 : 123);
+              j += 2;
+              continue;
+            default:
+              break;
+          }
+        }
+      } else if (p.kind == Short::kControl || (p.kind == Short::kPunctuation && text[j - 1] >= 123)) {
+        *w++ = static_cast<char>(b0);
+        ++j;
+        continue;
+      }
+      w_ = w;
+      j_ = j;
+      if (b0 <= 122) {
         latinStep();
       } else {
         isciiStep();
       }
+      w = w_;
+      j = j_;
+      reph = pendingReph_;
     }
+    w_ = w;
     out_.resize(written());
   }
 
  private:
-  unsigned char at(std::size_t k) const { return k < size_ ? text_[k] : 0; }
+  unsigned char at(std::size_t k) const { return text_[k]; }
   std::size_t written() const { return static_cast<std::size_t>(w_ - start_); }
-  void put(unsigned char b) {
-    if (w_ == end_) [[unlikely]] grow(1);
-    *w_++ = static_cast<char>(b);
-  }
+  void put(unsigned char b) { *w_++ = static_cast<char>(b); }
   void put(std::string_view s) {
-    if (static_cast<std::size_t>(end_ - w_) < s.size()) [[unlikely]] grow(s.size());
     char* w = w_;
     for (char c : s) *w++ = c;
     w_ = w;
@@ -139,7 +281,7 @@ class Converter {
   // Bytes below 123: punctuation after Devanagari is written as it stands; letters (and punctuation after them)
   // join an English run.
   void latinStep() {
-    if (at(j_) == 96) in_[j_] = 34;  // the backquote becomes a double quote, in the input too
+    if (at(j_) == 96) in_[j_] = text_[j_] = 34;  // the backquote becomes a double quote, in the input too
     const unsigned char b0 = at(j_);
     ++j_;
     if (isPunctuation(b0)) {
@@ -151,7 +293,7 @@ class Converter {
         return;
       }
     }
-    if (written() >= 3 && std::string_view(w_ - 3, 3) == ")))") {
+    if (written() >= 3 && w_[-1] == ')' && w_[-2] == ')' && w_[-3] == ')') {
       put(')');  // the run goes on: the byte goes in front of its closing marks
       w_[-4] = static_cast<char>(b0);
     } else {
@@ -533,8 +675,8 @@ class Converter {
   }
 
   std::string& in_;
-  // The input's bytes (the backquotes that the walk changes are changed in place).
-  const unsigned char* const text_;
+  // The copy of the input's bytes that the walk reads (a backquote that it changes is changed in both).
+  unsigned char* text_ = nullptr;
   const std::size_t size_;
   std::string& out_;
   // The text written so far: from start_ up to w_, with room up to end_.
