@@ -22,20 +22,6 @@ constexpr int kRomanAsProduced = 4;
 
 constexpr int kSl30Family = 116;
 
-// The Roman letter cases as maps of the 256 bytes: ASCII letters only.
-constexpr std::array<unsigned char, 256> CaseMap(bool upper) {
-  std::array<unsigned char, 256> map{};
-  for (int b = 0; b < 256; ++b) {
-    int c = b;
-    if (upper && b >= 'a' && b <= 'z') c = b - 32;
-    if (!upper && b >= 'A' && b <= 'Z') c = b + 32;
-    map[static_cast<std::size_t>(b)] = static_cast<unsigned char>(c);
-  }
-  return map;
-}
-constexpr std::array<unsigned char, 256> kUpper = CaseMap(true);
-constexpr std::array<unsigned char, 256> kLower = CaseMap(false);
-
 // IS 13194's ATR and EXT codes (ReadAtrExt, iscii.h) in the sources:
 //   - ISCII and PC-ISCII define them (PC-ISCII's byte map moves ATR from 239 to 224 and keeps EXT at 240);
 //   - ISCII-83 is read on its ISCII form: its table takes every byte that its own rules do not name, 239 and 240
@@ -183,6 +169,15 @@ void IsciiPostSteps(Call& call) {
     Sl30ToIscii(call.target, out, call.folder);  // the sl30 text is not needed after it
     call.target.swap(out);
   }
+  const RomanCase letterCase = steps.romanCase == kRomanUpper   ? RomanCase::kUpper
+                               : steps.romanCase == kRomanLower ? RomanCase::kLower
+                                                                : RomanCase::kAsProduced;
+  if (steps.toPcIscii && steps.romanCase != 0 && !steps.toIscii7) {
+    // Roman letters straight from the ISCII text, which they read as its PC-ISCII form.
+    IsciiToRoman(call.target, out, letterCase);
+    call.target.swap(out);
+    return;
+  }
   if (steps.toPcIscii) {
     IsciiToPcIscii(call.target, out);
     call.target.swap(out);
@@ -192,12 +187,8 @@ void IsciiPostSteps(Call& call) {
     call.target.swap(out);
   }
   if (steps.romanCase != 0) {
-    PcIsciiToRoman(call.target, out);
+    PcIsciiToRoman(call.target, out, letterCase);
     call.target.swap(out);
-    if (steps.romanCase == kRomanUpper || steps.romanCase == kRomanLower) {
-      const std::array<unsigned char, 256>& letterCase = steps.romanCase == kRomanUpper ? kUpper : kLower;
-      for (char& c : call.target) c = static_cast<char>(letterCase[static_cast<unsigned char>(c)]);
-    }
   }
 }
 

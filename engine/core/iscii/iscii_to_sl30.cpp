@@ -97,7 +97,7 @@ enum class Short : unsigned char {
   kControl,  // a control byte, written as it stands
   kPunctuation  // written as it stands after a byte of Devanagari (or at the start of the text)
 };
-struct Plain {
+struct alignas(16) Plain {  // sixteen bytes: an entry is found with a shift
   char text[8] = {};  // the spelling and the trail mark, copied whole
   unsigned char length = 0;
   Short kind = Short::kNone;
