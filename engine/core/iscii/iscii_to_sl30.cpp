@@ -90,6 +90,10 @@ constexpr bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (
 constexpr bool StartsNothing(unsigned char b) {
   return b != 232 && b != 219 && b != 220 && b != 223 && b != 225 && b != 226 && b != 229 && b != 230 && b != 233;
 }
+// What the byte after a letter must be for the letter's short step: kAny for most letters; RA takes the U and UU
+// signs into a glyph of its own, so they end its short step too.
+constexpr unsigned char kAny = 1, kNotUForRa = 2;
+
 // What the main walk does with a byte before it asks the step rules.
 enum class Short : unsigned char {
   kNone,     // the step rules decide
@@ -104,7 +108,8 @@ struct alignas(16) Plain {  // sixteen bytes: an entry is found with a shift
   unsigned char spelling = 0;  // the length of the spelling alone
   char trail = 0;              // the trail mark, 0 for none
   bool sign = false;           // a letter whose vowel signs the sign rules write (bytes from 161 on)
-  bool scansI = false;         // a vowel sign I behind it is written ahead of it when the cluster starts here
+  unsigned char iGlyph = 0;    // the glyph of a vowel sign I that goes ahead of a cluster starting here (0: none)
+  unsigned char next = 0;      // the mask of kNext that the byte after it must match for the short step
 };
 constexpr std::array<Plain, 256> kPlain = [] {
   std::array<Plain, 256> t{};
@@ -118,8 +123,9 @@ constexpr std::array<Plain, 256> kPlain = [] {
       if (isPunctuation(static_cast<unsigned char>(b))) p.kind = Short::kPunctuation;
       continue;
     }
-    if (b == 207 || b == 219 || b == 232) continue;
+    if (b == 219 || b == 232) continue;
     p.kind = Short::kPlain;
+    p.next = b == 207 ? kNotUForRa : kAny;
     if (b <= 160) {
       p.text[0] = static_cast<char>(b);
       p.length = 1;
@@ -137,13 +143,21 @@ constexpr std::array<Plain, 256> kPlain = [] {
     if (p.trail) p.text[n++] = p.trail;
     p.length = static_cast<unsigned char>(n);
     p.sign = b != 221 && b != 222;
-    p.scansI = !(b >= 218 && b <= 234 && b != 233);
+    // The cluster scan stops at a vowel sign (other than I) and the nukta goes on: only letters start a cluster
+    // whose I sign is written ahead. RA with the I sign has a glyph of its own.
+    if (!(b >= 218 && b <= 234 && b != 233)) p.iGlyph = b == 207 ? 110 : 111;
   }
   return t;
 }();
-constexpr std::array<bool, 256> kStartsNothing = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = StartsNothing(static_cast<unsigned char>(b));
+// The masks of the bytes after a letter.
+constexpr std::array<unsigned char, 256> kNext = [] {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    if (!StartsNothing(c)) continue;
+    t[c] = kAny;
+    if (c != 221 && c != 222) t[c] |= kNotUForRa;
+  }
   return t;
 }();
 
@@ -190,18 +204,19 @@ class Converter {
       const unsigned char b0 = text[j];
       const Plain& p = kPlain[b0];
       if (p.kind == Short::kPlain) {
-        if (kStartsNothing[text[j + 1]] && !reph) [[likely]] {
+        if ((kNext[text[j + 1]] & p.next) && !reph) [[likely]] {
           std::memcpy(w, p.text, sizeof p.text);
           w += p.length;
           ++j;
           continue;
         }
         const unsigned char sign = text[j + 1];
-        if (p.sign && !reph && text[j + 2] != 162) {
-          // A letter and one of the common vowel signs (no anusvara behind it, no reph pending).
+        if (p.sign && !reph) {
+          // A letter and one of the common vowel signs, perhaps with an anusvara (no reph pending).
+          const bool anusvara = text[j + 2] == 162;
           switch (sign) {
             case 219:  // I: its glyph goes ahead of the cluster, unless an earlier step wrote it
-              if (!pendingI_ && p.scansI) *w++ = 111;
+              if (!pendingI_ && p.iGlyph) *w++ = static_cast<char>(p.iGlyph);
               pendingI_ = false;
               std::memcpy(w, p.text, sizeof p.text);
               w += p.length;
@@ -210,25 +225,31 @@ class Converter {
             case 220:  // II
               std::memcpy(w, p.text, sizeof p.text);
               w += p.length;
-              *w++ = p.trail == '$' ? 0x73 : 0x72;
-              j += 2;
+              if (anusvara) {
+                if (p.trail == '$') *w++ = 0x73, *w++ = static_cast<char>(0xA8);
+                else *w++ = 0x74;
+                j += 3;
+              } else {
+                *w++ = p.trail == '$' ? 0x73 : 0x72;
+                j += 2;
+              }
               continue;
             case 225:  // E and AI: the sign, then the trail mark
             case 226:
               std::memcpy(w, p.text, sizeof p.text);
               w += p.spelling;
-              *w++ = static_cast<char>(sign == 226 ? 161 : 123);
+              *w++ = static_cast<char>(sign == 226 ? (anusvara ? 162 : 161) : (anusvara ? 124 : 123));
               *w = p.trail;
               w += p.trail != 0;
-              j += 2;
+              j += anusvara ? 3 : 2;
               continue;
             case 229:  // O and AU: the trail mark, the AA bar, the sign
             case 230:
               std::memcpy(w, p.text, sizeof p.text);
               w += p.length;
               *w++ = 109;
-              *w++ = static_cast<char>(sign == 230 ? 161 : 123);
-              j += 2;
+              *w++ = static_cast<char>(sign == 230 ? (anusvara ? 162 : 161) : (anusvara ? 124 : 123));
+              j += anusvara ? 3 : 2;
               continue;
             default:
               break;
