@@ -84,9 +84,10 @@ unsigned char joinGlyph(const Join (&joins)[N], unsigned char letter) {
 
 constexpr bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
 
-// A step that needs nothing but its own byte: the byte is no RA, no vowel sign I and no halant, no reph is
-// pending, and the next byte starts nothing that the byte's cluster would take (a halant, a nukta, or a vowel
-// sign that the cluster rules join with their letter). Such a step writes the byte's spelling and its trail mark.
+// A step that needs nothing but its own byte: the byte is no vowel sign I and no halant, no reph is pending, and
+// the next byte starts nothing that the byte's cluster would take (a halant, a nukta, or a vowel sign that the
+// cluster rules join with their letter; after RA the U and UU signs too). Such a step writes the byte's spelling
+// and its trail mark.
 constexpr bool StartsNothing(unsigned char b) {
   return b != 232 && b != 219 && b != 220 && b != 223 && b != 225 && b != 226 && b != 229 && b != 230 && b != 233;
 }
@@ -167,6 +168,8 @@ constexpr std::size_t kLookAhead = 32;
 // No step writes more than this many bytes (a cluster step with its reph and the vowel sign I written ahead of it,
 // and the whole slot of a copied spelling): the room is checked once per step.
 constexpr std::size_t kMostPerStep = 64;
+// The most that a short step writes for each byte it takes, the whole of its copied slot included.
+constexpr std::size_t kMostPerByte = 8;
 
 class Converter {
  public:
@@ -182,9 +185,11 @@ class Converter {
     std::memcpy(t_text.data() + 1, in_.data(), size_);
     std::memset(t_text.data() + 1 + size_, 0, kLookAhead);
     text_ = reinterpret_cast<unsigned char*>(t_text.data() + 1);
-    // The text is written through a pointer into the output's storage, which grows when a step might not fit, and
-    // is cut to its length at the end.
-    if (out_.size() < 2 * size_ + kMostPerStep) out_.resize(2 * size_ + kMostPerStep);
+    // The text is written through a pointer into the output's storage. A short step writes at most kMostPerByte
+    // bytes for each byte it takes (its copied slot included), so the room is kept at that much for every byte
+    // still to come: the short steps need no check, and the step rules check before they write (the room grows
+    // when a step might not fit), and the text is cut to its length at the end.
+    if (out_.size() < kMostPerByte * size_ + kMostPerStep) out_.resize(kMostPerByte * size_ + kMostPerStep);
     start_ = w_ = out_.data();
     end_ = start_ + out_.size();
     // The short steps keep the walk in locals; the step rules work on the members.
@@ -193,25 +198,19 @@ class Converter {
     std::size_t j = 0;
     char* w = w_;
     char* end = end_;
-    bool reph = false;
+    unsigned char noReph = 0xFF;  // 0 while a reph is pending: no short step for a letter then
     while (j < size) {
-      if (static_cast<std::size_t>(end - w) < kMostPerStep) [[unlikely]] {
-        w_ = w;
-        grow(kMostPerStep);
-        w = w_;
-        end = end_;
-      }
       const unsigned char b0 = text[j];
       const Plain& p = kPlain[b0];
+      if (kNext[text[j + 1]] & p.next & noReph) [[likely]] {
+        std::memcpy(w, p.text, sizeof p.text);
+        w += p.length;
+        ++j;
+        continue;
+      }
       if (p.kind == Short::kPlain) {
-        if ((kNext[text[j + 1]] & p.next) && !reph) [[likely]] {
-          std::memcpy(w, p.text, sizeof p.text);
-          w += p.length;
-          ++j;
-          continue;
-        }
         const unsigned char sign = text[j + 1];
-        if (p.sign && !reph) {
+        if (p.sign && noReph) {
           // A letter and one of the common vowel signs, perhaps with an anusvara (no reph pending).
           const bool anusvara = text[j + 2] == 162;
           switch (sign) {
@@ -260,6 +259,13 @@ class Converter {
         ++j;
         continue;
       }
+      const std::size_t room = kMostPerStep + kMostPerByte * (size - j);
+      if (static_cast<std::size_t>(end - w) < room) [[unlikely]] {
+        w_ = w;
+        grow(room);
+        w = w_;
+        end = end_;
+      }
       w_ = w;
       j_ = j;
       if (b0 <= 122) {
@@ -269,7 +275,7 @@ class Converter {
       }
       w = w_;
       j = j_;
-      reph = pendingReph_;
+      noReph = pendingReph_ ? 0 : 0xFF;
     }
     w_ = w;
     out_.resize(written());
