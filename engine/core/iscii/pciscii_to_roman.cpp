@@ -123,12 +123,13 @@ constexpr std::array<unsigned char, 256> kPcByte = [] {
 }();
 
 // What the main loop does with each byte of the text's form: write its letters (a letter, an English letter or a
-// vowel), write a consonant's letters and its inherent "a" unless the next byte silences it, or take the step.
-enum class Short : unsigned char { kLetters, kConsonant, kStep };
+// vowel; nothing for the signs that are not spoken), or a consonant's letters and its inherent "a" unless the next
+// byte silences it; the other consonants and the anusvara take the step.
 struct alignas(8) ShortSpelling {  // eight bytes: an entry is found with a shift
-  char letters[4] = {};  // a consonant's letters are followed by its "a"
+  char letters[4] = {};    // a consonant's letters are followed by its "a"
   unsigned char length = 0;
-  Short kind = Short::kStep;
+  unsigned char a = 0;     // 1 for a consonant whose "a" follows its letters
+  bool step = true;
 };
 template <bool Iscii, RomanCase Case>
 constexpr std::array<ShortSpelling, 256> kShort = [] {
@@ -138,23 +139,24 @@ constexpr std::array<ShortSpelling, 256> kShort = [] {
     ShortSpelling& f = t[static_cast<std::size_t>(b)];
     for (std::size_t k = 0; k < 4; ++k) f.letters[k] = s.letters[k];
     f.length = s.length;
-    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel) {
-      f.kind = Short::kLetters;
+    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel || s.kind == Kind::kNothing) {
+      f.step = false;
     } else if (s.kind == Kind::kConsonant && s.length < 4) {
       f.letters[s.length] = Cased('a', Case);
-      f.kind = Short::kConsonant;
+      f.a = 1;
+      f.step = false;
     }
   }
   return t;
 }();
-// The bytes that silence the inherent "a" of the consonant before them: the vowel signs, halant and nukta, and a
-// space.
+// 1 for the bytes that leave the inherent "a" of the consonant before them spoken: all but the vowel signs,
+// halant and nukta, and a space.
 template <bool Iscii>
-constexpr std::array<bool, 256> kSilencing = [] {
-  std::array<bool, 256> t{};
+constexpr std::array<unsigned char, 256> kSpeaksA = [] {
+  std::array<unsigned char, 256> t{};
   for (int b = 0; b < 256; ++b) {
     const unsigned char c = Iscii ? iscii::ToPcIsciiByte(static_cast<unsigned char>(b)) : static_cast<unsigned char>(b);
-    t[static_cast<std::size_t>(b)] = (c >= 234 && c <= 250) || c == ' ';
+    t[static_cast<std::size_t>(b)] = !((c >= 234 && c <= 250) || c == ' ');
   }
   return t;
 }();
@@ -245,23 +247,19 @@ int ToRoman(std::string_view input, std::string& output) {
     raiseFirst = i < n && w != start;
   }
   const std::array<ShortSpelling, 256>& shortSpellings = kShort<Iscii, Case>;
-  const std::array<bool, 256>& silencing = kSilencing<Iscii>;
-  while (i < n) {
+  const std::array<unsigned char, 256>& speaksA = kSpeaksA<Iscii>;
+  // Every byte but the last has a byte behind it.
+  while (i + 1 < n) {
     const ShortSpelling& f = shortSpellings[in[i]];
-    if (f.kind == Short::kLetters) {
-      std::memcpy(w, f.letters, sizeof f.letters);
-      w += f.length;
-      ++i;
+    if (f.step) {
+      i = step(i);
       continue;
     }
-    if (f.kind == Short::kConsonant) {
-      std::memcpy(w, f.letters, sizeof f.letters);
-      w += f.length + (i + 1 < n && !silencing[in[i + 1]]);
-      ++i;
-      continue;
-    }
-    i = step(i);
+    std::memcpy(w, f.letters, sizeof f.letters);
+    w += f.length + (f.a & speaksA[in[i + 1]]);
+    ++i;
   }
+  while (i < n) i = step(i);
   // A conjunct at the very end of the text keeps its vowel (the last byte is always a step of its own).
   if (n >= 2 && pc[in[n - 2]] == kHalant) *w++ = Cased('a', Case);
   const std::size_t length = static_cast<std::size_t>(w - start);
