@@ -212,13 +212,21 @@ class Sl30IsciiEncoder {
   // does not look each name up and check it against the manifest again.
   struct Files {
     std::array<TableFilePtr, 3> files;
+    // Their parsed forms, which live as long as the files.
+    const IsciiRows* rows = nullptr;
+    const iscii::TableSet* fullSet = nullptr;
+    const HalfChars* half = nullptr;
   };
 
   void LoadTables() {
     thread_local SteadyFinding<Files> t_kept;
     const uint64_t generation = GenerationOf(folder_);
     if (t_kept.Holds(folder_.Tables(), generation)) {
-      UseFiles(t_kept.found.files);
+      const Files& kept = t_kept.found;
+      rows_ = kept.rows;
+      fullSet_ = kept.fullSet;
+      halfSet_ = &kept.half->set;
+      kinds_ = kept.half->kinds.data();
       return;
     }
     // Every file is tried, and each missing one reported, before the conversion fails.
@@ -241,16 +249,16 @@ class Sl30IsciiEncoder {
       if (auto damage = folder_.Damage(*t.file)) Fail(t.title, *damage);
     }
     UseFiles({tables[0].file, tables[1].file, tables[2].file});
-    t_kept.Keep(folder_, generation, Files{files_});
+    t_kept.Keep(folder_, generation, Files{files_, rows_, fullSet_, half_});
   }
 
   void UseFiles(const std::array<TableFilePtr, 3>& files) {
     files_ = files;
     rows_ = &files_[0]->Parsed(kIsciiRows);
     fullSet_ = &files_[1]->Parsed(iscii::kTableSet<150>);
-    const HalfChars& half = files_[2]->Parsed(kHalfChars);
-    halfSet_ = &half.set;
-    kinds_ = half.kinds.data();
+    half_ = &files_[2]->Parsed(kHalfChars);
+    halfSet_ = &half_->set;
+    kinds_ = half_->kinds.data();
   }
 
   bool IsFullChar(unsigned char b) const { return fullSet_->contains(b); }
@@ -574,22 +582,24 @@ class Sl30IsciiEncoder {
   void NormalizeSigns() {
     const unsigned char* const in = reinterpret_cast<const unsigned char*>(start_);
     const std::size_t size = static_cast<std::size_t>(w_ - start_);
-    // The encoded text has a 0 before it and one behind it: the bytes around a sign are read as they stand.
-    *w_ = 0;
+    // The encoded text has a 0 before it (the byte before a sign is read as it stands) and a sign behind it, which
+    // ends the runs of other bytes without a check of the length.
+    *w_ = static_cast<char>(161);
     // No step writes more bytes than it reads, so the result is written through a pointer into room for the
     // whole text and cut to its length at the end.
     output_.resize(size);
     char* const start = output_.data();
     char* w = start;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-    for (std::size_t i = 0; i < size; ++i) {
-      const unsigned char c = in[i];
-      if (!kIn<kSignsToSettle>[c]) [[likely]] {
+    for (std::size_t i = 0;; ++i) {
+      unsigned char c = in[i];
+      while (!kIn<kSignsToSettle>[c]) {
         *w++ = static_cast<char>(c);
-        continue;
+        c = in[++i];
       }
+      if (i >= size) break;
       const unsigned char p = in[i - 1];
-      const unsigned char n = in[i + 1];
+      const unsigned char n = i + 1 < size ? in[i + 1] : 0;
       if (p == 232 && n == 218) {
         // The halant before this sign was written by the last step (no step takes a halant with the byte before it).
         w[-1] = static_cast<char>(c);
@@ -626,6 +636,7 @@ class Sl30IsciiEncoder {
   const iscii::TableSet* fullSet_ = nullptr;
   const iscii::TableSet* halfSet_ = nullptr;
   const Kind* kinds_ = nullptr;
+  const HalfChars* half_ = nullptr;
   const DataFolder& folder_;
 };
 
