@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "font_code.h"
@@ -39,6 +40,9 @@ bool TargetKeepsCodes(const Call& call) {
 void ReadCodes(Call& call, std::string& text, IsciiForm form = IsciiForm::kIscii) {
   if (call.iscii.codesRead || TargetKeepsCodes(call)) return;
   call.iscii.codesRead = true;
+  // Most texts hold neither code, and stay as they are.
+  const unsigned char atr = form == IsciiForm::kPcIscii ? 224 : 239;
+  if (!std::memchr(text.data(), atr, text.size()) && !std::memchr(text.data(), 240, text.size())) return;
   thread_local std::string t_read;  // swapped with the text, so both keep their storage for later calls
   ReadAtrExt(text, t_read, form);
   text.swap(t_read);
