@@ -162,6 +162,20 @@ constexpr std::array<unsigned char, 256> kNext = [] {
   return t;
 }();
 
+// What the cluster scan makes of a byte: the halant, the vowel signs and the nukta (as the byte after a letter the
+// I and II signs and the nukta have rules of their own; at the scan's own place every sign but I and the nukta ends
+// the cluster).
+enum class Scan : unsigned char { kOther, kHalant, kSign, kI, kIi, kNukta };
+constexpr std::array<Scan, 256> kScanOf = [] {
+  std::array<Scan, 256> t{};
+  for (int b = 218; b <= 234; ++b) t[static_cast<std::size_t>(b)] = Scan::kSign;
+  t[232] = Scan::kHalant;
+  t[219] = Scan::kI;
+  t[220] = Scan::kIi;
+  t[233] = Scan::kNukta;
+  return t;
+}();
+
 // The steps look at most this many bytes past the one they start on; the text is read from a copy with that many
 // zero bytes behind it (a byte past the end reads as 0).
 constexpr std::size_t kLookAhead = 32;
@@ -394,37 +408,37 @@ class Converter {
     bool halantSeen = false;
     for (std::size_t k = j; k <= j + 11; ++k) {
       const unsigned char ch = at(k), cn = at(k + 1);
-      if (ch == 232) {
+      const Scan chClass = kScanOf[ch];
+      if (chClass == Scan::kHalant) {
         halantSeen = true;
         clusterEnd_ = k + 1;
         continue;
       }
-      if (ch >= 218 && ch <= 234 && ch != 219 && ch != 233) return;
-      if (ch == 207 && cn == 232 && !halantSeen) {
-        clusterEnd_ = k + 2;
-        pendingReph_ = true;
-        continue;
+      if (chClass == Scan::kSign || chClass == Scan::kIi) return;  // every vowel sign but I ends it, II too
+      switch (kScanOf[cn]) {
+        case Scan::kHalant:
+          if (ch == 207 && !halantSeen) {
+            clusterEnd_ = k + 2;
+            pendingReph_ = true;
+          } else {
+            clusterEnd_ = k + 1;
+          }
+          continue;
+        case Scan::kI:
+          put(at(j) == 207 && k == j ? 110 : 111);
+          pendingI_ = true;
+          clusterEnd_ = k + 1;
+          return;
+        case Scan::kNukta:
+          clusterEnd_ = k + 1;
+          continue;
+        case Scan::kIi:
+          clusterEnd_ = k + 1;
+          return;
+        default:
+          clusterEnd_ = k;
+          return;
       }
-      if (cn == 232) {
-        clusterEnd_ = k + 1;
-        continue;
-      }
-      if (cn == 219) {
-        put(at(j) == 207 && k == j ? 110 : 111);
-        pendingI_ = true;
-        clusterEnd_ = k + 1;
-        return;
-      }
-      if (cn == 233) {
-        clusterEnd_ = k + 1;
-        continue;
-      }
-      if (cn == 220) {
-        clusterEnd_ = k + 1;
-        return;
-      }
-      clusterEnd_ = k;
-      return;
     }
   }
 
