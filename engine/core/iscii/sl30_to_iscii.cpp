@@ -144,6 +144,7 @@ class Sl30IsciiEncoder {
     const std::size_t size = text_.size();
     const Kind* const kinds = kinds_;
     const IsciiRows& rows = *rows_;
+    const iscii::TableSet& fullSet = *fullSet_;
     char* w = w_;
     for (std::size_t pos = 0; pos < size; ++pos) {
       const unsigned char ch = static_cast<unsigned char>(text[pos]);
@@ -163,6 +164,23 @@ class Sl30IsciiEncoder {
         std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
         w += rows.lengths[ch];
         continue;
+      }
+      // The vowel sign I before a lone full character (its trail marks aside) with no sign of the cluster behind
+      // it: the character's row, then the sign's.
+      if (kind == Kind::kPreBaseI && pos + 1 < size) {
+        const unsigned char b = static_cast<unsigned char>(text[pos + 1]);
+        std::size_t next = pos + 2;
+        while (text[next] == 36 || text[next] == 62) ++next;  // the text's terminating 0 ends the marks
+        const unsigned char c = static_cast<unsigned char>(text[next]);
+        if (fullSet.contains(b) && b != 65 && b != 206 && c != 178 && !kIn<kInClusterSigns>[c]) {
+          std::memcpy(w, rows.slots[b].data(), IsciiRows::kSlot);
+          w += rows.lengths[b];
+          std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
+          w += rows.lengths[ch];
+          if (ch == 113) *w++ = static_cast<char>(162);
+          ++pos;
+          continue;
+        }
       }
       w_ = w;
       pos_ = pos;
