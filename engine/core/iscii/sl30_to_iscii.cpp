@@ -75,6 +75,8 @@ constexpr std::array<Kind, 256> kKinds = [] {
 // its rules look at (the signs that join it): any other byte leaves the glyph to its row.
 constexpr ByteSet kHalfFormJoins = {109, 181, 182};
 constexpr ByteSet kAaJoins = {123, 124, 161, 162, 176, 177, 125, 126, 163, 164, 169, 170};
+// The glyphs after अ that make another vowel of it.
+constexpr ByteSet kAfterA = {109, 176, 177, 114, 119, 121, 123};
 template <const ByteSet& Set>
 constexpr std::array<bool, 256> kIn = [] {
   std::array<bool, 256> in{};
@@ -164,6 +166,15 @@ class Sl30IsciiEncoder {
         std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
         w += rows.lengths[ch];
         continue;
+      }
+      // अ and इ with no glyph behind them that makes another vowel of them: their rows.
+      if (kind == Kind::kIndependentVowel) {
+        const unsigned char x = static_cast<unsigned char>(text[pos + 1]);  // the terminating 0 at the end
+        if (ch == 65 ? !kIn<kAfterA>[x] : (x != 169 && x != 170)) {
+          std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
+          w += rows.lengths[ch];
+          continue;
+        }
       }
       // The vowel sign I before a lone full character (its trail marks aside) with no sign of the cluster behind
       // it: the character's row, then the sign's.
