@@ -29,6 +29,26 @@ inline constexpr size_t kMostPerByte = 12;
 // local of the pass apart from the writer, so that the writer's pointer stays in a register.
 using Room = std::array<uint8_t, FontConverter::kOutputLimit + 8 * kMostPerByte>;
 
+// The forward lookup's rows and their lengths, held by a walk in registers: read through the converter, they would
+// be read back from memory after every byte the walk stores. They hold while the pass runs (no pass of the layout
+// loads a table or sets a row).
+class SourceRows {
+ public:
+  [[gnu::always_inline]] explicit SourceRows(const FontConverter& fc)
+      : rows_(fc.SourceRowData()), lengths_(fc.SourceRowLengths()) {}
+  // Copies row b whole at `to` (a fixed-size copy is two moves) and gives the place after its bytes.
+  [[gnu::always_inline]] uint8_t* Copy(uint8_t* to, uint8_t b) const {
+    std::memcpy(to, rows_[b].data(), kRowBytes);
+    return to + lengths_[b];
+  }
+  // The length of row b.
+  [[gnu::always_inline]] size_t Length(uint8_t b) const { return lengths_[b]; }
+
+ private:
+  const TokenRow* rows_;
+  const uint8_t* lengths_;
+};
+
 // The writer: where the next byte goes and the limit of the checks, kept in registers by the pass that owns it.
 class NewspaperOutput {
  public:
@@ -65,6 +85,8 @@ class NewspaperOutput {
   // Appends SourceTokens row b of the converter (its forward lookup): the row is copied whole (a fixed-size copy is
   // two moves) and the text takes its length.
   [[gnu::always_inline]] void PushSourceRow(const FontConverter& fc, uint8_t b) { at = CopySourceRow(at, fc, b); }
+  // Appends row b of the rows a walk holds.
+  [[gnu::always_inline]] void PushRow(const SourceRows& rows, uint8_t b) { at = rows.Copy(at, b); }
   // The same at `to`, a pointer of the walk's own (kept in a register over a stretch read without checks); gives
   // the place after the row.
   [[gnu::always_inline]] static uint8_t* CopySourceRow(uint8_t* to, const FontConverter& fc, uint8_t b) {

@@ -177,10 +177,10 @@ std::string_view RuleBytes(const SequenceRule& rule) {
 
 // Appends the glyphs of र or ह (row b) and of the signs under it that follow it, then the spacing glyph 85; `p`
 // stands after b and moves past the signs.
-[[gnu::always_inline]] inline void PushSpaced(const FontConverter& fc, NewspaperOutput& out, const uint8_t*& p) {
+[[gnu::always_inline]] inline void PushSpaced(const newspaper::SourceRows& rows, NewspaperOutput& out, const uint8_t*& p) {
   while (kByteKinds[*p] & kSignUnder) {
     out.Check(kS3S4);
-    out.PushSourceRow(fc, *p);
+    out.PushRow(rows, *p);
     ++p;
   }
   out.Check(kS3S4);
@@ -200,6 +200,7 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
   fc.OutputBuffer.clear();
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
+  const newspaper::SourceRows rows(fc);
   const auto& kinds = face.rows.kinds;
   // The bytes k places before p (0 before the start of the text), for the spacers of trail marks.
   const auto before = [start](const uint8_t* p) {
@@ -218,21 +219,21 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
         const uint8_t b = *p;
         const uint8_t kind = kinds[b];
         if (kind == kWalkLookup) [[likely]] {
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          to = rows.Copy(to, b);
           ++p;
         } else if (kind == kWalkPair) {
           if (face.rows.MayMatch(b, p[1])) break;
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          to = rows.Copy(to, b);
           ++p;
         } else if (kind == kWalkBlank) {
           *to = b;
           to += b != 0;
           ++p;
         } else if (kind == kWalkSpaced) {
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          to = rows.Copy(to, b);
           ++p;
           out.at = to;
-          PushSpaced(fc, out, p);
+          PushSpaced(rows, out, p);
           to = out.at;
         } else if (kind == kWalkTrail) {
           out.at = to;
@@ -250,7 +251,7 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
     const uint8_t b = *p;
     if (kinds[b] == kWalkLookup && !nukta && !held) {  // near the limit
       out.Check(kS3S4);
-      out.PushSourceRow(fc, b);
+      out.PushRow(rows, b);
       ++p;
       continue;
     }
@@ -312,12 +313,12 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
       if (nukta) {
         PushWithNukta(out, fc.SourceRow(b), face.nukta, face.nuktaCheck);
       } else {
-        out.PushSourceRow(fc, b);
+        out.PushRow(rows, b);
       }
     }
     nukta = false;
     p += n;
-    if (n == 1 && (kind & kSpaced)) PushSpaced(fc, out, p);
+    if (n == 1 && (kind & kSpaced)) PushSpaced(rows, out, p);
     if (held && (p - start > static_cast<ptrdiff_t>(i + 1) || (kind & kLetter))) {
       out.Check(kISfS);
       out.Push(face.heldSign);

@@ -102,6 +102,7 @@ void UniToSl30(FontConverter& fc) {
   fc.OutputBuffer.clear();
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
+  const newspaper::SourceRows rows(fc);
   RewriteState rewrite;
   const uint8_t* p = start;
   // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
@@ -121,10 +122,10 @@ void UniToSl30(FontConverter& fc) {
           const uint8_t b = *p;
           const uint8_t kind = kKinds[b];
           if ((kind & (kKindBits | kNeeds)) == (kRow | kNeeds)) [[likely]] {
-            to = NewspaperOutput::CopySourceRow(to, fc, b);
+            to = rows.Copy(to, b);
           } else if ((kind & (kKindBits | kNeeds)) == (kRowOrRule | kNeeds) &&
                      (kRules.byFirst[b] & kRules.bySecond[p[1]]) == 0) {
-            to = NewspaperOutput::CopySourceRow(to, fc, b);
+            to = rows.Copy(to, b);
           } else if ((kind & kKindBits) == kBlank) {
             *to = b;
             to += b != 0;
@@ -146,7 +147,7 @@ void UniToSl30(FontConverter& fc) {
       if (p > from && (kKinds[*p] & kNukta)) {
         const uint8_t last = kKinds[p[-1]] & kKindBits;
         if (last == kRow || last == kRowOrRule) {
-          const size_t length = fc.SourceRow(p[-1]).size();
+          const size_t length = rows.Length(p[-1]);
           uint8_t* const glyphs = to - length;
           for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
           *glyphs = 182;
@@ -196,7 +197,7 @@ void UniToSl30(FontConverter& fc) {
       continue;
     }
     out.Check(kS3S4);
-    out.PushSourceRow(fc, b);
+    out.PushRow(rows, b);
     if (kArm.contains(b)) rewrite.armed = true;
     ++p;
   }
