@@ -69,10 +69,32 @@ void MahatimesToSl30(FontConverter& fc) {
     if (held == 0 && p < safe) {
       const uint8_t* const from = p;
       uint8_t* to = out.at;
+      // Two bytes at a time: two letters that take their row alone (the kinds are single bits, so two kinds have
+      // kRowOnly in common only when both are kRowOnly), else the first byte alone.
+      const uint8_t* const safePairs = safe - 1;  // p < safePairs: p and the byte after it are in the stretch
+      while (p < safePairs) {
+        const uint8_t b = p[0], c = p[1];
+        const uint8_t kind = kKinds[b];
+        if ((kind & kKinds[c] & kRowOnly) != 0) [[likely]] {
+          to = rows.Copy(to, b);
+          to = rows.Copy(to, c);
+          p += 2;
+        } else if (kind == kRowOnly) {
+          to = rows.Copy(to, b);
+          ++p;
+        } else if (kind == kBlank) {
+          *to = b;
+          to += b != 0;
+          ++p;
+        } else {
+          break;
+        }
+      }
+      // The last byte of the stretch (or the byte that stopped it).
       while (p < safe) {
         const uint8_t b = *p;
         const uint8_t kind = kKinds[b];
-        if (kind == kRowOnly) [[likely]] {
+        if (kind == kRowOnly) {
           to = rows.Copy(to, b);
         } else if (kind == kBlank) {
           *to = b;
