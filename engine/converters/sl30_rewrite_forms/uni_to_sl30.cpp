@@ -67,6 +67,9 @@ enum ByteKind : uint8_t {
   kKindBits = 7,
   kArms = 8,      // a glyph of the arm set
   kNukta = 16,    // "$": the byte before it takes the nukta 182 before its glyphs
+  // The tests of the stretch, as one bit each: the kind is kRow (and the glyph is of the arm set).
+  kPlain = 32,
+  kPlainArm = 64,
 };
 constexpr std::array<uint8_t, 256> kKinds = [] {
   std::array<uint8_t, 256> kinds{};
@@ -84,6 +87,7 @@ constexpr std::array<uint8_t, 256> kKinds = [] {
     }
     if (kArm.contains(byte)) kind |= kArms;
     if (b == 36) kind |= kNukta;
+    if ((kind & kKindBits) == kRow) kind |= (kind & kArms) != 0 ? kPlain | kPlainArm : kPlain;
     kinds[static_cast<size_t>(b)] = kind;
   }
   return kinds;
@@ -118,10 +122,11 @@ void UniToSl30(FontConverter& fc) {
       // as it is: any other byte takes the long way.
       const auto stretch = [&](auto slotOpen) {
         constexpr uint8_t kNeeds = decltype(slotOpen)::value ? kArms : 0;
+        constexpr uint8_t kTakes = decltype(slotOpen)::value ? kPlainArm : kPlain;
         while (p < safe) {
           const uint8_t b = *p;
           const uint8_t kind = kKinds[b];
-          if ((kind & (kKindBits | kNeeds)) == (kRow | kNeeds)) [[likely]] {
+          if ((kind & kTakes) != 0) [[likely]] {
             to = rows.Copy(to, b);
           } else if ((kind & (kKindBits | kNeeds)) == (kRowOrRule | kNeeds) &&
                      (kRules.byFirst[b] & kRules.bySecond[p[1]]) == 0) {
