@@ -111,10 +111,20 @@ enum WalkKind : uint8_t {
 // The rows of a face with the kind of each byte.
 template <size_t N>
 struct FaceRows {
+  static_assert(SequenceTable<N>::kWords == 1, "the rows of a face are one word of candidates");
   SequenceTable<N> pairs;
   std::array<uint8_t, 256> kinds{};
+  // The rows of two bytes that every face has: such a row matches wherever it is a candidate (both its places hold
+  // the bytes there), so the first candidate is the row that matches when it is one of these.
+  uint64_t twoBytes = 0;
+  std::array<uint8_t, N> outputLengths{};  // the bytes of each row's output, up to its first 0
 
   constexpr explicit FaceRows(const std::array<SequenceRule, N>& rows) : pairs(rows) {
+    for (size_t r = 0; r < N; ++r) {
+      const SequenceRule& row = rows[r];
+      if (row.only == 0 && !row.pattern[1].empty() && row.pattern[2].empty()) twoBytes |= uint64_t{1} << r;
+      while (outputLengths[r] < std::size(row.output) && row.output[outputLengths[r]] != 0) ++outputLengths[r];
+    }
     std::array<bool, 256> starts{};
     for (const SequenceRule& row : rows) {
       for (int b = 0; b < 256; ++b) {
@@ -136,13 +146,6 @@ struct FaceRows {
         kinds[at] = (kind & kSpaced) != 0 ? kWalkSpaced : kWalkLookup;
       }
     }
-  }
-  // Whether a row of the face can match where the text holds b and then next.
-  constexpr bool MayMatch(uint8_t b, uint8_t next) const {
-    for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
-      if (pairs.Candidates(w, b, next) != 0) return true;
-    }
-    return false;
   }
 };
 
@@ -222,9 +225,22 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
           to = rows.Copy(to, b);
           ++p;
         } else if (kind == kWalkPair) {
-          if (face.rows.MayMatch(b, p[1])) break;
-          to = rows.Copy(to, b);
-          ++p;
+          const uint64_t candidates = face.rows.pairs.Candidates(0, b, p[1]);
+          if (candidates == 0) {
+            to = rows.Copy(to, b);
+            ++p;
+          } else {
+            // The first row that may match is the row that matches when it is a row of two bytes: its output, as
+            // the long way writes it (its check passes in the stretch).
+            const auto r = static_cast<size_t>(std::countr_zero(candidates));
+            if (((face.rows.twoBytes >> r) & 1) == 0) break;
+            const uint8_t* const output = face.rows.pairs.row(r).output;
+            to[0] = output[0];
+            to[1] = output[1];
+            to[2] = output[2];
+            to += face.rows.outputLengths[r];
+            p += 2;
+          }
         } else if (kind == kWalkBlank) {
           *to = b;
           to += b != 0;
