@@ -165,6 +165,17 @@ void UniToSl30(FontConverter& fc) {
     const size_t i = static_cast<size_t>(p - start);
     const uint8_t b = *p;
     size_t used = 1;
+    // The pre-base i with no nukta after it, the most common byte of the long way: what the steps below do with it
+    // (no row starts with it and it is not of the arm set), without them.
+    static_assert(kRules.byFirst[231] == 0 && !kArm.contains(231), "231 takes its row and opens the slot");
+    if (b == 231 && p[1] != 36) {
+      if (rewrite.Ready()) rewrite.Clear();
+      rewrite.slot = out.size();
+      out.Check(kS3S4);
+      out.PushRow(rows, b);
+      ++p;
+      continue;
+    }
     if (b <= 32) {
       out.Check(kS3S4);
       out.Push(b);
