@@ -176,6 +176,12 @@ void UniToSl30(FontConverter& fc) {
       ++p;
       continue;
     }
+    // A glyph that closes an armed slot without the anusvara: the slot is closed, and the glyph is taken again as
+    // any glyph while no slot is open (the stretch takes it when it can), as the steps below would take it.
+    if (rewrite.Ready() && b > 32 && b != 36 && b != 162 && b != 164 && b != 181 && b != 182 && !kArm.contains(b)) {
+      rewrite.Clear();
+      continue;
+    }
     if (b <= 32) {
       out.Check(kS3S4);
       out.Push(b);
