@@ -132,10 +132,14 @@ enum Action : uint8_t {
   kBlankAfter,  // 6.3: a blank, kept outside English runs after Devanagari
   kHookMark,    // 4: nothing
   kSignMark,    // 7, 8: the e or ai sign with the anusvara or reph form after it
-  kOther,       // the steps that depend on the bytes around (rakar forms, the long i, the wait of a pre-base i)
+  kLongIByRow,  // the long i, by its row unless a sign of step 17 follows
+  kRakarByRow,  // a letter of steps 12 and 16, by its row unless a rakar form follows
+  kPreBaseIByRow,  // 10: a pre-base i, by its row; the wait for its anusvara starts
+  kOther,       // the steps in order, or the table step with the wait of a pre-base i in view
 };
 // While a pre-base i waits for its anusvara, the plain letters and lead bytes take steps 9 and 11 too: the walk
-// then reads a second table where their actions carry this flag.
+// then reads a second table where their actions carry this flag. The bytes that steps 9 to 17 look at take the
+// other way then.
 constexpr unsigned kWaitingFlag = 0x80;
 struct LetterTable {
   bool made = false;
@@ -153,36 +157,53 @@ struct LetterTable {
   std::memcpy(table.rowIndex.data(), rowIndex, sizeof table.rowIndex);
   table.leadBytes = fc.LeadBytes();
   for (size_t c = 0; c < 256; ++c) {
-    Action action = kOther;
-    uint8_t written = 0;
+    // The table step.
+    const int k = rowIndex[c];
+    const bool found = static_cast<unsigned>(k) < rowsFound;
+    const uint8_t byRow = found ? static_cast<uint8_t>(k & 0xFF) : kUnchanged[c];
+    const Action stepAction = found && fc.IsLeadByte(static_cast<uint8_t>(c)) == 1 ? kLead
+                              : byRow != 0                                          ? kPlain
+                                                                                    : kOther;
+    // A byte whose table step writes one byte, with no full letter to look for.
+    auto single = [stepAction](Action action) { return stepAction == kPlain ? action : kOther; };
+    unsigned action = kOther, waitingAction = kOther;
+    uint8_t written = byRow;
     switch (kQuickClasses[c]) {
-      case kByRow: {
-        const int k = rowIndex[c];
-        const bool found = static_cast<unsigned>(k) < rowsFound;
-        written = found ? static_cast<uint8_t>(k & 0xFF) : kUnchanged[c];
-        action = found && fc.IsLeadByte(static_cast<uint8_t>(c)) == 1 ? kLead : written != 0 ? kPlain : kOther;
+      case kByRow:
+        action = stepAction;
+        waitingAction = stepAction == kOther ? unsigned{kOther} : stepAction | kWaitingFlag;
         break;
-      }
+      case kAnusvara:  // joins a pre-base i only while one waits
+        action = stepAction;
+        break;
+      case kLongI:
+        action = single(kLongIByRow);
+        break;
+      case kRakar:
+        action = single(kRakarByRow);
+        break;
+      case kPreBaseI:
+        action = single(kPreBaseIByRow);
+        break;
       case kBlank:
-        action = kBlankAfter;
+        action = waitingAction = kBlankAfter;
         written = 32;
         break;
       case kHook:
-        action = kHookMark;
+        action = waitingAction = kHookMark;
         break;
       case kSingle:  // written as a plain letter
-        action = kPlain;
+        action = waitingAction = kPlain;
         written = c == 137 ? 239 : 240;
         break;
       case kSign:
-        action = kSignMark;
+        action = waitingAction = kSignMark;
         break;
       default:
         break;
     }
     table.entries[c] = static_cast<uint16_t>(action << 8 | written);
-    const bool byRow = kQuickClasses[c] == kByRow && (action == kPlain || action == kLead);
-    table.waitingEntries[c] = static_cast<uint16_t>((byRow ? action | kWaitingFlag : unsigned{action}) << 8 | written);
+    table.waitingEntries[c] = static_cast<uint16_t>(waitingAction << 8 | written);
   }
 }
 
@@ -281,6 +302,17 @@ struct WalkTables {
       continue;
     }
     unsigned action = entry >> 8;
+    if (action == kLead) {
+      if (kStems[p[1]]) {
+        push(fullLetter(rowIndex[c]));
+        joinReady = true;
+        p += 2;
+      } else {
+        push(static_cast<uint8_t>(entry));
+        p += 1;
+      }
+      continue;
+    }
     if (action & kWaitingFlag) {
       // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that readies
       // it.
@@ -291,15 +323,10 @@ struct WalkTables {
       } else if (kJoinTriggers.contains(c)) {
         joinReady = true;
       }
-      action &= ~kWaitingFlag;
-      if (action == kPlain) {
+      if (action == (kPlain | kWaitingFlag)) {
         *o++ = static_cast<uint8_t>(entry);
         p += 1;
-        continue;
-      }
-    }
-    if (action == kLead) {
-      if (kStems[p[1]]) {
+      } else if (kStems[p[1]]) {
         push(fullLetter(rowIndex[c]));
         joinReady = true;
         p += 2;
@@ -322,6 +349,23 @@ struct WalkTables {
         continue;
       case kSignMark:
         p += SignWithMark(c, p[1], o);
+        continue;
+      case kLongIByRow:
+        if (const uint8_t c1 = p[1]; IsAnusvara(c1) || c1 == 123 || c1 == 124) goto done;  // 17
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
+        continue;
+      case kRakarByRow:
+        // 12, 16. A byte after the stem is never past the text's NUL.
+        if (const uint8_t c1 = p[1]; (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125) goto done;
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
+        continue;
+      case kPreBaseIByRow:  // 10
+        pendingPosition = static_cast<size_t>(o - tables.start);
+        letters = waiting;
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
         continue;
       default:
         break;
@@ -367,6 +411,7 @@ struct WalkTables {
       p += 1;
     }
   }
+done:
   state.p = p;
   state.o = o;
   state.pendingPosition = pendingPosition;
