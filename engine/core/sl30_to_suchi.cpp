@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "byte_set.h"
+#include "compose_suchi_conjuncts.h"
+#include "conversion_failure.h"
 #include "font_converter.h"
-#include "hub_crossing_room.h"
 
 namespace glyphrecoder {
 namespace {
@@ -61,8 +62,8 @@ constexpr size_t kCopied = 16;
 
 }  // namespace
 
-// One walk over the text into room reserved for the longest text it can make; the text goes to OutputBuffer at
-// the end in one append. The overflow check (the text longer than kOutputLimit before an append) is a comparison
+// One walk over the text into room reserved for the longest text it can make; the closing pass composes it from
+// there into OutputBuffer. The overflow check (the text longer than kOutputLimit before an append) is a comparison
 // of the write pointer with the place the limit falls at.
 void Sl30ToSuchi(FontConverter& fc) {
   const std::string& input = fc.InputText;
@@ -70,8 +71,11 @@ void Sl30ToSuchi(FontConverter& fc) {
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(input.data());
   // The appends behind a check end at most a row and an anusvara past the limit; the English runs add their own
   // bytes and at most one ")))". A row is copied as kCopied bytes from its place in the table.
-  HubCrossingRoom room(size + FontConverter::kOutputLimit + 2 * kCopied);
-  uint8_t* const start = room.data();
+  // The walk writes its text straight into WorkBuffer, where the closing pass leaves the text it was given, with
+  // the zero bytes the closing pass reads past its end.
+  ByteText& walked = fc.WorkBuffer;
+  walked.clear();
+  uint8_t* const start = walked.room(size + FontConverter::kOutputLimit + 2 * kCopied + kComposeSuchiPad);
   uint8_t* o = start;
   const uint8_t* const limit = start + FontConverter::kOutputLimit;
 
@@ -79,11 +83,9 @@ void Sl30ToSuchi(FontConverter& fc) {
   // any of them stays inside it.
   static_assert(sizeof(TokenTable) == kTableRows * sizeof(TokenRow) && kTableRows * sizeof(TokenRow) >= 256 * sizeof(TokenRow) + kCopied);
   const uint8_t* const rows = fc.SourceRowStorage(0).data();
+  const uint8_t* const lengths = fc.SourceRowLengths();
   std::array<uint8_t, 256> lookup;
-  for (size_t c = 0; c < 256; ++c) {
-    const uint8_t length = static_cast<uint8_t>(fc.SourceRow(static_cast<int>(c)).size());
-    lookup[c] = static_cast<uint8_t>(kLookBits[c] | (length & kLengthBits[c]));
-  }
+  for (size_t c = 0; c < 256; ++c) lookup[c] = static_cast<uint8_t>(kLookBits[c] | (lengths[c] & kLengthBits[c]));
 
   const uint8_t* p = in;
   const uint8_t* const end = in + size;
@@ -153,9 +155,14 @@ void Sl30ToSuchi(FontConverter& fc) {
     }
     p += 1;
   }
-  fc.OutputBuffer.clear();
-  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
-  ComposeSuchiConjuncts(fc);
+  // The closing pass, on the text where the walk wrote it; as nothing in it can fail, its check is made first.
+  const size_t n = static_cast<size_t>(o - start);
+  if (n > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
+  std::memset(o, 0, kComposeSuchiPad);
+  walked.took(n);
+  ByteText& composed = fc.OutputBuffer;
+  composed.clear();
+  composed.took(ComposeSuchiText(start, n, composed.room(4 * n), fc.LanguageFlag != 0));
 }
 
 }  // namespace glyphrecoder
