@@ -1,5 +1,6 @@
 // Sl30ToSuchi: sl30 text in InputText to composed suchi text in OutputBuffer, by the table of the pair
 // ("sl30", "suchi"), whose row b holds the suchi text of sl30 byte b. English runs are copied as they stand.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -85,29 +86,50 @@ void Sl30ToSuchi(FontConverter& fc) {
   const uint8_t* const rows = fc.SourceRowStorage(0).data();
   const uint8_t* const lengths = fc.SourceRowLengths();
   std::array<uint8_t, 256> lookup;
-  for (size_t c = 0; c < 256; ++c) lookup[c] = static_cast<uint8_t>(kLookBits[c] | (lengths[c] & kLengthBits[c]));
+  uint8_t longest = 1;  // the longest row the quick loop appends, or a blank's byte
+  for (size_t c = 0; c < 256; ++c) {
+    lookup[c] = static_cast<uint8_t>(kLookBits[c] | (lengths[c] & kLengthBits[c]));
+    longest = std::max(longest, kLookBits[c] == 0 ? lengths[c] : uint8_t{1});
+  }
 
   const uint8_t* p = in;
   const uint8_t* const end = in + size;
   bool markNextLetter = false;
   while (p < end) {
-    // The plain rows and blanks: as many bytes as the room left below the limit takes at a row each go without
-    // the check, which none of them can fail.
+    // The plain rows and blanks: as many bytes as the room left below the limit takes at the longest row each go
+    // without the check, which none of them can fail. When that is the rest of the text, the text's closing NUL
+    // (a byte of step 1 that goes the other way) ends the loop, with no test of the position.
     if (o <= limit && !markNextLetter) {
-      const size_t unchecked = static_cast<size_t>(limit - o) / sizeof(TokenRow) + 1;
-      const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
-      while (p < stop) {
-        const uint8_t c = *p;
-        const uint8_t look = lookup[c];
-        if (look < kOwn) [[likely]] {  // most letters and signs: the row of the byte
-          std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
-          o += look;
-        } else if (look == kOwn) {  // blanks
-          *o++ = c;
-        } else {
-          break;
+      const size_t unchecked = static_cast<size_t>(limit - o) / longest + 1;
+      if (static_cast<size_t>(end - p) < unchecked) {
+        for (;;) {
+          const uint8_t c = *p;
+          const uint8_t look = lookup[c];
+          if (look < kOwn) [[likely]] {  // most letters and signs: the row of the byte
+            std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
+            o += look;
+          } else if (look == kOwn) {  // blanks
+            *o++ = c;
+          } else {
+            break;
+          }
+          p += 1;
         }
-        p += 1;
+      } else {
+        const uint8_t* const stop = p + unchecked;
+        while (p < stop) {
+          const uint8_t c = *p;
+          const uint8_t look = lookup[c];
+          if (look < kOwn) [[likely]] {
+            std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
+            o += look;
+          } else if (look == kOwn) {
+            *o++ = c;
+          } else {
+            break;
+          }
+          p += 1;
+        }
       }
       if (p == end) break;
     }
