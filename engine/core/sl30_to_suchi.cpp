@@ -40,7 +40,7 @@ constexpr std::array<uint8_t, 256> kKinds = [] {
   }
   return kinds;
 }();
-// The walk's own table of the 256 bytes, made for each text, says what to do with a byte in one look-up: the
+// The walk's own table of the 256 bytes, made from the lengths of the rows, says what to do with a byte in one look-up: the
 // length of its row (a plain row), kOwn (a byte of step 1 that goes out as it stands) or kOther with the length
 // of its row (a byte of the other steps, and the byte 0 that step 1 drops).
 constexpr uint8_t kOwn = 0x40, kOther = 0x80;
@@ -58,6 +58,34 @@ constexpr std::array<uint8_t, 256> kLengthBits = [] {
 
 // A row is copied whole with the bytes after it, in one move of this size.
 constexpr size_t kCopied = 16;
+
+// The walk's table for the lengths of the rows, with the longest row the quick loop appends (or a blank's byte). It
+// depends on the 256 lengths alone: the table a thread made last holds while they are the same.
+struct Lookup {
+  bool made = false;
+  std::array<uint8_t, 256> lengths{};
+  std::array<uint8_t, 256> bytes{};
+  uint8_t longest = 1;
+};
+
+[[gnu::noinline]] void MakeLookup(const uint8_t* lengths, Lookup& look) {
+  look.made = true;
+  std::memcpy(look.lengths.data(), lengths, look.lengths.size());
+  look.longest = 1;
+  for (size_t c = 0; c < 256; ++c) {
+    look.bytes[c] = static_cast<uint8_t>(kLookBits[c] | (lengths[c] & kLengthBits[c]));
+    look.longest = std::max(look.longest, kLookBits[c] == 0 ? lengths[c] : uint8_t{1});
+  }
+}
+
+const Lookup& LookupOf(const uint8_t* lengths) {
+  thread_local Lookup t_lookup;
+  Lookup& look = t_lookup;
+  if (!look.made || std::memcmp(look.lengths.data(), lengths, look.lengths.size()) != 0) [[unlikely]] {
+    MakeLookup(lengths, look);
+  }
+  return look;
+}
 
 [[noreturn, gnu::cold, gnu::noinline]] void Overflow() { FontConverter::FailOverflow(kCheck); }
 
@@ -85,12 +113,9 @@ void Sl30ToSuchi(FontConverter& fc) {
   static_assert(sizeof(TokenTable) == kTableRows * sizeof(TokenRow) && kTableRows * sizeof(TokenRow) >= 256 * sizeof(TokenRow) + kCopied);
   const uint8_t* const rows = fc.SourceRowStorage(0).data();
   const uint8_t* const lengths = fc.SourceRowLengths();
-  std::array<uint8_t, 256> lookup;
-  uint8_t longest = 1;  // the longest row the quick loop appends, or a blank's byte
-  for (size_t c = 0; c < 256; ++c) {
-    lookup[c] = static_cast<uint8_t>(kLookBits[c] | (lengths[c] & kLengthBits[c]));
-    longest = std::max(longest, kLookBits[c] == 0 ? lengths[c] : uint8_t{1});
-  }
+  const Lookup& table = LookupOf(lengths);
+  const std::array<uint8_t, 256> lookup = table.bytes;  // a copy on the stack: one load a byte, no base to hold
+  const uint8_t longest = table.longest;
 
   const uint8_t* p = in;
   const uint8_t* const end = in + size;
