@@ -150,6 +150,27 @@ TEST_F(HubTest, Sl30ToSuchi) {
   }
 }
 
+// The walk keeps the table it makes of the lengths of the rows between texts: a text through rows of other lengths
+// reads them whole, and the first rows read as before after them.
+TEST_F(HubTest, Sl30ToSuchiReadsTheRowsOfEachText) {
+  const std::string text = Bytes({72, 32, 200, 72});
+  const std::pair<std::string, std::string> cases[] = {
+      {Bytes({161, 226}), Bytes({161, 226, 32, 200, 161, 226})},
+      {Bytes({161}), Bytes({161, 32, 200, 161})},
+      {"", Bytes({32, 200})},
+      {Bytes({200, 200, 200, 200, 200, 200, 200, 200, 200}),
+       Bytes({200, 200, 200, 200, 200, 200, 200, 200, 200, 32, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200})},
+      {Bytes({161, 226}), Bytes({161, 226, 32, 200, 161, 226})},
+  };
+  for (const auto& [row, out] : cases) {
+    PlainConverter c(text, data);
+    c.SetSourceRow(72, row);
+    c.SetSourceRow(200, Bytes({200}));
+    Sl30ToSuchi(c);
+    EXPECT_EQ(Values(c.WorkBuffer.str()), Values(out)) << ::testing::PrintToString(Values(row));
+  }
+}
+
 // Texts far longer than the limit: the bytes appended without a check (English runs, bytes that no row holds) take
 // a text past it, and the next check, or the pass after, fails.
 TEST_F(HubTest, LongTextsFailAtTheNextCheck) {
