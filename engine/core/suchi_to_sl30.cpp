@@ -266,8 +266,10 @@ struct WalkTables {
 // Most letters of a text can take none of the steps 1 to 17 but 9 and 11, which only ever end or ready the wait of
 // a pre-base i for its anusvara: they go to the table step at once. So do the blanks after Devanagari and the other
 // bytes of the steps 1 to 8 that add at most one byte. The walk goes on up to `stop` or the first byte that needs
-// the steps in order, with no overflow check: the caller sets `stop` where none can fail. A function of its own,
-// so that the walk holds its state in registers.
+// the steps in order, with no overflow check: the caller sets `stop` where none can fail. When `stop` is the end of
+// the text (kToEnd), the text's closing NUL, a byte of step 1, ends the walk with no test of the position. A
+// function of its own, so that the walk holds its state in registers.
+template <bool kToEnd>
 [[gnu::noinline]] void QuickWalk(WalkState& state, const uint8_t* const stop, const WalkTables& tables) {
   const uint16_t* const idle = tables.letters;
   const uint16_t* const waiting = tables.waitingLetters;
@@ -293,7 +295,7 @@ struct WalkTables {
     return targetLengths[r] != 0 ? targetRows[r][0] : uint8_t{0};
   };
   const uint16_t* letters = pendingPosition != kNone ? waiting : idle;
-  while (p < stop) {
+  while (kToEnd || p < stop) {
     const uint8_t c = *p;
     const unsigned entry = letters[c];
     if (entry < 0x100) [[likely]] {
@@ -472,7 +474,11 @@ void SuchiToSl30(FontConverter& fc) {
       const size_t unchecked = static_cast<size_t>(limit - o) + 1;
       const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
       WalkState walk{p, o, pendingPosition, joinReady};
-      QuickWalk(walk, stop, tables);
+      if (stop == end) {
+        QuickWalk<true>(walk, stop, tables);
+      } else {
+        QuickWalk<false>(walk, stop, tables);
+      }
       p = walk.p;
       o = walk.o;
       pendingPosition = walk.pendingPosition;
