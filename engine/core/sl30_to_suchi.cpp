@@ -40,9 +40,9 @@ constexpr std::array<uint8_t, 256> kKinds = [] {
   }
   return kinds;
 }();
-// The walk's own table of the 256 bytes, made from the lengths of the rows, says what to do with a byte in one look-up: the
-// length of its row (a plain row), kOwn (a byte of step 1 that goes out as it stands) or kOther with the length
-// of its row (a byte of the other steps, and the byte 0 that step 1 drops).
+// The walk's own table of the 256 bytes, made from the lengths of the rows, says what to do with a byte in one
+// look-up: the length of its row (a plain row), kOwn (a byte of step 1 that goes out as it stands) or kOther with
+// the length of its row (a byte of the other steps, and the byte 0 that step 1 drops).
 constexpr uint8_t kOwn = 0x40, kOther = 0x80;
 constexpr std::array<uint8_t, 256> kLookBits = [] {
   std::array<uint8_t, 256> bits{};

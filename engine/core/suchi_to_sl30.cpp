@@ -423,8 +423,8 @@ done:
 }  // namespace
 
 // One walk over the text into room reserved for the longest text it can make; the closing pass reads the text
-// there and writes OutputBuffer. The overflow check (the text longer than kOutputLimit before an append) is a comparison
-// of the write pointer with the place the limit falls at.
+// there and writes OutputBuffer. The overflow check (the text longer than kOutputLimit before an append) is a
+// comparison of the write pointer with the place the limit falls at.
 void SuchiToSl30(FontConverter& fc) {
   // The walk writes the grave accents of its text as quotes (step 6), in InputText itself. The text ends in a NUL
   // (a std::string's), so the byte after the last one reads as 0 without a test.
@@ -454,8 +454,8 @@ void SuchiToSl30(FontConverter& fc) {
     return static_cast<unsigned>(k) < rowsFound ? k : -1;
   };
   const LetterTable& letters = LettersOf(fc, rowIndex, rowsFound);
-  const WalkTables tables{letters.entries.data(), letters.waitingEntries.data(), rowIndex, rowsFound, fc.TargetRowData(),
-                          fc.TargetRowLengths(), &fc, in, start};
+  const WalkTables tables{letters.entries.data(), letters.waitingEntries.data(), rowIndex, rowsFound,
+                          fc.TargetRowData(), fc.TargetRowLengths(), &fc, in, start};
   // The full letter that the half form of row k makes with the stem (0: none).
   auto fullLetter = [&tables](int k) {
     const size_t r = static_cast<size_t>(k);
