@@ -1,10 +1,9 @@
-// HubCrossingRoom: the room the two hub converters (Sl30ToSuchi, SuchiToSl30) write their text into before handing
-// it to OutputBuffer in one append.
+// HubCrossingRoom: the room SuchiToSl30 writes its text into, where the closing pass of sl30 reads it.
 //
-// Each of them can work out how long its text can grow: the appends made behind an overflow check stop a little
-// past FontConverter::kOutputLimit, and the appends made without one add at most a byte or so for each byte read.
-// The room is reserved once for that bound, so the walk writes through a plain pointer with no test for room. A
-// text of the usual length fits in the block on the stack; a longer one gets its room from the heap.
+// The walk can work out how long its text can grow: the appends made behind an overflow check stop a little past
+// FontConverter::kOutputLimit, and the appends made without one add at most a byte or so for each byte read. The
+// room is reserved once for that bound, so the walk writes through a plain pointer with no test for room. A text of
+// the usual length fits in the block on the stack; a longer one gets its room from the heap.
 #pragma once
 
 #include <array>

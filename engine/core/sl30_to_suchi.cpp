@@ -1,5 +1,6 @@
 // Sl30ToSuchi: sl30 text in InputText to composed suchi text in OutputBuffer, by the table of the pair
 // ("sl30", "suchi"), whose row b holds the suchi text of sl30 byte b. English runs are copied as they stand.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -7,8 +8,9 @@
 #include <string_view>
 
 #include "byte_set.h"
+#include "compose_suchi_conjuncts.h"
+#include "conversion_failure.h"
 #include "font_converter.h"
-#include "hub_crossing_room.h"
 
 namespace glyphrecoder {
 namespace {
@@ -38,9 +40,9 @@ constexpr std::array<uint8_t, 256> kKinds = [] {
   }
   return kinds;
 }();
-// The walk's own table of the 256 bytes, made for each text, says what to do with a byte in one look-up: the
-// length of its row (a plain row), kOwn (a byte of step 1 that goes out as it stands) or kOther with the length
-// of its row (a byte of the other steps, and the byte 0 that step 1 drops).
+// The walk's own table of the 256 bytes, made from the lengths of the rows, says what to do with a byte in one
+// look-up: the length of its row (a plain row), kOwn (a byte of step 1 that goes out as it stands) or kOther with
+// the length of its row (a byte of the other steps, and the byte 0 that step 1 drops).
 constexpr uint8_t kOwn = 0x40, kOther = 0x80;
 constexpr std::array<uint8_t, 256> kLookBits = [] {
   std::array<uint8_t, 256> bits{};
@@ -57,12 +59,40 @@ constexpr std::array<uint8_t, 256> kLengthBits = [] {
 // A row is copied whole with the bytes after it, in one move of this size.
 constexpr size_t kCopied = 16;
 
+// The walk's table for the lengths of the rows, with the longest row the quick loop appends (or a blank's byte). It
+// depends on the 256 lengths alone: the table a thread made last holds while they are the same.
+struct Lookup {
+  bool made = false;
+  std::array<uint8_t, 256> lengths{};
+  std::array<uint8_t, 256> bytes{};
+  uint8_t longest = 1;
+};
+
+[[gnu::noinline]] void MakeLookup(const uint8_t* lengths, Lookup& look) {
+  look.made = true;
+  std::memcpy(look.lengths.data(), lengths, look.lengths.size());
+  look.longest = 1;
+  for (size_t c = 0; c < 256; ++c) {
+    look.bytes[c] = static_cast<uint8_t>(kLookBits[c] | (lengths[c] & kLengthBits[c]));
+    look.longest = std::max(look.longest, kLookBits[c] == 0 ? lengths[c] : uint8_t{1});
+  }
+}
+
+const Lookup& LookupOf(const uint8_t* lengths) {
+  thread_local Lookup t_lookup;
+  Lookup& look = t_lookup;
+  if (!look.made || std::memcmp(look.lengths.data(), lengths, look.lengths.size()) != 0) [[unlikely]] {
+    MakeLookup(lengths, look);
+  }
+  return look;
+}
+
 [[noreturn, gnu::cold, gnu::noinline]] void Overflow() { FontConverter::FailOverflow(kCheck); }
 
 }  // namespace
 
-// One walk over the text into room reserved for the longest text it can make; the text goes to OutputBuffer at
-// the end in one append. The overflow check (the text longer than kOutputLimit before an append) is a comparison
+// One walk over the text into room reserved for the longest text it can make; the closing pass composes it from
+// there into OutputBuffer. The overflow check (the text longer than kOutputLimit before an append) is a comparison
 // of the write pointer with the place the limit falls at.
 void Sl30ToSuchi(FontConverter& fc) {
   const std::string& input = fc.InputText;
@@ -70,8 +100,11 @@ void Sl30ToSuchi(FontConverter& fc) {
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(input.data());
   // The appends behind a check end at most a row and an anusvara past the limit; the English runs add their own
   // bytes and at most one ")))". A row is copied as kCopied bytes from its place in the table.
-  HubCrossingRoom room(size + FontConverter::kOutputLimit + 2 * kCopied);
-  uint8_t* const start = room.data();
+  // The walk writes its text straight into WorkBuffer, where the closing pass leaves the text it was given, with
+  // the zero bytes the closing pass reads past its end.
+  ByteText& walked = fc.WorkBuffer;
+  walked.clear();
+  uint8_t* const start = walked.room(size + FontConverter::kOutputLimit + 2 * kCopied + kComposeSuchiPad);
   uint8_t* o = start;
   const uint8_t* const limit = start + FontConverter::kOutputLimit;
 
@@ -79,33 +112,49 @@ void Sl30ToSuchi(FontConverter& fc) {
   // any of them stays inside it.
   static_assert(sizeof(TokenTable) == kTableRows * sizeof(TokenRow) && kTableRows * sizeof(TokenRow) >= 256 * sizeof(TokenRow) + kCopied);
   const uint8_t* const rows = fc.SourceRowStorage(0).data();
-  std::array<uint8_t, 256> lookup;
-  for (size_t c = 0; c < 256; ++c) {
-    const uint8_t length = static_cast<uint8_t>(fc.SourceRow(static_cast<int>(c)).size());
-    lookup[c] = static_cast<uint8_t>(kLookBits[c] | (length & kLengthBits[c]));
-  }
+  const uint8_t* const lengths = fc.SourceRowLengths();
+  const Lookup& table = LookupOf(lengths);
+  const std::array<uint8_t, 256> lookup = table.bytes;  // a copy on the stack: one load a byte, no base to hold
+  const uint8_t longest = table.longest;
 
   const uint8_t* p = in;
   const uint8_t* const end = in + size;
   bool markNextLetter = false;
   while (p < end) {
-    // The plain rows and blanks: as many bytes as the room left below the limit takes at a row each go without
-    // the check, which none of them can fail.
+    // The plain rows and blanks: as many bytes as the room left below the limit takes at the longest row each go
+    // without the check, which none of them can fail. When that is the rest of the text, the text's closing NUL
+    // (a byte of step 1 that goes the other way) ends the loop, with no test of the position.
     if (o <= limit && !markNextLetter) {
-      const size_t unchecked = static_cast<size_t>(limit - o) / sizeof(TokenRow) + 1;
-      const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
-      while (p < stop) {
-        const uint8_t c = *p;
-        const uint8_t look = lookup[c];
-        if (look < kOwn) [[likely]] {  // most letters and signs: the row of the byte
-          std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
-          o += look;
-        } else if (look == kOwn) {  // blanks
-          *o++ = c;
-        } else {
-          break;
+      const size_t unchecked = static_cast<size_t>(limit - o) / longest + 1;
+      if (static_cast<size_t>(end - p) < unchecked) {
+        for (;;) {
+          const uint8_t c = *p;
+          const uint8_t look = lookup[c];
+          if (look < kOwn) [[likely]] {  // most letters and signs: the row of the byte
+            std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
+            o += look;
+          } else if (look == kOwn) {  // blanks
+            *o++ = c;
+          } else {
+            break;
+          }
+          p += 1;
         }
-        p += 1;
+      } else {
+        const uint8_t* const stop = p + unchecked;
+        while (p < stop) {
+          const uint8_t c = *p;
+          const uint8_t look = lookup[c];
+          if (look < kOwn) [[likely]] {
+            std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
+            o += look;
+          } else if (look == kOwn) {
+            *o++ = c;
+          } else {
+            break;
+          }
+          p += 1;
+        }
       }
       if (p == end) break;
     }
@@ -153,9 +202,14 @@ void Sl30ToSuchi(FontConverter& fc) {
     }
     p += 1;
   }
-  fc.OutputBuffer.clear();
-  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
-  ComposeSuchiConjuncts(fc);
+  // The closing pass, on the text where the walk wrote it; as nothing in it can fail, its check is made first.
+  const size_t n = static_cast<size_t>(o - start);
+  if (n > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
+  std::memset(o, 0, kComposeSuchiPad);
+  walked.took(n);
+  ByteText& composed = fc.OutputBuffer;
+  composed.clear();
+  composed.took(ComposeSuchiText(start, n, composed.room(4 * n), fc.LanguageFlag != 0));
 }
 
 }  // namespace glyphrecoder

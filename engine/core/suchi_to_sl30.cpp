@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "byte_set.h"
+#include "compose_sl30_conjuncts.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
 #include "hub_crossing_room.h"
@@ -62,7 +63,6 @@ constexpr std::array<uint8_t, 256> kStepClasses = [] {
 // itself, which starts the wait (kPreBaseI); a step of its own that adds at most one byte (kBlank after Devanagari,
 // kHook, kSingle, kSign); or the steps in order (kInOrder).
 enum QuickClass : uint8_t { kByRow, kRakar, kLongI, kAnusvara, kPreBaseI, kBlank, kHook, kSingle, kSign, kInOrder };
-constexpr uint8_t kWaiting = 0x10;  // a bit apart from the classes
 constexpr std::array<uint8_t, 256> kQuickClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (size_t c = 0; c < 256; ++c) {
@@ -121,6 +121,106 @@ class LookBack {
   int last_ = -1;           // the last byte among them that is not neutral (-1: none)
 };
 
+// What the walk does at once with each of the 256 bytes, as the rows, the number of rows and the lead bytes of a
+// text make it: an action in the high byte of an entry, the byte it writes in the low one. A plain letter (kPlain: a
+// byte that the table step alone takes and writes as one byte, with no full letter to look for) is one look-up and
+// one store. The table is made again on a thread when the rows, their number or the lead bytes differ from those
+// it was made for; the walks between the same hubs find it as they left it.
+enum Action : uint8_t {
+  kPlain,       // the table step: the byte of its row, or the byte itself when no row holds it; 2 and 3
+  kLead,        // the same for a lead byte; before the stem, the full letter its half form makes
+  kBlankAfter,  // 6.3: a blank, kept outside English runs after Devanagari
+  kHookMark,    // 4: nothing
+  kSignMark,    // 7, 8: the e or ai sign with the anusvara or reph form after it
+  kLongIByRow,  // the long i, by its row unless a sign of step 17 follows
+  kRakarByRow,  // a letter of steps 12 and 16, by its row unless a rakar form follows
+  kPreBaseIByRow,  // 10: a pre-base i, by its row; the wait for its anusvara starts
+  kOther,       // the steps in order, or the table step with the wait of a pre-base i in view
+};
+// While a pre-base i waits for its anusvara, the plain letters and lead bytes take steps 9 and 11 too: the walk
+// then reads a second table where their actions carry this flag. The bytes that steps 9 to 17 look at take the
+// other way then.
+constexpr unsigned kWaitingFlag = 0x80;
+struct LetterTable {
+  bool made = false;
+  unsigned rowsFound = 0;
+  std::array<int16_t, 256> rowIndex{};
+  std::array<uint8_t, 100> leadBytes{};
+  std::array<uint16_t, 256> entries{};
+  std::array<uint16_t, 256> waitingEntries{};
+};
+
+[[gnu::noinline]] void MakeLetters(const FontConverter& fc, const int16_t* rowIndex, unsigned rowsFound,
+                                   LetterTable& table) {
+  table.made = true;
+  table.rowsFound = rowsFound;
+  std::memcpy(table.rowIndex.data(), rowIndex, sizeof table.rowIndex);
+  table.leadBytes = fc.LeadBytes();
+  for (size_t c = 0; c < 256; ++c) {
+    // The table step.
+    const int k = rowIndex[c];
+    const bool found = static_cast<unsigned>(k) < rowsFound;
+    const uint8_t byRow = found ? static_cast<uint8_t>(k & 0xFF) : kUnchanged[c];
+    const Action stepAction = found && fc.IsLeadByte(static_cast<uint8_t>(c)) == 1 ? kLead
+                              : byRow != 0                                          ? kPlain
+                                                                                    : kOther;
+    // A byte whose table step writes one byte, with no full letter to look for.
+    auto single = [stepAction](Action action) { return stepAction == kPlain ? action : kOther; };
+    unsigned action = kOther, waitingAction = kOther;
+    uint8_t written = byRow;
+    switch (kQuickClasses[c]) {
+      case kByRow:
+        action = stepAction;
+        waitingAction = stepAction == kOther ? unsigned{kOther} : stepAction | kWaitingFlag;
+        break;
+      case kAnusvara:  // joins a pre-base i only while one waits
+        action = stepAction;
+        break;
+      case kLongI:
+        action = single(kLongIByRow);
+        break;
+      case kRakar:
+        action = single(kRakarByRow);
+        break;
+      case kPreBaseI:
+        action = single(kPreBaseIByRow);
+        break;
+      case kBlank:
+        action = waitingAction = kBlankAfter;
+        written = 32;
+        break;
+      case kHook:
+        action = waitingAction = kHookMark;
+        break;
+      case kSingle:  // written as a plain letter
+        action = waitingAction = kPlain;
+        written = c == 137 ? 239 : 240;
+        break;
+      case kSign:
+        action = waitingAction = kSignMark;
+        break;
+      default:
+        break;
+    }
+    table.entries[c] = static_cast<uint16_t>(action << 8 | written);
+    table.waitingEntries[c] = static_cast<uint16_t>(waitingAction << 8 | written);
+  }
+}
+
+// The table for the rows and lead bytes of `fc`: the one the thread keeps, made again when they differ.
+const LetterTable& LettersOf(const FontConverter& fc, const int16_t* rowIndex, unsigned rowsFound) {
+  thread_local LetterTable t_table;
+  LetterTable& table = t_table;
+  const std::array<uint8_t, 100>& leadBytes = fc.LeadBytes();
+  static_assert(sizeof table.leadBytes == sizeof leadBytes);
+  if (!table.made || table.rowsFound != rowsFound ||
+      std::memcmp(table.rowIndex.data(), rowIndex, sizeof table.rowIndex) != 0 ||
+      std::memcmp(table.leadBytes.data(), leadBytes.data(), sizeof table.leadBytes) != 0) [[unlikely]] {
+    MakeLetters(fc, rowIndex, rowsFound, table);
+  }
+  return table;
+}
+
 [[noreturn, gnu::cold, gnu::noinline]] void Overflow() { FontConverter::FailOverflow(kCheck); }
 
 // Steps 7 and 8: the e sign (190) or the ai sign (238) with the anusvara or reph form that follows it (c1), as one
@@ -143,11 +243,188 @@ inline size_t SignWithMark(uint8_t c, uint8_t c1, uint8_t*& o) {
   return 1;
 }
 
+// The state the walk carries from byte to byte.
+struct WalkState {
+  uint8_t* p;
+  uint8_t* o;
+  size_t pendingPosition;  // where the output of a pre-base i went (kNone: no wait)
+  bool joinReady;
+};
+// What the quick walk reads.
+struct WalkTables {
+  const uint16_t* letters;
+  const uint16_t* waitingLetters;
+  const int16_t* rowIndex;  // fc.FindSourceRow(c, 0, fc.SourceRows) is rowIndex[c] when it is below rowsFound
+  unsigned rowsFound;
+  const TokenRow* targetRows;
+  const uint8_t* targetLengths;
+  const FontConverter* fc;
+  const uint8_t* in;
+  const uint8_t* start;
+};
+
+// Most letters of a text can take none of the steps 1 to 17 but 9 and 11, which only ever end or ready the wait of
+// a pre-base i for its anusvara: they go to the table step at once. So do the blanks after Devanagari and the other
+// bytes of the steps 1 to 8 that add at most one byte. The walk goes on up to `stop` or the first byte that needs
+// the steps in order, with no overflow check: the caller sets `stop` where none can fail. When `stop` is the end of
+// the text (kToEnd), the text's closing NUL, a byte of step 1, ends the walk with no test of the position. A
+// function of its own, so that the walk holds its state in registers.
+template <bool kToEnd>
+[[gnu::noinline]] void QuickWalk(WalkState& state, const uint8_t* const stop, const WalkTables& tables) {
+  const uint16_t* const idle = tables.letters;
+  const uint16_t* const waiting = tables.waitingLetters;
+  const uint8_t* const in = tables.in;
+  const int16_t* const rowIndex = tables.rowIndex;
+  const TokenRow* const targetRows = tables.targetRows;
+  const uint8_t* const targetLengths = tables.targetLengths;
+  uint8_t* p = state.p;
+  uint8_t* o = state.o;
+  size_t pendingPosition = state.pendingPosition;
+  bool joinReady = state.joinReady;
+  auto push = [&o](uint8_t b) {  // a 0 appends nothing
+    *o = b;
+    o += b != 0;
+  };
+  auto rowOf = [&tables](uint8_t c) {
+    const int k = tables.rowIndex[c];
+    return static_cast<unsigned>(k) < tables.rowsFound ? k : -1;
+  };
+  // The full letter that the half form of row k makes with the stem (0: none).
+  auto fullLetter = [targetRows, targetLengths](int k) {
+    const size_t r = static_cast<size_t>(k);
+    return targetLengths[r] != 0 ? targetRows[r][0] : uint8_t{0};
+  };
+  const uint16_t* letters = pendingPosition != kNone ? waiting : idle;
+  while (kToEnd || p < stop) {
+    const uint8_t c = *p;
+    const unsigned entry = letters[c];
+    if (entry < 0x100) [[likely]] {
+      *o++ = static_cast<uint8_t>(entry);
+      p += 1;
+      continue;
+    }
+    unsigned action = entry >> 8;
+    if (action == kLead) {
+      if (kStems[p[1]]) {
+        push(fullLetter(rowIndex[c]));
+        joinReady = true;
+        p += 2;
+      } else {
+        push(static_cast<uint8_t>(entry));
+        p += 1;
+      }
+      continue;
+    }
+    if (action & kWaitingFlag) {
+      // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that readies
+      // it.
+      if (joinReady) {
+        pendingPosition = kNone;
+        letters = idle;
+        joinReady = false;
+      } else if (kJoinTriggers.contains(c)) {
+        joinReady = true;
+      }
+      if (action == (kPlain | kWaitingFlag)) {
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
+      } else if (kStems[p[1]]) {
+        push(fullLetter(rowIndex[c]));
+        joinReady = true;
+        p += 2;
+      } else {
+        push(static_cast<uint8_t>(entry));
+        p += 1;
+      }
+      continue;
+    }
+    switch (action) {
+      case kBlankAfter:
+        if (p > in && p[-1] >= 123) {  // the byte before is Devanagari
+          *o++ = 32;
+          p += 1;
+          continue;
+        }
+        break;
+      case kHookMark:
+        p += 1;
+        continue;
+      case kSignMark:
+        p += SignWithMark(c, p[1], o);
+        continue;
+      case kLongIByRow:
+        if (const uint8_t c1 = p[1]; IsAnusvara(c1) || c1 == 123 || c1 == 124) goto done;  // 17
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
+        continue;
+      case kRakarByRow:
+        // 12, 16. A byte after the stem is never past the text's NUL.
+        if (const uint8_t c1 = p[1]; (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125) goto done;
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
+        continue;
+      case kPreBaseIByRow:  // 10
+        pendingPosition = static_cast<size_t>(o - tables.start);
+        letters = waiting;
+        *o++ = static_cast<uint8_t>(entry);
+        p += 1;
+        continue;
+      default:
+        break;
+    }
+    const uint8_t quick = kQuickClasses[c];
+    if (quick > kPreBaseI) break;  // the steps in order
+    if (quick != kByRow) {
+      const uint8_t c1 = p[1];
+      // A byte after the stem is never past the text's NUL.
+      if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
+          : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
+          : quick == kAnusvara ? pendingPosition != kNone && joinReady
+          : false) {
+        break;
+      }
+    }
+    if (pendingPosition != kNone) {
+      // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that
+      // readies it.
+      if (joinReady) {
+        pendingPosition = kNone;
+        letters = idle;
+        joinReady = false;
+      } else if (kJoinTriggers.contains(c)) {
+        joinReady = true;
+      }
+    }
+    if (quick == kPreBaseI) {  // 10
+      pendingPosition = static_cast<size_t>(o - tables.start);
+      letters = waiting;
+    }
+    // 18
+    const int k = rowOf(c);
+    if (k < 0) {
+      *o++ = kUnchanged[c];  // never 0: the byte 0 is one of the steps' bytes
+      p += 1;
+    } else if (kStems[p[1]] && tables.fc->IsLeadByte(c) == 1) {
+      push(fullLetter(k));
+      joinReady = true;
+      p += 2;
+    } else {
+      push(static_cast<uint8_t>(k & 0xFF));
+      p += 1;
+    }
+  }
+done:
+  state.p = p;
+  state.o = o;
+  state.pendingPosition = pendingPosition;
+  state.joinReady = joinReady;
+}
+
 }  // namespace
 
-// One walk over the text into room reserved for the longest text it can make; the text goes to OutputBuffer at
-// the end in one append. The overflow check (the text longer than kOutputLimit before an append) is a comparison
-// of the write pointer with the place the limit falls at.
+// One walk over the text into room reserved for the longest text it can make; the closing pass reads the text
+// there and writes OutputBuffer. The overflow check (the text longer than kOutputLimit before an append) is a
+// comparison of the write pointer with the place the limit falls at.
 void SuchiToSl30(FontConverter& fc) {
   // The walk writes the grave accents of its text as quotes (step 6), in InputText itself. The text ends in a NUL
   // (a std::string's), so the byte after the last one reads as 0 without a test.
@@ -176,10 +453,13 @@ void SuchiToSl30(FontConverter& fc) {
     const int k = rowIndex[c];
     return static_cast<unsigned>(k) < rowsFound ? k : -1;
   };
+  const LetterTable& letters = LettersOf(fc, rowIndex, rowsFound);
+  const WalkTables tables{letters.entries.data(), letters.waitingEntries.data(), rowIndex, rowsFound,
+                          fc.TargetRowData(), fc.TargetRowLengths(), &fc, in, start};
   // The full letter that the half form of row k makes with the stem (0: none).
-  auto fullLetter = [&fc](int k) {
-    const std::string_view full = fc.TargetRow(k);
-    return full.empty() ? uint8_t{0} : static_cast<uint8_t>(full[0]);
+  auto fullLetter = [&tables](int k) {
+    const size_t r = static_cast<size_t>(k);
+    return tables.targetLengths[r] != 0 ? tables.targetRows[r][0] : uint8_t{0};
   };
 
   size_t pendingPosition = kNone;  // where the output of a pre-base i went
@@ -188,72 +468,21 @@ void SuchiToSl30(FontConverter& fc) {
   uint8_t* p = in;
   const uint8_t* const end = in + size;
   while (p < end) {
-    // Most letters of a text can take none of the steps 1 to 17 but 9 and 11, which only ever end or ready the
-    // wait of a pre-base i for its anusvara: they go to the table step at once, and as many of them as the room
-    // left below the limit takes at a byte each go without the check, which none of them can fail. So do the
-    // blanks after Devanagari and the other bytes of the steps 1 to 8 that add at most one byte.
+    // The quick walk, over as many bytes as the room left below the limit takes at a byte each (no byte of it adds
+    // more), without the check, which none of them can fail.
     if (o <= limit) {
       const size_t unchecked = static_cast<size_t>(limit - o) + 1;
       const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
-      // kWaiting while a pre-base i waits for its anusvara: the plain letters then take steps 9 and 11 too.
-      uint8_t waiting = pendingPosition != kNone ? kWaiting : 0;
-      while (p < stop) {
-        const uint8_t c = *p;
-        const uint8_t quick = kQuickClasses[c];
-        if ((quick | waiting) != kByRow) {
-          if (quick > kPreBaseI) {
-            if (quick == kBlank && p > in && p[-1] >= 123) {  // 6.3: the byte before is Devanagari
-              *o++ = 32;
-              p += 1;
-            } else if (quick == kHook) {  // 4
-              p += 1;
-            } else if (quick == kSingle) {  // 2, 3
-              *o++ = c == 137 ? 239 : 240;
-              p += 1;
-            } else if (quick == kSign) {  // 7, 8
-              p += SignWithMark(c, p[1], o);
-            } else {
-              break;
-            }
-            continue;
-          }
-          const uint8_t c1 = p[1];
-          // A byte after the stem is never past the text's NUL.
-          if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
-              : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
-              : quick == kAnusvara ? pendingPosition != kNone && joinReady
-              : false) {
-            break;
-          }
-          if (pendingPosition != kNone) {
-            // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that
-            // readies it.
-            if (joinReady) {
-              pendingPosition = kNone;
-              waiting = 0;
-              joinReady = false;
-            } else if (kJoinTriggers.contains(c)) {
-              joinReady = true;
-            }
-          }
-          if (quick == kPreBaseI) {  // 10
-            pendingPosition = static_cast<size_t>(o - start);
-            waiting = kWaiting;
-          }
-        }
-        const int k = rowOf(c);
-        if (k < 0) {
-          *o++ = kUnchanged[c];  // never 0: the byte 0 is one of the steps' bytes
-          p += 1;
-        } else if (kStems[p[1]] && fc.IsLeadByte(c) == 1) {
-          push(fullLetter(k));
-          joinReady = true;
-          p += 2;
-        } else {
-          push(static_cast<uint8_t>(k & 0xFF));
-          p += 1;
-        }
+      WalkState walk{p, o, pendingPosition, joinReady};
+      if (stop == end) {
+        QuickWalk<true>(walk, stop, tables);
+      } else {
+        QuickWalk<false>(walk, stop, tables);
       }
+      p = walk.p;
+      o = walk.o;
+      pendingPosition = walk.pendingPosition;
+      joinReady = walk.joinReady;
       if (p >= end) break;
     }
 
@@ -409,9 +638,9 @@ void SuchiToSl30(FontConverter& fc) {
   }
   const size_t length = static_cast<size_t>(o - start);
   if (length > FontConverter::kOutputLimit) Fail("Error@Sul_2_S", FontConverter::MsgOutOfBound);
-  fc.OutputBuffer.clear();
-  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), length));
-  ComposeSl30Conjuncts(fc);
+  // The closing pass reads the text where it is, with the three zero bytes it reads past its end.
+  std::memset(o, 0, 3);
+  ComposeSl30Text(fc, start, length);
 }
 
 }  // namespace glyphrecoder

@@ -91,6 +91,42 @@ TEST_F(HubTest, SuchiToSl30) {
   }
 }
 
+// The walk keeps what it works out from the rows and the lead bytes between texts: a text through other rows, another
+// number of rows or other lead bytes reads those, and the first rows read as before after them.
+TEST_F(HubTest, SuchiToSl30ReadsTheRowsAndLeadBytesOfEachText) {
+  const std::string text = Bytes({200, 161, 226, 161, 32, 249, 200, 139});
+  struct Case {
+    const char* name;
+    int row200;      // the row that holds suchi 200 (-1: none)
+    int sourceRows;  // the rows found are those up to this one
+    bool lead161;    // 161 is a lead byte
+    std::string out;
+  };
+  // (A lead byte with the stem readies the join of a later pre-base i; the closing pass writes 72 as 72 36.)
+  const Case cases[] = {
+      {"as set up", 150, 255, true, Bytes({150, 72, 36, 72, 36, 32, 111, 150, 167})},
+      {"no lead byte", 150, 255, false, Bytes({150, 72, 36, 109, 72, 36, 32, 113, 150})},
+      {"another row", 152, 255, true, Bytes({152, 72, 36, 72, 36, 32, 111, 152, 167})},
+      {"no row", -1, 255, true, Bytes({200, 62, 72, 36, 72, 36, 32, 111, 200, 167, 62})},
+      {"a row past the rows found", 150, 149, true, Bytes({200, 62, 72, 36, 72, 36, 32, 111, 200, 62, 139})},
+      {"a row whose byte is 0", 256, 300, true, Bytes({72, 36, 72, 36, 32, 111, 167})},
+      {"as set up again", 150, 255, true, Bytes({150, 72, 36, 72, 36, 32, 111, 150, 167})},
+  };
+  for (const Case& k : cases) {
+    PlainConverter c(text, data);
+    c.SetSourceRow(111, Bytes({249}));
+    if (k.row200 >= 0) c.SetSourceRow(k.row200, Bytes({200}));
+    c.SetSourceRow(167, Bytes({139}));
+    c.SetSourceRow(72, Bytes({161}));
+    c.SetTargetRow(72, Bytes({72}));
+    c.SourceRows = k.sourceRows;
+    c.SetLeadByte(0, k.lead161 ? 161 : 2);
+    c.SetLeadByte(1, 1);
+    SuchiToSl30(c);
+    EXPECT_EQ(Values(c.OutputBuffer.str()), Values(k.out)) << k.name;
+  }
+}
+
 TEST_F(HubTest, SuchiToSl30ChangesGraveAccentsInItsInput) {
   PlainConverter c("a`", data);
   SuchiToSl30(c);
@@ -111,6 +147,27 @@ TEST_F(HubTest, Sl30ToSuchi) {
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(Values(Sl30ToSuchiOf(in)), Values(out)) << ::testing::PrintToString(Values(in));
+  }
+}
+
+// The walk keeps the table it makes of the lengths of the rows between texts: a text through rows of other lengths
+// reads them whole, and the first rows read as before after them.
+TEST_F(HubTest, Sl30ToSuchiReadsTheRowsOfEachText) {
+  const std::string text = Bytes({72, 32, 200, 72});
+  const std::pair<std::string, std::string> cases[] = {
+      {Bytes({161, 226}), Bytes({161, 226, 32, 200, 161, 226})},
+      {Bytes({161}), Bytes({161, 32, 200, 161})},
+      {"", Bytes({32, 200})},
+      {Bytes({200, 200, 200, 200, 200, 200, 200, 200, 200}),
+       Bytes({200, 200, 200, 200, 200, 200, 200, 200, 200, 32, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200})},
+      {Bytes({161, 226}), Bytes({161, 226, 32, 200, 161, 226})},
+  };
+  for (const auto& [row, out] : cases) {
+    PlainConverter c(text, data);
+    c.SetSourceRow(72, row);
+    c.SetSourceRow(200, Bytes({200}));
+    Sl30ToSuchi(c);
+    EXPECT_EQ(Values(c.WorkBuffer.str()), Values(out)) << ::testing::PrintToString(Values(row));
   }
 }
 
