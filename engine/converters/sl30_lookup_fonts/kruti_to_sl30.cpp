@@ -148,7 +148,7 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
   fc.OutputBuffer.clear();
-  std::array<uint8_t, FontConverter::kOutputLimit + kWalkSlack + 3> room;
+  std::array<uint8_t, FontConverter::kOutputLimit + kWalkSlack + kTextPadding> room;
   uint8_t* const start = room.data();
   uint8_t* const limit = start + FontConverter::kOutputLimit;  // a text past this fails the next check
   uint8_t* o = start;
@@ -244,7 +244,7 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   }
   check(kISfS);
   const size_t length = static_cast<size_t>(o - start);
-  std::memset(o, 0, 3);  // the closing pass reads up to three bytes past the end
+  std::memset(o, 0, kTextPadding);  // the closing pass reads the bytes past the end
   ComposeSl30Text(fc, start, length);
 }
 
