@@ -28,11 +28,11 @@ constexpr ByteSet kPairSetKrutien = family_bytes::krutien::kFullAfter;
 // index) and a blank, each written at once. It leaves a byte to the whole walk when the byte after it asks for
 // more (a nukta after any letter, the k of a pair after its half form, the ~ of "z~" in Kruti Dev), and the bytes
 // that are neither (the end of the text, the nukta itself, the pre-base i with its held mark, a letter whose row
-// is longer or missing). The last byte of the text is left to the whole walk too, so that the loop never reads
-// past the text's closing 0.
+// is longer, empty or missing). The last byte of the text is left to the whole walk too, so that the loop never
+// reads past the text's closing 0.
 //
-// A step of the quick loop, by the byte: the byte it writes, in the top byte the number of bytes it writes (row 0
-// writes nothing), and flags for the bytes after it that stop it.
+// A step of the quick loop, by the byte: the byte it writes (each step writes one), and flags for the bytes after
+// it that stop it.
 constexpr uint32_t kStopAlways = 1u << 8;
 constexpr uint32_t kStopBeforePairK = 1u << 9;
 constexpr uint32_t kStopBeforeTilde = 1u << 10;
@@ -57,15 +57,15 @@ QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow,
     const auto byte = static_cast<uint8_t>(b);
     uint32_t& step = steps[byte];
     if (b >= 1 && b <= 32) {
-      step = uint32_t{byte} | 1u << 24 | kStopBeforeEnd;
+      step = uint32_t{byte} | kStopBeforeEnd;
       continue;
     }
     const int r = rowIndex[byte];
-    if (b == 0 || b == 43 || b == 198 || b == 201 || r < 0 || r > lastRow || r > 255) {
+    if (b == 0 || b == 43 || b == 198 || b == 201 || r <= 0 || r > lastRow || r > 255) {
       step = kStopAlways;
       continue;
     }
-    step = static_cast<uint32_t>(r) | (r != 0 ? 1u : 0u) << 24 | kStopBeforeNukta | kStopBeforeEnd;
+    step = static_cast<uint32_t>(r) | kStopBeforeNukta | kStopBeforeEnd;
     if (pairSet.contains(byte) || b == 91) step |= kStopBeforePairK;
     if (kruti && b == 122) step |= kStopBeforeTilde;
   }
@@ -107,8 +107,7 @@ size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& ou
       const uint8_t after = q[1];
       const uint32_t step = steps[c];
       if ((step & kStopsAfter[after]) != 0 || o > limit) break;
-      *o = static_cast<uint8_t>(step);
-      o += step >> 24;
+      *o++ = static_cast<uint8_t>(step);
       ++q;
       c = after;
     }
@@ -117,16 +116,14 @@ size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& ou
       const uint8_t after = q[1];
       const uint32_t step = steps[c];
       if ((step & kStopsAfter[after]) != 0) break;
-      *o = static_cast<uint8_t>(step);
-      o += step >> 24;
+      *o++ = static_cast<uint8_t>(step);
       const uint8_t second = q[2];
       const uint32_t next = steps[after];
       if ((next & kStopsAfter[second]) != 0) {
         q += 1;
         break;
       }
-      *o = static_cast<uint8_t>(next);
-      o += next >> 24;
+      *o++ = static_cast<uint8_t>(next);
       q += 2;
       c = second;
     }
