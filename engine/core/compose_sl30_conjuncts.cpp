@@ -520,25 +520,25 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
       q += 1;
     }
     if (q >= end) break;
-    size_t p = static_cast<size_t>(q - in);
-    // The tests of the pair at p that take it up (the common bits of its masks), which say which steps to try.
+    // The tests of the pair at q that take it up (the common bits of its masks), which say which steps to try.
     tests &= ~Bit(kBitWritesOther);
     // 1. Marathi shape of the letter la.
-    const uint8_t b0 = shape[in[p]];
-    const uint8_t b1 = in[p + 1];
-    const uint8_t b2 = in[p + 2];
-    if (tests & Bit(kBitAlways)) {
+    const uint8_t b0 = shape[q[0]];
+    const uint8_t b1 = q[1];
+    const uint8_t b2 = q[2];
+    if (tests & Bit(kBitAlways)) [[unlikely]] {
       // The one plain pair that the runs leave: a 0 inside the text (plain before any byte).
       if (b0 == 0) {
         *o++ = b0;
-        q = in + p + 1;
+        q += 1;
         continue;
       }
       // 2. An English run is copied as it stands.
       if (b0 == '(' && b1 == '(' && b2 == '(') {
+        const auto p = static_cast<size_t>(q - in);
         size_t close = view.find(")))", p + 3);
         size_t stop = close == std::string_view::npos ? size : close;
-        std::memcpy(o, in + p, stop - p);
+        std::memcpy(o, q, stop - p);
         o += stop - p;
         std::memcpy(o, ")))", 3);
         o += 3;
@@ -547,65 +547,65 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
       }
       // 3. Marks already in the text are dropped; step 8 sets them again.
       if (b0 == 36 || b0 == 62) {
-        q = in + p + 1;
+        q += 1;
         continue;
       }
     }
     // 4. Half form and bar; a follower sign before the bar changes places with it.
     if (tests & Bit(kBitBar)) {
       if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
-        Put(o, full);
+        *o++ = full;
       } else {
-        Put(o, 109);
-        Put(o, b0);
+        o[0] = 109;
+        o[1] = b0;
+        o += 2;
       }
-      q = in + p + 2;
+      q += 2;
       continue;
     }
     // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
     if ((tests & Bit(kBitHalant)) && b2 >= 65 && b2 <= 127) {
-      Put(o, Lookup(kFullWithHalantIndex, b0));
-      q = in + p + 2;
+      *o++ = Lookup(kFullWithHalantIndex, b0);
+      q += 2;
       continue;
     }
     // 6. Joining rules.
     if (const uint64_t rules = tests & kRuleBits & kRulesByThirdByte[b2]) {
-      if (int consumed = ApplyJoiningRules(rules, in, p, b0, b1, b2, o, start)) {
-        q = in + p + static_cast<size_t>(consumed);
+      if (int consumed = ApplyJoiningRules(rules, in, static_cast<size_t>(q - in), b0, b1, b2, o, start)) {
+        q += consumed;
         continue;
       }
     }
-    // 7. No rule: the byte as it is.
-    Put(o, b0);
+    // 7. No rule: the byte as it is (not 0: the byte 0 is taken above).
+    *o++ = b0;
     // 8. The marks after the letter.
     const uint8_t mark = kMarkAfter[b0];
     if (tests & Bit(kBitAfter171)) {  // 72 or 92 before 171
-      Put(o, 171);
+      *o++ = 171;
       if (kSignsAfter171.contains(b2)) {
-        Put(o, b2);
-        p += 3;
+        *o++ = b2;
+        q += 3;
       } else {
-        p += 2;
+        q += 2;
       }
-      Put(o, 36);
+      *o++ = 36;
     } else if (tests & (Bit(kBitFollower) | Bit(kBitNukta))) {  // a letter with its mark before a sign
-      Put(o, b1);
+      *o++ = b1;
       if (b2 == 169) {
         if (mark == 36 && (b0 == 72 || b0 == 92) && b1 == 123) {
-          PutLast(o, start, 125);
+          o[-1] = 125;
         } else {
-          Put(o, 169);
+          *o++ = 169;
         }
-        p += 3;
+        q += 3;
       } else {
-        p += 2;
+        q += 2;
       }
-      Put(o, mark);
+      *o++ = mark;
     } else {
       Put(o, mark);
-      p += 1;
+      q += 1;
     }
-    q = in + p;
   }
   text.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
 }
