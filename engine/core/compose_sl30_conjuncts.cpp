@@ -393,10 +393,11 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 // copied as it stands adds its closing marks), in room on the stack that the pass's input cannot overflow. The
 // pass writes through a local pointer `o`, which stays in a register (a byte stored through a member pointer
 // could, as far as the compiler can tell, change the pointer itself). A plain pair that writes a mark stores four
-// bytes at once, and a run is copied eight bytes at a time: the room has eight bytes to spare past the longest text.
-constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
-static_assert(kTextPadding == 8 && kComposedRoom >= 2 * FontConverter::kOutputLimit + 7,
-              "a run copied eight bytes at a time reads and writes up to seven bytes past it");
+// bytes at once, and a run is copied sixteen bytes at a time: the room has sixteen bytes to spare past the longest
+// text.
+constexpr size_t kRunBlock = 16;
+constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + kRunBlock;
+static_assert(kTextPadding >= kRunBlock, "a run copied in blocks reads up to a block past it");
 
 // Appends b; a 0 appends nothing, as ByteText::push_back.
 [[gnu::always_inline]] inline void Put(uint8_t*& o, uint8_t b) {
@@ -453,10 +454,12 @@ static_assert(kTextPadding == 8 && kComposedRoom >= 2 * FontConverter::kOutputLi
   return 0;
 }
 
-// Copies the n bytes at from to o eight at a time: it reads and writes up to seven bytes past them (the text is
-// followed by eight bytes of its own, and the room written has as many to spare).
+// Copies the n bytes at from to o a block at a time (the first block whatever n is): it reads and writes up to a
+// block past them (the text is followed by kTextPadding bytes of its own, and the room written has a block to
+// spare).
 [[gnu::always_inline]] inline void CopyRun(uint8_t* o, const uint8_t* from, size_t n) {
-  for (size_t i = 0; i < n; i += 8) std::memcpy(o + i, from + i, 8);
+  std::memcpy(o, from, kRunBlock);
+  for (size_t i = kRunBlock; i < n; i += kRunBlock) std::memcpy(o + i, from + i, kRunBlock);
 }
 
 }  // namespace
@@ -466,8 +469,8 @@ void ComposeSl30Conjuncts(FontConverter& fc) {
   // 9. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
   if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
 
-  // The pass reads a copy of the text, with the eight zero bytes after its end that it reads there, and writes the
-  // new text in its place.
+  // The pass reads a copy of the text, with the kTextPadding zero bytes after its end that it reads there, and
+  // writes the new text in its place.
   std::array<uint8_t, FontConverter::kOutputLimit + kTextPadding> copy;
   const size_t size = text.size();
   std::memcpy(copy.data(), text.view().data(), size);

@@ -10,7 +10,7 @@
 namespace glyphrecoder {
 
 // The zero bytes that ComposeSl30Text reads past the end of its text.
-inline constexpr size_t kTextPadding = 8;
+inline constexpr size_t kTextPadding = 16;
 
 // Composes the `size` bytes at `text` (followed by kTextPadding zero bytes that the pass reads) into OutputBuffer, as
 // ComposeSl30Conjuncts does with the text in OutputBuffer: a text longer than FontConverter::kOutputLimit fails
