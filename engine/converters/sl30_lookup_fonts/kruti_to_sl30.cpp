@@ -112,18 +112,23 @@ size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& ou
       c = after;
     }
   } else {
-    for (uint8_t c = *q;;) {  // two bytes a turn
+    // Two bytes a turn. Each step's byte is stored before its test: a byte stored for a step that stops the loop
+    // lies just past the text written so far, where the walk writes next, and below the limit (one byte for each
+    // byte of the rest of the text, which fits there).
+    for (uint8_t c = *q;;) {
       const uint8_t after = q[1];
       const uint32_t step = steps[c];
+      *o = static_cast<uint8_t>(step);
       if ((step & kStopsAfter[after]) != 0) break;
-      *o++ = static_cast<uint8_t>(step);
       const uint8_t second = q[2];
       const uint32_t next = steps[after];
+      o[1] = static_cast<uint8_t>(next);
       if ((next & kStopsAfter[second]) != 0) {
+        o += 1;
         q += 1;
         break;
       }
-      *o++ = static_cast<uint8_t>(next);
+      o += 2;
       q += 2;
       c = second;
     }
