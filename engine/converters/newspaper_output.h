@@ -25,9 +25,36 @@ namespace glyphrecoder::newspaper {
 inline constexpr size_t kMostPerByte = 12;
 
 // Room on the stack for a pass's text: a text at the limit, the last step's bytes (kMostPerByte for each byte it
-// read, and the spacers that a walk of trail marks adds without a check) and a row copied whole past them. It is a
+// read, and the spacers that a walk of trail marks adds without a check) and the copy of a row past them. It is a
 // local of the pass apart from the writer, so that the writer's pointer stays in a register.
 using Room = std::array<uint8_t, FontConverter::kOutputLimit + 8 * kMostPerByte>;
+
+// The forward lookup's rows and their lengths, held by a walk in registers: read through the converter, they would
+// be read back from memory after every byte the walk stores. They hold while the pass runs (no pass of the layout
+// loads a table or sets a row).
+class SourceRows {
+ public:
+  [[gnu::always_inline]] explicit SourceRows(const FontConverter& fc)
+      : rows_(fc.SourceRowData()), lengths_(fc.SourceRowLengths()) {}
+  // Copies row b at `to` as kCopied bytes from its start (one move of 16 bytes: the row and the start of the next)
+  // and gives the place after the row's bytes.
+  [[gnu::always_inline]] uint8_t* Copy(uint8_t* to, uint8_t b) const {
+    std::memcpy(to, reinterpret_cast<const uint8_t*>(rows_) + size_t{b} * kRowBytes, kCopied);
+    return to + lengths_[b];
+  }
+  // The bytes Copy writes: past the row's own, whatever the rows after it hold (the table has rows past 255).
+  static constexpr size_t kCopied = 16;
+  static_assert(sizeof(TokenRow) == kRowBytes && sizeof(TokenTable) == kRowBytes * kTableRows,
+                "the rows stand one after the other");
+  static_assert(255 * kRowBytes + kCopied <= sizeof(TokenTable), "Copy reads within the table");
+  static_assert(kCopied <= 2 * kMostPerByte, "the room has the place of a copy past the last step");
+  // The length of row b.
+  [[gnu::always_inline]] size_t Length(uint8_t b) const { return lengths_[b]; }
+
+ private:
+  const TokenRow* rows_;
+  const uint8_t* lengths_;
+};
 
 // The writer: where the next byte goes and the limit of the checks, kept in registers by the pass that owns it.
 class NewspaperOutput {
@@ -62,15 +89,8 @@ class NewspaperOutput {
       *at++ = b;
     }
   }
-  // Appends SourceTokens row b of the converter (its forward lookup): the row is copied whole (a fixed-size copy is
-  // two moves) and the text takes its length.
-  [[gnu::always_inline]] void PushSourceRow(const FontConverter& fc, uint8_t b) { at = CopySourceRow(at, fc, b); }
-  // The same at `to`, a pointer of the walk's own (kept in a register over a stretch read without checks); gives
-  // the place after the row.
-  [[gnu::always_inline]] static uint8_t* CopySourceRow(uint8_t* to, const FontConverter& fc, uint8_t b) {
-    std::memcpy(to, fc.SourceRowStorage(b).data(), kRowBytes);
-    return to + fc.SourceRow(b).size();
-  }
+  // Appends row b of the forward lookup's rows that a walk holds.
+  [[gnu::always_inline]] void PushRow(const SourceRows& rows, uint8_t b) { at = rows.Copy(at, b); }
   // Writes b at position i of the text, as ByteText::set, for a b that is not 0 (the slot of a pre-base sign).
   [[gnu::always_inline]] void Set(size_t i, uint8_t b) {
     const size_t from = text_.size();

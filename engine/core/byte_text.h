@@ -76,6 +76,14 @@ class ByteText {
     }
   }
 
+  // Room for `n` more bytes past the text, for a pass to write into directly; `took(k)` then makes the first k
+  // of them part of the text. They must hold no 0, and nothing else may change the text in between.
+  uint8_t* room(size_t n) {
+    if (size_ + n > capacity_) Grow(size_ + n);
+    return data_.get() + size_;
+  }
+  void took(size_t k) { size_ += k; }
+
   void resize_down(size_t n) {
     if (n < size_) size_ = n;
   }

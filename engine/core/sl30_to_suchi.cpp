@@ -2,10 +2,13 @@
 // ("sl30", "suchi"), whose row b holds the suchi text of sl30 byte b. English runs are copied as they stand.
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "byte_set.h"
 #include "font_converter.h"
-#include "pass_output.h"
+#include "hub_crossing_room.h"
 
 namespace glyphrecoder {
 namespace {
@@ -17,53 +20,141 @@ constexpr ByteSet kMarkCarriers =
     ByteSet::Range(242, 248) | ByteSet{252, 253};
 constexpr std::string_view kCheck = "Error@S_2_Suc";
 
-// The bytes that go through step 4 alone while no anusvara waits for its letter: the row of the byte, appended
-// behind the check. Any other byte (a blank or control byte, "(" that may open an English run, the trail marks,
-// the i with anusvara 113) takes the steps in order.
-constexpr std::array<bool, 256> kRowOnly = [] {
-  std::array<bool, 256> rowOnly{};
-  for (int c = 33; c < 256; ++c) rowOnly[static_cast<size_t>(c)] = c != '(' && c != 36 && c != 62 && c != 113;
-  return rowOnly;
+// What the walk does with a byte, in the order of its steps:
+//   kOwnByte  1: a blank or control byte goes out as it stands (the byte 0 adds nothing);
+//   kOpen     2: "(" may open an English run, copied as it stands; else it is a byte of step 4;
+//   kNothing  3: the sl30 trail marks have no suchi glyph;
+//   kMarkI    4: the i with anusvara (113) goes out by its row and sets the anusvara on the next carrier letter;
+//   kRow      4: any other byte goes out by its row.
+enum ByteKind : uint8_t { kRow, kOwnByte, kOpen, kNothing, kMarkI };
+constexpr std::array<uint8_t, 256> kKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    kinds[static_cast<size_t>(c)] = c <= 32                ? kOwnByte
+                                    : c == '('             ? kOpen
+                                    : c == 36 || c == 62   ? kNothing
+                                    : c == 113             ? kMarkI
+                                                           : kRow;
+  }
+  return kinds;
 }();
+// The walk's own table of the 256 bytes, made for each text, says what to do with a byte in one look-up: the
+// length of its row (a plain row), kOwn (a byte of step 1 that goes out as it stands) or kOther with the length
+// of its row (a byte of the other steps, and the byte 0 that step 1 drops).
+constexpr uint8_t kOwn = 0x40, kOther = 0x80;
+constexpr std::array<uint8_t, 256> kLookBits = [] {
+  std::array<uint8_t, 256> bits{};
+  for (size_t c = 0; c < 256; ++c) bits[c] = kKinds[c] == kRow ? 0 : c != 0 && kKinds[c] == kOwnByte ? kOwn : kOther;
+  return bits;
+}();
+// Which bits of the row length the table keeps: none for kOwn.
+constexpr std::array<uint8_t, 256> kLengthBits = [] {
+  std::array<uint8_t, 256> bits{};
+  for (size_t c = 0; c < 256; ++c) bits[c] = kLookBits[c] == kOwn ? 0 : 0xFF;
+  return bits;
+}();
+
+// A row is copied whole with the bytes after it, in one move of this size.
+constexpr size_t kCopied = 16;
+
+[[noreturn, gnu::cold, gnu::noinline]] void Overflow() { FontConverter::FailOverflow(kCheck); }
 
 }  // namespace
 
-// One walk over the text, on local copies of what it reads; the appends go to a PassOutput block.
+// One walk over the text into room reserved for the longest text it can make; the text goes to OutputBuffer at
+// the end in one append. The overflow check (the text longer than kOutputLimit before an append) is a comparison
+// of the write pointer with the place the limit falls at.
 void Sl30ToSuchi(FontConverter& fc) {
-  const std::string_view text = fc.InputText;
-  fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
-  bool markNextLetter = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    const uint8_t c = static_cast<uint8_t>(text[i]);
-    if (kRowOnly[c] && !markNextLetter) {  // most letters and signs: step 4 with nothing to mark
-      out.Check(kCheck);
-      out.PushSourceRow(fc, c);
-      i += 1;
-      continue;
-    }
-    if (c <= 32) {  // 1
-      out.Check(kCheck);
-      out.Push(c);
-    } else if (IsEngMarkOpen(text, i)) {  // 2
-      out.Sync();
-      i = fc.CopyEngMarkRun(i);
-      out.Sync();
-      continue;
-    } else if (c == 36 || c == 62) {  // 3: the sl30 trail marks have no suchi glyph
-    } else {  // 4
-      if (c == 113) markNextLetter = true;
-      out.Check(kCheck);
-      out.PushSourceRow(fc, c);
-      if (markNextLetter && kMarkCarriers.contains(c)) {
-        out.Push(139);
-        markNextLetter = false;
-      }
-    }
-    i += 1;
+  const std::string& input = fc.InputText;
+  const size_t size = input.size();
+  const uint8_t* const in = reinterpret_cast<const uint8_t*>(input.data());
+  // The appends behind a check end at most a row and an anusvara past the limit; the English runs add their own
+  // bytes and at most one ")))". A row is copied as kCopied bytes from its place in the table.
+  HubCrossingRoom room(size + FontConverter::kOutputLimit + 2 * kCopied);
+  uint8_t* const start = room.data();
+  uint8_t* o = start;
+  const uint8_t* const limit = start + FontConverter::kOutputLimit;
+
+  // The rows, read kCopied bytes at a time: the table holds far more than the 256 rows read, so a copy starting at
+  // any of them stays inside it.
+  static_assert(sizeof(TokenTable) == kTableRows * sizeof(TokenRow) && kTableRows * sizeof(TokenRow) >= 256 * sizeof(TokenRow) + kCopied);
+  const uint8_t* const rows = fc.SourceRowStorage(0).data();
+  std::array<uint8_t, 256> lookup;
+  for (size_t c = 0; c < 256; ++c) {
+    const uint8_t length = static_cast<uint8_t>(fc.SourceRow(static_cast<int>(c)).size());
+    lookup[c] = static_cast<uint8_t>(kLookBits[c] | (length & kLengthBits[c]));
   }
-  out.Sync();
+
+  const uint8_t* p = in;
+  const uint8_t* const end = in + size;
+  bool markNextLetter = false;
+  while (p < end) {
+    // The plain rows and blanks: as many bytes as the room left below the limit takes at a row each go without
+    // the check, which none of them can fail.
+    if (o <= limit && !markNextLetter) {
+      const size_t unchecked = static_cast<size_t>(limit - o) / sizeof(TokenRow) + 1;
+      const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
+      while (p < stop) {
+        const uint8_t c = *p;
+        const uint8_t look = lookup[c];
+        if (look < kOwn) [[likely]] {  // most letters and signs: the row of the byte
+          std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
+          o += look;
+        } else if (look == kOwn) {  // blanks
+          *o++ = c;
+        } else {
+          break;
+        }
+        p += 1;
+      }
+      if (p == end) break;
+    }
+    // The steps in order, for a byte of the other steps, a byte that waits for the check or any byte while an
+    // anusvara waits for its letter.
+    const uint8_t c = *p;
+    switch (kKinds[c]) {
+      case kOwnByte:  // 1
+        if (o > limit) [[unlikely]] Overflow();
+        *o = c;
+        o += c != 0;
+        break;
+      case kOpen:  // 2
+        if (end - p >= 3 && p[1] == '(' && p[2] == '(') {
+          // The run up to and including its ")))" (one without it is copied to the end of the text and closed);
+          // its bytes are appended as text, up to a NUL among them.
+          const size_t at = static_cast<size_t>(p - in);
+          const size_t close = input.find(")))", at + 3);
+          const size_t runEnd = close == std::string::npos ? size : close;
+          size_t length = runEnd - at;
+          if (const void* nul = std::memchr(p, 0, length)) {
+            length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - p);
+          }
+          std::memcpy(o, p, length);
+          o += length;
+          std::memcpy(o, ")))", 3);
+          o += 3;
+          p = close == std::string::npos ? end : in + close + 3;
+          continue;
+        }
+        [[fallthrough]];
+      case kMarkI:
+      case kRow:  // 4
+        if (c == 113) markNextLetter = true;
+        if (o > limit) [[unlikely]] Overflow();
+        std::memcpy(o, rows + c * sizeof(TokenRow), kCopied);
+        o += lookup[c] & ~(kOwn | kOther);
+        if (markNextLetter && kMarkCarriers.contains(c)) {
+          *o++ = 139;
+          markNextLetter = false;
+        }
+        break;
+      case kNothing:  // 3
+        break;
+    }
+    p += 1;
+  }
+  fc.OutputBuffer.clear();
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
   ComposeSuchiConjuncts(fc);
 }
 

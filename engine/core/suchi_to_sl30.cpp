@@ -5,11 +5,14 @@
 // of sl30 byte r and, in the second file, the sl30 full letter a half form makes with the stem 226 or 251.
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "byte_set.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
-#include "pass_output.h"
+#include "hub_crossing_room.h"
 
 namespace glyphrecoder {
 namespace {
@@ -35,11 +38,64 @@ constexpr std::array<uint8_t, 256> kStepKinds = [] {
   }
   return kinds;
 }();
+// The steps 1 to 8 that a byte takes (kLater: none of them; the steps from 9 on), as a table of the 256 bytes. The
+// steps take disjoint sets of bytes but for step 6, which takes the English bytes before step 5 may take 35.
+enum StepClass : uint8_t { kLater, kStep6, kStep1, kStep2, kStep3Ssa, kStep3Sta, kStep4, kStep5, kStep7And8 };
+constexpr std::array<uint8_t, 256> kStepClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (size_t c = 0; c < 256; ++c) {
+    classes[c] = kStepKinds[c] == kEnglish ? kStep6
+                 : c < 32                  ? kStep1
+                 : c == 137                ? kStep2
+                 : c == 157                ? kStep3Ssa
+                 : c == 211                ? kStep3Sta
+                 : c == 244                ? kStep4
+                 : c == 35                 ? kStep5
+                 : c == 190 || c == 238    ? kStep7And8
+                                           : kLater;
+  }
+  return classes;
+}();
+// What the walk does at once with a byte (the steps in order give the same): the table step, after steps 9 and 11
+// (kByRow); the same for the letters that steps 12 and 16 (kRakar) or 17 (kLongI) take only before certain bytes,
+// for the anusvara that step 9 joins to a pre-base i only while one waits for it (kAnusvara) and for the pre-base i
+// itself, which starts the wait (kPreBaseI); a step of its own that adds at most one byte (kBlank after Devanagari,
+// kHook, kSingle, kSign); or the steps in order (kInOrder).
+enum QuickClass : uint8_t { kByRow, kRakar, kLongI, kAnusvara, kPreBaseI, kBlank, kHook, kSingle, kSign, kInOrder };
+constexpr uint8_t kWaiting = 0x10;  // a bit apart from the classes
+constexpr std::array<uint8_t, 256> kQuickClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (size_t c = 0; c < 256; ++c) {
+    classes[c] = kStepKinds[c] == kTableOnly                    ? kByRow
+                 : c == 162 || c == 168 || c == 175 || c == 186 ? kRakar
+                 : c == 195 || c == 227                         ? kLongI
+                 : c == 139 || c == 140                         ? kAnusvara
+                 : c == 249 || c == 252                         ? kPreBaseI
+                 : c == 32                                      ? kBlank
+                 : c == 244                                     ? kHook
+                 : c == 137 || c == 157                         ? kSingle
+                 : kStepClasses[c] == kStep7And8                ? kSign
+                                                                : kInOrder;
+  }
+  return classes;
+}();
 constexpr std::string_view kCheck = "Error@Suc_2_S";
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 bool IsAnusvara(uint8_t c) { return c == 139 || c == 140; }
 bool IsStem(uint8_t c) { return c == 226 || c == 251; }
+constexpr std::array<bool, 256> kStems = [] {
+  std::array<bool, 256> stems{};
+  stems[226] = stems[251] = true;
+  return stems;
+}();
+
+// What the table step writes for a byte that no row holds: the byte itself, the stem 226 as sl30's 109.
+constexpr std::array<uint8_t, 256> kUnchanged = [] {
+  std::array<uint8_t, 256> bytes{};
+  for (size_t c = 0; c < 256; ++c) bytes[c] = c == 226 ? 109 : static_cast<uint8_t>(c);
+  return bytes;
+}();
 
 // Step 6.3: punctuation, digits-free neutral bytes and spaces after Devanagari stay outside English runs. The
 // look-back stops at the start of the text; a neutral byte with nothing but neutral bytes before it joins a run.
@@ -47,197 +103,314 @@ bool IsStem(uint8_t c) { return c == 226 || c == 251; }
 // the last one began: what lies before that is known already, and no byte is looked at twice.
 class LookBack {
  public:
-  explicit LookBack(const std::string& input) : input_(input) {}
-  bool FollowsDevanagari(size_t i) {
-    for (size_t k = i; k > scanned_;) {
-      const uint8_t b = static_cast<uint8_t>(input_[--k]);
+  explicit LookBack(const uint8_t* text) : scanned_(text) {}
+  bool FollowsDevanagari(const uint8_t* at) {
+    for (const uint8_t* k = at; k > scanned_;) {
+      const uint8_t b = *--k;
       if (!kNeutralBytes.contains(b)) {
         last_ = b;
         break;
       }
     }
-    scanned_ = i;
+    scanned_ = at;
     return last_ >= 123;
   }
 
  private:
-  const std::string& input_;
-  size_t scanned_ = 0;  // the bytes before this position are known
-  int last_ = -1;       // the last byte among them that is not neutral (-1: none)
+  const uint8_t* scanned_;  // the bytes before this one are known
+  int last_ = -1;           // the last byte among them that is not neutral (-1: none)
 };
+
+[[noreturn, gnu::cold, gnu::noinline]] void Overflow() { FontConverter::FailOverflow(kCheck); }
+
+// Steps 7 and 8: the e sign (190) or the ai sign (238) with the anusvara or reph form that follows it (c1), as one
+// sl30 byte. Gives the number of bytes taken.
+inline size_t SignWithMark(uint8_t c, uint8_t c1, uint8_t*& o) {
+  const bool e = c == 190;
+  if (IsAnusvara(c1)) {
+    *o++ = e ? 124 : 162;
+    return 2;
+  }
+  if (c1 == 123) {
+    *o++ = e ? 125 : 163;
+    return 2;
+  }
+  if (c1 == 124) {
+    *o++ = e ? 126 : 164;
+    return 2;
+  }
+  *o++ = e ? 123 : 161;
+  return 1;
+}
 
 }  // namespace
 
+// One walk over the text into room reserved for the longest text it can make; the text goes to OutputBuffer at
+// the end in one append. The overflow check (the text longer than kOutputLimit before an append) is a comparison
+// of the write pointer with the place the limit falls at.
 void SuchiToSl30(FontConverter& fc) {
-  fc.OutputBuffer.clear();
-  PassOutput out(fc.OutputBuffer);
+  // The walk writes the grave accents of its text as quotes (step 6), in InputText itself. The text ends in a NUL
+  // (a std::string's), so the byte after the last one reads as 0 without a test.
+  std::string& input = fc.InputText;
+  const size_t size = input.size();
+  uint8_t* const in = reinterpret_cast<uint8_t*>(input.data());
+  // The appends behind a check end at most seven bytes past the limit (an English letter in its own run); the
+  // others add at most a byte for each byte read.
+  HubCrossingRoom room(size + FontConverter::kOutputLimit + 16);
+  uint8_t* const start = room.data();
+  uint8_t* o = start;
+  const uint8_t* const limit = start + FontConverter::kOutputLimit;
+  auto push = [&o](uint8_t b) {  // a 0 appends nothing
+    *o = b;
+    o += b != 0;
+  };
+  auto check = [&o, limit] {
+    if (o > limit) [[unlikely]] Overflow();
+  };
+
+  // The rows of step 18, asked at nearly every byte: fc.FindSourceRow(c, 0, fc.SourceRows) is the row when it is
+  // below rowsFound.
+  const int16_t* const rowIndex = fc.SourceRowIndex(0).data();
+  const unsigned rowsFound = fc.SourceRows >= 0 ? static_cast<unsigned>(fc.SourceRows) + 1 : 0;
+  auto rowOf = [rowIndex, rowsFound](uint8_t c) {
+    const int k = rowIndex[c];
+    return static_cast<unsigned>(k) < rowsFound ? k : -1;
+  };
+  // The full letter that the half form of row k makes with the stem (0: none).
+  auto fullLetter = [&fc](int k) {
+    const std::string_view full = fc.TargetRow(k);
+    return full.empty() ? uint8_t{0} : static_cast<uint8_t>(full[0]);
+  };
+
   size_t pendingPosition = kNone;  // where the output of a pre-base i went
   bool joinReady = false;
-  LookBack lookBack(fc.InputText);
+  LookBack lookBack(in);
+  uint8_t* p = in;
+  const uint8_t* const end = in + size;
+  while (p < end) {
+    // Most letters of a text can take none of the steps 1 to 17 but 9 and 11, which only ever end or ready the
+    // wait of a pre-base i for its anusvara: they go to the table step at once, and as many of them as the room
+    // left below the limit takes at a byte each go without the check, which none of them can fail. So do the
+    // blanks after Devanagari and the other bytes of the steps 1 to 8 that add at most one byte.
+    if (o <= limit) {
+      const size_t unchecked = static_cast<size_t>(limit - o) + 1;
+      const uint8_t* const stop = static_cast<size_t>(end - p) < unchecked ? end : p + unchecked;
+      // kWaiting while a pre-base i waits for its anusvara: the plain letters then take steps 9 and 11 too.
+      uint8_t waiting = pendingPosition != kNone ? kWaiting : 0;
+      while (p < stop) {
+        const uint8_t c = *p;
+        const uint8_t quick = kQuickClasses[c];
+        if ((quick | waiting) != kByRow) {
+          if (quick > kPreBaseI) {
+            if (quick == kBlank && p > in && p[-1] >= 123) {  // 6.3: the byte before is Devanagari
+              *o++ = 32;
+              p += 1;
+            } else if (quick == kHook) {  // 4
+              p += 1;
+            } else if (quick == kSingle) {  // 2, 3
+              *o++ = c == 137 ? 239 : 240;
+              p += 1;
+            } else if (quick == kSign) {  // 7, 8
+              p += SignWithMark(c, p[1], o);
+            } else {
+              break;
+            }
+            continue;
+          }
+          const uint8_t c1 = p[1];
+          // A byte after the stem is never past the text's NUL.
+          if (quick == kRakar ? (c1 == 226 || (c == 175 && c1 == 251)) && p[2] == 125
+              : quick == kLongI ? IsAnusvara(c1) || c1 == 123 || c1 == 124
+              : quick == kAnusvara ? pendingPosition != kNone && joinReady
+              : false) {
+            break;
+          }
+          if (pendingPosition != kNone) {
+            // 9: a letter after the pre-base i and the letter that readies it ends the wait; 11: a letter that
+            // readies it.
+            if (joinReady) {
+              pendingPosition = kNone;
+              waiting = 0;
+              joinReady = false;
+            } else if (kJoinTriggers.contains(c)) {
+              joinReady = true;
+            }
+          }
+          if (quick == kPreBaseI) {  // 10
+            pendingPosition = static_cast<size_t>(o - start);
+            waiting = kWaiting;
+          }
+        }
+        const int k = rowOf(c);
+        if (k < 0) {
+          *o++ = kUnchanged[c];  // never 0: the byte 0 is one of the steps' bytes
+          p += 1;
+        } else if (kStems[p[1]] && fc.IsLeadByte(c) == 1) {
+          push(fullLetter(k));
+          joinReady = true;
+          p += 2;
+        } else {
+          push(static_cast<uint8_t>(k & 0xFF));
+          p += 1;
+        }
+      }
+      if (p >= end) break;
+    }
 
-  // The text ends in a NUL (a std::string's), so the byte after the last one reads as 0 without a test.
-  const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
-  const size_t size = fc.InputText.size();
-  // The rows of step 18, asked at nearly every byte.
-  const std::array<int16_t, 256>& rowIndex = fc.SourceRowIndex(0);
-  const int lastRow = fc.SourceRows;
-  size_t i = 0;
-  while (i < size) {
-    uint8_t c = in[i];
-    const uint8_t c1 = in[i + 1], c2 = i + 1 < size ? in[i + 2] : 0;
+    uint8_t c = *p;
+    const uint8_t c1 = p[1], c2 = p + 1 < end ? p[2] : 0;
 
-    // Steps 1 to 17; a byte that none of them takes goes to step 18. Most letters of a text can take none of them
-    // while no pre-base i waits for its anusvara (steps 9 to 11 need one).
-    const uint8_t kind = kStepKinds[c];
-    if (pendingPosition != kNone || kind != kTableOnly) {
-      // 6: English letters and punctuation. Steps 1 to 5 take none of these bytes but 35, so the step is tried
-      // first.
-      if (kind == kEnglish) {
+    // Steps 1 to 17; a byte that none of them takes goes to step 18.
+    switch (kStepClasses[c]) {
+      case kStep6: {  // English letters and punctuation
         if (c == 96) {
-          fc.InputText[i] = 34;
+          *p = 34;
           c = 34;
         }
-        out.Check(kCheck);
-        if (kNeutralBytes.contains(c) && lookBack.FollowsDevanagari(i)) {
-          out.Push(c);
-        } else if (out.EndsWith(")))")) {
-          out.Set(out.size() - 3, c);
-          out.Push(')');
+        check();
+        if (kNeutralBytes.contains(c) && lookBack.FollowsDevanagari(p)) {
+          *o++ = c;
+        } else if (o - start >= 3 && o[-1] == ')' && o[-2] == ')' && o[-3] == ')') {
+          o[-3] = c;
+          *o++ = ')';
         } else {
-          out.PushText("(((");
-          out.Push(c);
-          out.PushText(")))");
+          std::memcpy(o, "(((", 3);
+          o[3] = c;
+          std::memcpy(o + 4, ")))", 3);
+          o += 7;
         }
-        i += 1;
+        p += 1;
         continue;
       }
-      if (c < 32) {  // 1
-        out.Check(kCheck);
-        out.Push(c);
-        i += 1;
+      case kStep1:
+        check();
+        push(c);
+        p += 1;
         continue;
-      }
-      if (c == 137) {  // 2
-        out.Push(239);
-        i += 1;
+      case kStep2:
+        *o++ = 239;
+        p += 1;
         continue;
-      }
-      if (c == 157) {  // 3: suchi 157 is the conjunct ष्ठ (sl30 240); writing the half form ष् (238) lost its ठ
-        out.Push(240);
-        i += 1;
+      case kStep3Ssa:  // suchi 157 is the conjunct ष्ठ (sl30 240); writing the half form ष् (238) lost its ठ
+        *o++ = 240;
+        p += 1;
         continue;
-      }
-      if (c == 211) {  // 3: suchi 211 is the conjunct स्त, which sl30 has no glyph for: it writes स् and त
-        out.Check(kCheck);
-        out.Push(241);
-        out.Push(86);
-        i += 1;
+      case kStep3Sta:  // suchi 211 is the conjunct स्त, which sl30 has no glyph for: it writes स् and त
+        check();
+        *o++ = 241;
+        *o++ = 86;
+        p += 1;
         continue;
-      }
-      if (c == 244) {  // 4: the hook mark of suchi has no sl30 byte
-        i += 1;
+      case kStep4:  // the hook mark of suchi has no sl30 byte
+        p += 1;
         continue;
-      }
-      if (c == 35) {  // 5
-        out.Check(kCheck);
-        out.Push(149);
-        i += 1;
+      case kStep5:
+        check();
+        *o++ = 149;
+        p += 1;
         continue;
-      }
-      if (c == 190 || c == 238) {  // 7, 8: the e and ai signs with their anusvara and reph forms
-        out.Check(kCheck);
-        const uint8_t base = c == 190 ? 123 : 161;
-        if (IsAnusvara(c1)) {
-          out.Push(c == 190 ? 124 : 162);
-          i += 2;
-        } else if (c1 == 123) {
-          out.Push(c == 190 ? 125 : 163);
-          i += 2;
-        } else if (c1 == 124) {
-          out.Push(c == 190 ? 126 : 164);
-          i += 2;
-        } else {
-          out.Push(base);
-          i += 1;
-        }
+      case kStep7And8:  // the e and ai signs with their anusvara and reph forms
+        check();
+        p += SignWithMark(c, c1, o);
         continue;
-      }
+      default:
+        break;
+    }
+    if (pendingPosition != kNone || kStepKinds[c] != kTableOnly) {
       if (pendingPosition != kNone && joinReady) {  // 9
         if (IsAnusvara(c)) {
-          out.Check(kCheck);
-          out.Set(pendingPosition, 113);
+          check();
+          // As a write at a position of the text: one past its end appends.
+          const size_t length = static_cast<size_t>(o - start);
+          if (pendingPosition < length) {
+            start[pendingPosition] = 113;
+          } else if (pendingPosition == length) {
+            *o++ = 113;
+          }
           pendingPosition = kNone;
           joinReady = false;
-          i += 1;
+          p += 1;
           continue;
         }
         pendingPosition = kNone;
         joinReady = false;
       }
-      if (c == 249 || c == 252) pendingPosition = out.size();  // 10
+      if (c == 249 || c == 252) pendingPosition = static_cast<size_t>(o - start);  // 10
       if (pendingPosition != kNone && kJoinTriggers.contains(c)) joinReady = true;  // 11
 
-      if (c2 == 125 && c1 == 226 && (c == 162 || c == 168 || c == 175 || c == 186)) {  // 12: rakar forms
-        out.Check(kCheck);
-        out.Push(c == 162 ? 188 : c == 168 ? 195 : c == 175 ? 224 : 242);
-        joinReady = true;
-        i += 3;
-        continue;
-      }
-      if (c == 159) {  // 13: jnya
-        out.Check(kCheck);
-        if (IsStem(c1)) {
-          out.Push(107);
-          joinReady = true;
-          i += 2;
-        } else {
-          out.Push(107);
-          out.Push(178);
-          i += 1;
-        }
-        continue;
-      }
-      if (c == 128 || c == 228) {  // 14, 15: written as two bytes
-        out.Check(kCheck);
-        out.Push(c == 128 ? 196 : 81);
-        out.Push(c == 128 ? 79 : 158);
-        i += 1;
-        continue;
-      }
-      if (c == 175 && c1 == 251 && c2 == 125) {  // 16
-        out.Check(kCheck);
-        out.Push(224);
-        i += 3;
-        continue;
-      }
-      if ((c == 195 || c == 227) && (IsAnusvara(c1) || c1 == 123 || c1 == 124)) {  // 17: ii with its signs
-        out.Check(kCheck);
-        out.Push(IsAnusvara(c1) ? 116 : c1 == 123 ? 117 : 118);
-        i += 2;
-        continue;
+      switch (c) {
+        case 162:
+        case 168:
+        case 175:
+        case 186:
+          if (c2 == 125 && c1 == 226) {  // 12: rakar forms
+            check();
+            *o++ = c == 162 ? 188 : c == 168 ? 195 : c == 175 ? 224 : 242;
+            joinReady = true;
+            p += 3;
+            continue;
+          }
+          if (c == 175 && c1 == 251 && c2 == 125) {  // 16
+            check();
+            *o++ = 224;
+            p += 3;
+            continue;
+          }
+          break;
+        case 159:  // 13: jnya
+          check();
+          if (IsStem(c1)) {
+            *o++ = 107;
+            joinReady = true;
+            p += 2;
+          } else {
+            *o++ = 107;
+            *o++ = 178;
+            p += 1;
+          }
+          continue;
+        case 128:  // 14, 15: written as two bytes
+        case 228:
+          check();
+          *o++ = c == 128 ? 196 : 81;
+          *o++ = c == 128 ? 79 : 158;
+          p += 1;
+          continue;
+        case 195:
+        case 227:
+          if (IsAnusvara(c1) || c1 == 123 || c1 == 124) {  // 17: ii with its signs
+            check();
+            *o++ = IsAnusvara(c1) ? 116 : c1 == 123 ? 117 : 118;
+            p += 2;
+            continue;
+          }
+          break;
+        default:
+          break;
       }
     }
 
     // 18. The table step: the row of the byte, or with the stem after a lead byte the full letter the half form
     // makes; a byte that no row holds comes out unchanged (the stem 226 as sl30's 109).
-    const int k = rowIndex[c] <= lastRow ? rowIndex[c] : -1;  // fc.FindSourceRow(c, 0, fc.SourceRows)
+    const int k = rowOf(c);
     if (k >= 0 && IsStem(c1) && fc.IsLeadByte(c) == 1) {
-      out.Check(kCheck);
-      const std::string_view full = fc.TargetRow(k);
-      out.Push(full.empty() ? 0 : static_cast<uint8_t>(full[0]));
+      check();
+      push(fullLetter(k));
       joinReady = true;
-      i += 2;
+      p += 2;
     } else if (k >= 0) {
-      out.Check(kCheck);
-      out.Push(static_cast<uint8_t>(k & 0xFF));
-      i += 1;
+      check();
+      push(static_cast<uint8_t>(k & 0xFF));
+      p += 1;
     } else {
-      out.Push(c == 226 ? 109 : c);
-      i += 1;
+      push(kUnchanged[c]);
+      p += 1;
     }
   }
-  out.Sync();
-  if (out.size() > FontConverter::kOutputLimit) Fail("Error@Sul_2_S", FontConverter::MsgOutOfBound);
+  const size_t length = static_cast<size_t>(o - start);
+  if (length > FontConverter::kOutputLimit) Fail("Error@Sul_2_S", FontConverter::MsgOutOfBound);
+  fc.OutputBuffer.clear();
+  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), length));
   ComposeSl30Conjuncts(fc);
 }
 

@@ -72,6 +72,19 @@ TEST_F(HubTest, SuchiToSl30) {
       {Bytes({35, 137, 128, 228}), Bytes({149, 239, 62, 196, 79, 81, 62, 158, 62})},
       {Bytes({227, 123}), Bytes({117})},
       {Bytes({244, 9}), Bytes({9})},
+      // The wait of a pre-base i for its anusvara: a full letter made before it readies the join at once.
+      {Bytes({161, 226, 249, 139}), Bytes({72, 36, 113})},
+      {Bytes({249, 200, 190, 139}), Bytes({111, 150, 124})},  // the e sign with its anusvara takes it first
+      {Bytes({249, 161, 65, 139}), Bytes({111, 72, 36, 40, 40, 40, 65, 41, 41, 41, 167})},  // no stem: no join
+      {Bytes({252, 200, 139}), Bytes({113, 150})},  // 252 has no row: it stays as it is until the join
+      // Rakar forms and the long i with its signs, and the same bytes before other bytes.
+      {Bytes({186, 226, 125, 175, 251, 125}), Bytes({242, 224})},
+      {Bytes({186, 226, 200, 175, 226}), Bytes({186, 36, 109, 150, 175, 109})},
+      {Bytes({227, 139, 195, 124, 227, 200}), Bytes({116, 118, 227, 150})},
+      // Blanks after Devanagari stay outside English runs; after English they join them.
+      {Bytes({200, 32, 65, 32, 66}), Bytes({150, 32, 40, 40, 40, 65, 32, 66, 41, 41, 41})},
+      {Bytes({32, 200}), Bytes({40, 40, 40, 32, 41, 41, 41, 150})},
+      {Bytes({137, 157, 211, 190}), Bytes({239, 62, 240, 62, 241, 86, 123})},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(Values(SuchiToSl30Of(in)), Values(out)) << ::testing::PrintToString(Values(in));
@@ -91,10 +104,65 @@ TEST_F(HubTest, Sl30ToSuchi) {
       {Bytes({72, 36, 62}), Bytes({161, 226})},
       {"(((ab)))", "(((ab)))"},
       {Bytes({200, 40, 40, 40, 97}), Bytes({200, 40, 40, 40, 97, 41, 41, 41})},
+      {Bytes({40, 72, 40, 40}), Bytes({161, 226})},  // "(" that opens no run goes by its row (none here)
+      {Bytes({113, 40, 40, 40, 97, 41, 41, 41, 36, 32, 200}),
+       Bytes({249, 40, 40, 40, 97, 41, 41, 41, 32, 200, 139})},  // the anusvara waits across runs and blanks
+      {Bytes({9, 113, 113, 62, 36}), Bytes({9, 249, 249})},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(Values(Sl30ToSuchiOf(in)), Values(out)) << ::testing::PrintToString(Values(in));
   }
+}
+
+// Texts far longer than the limit: the bytes appended without a check (English runs, bytes that no row holds) take
+// a text past it, and the next check, or the pass after, fails.
+TEST_F(HubTest, LongTextsFailAtTheNextCheck) {
+  const std::string run = "(((" + std::string(9000, 'a') + ")))";
+  const std::pair<std::string, const char*> cases[] = {
+      {run + Bytes({36, 62}), "Error@Suc_K_S"},  // nothing checked after the run: the closing pass fails
+      {run + Bytes({32}), "Error@S_2_Suc"},
+      {run + Bytes({200}), "Error@S_2_Suc"},
+  };
+  for (const auto& [in, title] : cases) {
+    try {
+      Sl30ToSuchiOf(in);
+      ADD_FAILURE() << title;
+    } catch (const ConversionFailure& f) {
+      EXPECT_EQ(f.title, title);
+    }
+  }
+  try {
+    SuchiToSl30Of(std::string(9000, '\xE2'));  // the stem alone, which no row holds: written without a check
+    FAIL();
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@Sul_2_S");
+  }
+  try {
+    SuchiToSl30Of(std::string(9000, '\xE2') + "a");
+    FAIL();
+  } catch (const ConversionFailure& f) {
+    EXPECT_EQ(f.title, "Error@Suc_2_S");
+  }
+  // Long texts that make short ones.
+  EXPECT_EQ(Values(Sl30ToSuchiOf(std::string(9000, '$') + "H")), Values(Bytes({161, 226})));
+  EXPECT_EQ(Values(SuchiToSl30Of(std::string(9000, '\xF4') + "\xC8")), Values(Bytes({150})));
+}
+
+// A NUL in the text: the walk reads past it, step 1 adds nothing for it, and an English run is appended as text,
+// up to a NUL in it.
+TEST_F(HubTest, NulBytesInTheText) {
+  PlainConverter c("", data);
+  c.SetSourceRow(72, Bytes({161, 226}));
+  c.InputText = Bytes({72, 0, 72, 40, 40, 40, 97, 0, 98, 41, 41, 41, 72});
+  Sl30ToSuchi(c);
+  EXPECT_EQ(Values(c.OutputBuffer.str()), Values(Bytes({161, 226, 161, 226, 40, 40, 40, 97, 41, 41, 41, 161, 226})));
+
+  PlainConverter d("", data);
+  d.SetSourceRow(150, Bytes({200}));
+  d.SourceRows = 255;
+  d.InputText = Bytes({200, 0, 200});
+  SuchiToSl30(d);
+  EXPECT_EQ(Values(d.OutputBuffer.str()), Values(Bytes({150, 150})));
 }
 
 TEST_F(HubTest, OverflowTitles) {

@@ -124,6 +124,14 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       // a vowel sign ends the cluster: the anusvara after it stays where it is
       {"uni slot closed by a sign", "UniToSl30", Bytes({231, 100, 230, 162}), Bytes({231, 100, 230, 162})},
       {"uni three-byte rule", "UniToSl30", Bytes({190, 247, 215}), Bytes({141})},
+      // an i after an armed slot closes it and opens its own
+      {"uni second i takes the anusvara", "UniToSl30", Bytes({231, 100, 231, 107, 162}), Bytes({231, 100, 113, 107})},
+      {"uni i's slot unarmed before the anusvara", "UniToSl30", Bytes({231, 100, 231, 162}),
+       Bytes({231, 100, 231, 162})},
+      {"uni nukta after the i", "UniToSl30", Bytes({231, 36, 107}), Bytes({182, 231, 107})},
+      // a glyph that closes an armed slot is then read as any glyph: a rule, a nukta after it
+      {"uni rule closes the slot", "UniToSl30", Bytes({231, 100, 232, 162}), Bytes({231, 100, 116})},
+      {"uni sign with a nukta closes the slot", "UniToSl30", Bytes({231, 100, 230, 36}), Bytes({231, 100, 182, 230})},
       {"sl30 to uni spacer", "Sl30ToUni", Bytes({72, 36}), Bytes({72, 164})},
       {"sl30 to uni i with anusvara", "Sl30ToUni", Bytes({113, 107}), Bytes({231, 107, 162})},
       {"sl30 to uni nukta", "Sl30ToUni", Bytes({181, 107}), Bytes({107, 36})},
@@ -136,6 +144,7 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       {"sl30 to uni AU with reph and anusvara", "Sl30ToUni", Bytes({109, 164}), Bytes({245, 252, 162})},
       {"sl30 to uni O with the anusvara", "Sl30ToUni", Bytes({109, 124}), Bytes({244, 162})},
       {"sl30 to uni rule", "Sl30ToUni", Bytes({78, 178, 100}), Bytes({74})},
+      {"sl30 to uni O, then a letter with its spacer", "Sl30ToUni", Bytes({109, 123, 72, 36}), Bytes({244, 72, 164})},
       {"sl30 to uni English run", "Sl30ToUni", run, run},
       // jmjteleprinter
       {"jmj capitals", "JmjteleprinterToSl30", Bytes({65, 66, 32, 67, 68}),
@@ -164,6 +173,9 @@ TEST(Sl30GroupRules, EachRuleOnIdentityTables) {
       {"shashwati brace b", "ShreepiretedToSl30", Bytes({123, 98}), Bytes({123, 98})},
       // mahatimes
       {"maha nukta", "MahatimesToSl30", Bytes({107, 36}), Bytes({182, 107})},
+      // the nukta goes before its own letter, whatever the letters before it
+      {"maha nukta after two letters", "MahatimesToSl30", Bytes({107, 107, 36}), Bytes({107, 182, 107})},
+      {"maha nukta after three letters", "MahatimesToSl30", Bytes({107, 107, 107, 36}), Bytes({107, 107, 182, 107})},
       {"maha marks", "MahatimesToSl30", Bytes({36, 62, 107}), Bytes({107})},
       {"maha i with reph", "MahatimesToSl30", Bytes({237, 107}), Bytes({111, 107, 169})},
       {"maha i with reph over a blank", "MahatimesToSl30", Bytes({237, 32, 107}), Bytes({111, 32, 107, 169})},

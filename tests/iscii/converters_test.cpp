@@ -365,6 +365,64 @@ TEST(PcIsciiToRoman, Letters) {
   }
 }
 
+// The Roman letters in the three cases of the Roman targets, from PC-ISCII and straight from ISCII: ISCII is read
+// as its PC-ISCII form would be (digits, ATR and every letter), and the small and capital cases hold for the
+// letters of English runs too.
+TEST(PcIsciiToRoman, LetterCasesAndIsciiText) {
+  auto cased = [](std::string s, RomanCase letterCase) {
+    for (char& c : s) {
+      if (letterCase == RomanCase::kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (letterCase == RomanCase::kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return s;
+  };
+  struct Case {
+    std::string iscii, lower, upper, asProduced;
+  } cases[] = {
+      {b({179, 218}), "ka", "KA", "Ka"},
+      {b({179, 218, 32, 204, 218}), "ka ma", "KA MA", "Ka Ma"},
+      {b({186, 232, 188, 218}), "dnya", "DNYA", "Dnya"},
+      {b({201, 233, 218}), "fa", "FA", "Fa"},
+      {b({179, 232, 212, 218}), "kwa", "KWA", "Kwa"},
+      {b({179, 162, 200}), "kamp", "KAMP", "Kamp"},
+      {b({65, 98, 32, 67, 100}), "ab cd", "AB CD", "Ab Cd"},
+      {b({241, 242, 32, 250}), "01 9", "01 9", "01 9"},   // ISCII digits are the ASCII digits
+      {b({179, 232, 184}), "kcha", "KCHA", "Kcha"},       // a conjunct at the end keeps its vowel
+      {b({239, 66, 179}), "bk", "BK", "Bk"},              // ATR writes nothing, the byte after it is read on its own
+      {b({162, 179}), "k", "K", "k"},                     // an anusvara at the start writes nothing
+  };
+  for (const auto& c : cases) {
+    std::string pc, out;
+    IsciiToPcIscii(c.iscii, pc);
+    const std::pair<RomanCase, std::string> expected[] = {
+        {RomanCase::kLower, c.lower}, {RomanCase::kUpper, c.upper}, {RomanCase::kAsProduced, c.asProduced}};
+    for (const auto& [letterCase, text] : expected) {
+      out = std::string(300, 'x');
+      IsciiToRoman(c.iscii, out, letterCase);
+      EXPECT_EQ(out, text) << hexBytes(c.iscii);
+      PcIsciiToRoman(pc, out, letterCase);
+      EXPECT_EQ(out, text) << hexBytes(pc);
+    }
+  }
+  // Every pair of bytes, in the three cases: the ISCII reading agrees with the PC-ISCII one, and the cases with
+  // the letters as produced.
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; y += 3) {
+      const std::string iscii = b({x, y, 179});
+      std::string pc, produced, out;
+      IsciiToPcIscii(iscii, pc);
+      PcIsciiToRoman(pc, produced);
+      for (RomanCase letterCase : {RomanCase::kLower, RomanCase::kUpper, RomanCase::kAsProduced}) {
+        const std::string want = letterCase == RomanCase::kAsProduced ? produced : cased(produced, letterCase);
+        IsciiToRoman(iscii, out, letterCase);
+        ASSERT_EQ(out, want) << hexBytes(iscii);
+        PcIsciiToRoman(pc, out, letterCase);
+        ASSERT_EQ(out, want) << hexBytes(pc);
+      }
+    }
+  }
+}
+
 // The byte maps and the Roman letters write over what their output held, for every byte.
 TEST(PcIsciiConverters, WriteOverWhatTheOutputHeld) {
   std::string every;

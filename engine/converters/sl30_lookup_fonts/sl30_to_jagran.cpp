@@ -111,10 +111,20 @@ enum WalkKind : uint8_t {
 // The rows of a face with the kind of each byte.
 template <size_t N>
 struct FaceRows {
+  static_assert(SequenceTable<N>::kWords == 1, "the rows of a face are one word of candidates");
   SequenceTable<N> pairs;
   std::array<uint8_t, 256> kinds{};
+  // The rows of two bytes that every face has: such a row matches wherever it is a candidate (both its places hold
+  // the bytes there), so the first candidate is the row that matches when it is one of these.
+  uint64_t twoBytes = 0;
+  std::array<uint8_t, N> outputLengths{};  // the bytes of each row's output, up to its first 0
 
   constexpr explicit FaceRows(const std::array<SequenceRule, N>& rows) : pairs(rows) {
+    for (size_t r = 0; r < N; ++r) {
+      const SequenceRule& row = rows[r];
+      if (row.only == 0 && !row.pattern[1].empty() && row.pattern[2].empty()) twoBytes |= uint64_t{1} << r;
+      while (outputLengths[r] < std::size(row.output) && row.output[outputLengths[r]] != 0) ++outputLengths[r];
+    }
     std::array<bool, 256> starts{};
     for (const SequenceRule& row : rows) {
       for (int b = 0; b < 256; ++b) {
@@ -136,13 +146,6 @@ struct FaceRows {
         kinds[at] = (kind & kSpaced) != 0 ? kWalkSpaced : kWalkLookup;
       }
     }
-  }
-  // Whether a row of the face can match where the text holds b and then next.
-  constexpr bool MayMatch(uint8_t b, uint8_t next) const {
-    for (size_t w = 0; w < SequenceTable<N>::kWords; ++w) {
-      if (pairs.Candidates(w, b, next) != 0) return true;
-    }
-    return false;
   }
 };
 
@@ -177,10 +180,10 @@ std::string_view RuleBytes(const SequenceRule& rule) {
 
 // Appends the glyphs of र or ह (row b) and of the signs under it that follow it, then the spacing glyph 85; `p`
 // stands after b and moves past the signs.
-[[gnu::always_inline]] inline void PushSpaced(const FontConverter& fc, NewspaperOutput& out, const uint8_t*& p) {
+[[gnu::always_inline]] inline void PushSpaced(const newspaper::SourceRows& rows, NewspaperOutput& out, const uint8_t*& p) {
   while (kByteKinds[*p] & kSignUnder) {
     out.Check(kS3S4);
-    out.PushSourceRow(fc, *p);
+    out.PushRow(rows, *p);
     ++p;
   }
   out.Check(kS3S4);
@@ -200,6 +203,7 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
   fc.OutputBuffer.clear();
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
+  const newspaper::SourceRows rows(fc);
   const auto& kinds = face.rows.kinds;
   // The bytes k places before p (0 before the start of the text), for the spacers of trail marks.
   const auto before = [start](const uint8_t* p) {
@@ -218,21 +222,34 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
         const uint8_t b = *p;
         const uint8_t kind = kinds[b];
         if (kind == kWalkLookup) [[likely]] {
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          to = rows.Copy(to, b);
           ++p;
         } else if (kind == kWalkPair) {
-          if (face.rows.MayMatch(b, p[1])) break;
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
-          ++p;
+          const uint64_t candidates = face.rows.pairs.Candidates(0, b, p[1]);
+          if (candidates == 0) {
+            to = rows.Copy(to, b);
+            ++p;
+          } else {
+            // The first row that may match is the row that matches when it is a row of two bytes: its output, as
+            // the long way writes it (its check passes in the stretch).
+            const auto r = static_cast<size_t>(std::countr_zero(candidates));
+            if (((face.rows.twoBytes >> r) & 1) == 0) break;
+            const uint8_t* const output = face.rows.pairs.row(r).output;
+            to[0] = output[0];
+            to[1] = output[1];
+            to[2] = output[2];
+            to += face.rows.outputLengths[r];
+            p += 2;
+          }
         } else if (kind == kWalkBlank) {
           *to = b;
           to += b != 0;
           ++p;
         } else if (kind == kWalkSpaced) {
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
+          to = rows.Copy(to, b);
           ++p;
           out.at = to;
-          PushSpaced(fc, out, p);
+          PushSpaced(rows, out, p);
           to = out.at;
         } else if (kind == kWalkTrail) {
           out.at = to;
@@ -250,7 +267,7 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
     const uint8_t b = *p;
     if (kinds[b] == kWalkLookup && !nukta && !held) {  // near the limit
       out.Check(kS3S4);
-      out.PushSourceRow(fc, b);
+      out.PushRow(rows, b);
       ++p;
       continue;
     }
@@ -312,12 +329,12 @@ void Sl30ToNewspaper(FontConverter& fc, const NewspaperFace<Table>& face, TrailS
       if (nukta) {
         PushWithNukta(out, fc.SourceRow(b), face.nukta, face.nuktaCheck);
       } else {
-        out.PushSourceRow(fc, b);
+        out.PushRow(rows, b);
       }
     }
     nukta = false;
     p += n;
-    if (n == 1 && (kind & kSpaced)) PushSpaced(fc, out, p);
+    if (n == 1 && (kind & kSpaced)) PushSpaced(rows, out, p);
     if (held && (p - start > static_cast<ptrdiff_t>(i + 1) || (kind & kLetter))) {
       out.Check(kISfS);
       out.Push(face.heldSign);

@@ -58,6 +58,7 @@ void MahatimesToSl30(FontConverter& fc) {
   fc.OutputBuffer.clear();
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
+  const newspaper::SourceRows rows(fc);
   uint8_t held = 0;  // the reph sign waiting for its anchor; 0: none
   const uint8_t* p = start;
   // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
@@ -68,11 +69,33 @@ void MahatimesToSl30(FontConverter& fc) {
     if (held == 0 && p < safe) {
       const uint8_t* const from = p;
       uint8_t* to = out.at;
+      // Two bytes at a time: two letters that take their row alone (the kinds are single bits, so two kinds have
+      // kRowOnly in common only when both are kRowOnly), else the first byte alone.
+      const uint8_t* const safePairs = safe - 1;  // p < safePairs: p and the byte after it are in the stretch
+      while (p < safePairs) {
+        const uint8_t b = p[0], c = p[1];
+        const uint8_t kind = kKinds[b];
+        if ((kind & kKinds[c] & kRowOnly) != 0) [[likely]] {
+          to = rows.Copy(to, b);
+          to = rows.Copy(to, c);
+          p += 2;
+        } else if (kind == kRowOnly) {
+          to = rows.Copy(to, b);
+          ++p;
+        } else if (kind == kBlank) {
+          *to = b;
+          to += b != 0;
+          ++p;
+        } else {
+          break;
+        }
+      }
+      // The last byte of the stretch (or the byte that stopped it).
       while (p < safe) {
         const uint8_t b = *p;
         const uint8_t kind = kKinds[b];
-        if (kind == kRowOnly) [[likely]] {
-          to = NewspaperOutput::CopySourceRow(to, fc, b);
+        if (kind == kRowOnly) {
+          to = rows.Copy(to, b);
         } else if (kind == kBlank) {
           *to = b;
           to += b != 0;
@@ -84,7 +107,7 @@ void MahatimesToSl30(FontConverter& fc) {
       // The stretch takes a letter without looking at the byte after it: when that is a nukta, the nukta 182 goes
       // before the letter's glyphs, as the long way writes it.
       if (p > from && (kKinds[*p] & kNukta) && kKinds[p[-1]] == kRowOnly) {
-        const size_t length = fc.SourceRow(p[-1]).size();
+        const size_t length = rows.Length(p[-1]);
         uint8_t* const glyphs = to - length;
         for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
         *glyphs = 182;
@@ -98,7 +121,7 @@ void MahatimesToSl30(FontConverter& fc) {
     ++p;
     if ((kKinds[b] & kRowOnly) && held == 0 && (kKinds[next] & kNukta) == 0) {
       out.Check(kS3S4);
-      out.PushSourceRow(fc, b);
+      out.PushRow(rows, b);
       continue;
     }
     if (b <= 32) {
@@ -119,7 +142,7 @@ void MahatimesToSl30(FontConverter& fc) {
       continue;
     }
     out.Check(kS3S4);
-    out.PushSourceRow(fc, b);
+    out.PushRow(rows, b);
     uint8_t at = b;
     if (kHalfForms.contains(b)) {
       if (next == 244 || next == 245 || next == 230) {

@@ -67,6 +67,9 @@ enum ByteKind : uint8_t {
   kKindBits = 7,
   kArms = 8,      // a glyph of the arm set
   kNukta = 16,    // "$": the byte before it takes the nukta 182 before its glyphs
+  // The tests of the stretch, as one bit each: the kind is kRow (and the glyph is of the arm set).
+  kPlain = 32,
+  kPlainArm = 64,
 };
 constexpr std::array<uint8_t, 256> kKinds = [] {
   std::array<uint8_t, 256> kinds{};
@@ -84,6 +87,7 @@ constexpr std::array<uint8_t, 256> kKinds = [] {
     }
     if (kArm.contains(byte)) kind |= kArms;
     if (b == 36) kind |= kNukta;
+    if ((kind & kKindBits) == kRow) kind |= (kind & kArms) != 0 ? kPlain | kPlainArm : kPlain;
     kinds[static_cast<size_t>(b)] = kind;
   }
   return kinds;
@@ -102,6 +106,7 @@ void UniToSl30(FontConverter& fc) {
   fc.OutputBuffer.clear();
   newspaper::Room room;
   NewspaperOutput out(fc.OutputBuffer, room);
+  const newspaper::SourceRows rows(fc);
   RewriteState rewrite;
   const uint8_t* p = start;
   // The stretch read without checks holds while every step, the long way too, writes at most kMostPerByte bytes for
@@ -117,14 +122,15 @@ void UniToSl30(FontConverter& fc) {
       // as it is: any other byte takes the long way.
       const auto stretch = [&](auto slotOpen) {
         constexpr uint8_t kNeeds = decltype(slotOpen)::value ? kArms : 0;
+        constexpr uint8_t kTakes = decltype(slotOpen)::value ? kPlainArm : kPlain;
         while (p < safe) {
           const uint8_t b = *p;
           const uint8_t kind = kKinds[b];
-          if ((kind & (kKindBits | kNeeds)) == (kRow | kNeeds)) [[likely]] {
-            to = NewspaperOutput::CopySourceRow(to, fc, b);
+          if ((kind & kTakes) != 0) [[likely]] {
+            to = rows.Copy(to, b);
           } else if ((kind & (kKindBits | kNeeds)) == (kRowOrRule | kNeeds) &&
                      (kRules.byFirst[b] & kRules.bySecond[p[1]]) == 0) {
-            to = NewspaperOutput::CopySourceRow(to, fc, b);
+            to = rows.Copy(to, b);
           } else if ((kind & kKindBits) == kBlank) {
             *to = b;
             to += b != 0;
@@ -146,7 +152,7 @@ void UniToSl30(FontConverter& fc) {
       if (p > from && (kKinds[*p] & kNukta)) {
         const uint8_t last = kKinds[p[-1]] & kKindBits;
         if (last == kRow || last == kRowOrRule) {
-          const size_t length = fc.SourceRow(p[-1]).size();
+          const size_t length = rows.Length(p[-1]);
           uint8_t* const glyphs = to - length;
           for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
           *glyphs = 182;
@@ -159,6 +165,23 @@ void UniToSl30(FontConverter& fc) {
     const size_t i = static_cast<size_t>(p - start);
     const uint8_t b = *p;
     size_t used = 1;
+    // The pre-base i with no nukta after it, the most common byte of the long way: what the steps below do with it
+    // (no row starts with it and it is not of the arm set), without them.
+    static_assert(kRules.byFirst[231] == 0 && !kArm.contains(231), "231 takes its row and opens the slot");
+    if (b == 231 && p[1] != 36) {
+      if (rewrite.Ready()) rewrite.Clear();
+      rewrite.slot = out.size();
+      out.Check(kS3S4);
+      out.PushRow(rows, b);
+      ++p;
+      continue;
+    }
+    // A glyph that closes an armed slot without the anusvara: the slot is closed, and the glyph is taken again as
+    // any glyph while no slot is open (the stretch takes it when it can), as the steps below would take it.
+    if (rewrite.Ready() && b > 32 && b != 36 && b != 162 && b != 164 && b != 181 && b != 182 && !kArm.contains(b)) {
+      rewrite.Clear();
+      continue;
+    }
     if (b <= 32) {
       out.Check(kS3S4);
       out.Push(b);
@@ -196,7 +219,7 @@ void UniToSl30(FontConverter& fc) {
       continue;
     }
     out.Check(kS3S4);
-    out.PushSourceRow(fc, b);
+    out.PushRow(rows, b);
     if (kArm.contains(b)) rewrite.armed = true;
     ++p;
   }

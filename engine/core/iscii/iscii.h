@@ -54,4 +54,12 @@ int Sl30ToIscii(std::string& text, std::string& output, const DataFolder& folder
 // PC-ISCII to Roman letters, every word capitalised. The output is written in place: it must not hold the input.
 int PcIsciiToRoman(std::string_view input, std::string& output);
 
+// The letter cases of the Roman targets: every letter small, every letter a capital, or every word capitalised.
+enum class RomanCase { kLower, kUpper, kAsProduced };
+
+// The same in one of the letter cases (the letters of an English run in it too), and the same from ISCII text, which
+// is read as its PC-ISCII form (IsciiToPcIscii) would be.
+int PcIsciiToRoman(std::string_view input, std::string& output, RomanCase letterCase);
+int IsciiToRoman(std::string_view input, std::string& output, RomanCase letterCase);
+
 }  // namespace glyphrecoder

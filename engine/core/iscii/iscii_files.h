@@ -29,6 +29,17 @@ inline unsigned char At(std::string_view s, std::size_t i) {
 inline void Put(std::string& out, unsigned char b) { out += static_cast<char>(b); }
 constexpr bool InRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
+// The PC-ISCII byte of an ISCII byte: PC-ISCII moves the letters into the code page's upper half, and the ISCII
+// digits become the ASCII digits.
+constexpr unsigned char ToPcIsciiByte(unsigned char b) {
+  if (InRange(b, 161, 208)) return static_cast<unsigned char>(b - 33);
+  if (InRange(b, 209, 223)) return static_cast<unsigned char>(b + 16);
+  if (InRange(b, 224, 234)) return static_cast<unsigned char>(b + 17);
+  if (b == 239) return 224;
+  if (InRange(b, 241, 250)) return static_cast<unsigned char>(b - 193);
+  return b;
+}
+
 // The first maxRows rows of a line table (in text mode); rows that the file does not reach are empty.
 inline std::vector<std::string> LineRows(std::string_view file, std::size_t maxRows) {
   TokenTable table{};

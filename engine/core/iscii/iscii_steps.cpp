@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "font_code.h"
@@ -21,20 +22,6 @@ constexpr int kRomanUpper = 3;
 constexpr int kRomanAsProduced = 4;
 
 constexpr int kSl30Family = 116;
-
-// The Roman letter cases as maps of the 256 bytes: ASCII letters only.
-constexpr std::array<unsigned char, 256> CaseMap(bool upper) {
-  std::array<unsigned char, 256> map{};
-  for (int b = 0; b < 256; ++b) {
-    int c = b;
-    if (upper && b >= 'a' && b <= 'z') c = b - 32;
-    if (!upper && b >= 'A' && b <= 'Z') c = b + 32;
-    map[static_cast<std::size_t>(b)] = static_cast<unsigned char>(c);
-  }
-  return map;
-}
-constexpr std::array<unsigned char, 256> kUpper = CaseMap(true);
-constexpr std::array<unsigned char, 256> kLower = CaseMap(false);
 
 // IS 13194's ATR and EXT codes (ReadAtrExt, iscii.h) in the sources:
 //   - ISCII and PC-ISCII define them (PC-ISCII's byte map moves ATR from 239 to 224 and keeps EXT at 240);
@@ -53,6 +40,9 @@ bool TargetKeepsCodes(const Call& call) {
 void ReadCodes(Call& call, std::string& text, IsciiForm form = IsciiForm::kIscii) {
   if (call.iscii.codesRead || TargetKeepsCodes(call)) return;
   call.iscii.codesRead = true;
+  // Most texts hold neither code, and stay as they are.
+  const unsigned char atr = form == IsciiForm::kPcIscii ? 224 : 239;
+  if (!std::memchr(text.data(), atr, text.size()) && !std::memchr(text.data(), 240, text.size())) return;
   thread_local std::string t_read;  // swapped with the text, so both keep their storage for later calls
   ReadAtrExt(text, t_read, form);
   text.swap(t_read);
@@ -183,6 +173,15 @@ void IsciiPostSteps(Call& call) {
     Sl30ToIscii(call.target, out, call.folder);  // the sl30 text is not needed after it
     call.target.swap(out);
   }
+  const RomanCase letterCase = steps.romanCase == kRomanUpper   ? RomanCase::kUpper
+                               : steps.romanCase == kRomanLower ? RomanCase::kLower
+                                                                : RomanCase::kAsProduced;
+  if (steps.toPcIscii && steps.romanCase != 0 && !steps.toIscii7) {
+    // Roman letters straight from the ISCII text, which they read as its PC-ISCII form.
+    IsciiToRoman(call.target, out, letterCase);
+    call.target.swap(out);
+    return;
+  }
   if (steps.toPcIscii) {
     IsciiToPcIscii(call.target, out);
     call.target.swap(out);
@@ -192,12 +191,8 @@ void IsciiPostSteps(Call& call) {
     call.target.swap(out);
   }
   if (steps.romanCase != 0) {
-    PcIsciiToRoman(call.target, out);
+    PcIsciiToRoman(call.target, out, letterCase);
     call.target.swap(out);
-    if (steps.romanCase == kRomanUpper || steps.romanCase == kRomanLower) {
-      const std::array<unsigned char, 256>& letterCase = steps.romanCase == kRomanUpper ? kUpper : kLower;
-      for (char& c : call.target) c = static_cast<char>(letterCase[static_cast<unsigned char>(c)]);
-    }
   }
 }
 

@@ -13,6 +13,8 @@
 #include "iscii.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -80,43 +82,224 @@ unsigned char joinGlyph(const Join (&joins)[N], unsigned char letter) {
   return 0;
 }
 
-bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
+constexpr bool isPunctuation(unsigned char b) { return (b >= 32 && b <= 34) || (b >= 39 && b <= 41) || (b >= 43 && b <= 63); }
+
+// A step that needs nothing but its own byte: the byte is no vowel sign I and no halant, no reph is pending, and
+// the next byte starts nothing that the byte's cluster would take (a halant, a nukta, or a vowel sign that the
+// cluster rules join with their letter; after RA the U and UU signs too). Such a step writes the byte's spelling
+// and its trail mark.
+constexpr bool StartsNothing(unsigned char b) {
+  return b != 232 && b != 219 && b != 220 && b != 223 && b != 225 && b != 226 && b != 229 && b != 230 && b != 233;
+}
+// What the byte after a letter must be for the letter's short step: kAny for most letters; RA takes the U and UU
+// signs into a glyph of its own, so they end its short step too.
+constexpr unsigned char kAny = 1, kNotUForRa = 2;
+
+// What the main walk does with a byte before it asks the step rules.
+enum class Short : unsigned char {
+  kNone,     // the step rules decide
+  kPlain,    // the spelling and the trail mark, when the next byte starts nothing and no reph is pending
+  kControl,  // a control byte, written as it stands
+  kPunctuation  // written as it stands after a byte of Devanagari (or at the start of the text)
+};
+struct alignas(16) Plain {  // sixteen bytes: an entry is found with a shift
+  char text[8] = {};  // the spelling and the trail mark, copied whole
+  unsigned char length = 0;
+  Short kind = Short::kNone;
+  unsigned char spelling = 0;  // the length of the spelling alone
+  char trail = 0;              // the trail mark, 0 for none
+  bool sign = false;           // a letter whose vowel signs the sign rules write (bytes from 161 on)
+  unsigned char iGlyph = 0;    // the glyph of a vowel sign I that goes ahead of a cluster starting here (0: none)
+  unsigned char next = 0;      // the mask of kNext that the byte after it must match for the short step
+};
+constexpr std::array<Plain, 256> kPlain = [] {
+  std::array<Plain, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    Plain& p = t[static_cast<std::size_t>(b)];
+    if (b <= 31) {
+      p.kind = Short::kControl;
+      continue;
+    }
+    if (b <= 122) {
+      if (isPunctuation(static_cast<unsigned char>(b))) p.kind = Short::kPunctuation;
+      continue;
+    }
+    if (b == 219 || b == 232) continue;
+    p.kind = Short::kPlain;
+    p.next = b == 207 ? kNotUForRa : kAny;
+    if (b <= 160) {
+      p.text[0] = static_cast<char>(b);
+      p.length = 1;
+      continue;
+    }
+    std::string_view text;
+    if (b == 221) text = "\x77"sv;
+    else if (b == 222) text = "\x79"sv;
+    else text = kFull[b - 161];
+    std::size_t n = 0;
+    for (char c : text) p.text[n++] = c;
+    p.spelling = static_cast<unsigned char>(n);
+    if (b == 179 || b == 201) p.trail = '$';
+    else if (b == 183 || b == 185 || (b >= 189 && b <= 192)) p.trail = '>';
+    if (p.trail) p.text[n++] = p.trail;
+    p.length = static_cast<unsigned char>(n);
+    p.sign = b != 221 && b != 222;
+    // The cluster scan stops at a vowel sign (other than I) and the nukta goes on: only letters start a cluster
+    // whose I sign is written ahead. RA with the I sign has a glyph of its own.
+    if (!(b >= 218 && b <= 234 && b != 233)) p.iGlyph = b == 207 ? 110 : 111;
+  }
+  return t;
+}();
+// The masks of the bytes after a letter.
+constexpr std::array<unsigned char, 256> kNext = [] {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    if (!StartsNothing(c)) continue;
+    t[c] = kAny;
+    if (c != 221 && c != 222) t[c] |= kNotUForRa;
+  }
+  return t;
+}();
+
+// What the cluster scan makes of a byte: the halant, the vowel signs and the nukta (as the byte after a letter the
+// I and II signs and the nukta have rules of their own; at the scan's own place every sign but I and the nukta ends
+// the cluster).
+enum class Scan : unsigned char { kOther, kHalant, kSign, kI, kIi, kNukta };
+constexpr std::array<Scan, 256> kScanOf = [] {
+  std::array<Scan, 256> t{};
+  for (int b = 218; b <= 234; ++b) t[static_cast<std::size_t>(b)] = Scan::kSign;
+  t[232] = Scan::kHalant;
+  t[219] = Scan::kI;
+  t[220] = Scan::kIi;
+  t[233] = Scan::kNukta;
+  return t;
+}();
+
+// The steps look at most this many bytes past the one they start on; the text is read from a copy with that many
+// zero bytes behind it (a byte past the end reads as 0).
+constexpr std::size_t kLookAhead = 32;
+// No step writes more than this many bytes (a cluster step with its reph and the vowel sign I written ahead of it,
+// and the whole slot of a copied spelling): the room is checked once per step.
+constexpr std::size_t kMostPerStep = 64;
+// The most that a short step writes for each byte it takes, the whole of its copied slot included.
+constexpr std::size_t kMostPerByte = 8;
 
 class Converter {
  public:
   // Writes into `output`, whose storage it reuses.
-  Converter(std::string& input, std::string& output)
-      : in_(input), text_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()), out_(output) {}
+  Converter(std::string& input, std::string& output) : in_(input), size_(input.size()), out_(output) {}
 
   void run() {
-    // The text is written through a pointer into the output's storage, which grows when a put would not fit, and
-    // is cut to its length at the end.
-    if (out_.size() < 2 * in_.size() + 16) out_.resize(2 * in_.size() + 16);
+    // The input and its zero bytes, behind one byte of Devanagari that stands for "before the text"; its storage
+    // serves the thread's later calls.
+    thread_local std::string t_text;
+    if (t_text.size() < size_ + kLookAhead + 1) t_text.resize(size_ + kLookAhead + 1);
+    t_text[0] = static_cast<char>(255);
+    std::memcpy(t_text.data() + 1, in_.data(), size_);
+    std::memset(t_text.data() + 1 + size_, 0, kLookAhead);
+    text_ = reinterpret_cast<unsigned char*>(t_text.data() + 1);
+    // The text is written through a pointer into the output's storage. A short step writes at most kMostPerByte
+    // bytes for each byte it takes (its copied slot included), so the room is kept at that much for every byte
+    // still to come: the short steps need no check, and the step rules check before they write (the room grows
+    // when a step might not fit), and the text is cut to its length at the end.
+    if (out_.size() < kMostPerByte * size_ + kMostPerStep) out_.resize(kMostPerByte * size_ + kMostPerStep);
     start_ = w_ = out_.data();
     end_ = start_ + out_.size();
-    while (j_ < size_) {
-      const unsigned char b0 = at(j_);
-      if (b0 <= 31) {
-        put(b0);
-        ++j_;
-      } else if (b0 <= 122) {
+    // The short steps keep the walk in locals; the step rules work on the members.
+    const unsigned char* const text = text_;
+    const std::size_t size = size_;
+    std::size_t j = 0;
+    char* w = w_;
+    char* end = end_;
+    unsigned char noReph = 0xFF;  // 0 while a reph is pending: no short step for a letter then
+    while (j < size) {
+      const unsigned char b0 = text[j];
+      const Plain& p = kPlain[b0];
+      if (kNext[text[j + 1]] & p.next & noReph) [[likely]] {
+        std::memcpy(w, p.text, sizeof p.text);
+        w += p.length;
+        ++j;
+        continue;
+      }
+      if (p.kind == Short::kPlain) {
+        const unsigned char sign = text[j + 1];
+        if (p.sign && noReph) {
+          // A letter and one of the common vowel signs, perhaps with an anusvara (no reph pending).
+          const bool anusvara = text[j + 2] == 162;
+          switch (sign) {
+            case 219:  // I: its glyph goes ahead of the cluster, unless an earlier step wrote it
+              if (!pendingI_ && p.iGlyph) *w++ = static_cast<char>(p.iGlyph);
+              pendingI_ = false;
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.length;
+              j += 2;
+              continue;
+            case 220:  // II
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.length;
+              if (anusvara) {
+                if (p.trail == '$') *w++ = 0x73, *w++ = static_cast<char>(0xA8);
+                else *w++ = 0x74;
+                j += 3;
+              } else {
+                *w++ = p.trail == '$' ? 0x73 : 0x72;
+                j += 2;
+              }
+              continue;
+            case 225:  // E and AI: the sign, then the trail mark
+            case 226:
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.spelling;
+              *w++ = static_cast<char>(sign == 226 ? (anusvara ? 162 : 161) : (anusvara ? 124 : 123));
+              *w = p.trail;
+              w += p.trail != 0;
+              j += anusvara ? 3 : 2;
+              continue;
+            case 229:  // O and AU: the trail mark, the AA bar, the sign
+            case 230:
+              std::memcpy(w, p.text, sizeof p.text);
+              w += p.length;
+              *w++ = 109;
+              *w++ = static_cast<char>(sign == 230 ? (anusvara ? 162 : 161) : (anusvara ? 124 : 123));
+              j += anusvara ? 3 : 2;
+              continue;
+            default:
+              break;
+          }
+        }
+      } else if (p.kind == Short::kControl || (p.kind == Short::kPunctuation && text[j - 1] >= 123)) {
+        *w++ = static_cast<char>(b0);
+        ++j;
+        continue;
+      }
+      const std::size_t room = kMostPerStep + kMostPerByte * (size - j);
+      if (static_cast<std::size_t>(end - w) < room) [[unlikely]] {
+        w_ = w;
+        grow(room);
+        w = w_;
+        end = end_;
+      }
+      w_ = w;
+      j_ = j;
+      if (b0 <= 122) {
         latinStep();
       } else {
         isciiStep();
       }
+      w = w_;
+      j = j_;
+      noReph = pendingReph_ ? 0 : 0xFF;
     }
+    w_ = w;
     out_.resize(written());
   }
 
  private:
-  unsigned char at(std::size_t k) const { return k < size_ ? text_[k] : 0; }
+  unsigned char at(std::size_t k) const { return text_[k]; }
   std::size_t written() const { return static_cast<std::size_t>(w_ - start_); }
-  void put(unsigned char b) {
-    if (w_ == end_) [[unlikely]] grow(1);
-    *w_++ = static_cast<char>(b);
-  }
+  void put(unsigned char b) { *w_++ = static_cast<char>(b); }
   void put(std::string_view s) {
-    if (static_cast<std::size_t>(end_ - w_) < s.size()) [[unlikely]] grow(s.size());
     char* w = w_;
     for (char c : s) *w++ = c;
     w_ = w;
@@ -139,7 +322,7 @@ class Converter {
   // Bytes below 123: punctuation after Devanagari is written as it stands; letters (and punctuation after them)
   // join an English run.
   void latinStep() {
-    if (at(j_) == 96) in_[j_] = 34;  // the backquote becomes a double quote, in the input too
+    if (at(j_) == 96) in_[j_] = text_[j_] = 34;  // the backquote becomes a double quote, in the input too
     const unsigned char b0 = at(j_);
     ++j_;
     if (isPunctuation(b0)) {
@@ -151,7 +334,7 @@ class Converter {
         return;
       }
     }
-    if (written() >= 3 && std::string_view(w_ - 3, 3) == ")))") {
+    if (written() >= 3 && w_[-1] == ')' && w_[-2] == ')' && w_[-3] == ')') {
       put(')');  // the run goes on: the byte goes in front of its closing marks
       w_[-4] = static_cast<char>(b0);
     } else {
@@ -225,37 +408,37 @@ class Converter {
     bool halantSeen = false;
     for (std::size_t k = j; k <= j + 11; ++k) {
       const unsigned char ch = at(k), cn = at(k + 1);
-      if (ch == 232) {
+      const Scan chClass = kScanOf[ch];
+      if (chClass == Scan::kHalant) {
         halantSeen = true;
         clusterEnd_ = k + 1;
         continue;
       }
-      if (ch >= 218 && ch <= 234 && ch != 219 && ch != 233) return;
-      if (ch == 207 && cn == 232 && !halantSeen) {
-        clusterEnd_ = k + 2;
-        pendingReph_ = true;
-        continue;
+      if (chClass == Scan::kSign || chClass == Scan::kIi) return;  // every vowel sign but I ends it, II too
+      switch (kScanOf[cn]) {
+        case Scan::kHalant:
+          if (ch == 207 && !halantSeen) {
+            clusterEnd_ = k + 2;
+            pendingReph_ = true;
+          } else {
+            clusterEnd_ = k + 1;
+          }
+          continue;
+        case Scan::kI:
+          put(at(j) == 207 && k == j ? 110 : 111);
+          pendingI_ = true;
+          clusterEnd_ = k + 1;
+          return;
+        case Scan::kNukta:
+          clusterEnd_ = k + 1;
+          continue;
+        case Scan::kIi:
+          clusterEnd_ = k + 1;
+          return;
+        default:
+          clusterEnd_ = k;
+          return;
       }
-      if (cn == 232) {
-        clusterEnd_ = k + 1;
-        continue;
-      }
-      if (cn == 219) {
-        put(at(j) == 207 && k == j ? 110 : 111);
-        pendingI_ = true;
-        clusterEnd_ = k + 1;
-        return;
-      }
-      if (cn == 233) {
-        clusterEnd_ = k + 1;
-        continue;
-      }
-      if (cn == 220) {
-        clusterEnd_ = k + 1;
-        return;
-      }
-      clusterEnd_ = k;
-      return;
     }
   }
 
@@ -533,8 +716,8 @@ class Converter {
   }
 
   std::string& in_;
-  // The input's bytes (the backquotes that the walk changes are changed in place).
-  const unsigned char* const text_;
+  // The copy of the input's bytes that the walk reads (a backquote that it changes is changed in both).
+  unsigned char* text_ = nullptr;
   const std::size_t size_;
   std::string& out_;
   // The text written so far: from start_ up to w_, with room up to end_.

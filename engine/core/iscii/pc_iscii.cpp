@@ -13,14 +13,7 @@ using namespace iscii;
 
 namespace {
 
-constexpr unsigned char ToPcIscii(unsigned char b) {
-  if (InRange(b, 161, 208)) return b - 33;
-  if (InRange(b, 209, 223)) return b + 16;
-  if (InRange(b, 224, 234)) return b + 17;
-  if (b == 239) return 224;
-  if (InRange(b, 241, 250)) return b - 193;  // ISCII digits become the ASCII digits
-  return b;
-}
+constexpr unsigned char ToPcIscii(unsigned char b) { return ToPcIsciiByte(b); }
 
 constexpr unsigned char FromPcIscii(unsigned char b) {
   if (InRange(b, 128, 175)) return b + 33;

@@ -5,10 +5,13 @@
 
 #include "iscii.h"
 
+#include "iscii_files.h"
+
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <string_view>
+
+#include "iscii_files.h"
 
 namespace glyphrecoder {
 namespace {
@@ -88,24 +91,102 @@ constexpr std::array<Spelling, 256> makeSpellings() {
 
 constexpr std::array<Spelling, 256> kSpellings = makeSpellings();
 
-}  // namespace
+// The letter cases of the Roman targets, as maps of the ASCII bytes (the walk writes nothing else).
+constexpr char Cased(char c, RomanCase letterCase) {
+  if (letterCase == RomanCase::kUpper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (letterCase == RomanCase::kLower && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  return c;
+}
 
-int PcIsciiToRoman(std::string_view input, std::string& output) {
+// The spellings of the bytes of one form of the text (PC-ISCII as it stands, or ISCII read through the byte map to
+// PC-ISCII), in one letter case.
+template <bool Iscii, RomanCase Case>
+constexpr std::array<Spelling, 256> kFormSpellings = [] {
+  std::array<Spelling, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char c = Iscii ? iscii::ToPcIsciiByte(static_cast<unsigned char>(b)) : static_cast<unsigned char>(b);
+    Spelling s = kSpellings[c];
+    for (char& letter : s.letters) letter = Cased(letter, Case);
+    t[static_cast<std::size_t>(b)] = s;
+  }
+  return t;
+}();
+
+// The PC-ISCII byte of a byte of the text's form.
+template <bool Iscii>
+constexpr std::array<unsigned char, 256> kPcByte = [] {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[static_cast<std::size_t>(b)] = Iscii ? iscii::ToPcIsciiByte(static_cast<unsigned char>(b)) : static_cast<unsigned char>(b);
+  }
+  return t;
+}();
+
+// What the main loop does with each byte of the text's form: write its letters (a letter, an English letter or a
+// vowel; nothing for the signs that are not spoken), or a consonant's letters and its inherent "a" unless the next
+// byte silences it; the other consonants and the anusvara take the step.
+struct alignas(8) ShortSpelling {  // eight bytes: an entry is found with a shift
+  char letters[4] = {};    // a consonant's letters are followed by its "a"
+  unsigned char length = 0;
+  unsigned char a = 0;     // 1 for a consonant whose "a" follows its letters
+  bool step = true;
+};
+template <bool Iscii, RomanCase Case>
+constexpr std::array<ShortSpelling, 256> kShort = [] {
+  std::array<ShortSpelling, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const Spelling& s = kFormSpellings<Iscii, Case>[static_cast<std::size_t>(b)];
+    ShortSpelling& f = t[static_cast<std::size_t>(b)];
+    for (std::size_t k = 0; k < 4; ++k) f.letters[k] = s.letters[k];
+    f.length = s.length;
+    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel || s.kind == Kind::kNothing) {
+      f.step = false;
+    } else if (s.kind == Kind::kConsonant && s.length < 4) {
+      f.letters[s.length] = Cased('a', Case);
+      f.a = 1;
+      f.step = false;
+    }
+  }
+  return t;
+}();
+// 1 for the bytes that leave the inherent "a" of the consonant before them spoken: all but the vowel signs,
+// halant and nukta, and a space.
+template <bool Iscii>
+constexpr std::array<unsigned char, 256> kSpeaksA = [] {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char c = Iscii ? iscii::ToPcIsciiByte(static_cast<unsigned char>(b)) : static_cast<unsigned char>(b);
+    t[static_cast<std::size_t>(b)] = !((c >= 234 && c <= 250) || c == ' ');
+  }
+  return t;
+}();
+
+constexpr std::array<char, 256> kUpperAscii = [] {
+  std::array<char, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = Cased(static_cast<char>(b), RomanCase::kUpper);
+  return t;
+}();
+
+// The walk. The letters of the text are written in the case asked for; "as produced" capitalises every word, which
+// the other two cases would undo.
+template <bool Iscii, RomanCase Case>
+int ToRoman(std::string_view input, std::string& output) {
+  constexpr const std::array<Spelling, 256>& spellings = kFormSpellings<Iscii, Case>;
+  constexpr const std::array<unsigned char, 256>& pc = kPcByte<Iscii>;
   // A byte writes at most four letters (three of a consonant and its "a") and the last byte one more: the text is
-  // written through a pointer into room for that, and cut to its length at the end. The output's storage is
-  // reused.
+  // written through a pointer into room for that and the whole slot of a spelling, and cut to its length at the
+  // end. The output's storage is reused.
   const std::size_t n = input.size();
-  output.resize(5 * n + 1);
+  if (output.size() < 5 * n + 8) output.resize(5 * n + 8);
   char* const start = output.data();
   char* w = start;
   const unsigned char* const in = reinterpret_cast<const unsigned char*>(input.data());
   auto put = [&w](std::string_view letters) {
-    for (char c : letters) *w++ = c;
+    for (char c : letters) *w++ = Cased(c, Case);
   };
   // One step of the walk at position i: writes what the byte there spells and gives the position after it.
   auto step = [&](std::size_t i) __attribute__((always_inline)) -> std::size_t {
-    const unsigned char c = in[i];
-    const Spelling& s = kSpellings[c];
+    const Spelling& s = spellings[in[i]];
     if (s.kind == Kind::kAscii || s.kind == Kind::kVowel) [[likely]] {
       std::memcpy(w, s.letters, sizeof s.letters);  // the slot whole: it fits in the room of the byte
       w += s.length;
@@ -113,32 +194,32 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
     }
     if (s.kind == Kind::kNothing) return i + 1;  // candrabindu, visarga, halant, nukta, danda, unused codes
     const bool last = i + 1 == n;
-    const unsigned char next = last ? 0 : in[i + 1];
+    const unsigned char next = last ? 0 : pc[in[i + 1]];
     // A consonant keeps its inherent "a" unless a vowel sign, halant or nukta follows, a space follows, or it
     // ends the text.
     const bool spokenA = !((next >= 234 && next <= 250) || next == ' ' || last);
     auto consonant = [&](std::string_view letters) {
       put(letters);
-      if (spokenA) *w++ = 'a';
+      if (spokenA) *w++ = Cased('a', Case);
     };
     switch (s.kind) {
       case Kind::kConsonant:
         std::memcpy(w, s.letters, sizeof s.letters);
         w += s.length;
-        if (spokenA) *w++ = 'a';
+        if (spokenA) *w++ = Cased('a', Case);
         break;
       case Kind::kJa:  // JA: with halant and NYA it is "dny"
-        if (next == kHalant && i + 2 < n && in[i + 2] == 155) {
+        if (next == kHalant && i + 2 < n && pc[in[i + 2]] == 155) {
           put("dny");
           return i + 2;  // NYA comes next
         } else if (next == kHalant) {
-          *w++ = 'j';
+          *w++ = Cased('j', Case);
         } else {
           consonant("j");
         }
         break;
       case Kind::kNya: {  // NYA: silent after JA halant
-        const unsigned char twoBack = i >= 2 ? in[i - 2] : 0;
+        const unsigned char twoBack = i >= 2 ? pc[in[i - 2]] : 0;
         if (twoBack != 153 && twoBack != kHalant) consonant("jn");
         break;
       }
@@ -147,10 +228,10 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
         else consonant("ph");
         break;
       case Kind::kVa:  // VA after a halant is "w"
-        consonant(i > 0 && in[i - 1] == kHalant ? "w" : "v");
+        consonant(i > 0 && pc[in[i - 1]] == kHalant ? "w" : "v");
         break;
       case Kind::kAnusvara:  // anusvara: "m" before the labials, "n" before anything else
-        if (i > 0) *w++ = (next >= 167 && next <= 171) ? 'm' : 'n';
+        if (i > 0) *w++ = Cased((next >= 167 && next <= 171) ? 'm' : 'n', Case);
         break;
       default:
         break;
@@ -165,18 +246,56 @@ int PcIsciiToRoman(std::string_view input, std::string& output) {
     // The text's first letter is a capital once the text goes on past its first step.
     raiseFirst = i < n && w != start;
   }
+  const std::array<ShortSpelling, 256>& shortSpellings = kShort<Iscii, Case>;
+  const std::array<unsigned char, 256>& speaksA = kSpeaksA<Iscii>;
+  // Every byte but the last has a byte behind it.
+  while (i + 1 < n) {
+    const ShortSpelling& f = shortSpellings[in[i]];
+    if (f.step) {
+      i = step(i);
+      continue;
+    }
+    std::memcpy(w, f.letters, sizeof f.letters);
+    w += f.length + (f.a & speaksA[in[i + 1]]);
+    ++i;
+  }
   while (i < n) i = step(i);
   // A conjunct at the very end of the text keeps its vowel (the last byte is always a step of its own).
-  if (n >= 2 && in[n - 2] == kHalant) *w++ = 'a';
-  if (raiseFirst) start[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(start[0])));
+  if (n >= 2 && pc[in[n - 2]] == kHalant) *w++ = Cased('a', Case);
   const std::size_t length = static_cast<std::size_t>(w - start);
-  // Every word is capitalised: the letter after each blank.
-  for (char* blank = length > 1 ? static_cast<char*>(std::memchr(start, ' ', length - 1)) : nullptr; blank;
-       blank = static_cast<char*>(std::memchr(blank + 1, ' ', static_cast<std::size_t>(start + length - 1 - (blank + 1))))) {
-    blank[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(blank[1])));
+  if constexpr (Case == RomanCase::kAsProduced) {
+    if (raiseFirst) start[0] = kUpperAscii[static_cast<unsigned char>(start[0])];
+    // Every word is capitalised: the letter after each blank.
+    for (char* blank = length > 1 ? static_cast<char*>(std::memchr(start, ' ', length - 1)) : nullptr; blank;
+         blank = static_cast<char*>(
+             std::memchr(blank + 1, ' ', static_cast<std::size_t>(start + length - 1 - (blank + 1))))) {
+      blank[1] = kUpperAscii[static_cast<unsigned char>(blank[1])];
+    }
   }
   output.resize(length);
   return static_cast<int>(length);
+}
+
+}  // namespace
+
+int PcIsciiToRoman(std::string_view input, std::string& output) {
+  return ToRoman<false, RomanCase::kAsProduced>(input, output);
+}
+
+int PcIsciiToRoman(std::string_view input, std::string& output, RomanCase letterCase) {
+  switch (letterCase) {
+    case RomanCase::kLower: return ToRoman<false, RomanCase::kLower>(input, output);
+    case RomanCase::kUpper: return ToRoman<false, RomanCase::kUpper>(input, output);
+    default: return ToRoman<false, RomanCase::kAsProduced>(input, output);
+  }
+}
+
+int IsciiToRoman(std::string_view input, std::string& output, RomanCase letterCase) {
+  switch (letterCase) {
+    case RomanCase::kLower: return ToRoman<true, RomanCase::kLower>(input, output);
+    case RomanCase::kUpper: return ToRoman<true, RomanCase::kUpper>(input, output);
+    default: return ToRoman<true, RomanCase::kAsProduced>(input, output);
+  }
 }
 
 }  // namespace glyphrecoder

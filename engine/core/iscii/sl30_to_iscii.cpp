@@ -44,6 +44,7 @@ constexpr ByteSet kSignsToSettle = ByteSet{161, 162} | ByteSet::Range(221, 234);
 
 // What the main walk does with each byte, in the order it asks (a glyph that no rule takes is looked up).
 enum class Kind : unsigned char {
+  kRow,  // a glyph that is no half form: its row, the common byte
   kGlyph,
   kSpace,
   kParenthesis,
@@ -57,7 +58,7 @@ constexpr std::array<Kind, 256> kKinds = [] {
   std::array<Kind, 256> kinds{};
   for (int b = 255; b >= 0; --b) {
     const unsigned char c = static_cast<unsigned char>(b);
-    Kind k = Kind::kGlyph;
+    Kind k = Kind::kRow;
     if (kSpecialGlyphs.contains(c)) k = Kind::kSpecial;
     if (kRephGlyphs.contains(c)) k = Kind::kReph;
     if (c == 109) k = Kind::kAaSign;
@@ -68,6 +69,19 @@ constexpr std::array<Kind, 256> kKinds = [] {
     kinds[c] = k;
   }
   return kinds;
+}();
+
+// The bytes after a half form that its rules look at (the AA bar, the nukta signs), and those after the AA bar that
+// its rules look at (the signs that join it): any other byte leaves the glyph to its row.
+constexpr ByteSet kHalfFormJoins = {109, 181, 182};
+constexpr ByteSet kAaJoins = {123, 124, 161, 162, 176, 177, 125, 126, 163, 164, 169, 170};
+// The glyphs after अ that make another vowel of it.
+constexpr ByteSet kAfterA = {109, 176, 177, 114, 119, 121, 123};
+template <const ByteSet& Set>
+constexpr std::array<bool, 256> kIn = [] {
+  std::array<bool, 256> in{};
+  for (int b = 0; b < 256; ++b) in[static_cast<std::size_t>(b)] = Set.contains(static_cast<unsigned char>(b));
+  return in;
 }();
 
 // The rows of "iscii.prv" (line k spells sl30 byte k - 1), each in a slot of its own that is copied whole: a row
@@ -88,6 +102,23 @@ IsciiRows ParseIsciiRows(std::string_view file) {
 }
 constexpr Parser<IsciiRows> kIsciiRows{&ParseIsciiRows};
 
+// "halfchar.prv" as the set of half forms and the kinds of the main walk: a half form that no rule takes is a
+// kGlyph, which the half-form rules look at; any other glyph is a kRow.
+struct HalfChars {
+  iscii::TableSet set;
+  std::array<Kind, 256> kinds{};
+};
+HalfChars ParseHalfChars(std::string_view file) {
+  HalfChars half{iscii::TableSet(file, 80), kKinds};
+  for (int b = 0; b < 256; ++b) {
+    if (half.kinds[static_cast<std::size_t>(b)] == Kind::kRow && half.set.contains(static_cast<unsigned char>(b))) {
+      half.kinds[static_cast<std::size_t>(b)] = Kind::kGlyph;
+    }
+  }
+  return half;
+}
+constexpr Parser<HalfChars> kHalfChars{&ParseHalfChars};
+
 // The most bytes of ISCII that one sl30 byte makes: a row (9 bytes) and the two signs that a reph glyph writes
 // behind the row of the reph it puts into the text; the text's end adds the signs of a cut-off cluster.
 constexpr std::size_t kMostPerByte = 12;
@@ -105,56 +136,126 @@ class Sl30IsciiEncoder {
     // The text is written through a pointer into room for the most it can make (and a row slot more), then
     // settled into the output.
     thread_local std::string t_encoded;
-    const std::size_t room = kMostPerByte * text_.size() + kMostAtTheEnd + IsciiRows::kSlot;
+    // A 0 stands before the text (NormalizeSigns reads the byte before a sign).
+    const std::size_t room = 1 + kMostPerByte * text_.size() + kMostAtTheEnd + IsciiRows::kSlot;
     if (t_encoded.size() < room) t_encoded.resize(room);
-    start_ = w_ = t_encoded.data();
+    t_encoded[0] = 0;
+    start_ = w_ = t_encoded.data() + 1;
+    // The common bytes keep the walk in locals; the rules work on the members.
+    const char* const text = text_.data();
     const std::size_t size = text_.size();
-    for (pos_ = 0; pos_ < size; ++pos_) {
-      const unsigned char ch = static_cast<unsigned char>(text_[pos_]);
-      switch (kKinds[ch]) {
-        case Kind::kSpace: put(ch); continue;
-        case Kind::kParenthesis:
-          if (at(pos_ + 1) == '(' && at(pos_ + 2) == '(') {
-            copyEnglishRun();
-            continue;
-          }
-          break;
-        case Kind::kIndependentVowel: ConvertIndependentVowel(); continue;
-        case Kind::kPreBaseI: ConvertPreBaseI(); continue;
-        case Kind::kAaSign: ConvertAaSign(); continue;
-        case Kind::kReph: ConvertRephGlyph(); continue;
-        case Kind::kSpecial: ConvertSpecialGlyph(); continue;
-        case Kind::kGlyph: break;
+    const Kind* const kinds = kinds_;
+    const IsciiRows& rows = *rows_;
+    const iscii::TableSet& fullSet = *fullSet_;
+    char* w = w_;
+    for (std::size_t pos = 0; pos < size; ++pos) {
+      const unsigned char ch = static_cast<unsigned char>(text[pos]);
+      const Kind kind = kinds[ch];
+      if (kind == Kind::kRow) [[likely]] {
+        std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);  // the slot whole: a fixed-size copy
+        w += rows.lengths[ch];
+        continue;
       }
-      if (!IsHalfChar(ch)) {  // most glyphs: their row
-        putRow(ch);
-      } else if (isHalfFormWithNukta(pos_)) {
-        putHalfFormWithNukta(pos_);
-        ++pos_;
-      } else if (at(pos_ + 1) == 109) {
-        // A half form and the AA bar make the full consonant: the row without its final halant.
-        const std::string_view r = row(ch);
-        put(r.substr(0, r.empty() ? 0 : r.size() - 1));
-        ++pos_;
-      } else {
-        putRow(ch);
+      if (kind == Kind::kSpace) {
+        *w++ = static_cast<char>(ch);
+        continue;
       }
+      // A half form or the AA bar that joins nothing behind it (the text's terminating 0 ends it too).
+      if ((kind == Kind::kGlyph && !kIn<kHalfFormJoins>[static_cast<unsigned char>(text[pos + 1])]) ||
+          (kind == Kind::kAaSign && !kIn<kAaJoins>[static_cast<unsigned char>(text[pos + 1])])) {
+        std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
+        w += rows.lengths[ch];
+        continue;
+      }
+      // अ and इ with no glyph behind them that makes another vowel of them: their rows.
+      if (kind == Kind::kIndependentVowel) {
+        const unsigned char x = static_cast<unsigned char>(text[pos + 1]);  // the terminating 0 at the end
+        if (ch == 65 ? !kIn<kAfterA>[x] : (x != 169 && x != 170)) {
+          std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
+          w += rows.lengths[ch];
+          continue;
+        }
+      }
+      // The vowel sign I before a lone full character (its trail marks aside) with no sign of the cluster behind
+      // it: the character's row, then the sign's.
+      if (kind == Kind::kPreBaseI && pos + 1 < size) {
+        const unsigned char b = static_cast<unsigned char>(text[pos + 1]);
+        std::size_t next = pos + 2;
+        while (text[next] == 36 || text[next] == 62) ++next;  // the text's terminating 0 ends the marks
+        const unsigned char c = static_cast<unsigned char>(text[next]);
+        if (fullSet.contains(b) && b != 65 && b != 206 && c != 178 && !kIn<kInClusterSigns>[c]) {
+          std::memcpy(w, rows.slots[b].data(), IsciiRows::kSlot);
+          w += rows.lengths[b];
+          std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);
+          w += rows.lengths[ch];
+          if (ch == 113) *w++ = static_cast<char>(162);
+          ++pos;
+          continue;
+        }
+      }
+      w_ = w;
+      pos_ = pos;
+      Step(ch, kind);
+      w = w_;
+      pos = pos_;
     }
+    w_ = w;
     NormalizeSigns();
   }
 
  private:
+  // A byte that is no plain glyph: the rules.
+  void Step(unsigned char ch, Kind kind) {
+    switch (kind) {
+      case Kind::kRow: putRow(ch); return;
+      case Kind::kSpace: put(ch); return;
+      case Kind::kParenthesis:
+        if (at(pos_ + 1) == '(' && at(pos_ + 2) == '(') {
+          copyEnglishRun();
+          return;
+        }
+        break;
+      case Kind::kIndependentVowel: ConvertIndependentVowel(); return;
+      case Kind::kPreBaseI: ConvertPreBaseI(); return;
+      case Kind::kAaSign: ConvertAaSign(); return;
+      case Kind::kReph: ConvertRephGlyph(); return;
+      case Kind::kSpecial: ConvertSpecialGlyph(); return;
+      case Kind::kGlyph: break;
+    }
+    if (!IsHalfChar(ch)) {  // a parenthesis that starts no English run
+      putRow(ch);
+    } else if (isHalfFormWithNukta(pos_)) {
+      putHalfFormWithNukta(pos_);
+      ++pos_;
+    } else if (at(pos_ + 1) == 109) {
+      // A half form and the AA bar make the full consonant: the row without its final halant.
+      const std::string_view r = row(ch);
+      put(r.substr(0, r.empty() ? 0 : r.size() - 1));
+      ++pos_;
+    } else {
+      putRow(ch);
+    }
+  }
+
   // The three files, found whole: kept by the thread while its folder's files stay as they are, so that a call
   // does not look each name up and check it against the manifest again.
   struct Files {
     std::array<TableFilePtr, 3> files;
+    // Their parsed forms, which live as long as the files.
+    const IsciiRows* rows = nullptr;
+    const iscii::TableSet* fullSet = nullptr;
+    const HalfChars* half = nullptr;
   };
 
   void LoadTables() {
     thread_local SteadyFinding<Files> t_kept;
     const uint64_t generation = GenerationOf(folder_);
     if (t_kept.Holds(folder_.Tables(), generation)) {
-      UseFiles(t_kept.found.files);
+      const Files& kept = t_kept.found;
+      rows_ = kept.rows;
+      fullSet_ = kept.fullSet;
+      halfSet_ = &kept.half->set;
+      kinds_ = kept.half->kinds.data();
       return;
     }
     // Every file is tried, and each missing one reported, before the conversion fails.
@@ -177,14 +278,16 @@ class Sl30IsciiEncoder {
       if (auto damage = folder_.Damage(*t.file)) Fail(t.title, *damage);
     }
     UseFiles({tables[0].file, tables[1].file, tables[2].file});
-    t_kept.Keep(folder_, generation, Files{files_});
+    t_kept.Keep(folder_, generation, Files{files_, rows_, fullSet_, half_});
   }
 
   void UseFiles(const std::array<TableFilePtr, 3>& files) {
     files_ = files;
     rows_ = &files_[0]->Parsed(kIsciiRows);
     fullSet_ = &files_[1]->Parsed(iscii::kTableSet<150>);
-    halfSet_ = &files_[2]->Parsed(iscii::kTableSet<80>);
+    half_ = &files_[2]->Parsed(kHalfChars);
+    halfSet_ = &half_->set;
+    kinds_ = half_->kinds.data();
   }
 
   bool IsFullChar(unsigned char b) const { return fullSet_->contains(b); }
@@ -508,21 +611,25 @@ class Sl30IsciiEncoder {
   void NormalizeSigns() {
     const unsigned char* const in = reinterpret_cast<const unsigned char*>(start_);
     const std::size_t size = static_cast<std::size_t>(w_ - start_);
+    // The encoded text has a 0 before it (the byte before a sign is read as it stands) and a sign behind it, which
+    // ends the runs of other bytes without a check of the length.
+    *w_ = static_cast<char>(161);
     // No step writes more bytes than it reads, so the result is written through a pointer into room for the
     // whole text and cut to its length at the end.
     output_.resize(size);
     char* const start = output_.data();
     char* w = start;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-    for (std::size_t i = 0; i < size; ++i) {
-      const unsigned char c = in[i];
-      if (!kSignsToSettle.contains(c)) {
+    for (std::size_t i = 0;; ++i) {
+      unsigned char c = in[i];
+      while (!kIn<kSignsToSettle>[c]) {
         *w++ = static_cast<char>(c);
-        continue;
+        c = in[++i];
       }
-      const unsigned char p = i > 0 ? in[i - 1] : 0;
+      if (i >= size) break;
+      const unsigned char p = in[i - 1];
       const unsigned char n = i + 1 < size ? in[i + 1] : 0;
-      if (i > 0 && p == 232 && n == 218) {
+      if (p == 232 && n == 218) {
         // The halant before this sign was written by the last step (no step takes a halant with the byte before it).
         w[-1] = static_cast<char>(c);
         ++i;
@@ -557,6 +664,8 @@ class Sl30IsciiEncoder {
   const IsciiRows* rows_ = nullptr;
   const iscii::TableSet* fullSet_ = nullptr;
   const iscii::TableSet* halfSet_ = nullptr;
+  const Kind* kinds_ = nullptr;
+  const HalfChars* half_ = nullptr;
   const DataFolder& folder_;
 };
 
