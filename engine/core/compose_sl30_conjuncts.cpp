@@ -390,11 +390,11 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 }
 
 // The text the pass writes: at most two bytes for each byte it reads (step 8 adds a mark after a letter; a run
-// copied as it stands adds its closing marks), in room on the stack that the pass's input cannot overflow. The
-// pass writes through a local pointer `o`, which stays in a register (a byte stored through a member pointer
-// could, as far as the compiler can tell, change the pointer itself). A plain pair that writes a mark stores four
-// bytes at once, and a run is copied sixteen bytes at a time: the room has sixteen bytes to spare past the longest
-// text.
+// copied as it stands adds its closing marks), in room past OutputBuffer's emptied text that the pass's input
+// cannot overflow, taken into the text when the pass ends. The pass writes through a local pointer `o`, which
+// stays in a register (a byte stored through a member pointer could, as far as the compiler can tell, change the
+// pointer itself). A plain pair that writes a mark stores four bytes at once, and a run is copied sixteen bytes at
+// a time: the room has sixteen bytes to spare past the longest text.
 constexpr size_t kRunBlock = 16;
 constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + kRunBlock;
 static_assert(kTextPadding >= kRunBlock, "a run copied in blocks reads up to a block past it");
@@ -485,8 +485,8 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
   const bool marathiLa = fc.LanguageFlag != 0;
   text.clear();
   fc.WorkBuffer.clear();
-  std::array<uint8_t, kComposedRoom> composed;
-  uint8_t* const start = composed.data();
+  // The pass writes the new text straight into OutputBuffer (its text is not read: `in` is a text of its own).
+  uint8_t* const start = text.room(kComposedRoom);
   uint8_t* o = start;
   const uint8_t* const shape = marathiLa ? kMarathiShapes.data() : kTypedShapes.data();
   const uint64_t* const runMasks = marathiLa ? kRunMasksMarathi.data() : kRunMasksTyped.data();
@@ -610,7 +610,7 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
       q += 1;
     }
   }
-  text.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
+  text.took(static_cast<size_t>(o - start));
 }
 
 }  // namespace glyphrecoder
