@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "compose_sl30_conjuncts.h"
 
@@ -462,30 +463,11 @@ static_assert(kTextPadding >= kRunBlock, "a run copied in blocks reads up to a b
   for (size_t i = kRunBlock; i < n; i += kRunBlock) std::memcpy(o + i, from + i, kRunBlock);
 }
 
-}  // namespace
-
-void ComposeSl30Conjuncts(FontConverter& fc) {
-  const ByteText& text = fc.OutputBuffer;
-  // 9. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
-  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
-
-  // The pass reads a copy of the text, with the kTextPadding zero bytes after its end that it reads there, and
-  // writes the new text in its place.
-  std::array<uint8_t, FontConverter::kOutputLimit + kTextPadding> copy;
-  const size_t size = text.size();
-  std::memcpy(copy.data(), text.view().data(), size);
-  std::memset(copy.data() + size, 0, kTextPadding);
-  ComposeSl30Text(fc, copy.data(), size);
-}
-
-void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
-  if (size > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
-  ByteText& text = fc.OutputBuffer;
+// Composes the `size` bytes at `in` (followed by kTextPadding zero bytes) into `text`, emptied first; `in` does not
+// lie in `text`.
+void ComposeInto(ByteText& text, bool marathiLa, const uint8_t* in, size_t size) {
   const std::string_view view(reinterpret_cast<const char*>(in), size);
-  const bool marathiLa = fc.LanguageFlag != 0;
   text.clear();
-  fc.WorkBuffer.clear();
-  // The pass writes the new text straight into OutputBuffer (its text is not read: `in` is a text of its own).
   uint8_t* const start = text.room(kComposedRoom);
   uint8_t* o = start;
   const uint8_t* const shape = marathiLa ? kMarathiShapes.data() : kTypedShapes.data();
@@ -611,6 +593,29 @@ void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
     }
   }
   text.took(static_cast<size_t>(o - start));
+}
+
+}  // namespace
+
+void ComposeSl30Conjuncts(FontConverter& fc) {
+  ByteText& text = fc.OutputBuffer;
+  // 9. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
+  if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
+
+  // The pass reads the text where it stands, with kTextPadding zero bytes set in the room after it (not taken
+  // into the text), writes the new text into WorkBuffer, and then the two change places: OutputBuffer holds the
+  // new text and WorkBuffer is left empty, as the pass leaves them.
+  const size_t size = text.size();
+  std::memset(text.room(kTextPadding), 0, kTextPadding);
+  ComposeInto(fc.WorkBuffer, fc.LanguageFlag != 0, reinterpret_cast<const uint8_t*>(text.view().data()), size);
+  std::swap(fc.OutputBuffer, fc.WorkBuffer);
+  fc.WorkBuffer.clear();
+}
+
+void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
+  if (size > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
+  fc.WorkBuffer.clear();
+  ComposeInto(fc.OutputBuffer, fc.LanguageFlag != 0, in, size);
 }
 
 }  // namespace glyphrecoder
