@@ -191,6 +191,26 @@ TEST_F(ComposeTest, Sl30RunsOfEveryLengthKeepTheirBytesAndMarks) {
   EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Bytes({65, 72, 36}) + std::string(1, '\0') + Bytes({72, 36, 65})));
 }
 
+TEST_F(ComposeTest, Sl30PassLeavesWorkBufferEmptyAndReadsNothingOfIt) {
+  // The pass composes into the other buffer and the two change places: whatever WorkBuffer held is gone, on every
+  // pass of the same converter.
+  PlainConverter conv("", data);
+  const PassCase cases[] = {
+      {Bytes({72, 65}), Bytes({72, 36, 65})},
+      {std::string(300, static_cast<char>(81)), ""},
+      {Bytes({187, 109}), Bytes({73})},
+  };
+  for (const PassCase& c : cases) {
+    conv.WorkBuffer.assign(std::string(700, static_cast<char>(72)));
+    conv.OutputBuffer.assign(c.in);
+    ComposeSl30Conjuncts(conv);
+    const std::string expected = c.out.empty() ? Run(ComposeSl30Conjuncts, c) : c.out;
+    EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(expected)) << "input " << ::testing::PrintToString(Values(c.in));
+    EXPECT_TRUE(conv.WorkBuffer.empty());
+  }
+  EXPECT_EQ(Run(ComposeSl30Conjuncts, {std::string(300, static_cast<char>(81)), ""}).size(), 600u);
+}
+
 TEST_F(ComposeTest, ComposedTextMayOutgrowOneThousandBytes) {
   // 500 letters that each take a mark: the composed text is twice as long as the text the pass checked.
   PlainConverter conv("", data);
