@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "compose_sl30_conjuncts.h"
 
@@ -257,18 +258,23 @@ constexpr bool IsPlainPair(uint8_t b0, uint8_t b1) {
 }
 
 // The plain pairs again, as two masks that a pair of bytes tests with one AND: the pair b0 b1 is plain when
-// kFirstMasks[b0] & kSecondMask[b1] is 0. The joining rules take the low bits (the masks above); each of the other
-// tests that takes a pair up has a bit of its own, set on the first byte's side for the bytes it looks at first
-// and on the second byte's side for the bytes it looks at next. The first byte's mask is that of the byte as the
-// pass reads it (with the Marathi la), so the loop indexes it by the byte of the text. The byte 0 is never plain
-// as a first byte: the text ends in it.
+// FirstMask(b0) & kSecondMasks[b1] has no bit but kBitWritesOther. The joining rules take the low bits (the masks
+// above); each of the other tests that takes a pair up has a bit of its own, set on the first byte's side for the
+// bytes it looks at first and on the second byte's side for the bytes it looks at next, so the bits of a pair
+// that is not plain say which steps may take it. The first byte's mask is that of the byte as the pass reads it
+// (with the Marathi la), so the loop indexes it by the byte of the text. The byte 0 is never plain as a first
+// byte: the text ends in it.
 constexpr int kBitAlways = static_cast<int>(std::size(kJoinRules));  // 2, 3 and the end of the text
 constexpr int kBitBar = kBitAlways + 1;                                // 4
 constexpr int kBitHalant = kBitAlways + 2;                             // 5
 constexpr int kBitAfter171 = kBitAlways + 3;                           // 8: 72 or 92 before 171
 constexpr int kBitFollower = kBitAlways + 4;                           // 8: a marked letter before a sign
 constexpr int kBitNukta = kBitAlways + 5;                              // 8: a letter of 62 before 173
-static_assert(kBitNukta < 64, "the tests of a pair are kept in one 64-bit mask");
+// Not a test of the pass: the first byte of a plain pair that writes more than itself or another byte (a letter
+// with its mark, the Marathi la). Set on the second byte's side for every byte, it stops a run of bytes that are
+// copied as they stand (kRunMasks).
+constexpr int kBitWritesOther = kBitAlways + 6;
+static_assert(kBitWritesOther < 64, "the tests of a pair are kept in one 64-bit mask");
 
 constexpr uint64_t Bit(int n) { return uint64_t{1} << n; }
 
@@ -283,7 +289,7 @@ constexpr uint64_t FirstMask(uint8_t b0) {
   return mask;
 }
 constexpr uint64_t SecondMask(uint8_t b1) {
-  uint64_t mask = kRulesBySecondByte[b1] | Bit(kBitAlways);
+  uint64_t mask = kRulesBySecondByte[b1] | Bit(kBitAlways) | Bit(kBitWritesOther);
   if (b1 == 109) mask |= Bit(kBitBar);
   if (b1 == 178) mask |= Bit(kBitHalant);
   if (b1 == 171) mask |= Bit(kBitAfter171);
@@ -297,8 +303,6 @@ constexpr std::array<uint64_t, 256> FirstMasks(const std::array<uint8_t, 256>& s
   for (int b = 0; b < 256; ++b) masks[static_cast<size_t>(b)] = FirstMask(shapes[static_cast<size_t>(b)]);
   return masks;
 }
-constexpr std::array<uint64_t, 256> kFirstMasksTyped = FirstMasks(kTypedShapes);
-constexpr std::array<uint64_t, 256> kFirstMasksMarathi = FirstMasks(kMarathiShapes);
 constexpr std::array<uint64_t, 256> kSecondMasks = [] {
   std::array<uint64_t, 256> masks{};
   for (int b = 0; b < 256; ++b) masks[static_cast<size_t>(b)] = SecondMask(static_cast<uint8_t>(b));
@@ -311,7 +315,8 @@ static_assert([] {
     for (int b1 = 0; b1 < 256; ++b1) {
       const size_t p = static_cast<size_t>(b0) << 8 | static_cast<size_t>(b1);
       const bool plain = (kPlainPairs[p / 64] >> (p % 64)) & 1;
-      if (plain != ((FirstMask(static_cast<uint8_t>(b0)) & kSecondMasks[static_cast<size_t>(b1)]) == 0)) {
+      const uint64_t tests = FirstMask(static_cast<uint8_t>(b0)) & kSecondMasks[static_cast<size_t>(b1)];
+      if (plain != ((tests & ~Bit(kBitWritesOther)) == 0)) {
         return false;
       }
     }
@@ -339,6 +344,24 @@ constexpr std::array<uint32_t, 256> PlainWrites(const std::array<uint8_t, 256>& 
 }
 constexpr std::array<uint32_t, 256> kPlainWritesTyped = PlainWrites(kTypedShapes);
 constexpr std::array<uint32_t, 256> kPlainWritesMarathi = PlainWrites(kMarathiShapes);
+
+// The first byte's masks that the pass reads, by the byte of the text: FirstMask of the byte as the pass reads it,
+// and kBitWritesOther where a plain pair does not write the byte as it stands. A pair b0 b1 whose masks have no bit
+// in common is plain and copied as it stands; one whose only common bit is kBitWritesOther is plain and writes
+// kPlainWrites.
+constexpr std::array<uint64_t, 256> RunMasks(const std::array<uint8_t, 256>& shapes) {
+  std::array<uint64_t, 256> masks = FirstMasks(shapes);
+  const std::array<uint32_t, 256> writes = PlainWrites(shapes);
+  for (int b = 0; b < 256; ++b) {
+    if (writes[static_cast<size_t>(b)] != (uint32_t{1} << 24 | static_cast<uint32_t>(b))) {
+      masks[static_cast<size_t>(b)] |= Bit(kBitWritesOther);
+    }
+  }
+  return masks;
+}
+constexpr std::array<uint64_t, 256> kRunMasksTyped = RunMasks(kTypedShapes);
+constexpr std::array<uint64_t, 256> kRunMasksMarathi = RunMasks(kMarathiShapes);
+constexpr uint64_t kRuleBits = Bit(kBitAlways) - 1;
 
 // Rule 6.39: 123, 169 and one of 167 and 168, in any order. Rule 6.40: 176 and two bytes each 167 or 168.
 bool PermutationMatches(const JoinRule& rule, uint8_t b0, uint8_t b1, uint8_t b2) {
@@ -368,10 +391,14 @@ int KeyIndex(const JoinRule& rule, uint8_t b) {
 }
 
 // The text the pass writes: at most two bytes for each byte it reads (step 8 adds a mark after a letter; a run
-// copied as it stands adds its closing marks), in room on the stack that the pass's input cannot overflow. The
-// pass writes through a local pointer `o`, which stays in a register (a byte stored through a member pointer
-// could, as far as the compiler can tell, change the pointer itself). A plain pair stores four bytes at once.
-constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
+// copied as it stands adds its closing marks), in room past OutputBuffer's emptied text that the pass's input
+// cannot overflow, taken into the text when the pass ends. The pass writes through a local pointer `o`, which
+// stays in a register (a byte stored through a member pointer could, as far as the compiler can tell, change the
+// pointer itself). A plain pair that writes a mark stores four bytes at once, and a run is copied sixteen bytes at
+// a time: the room has sixteen bytes to spare past the longest text.
+constexpr size_t kRunBlock = 16;
+constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + kRunBlock;
+static_assert(kTextPadding >= kRunBlock, "a run copied in blocks reads up to a block past it");
 
 // Appends b; a 0 appends nothing, as ByteText::push_back.
 [[gnu::always_inline]] inline void Put(uint8_t*& o, uint8_t b) {
@@ -383,11 +410,10 @@ constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
   if (o != start) o[-1] = b;
 }
 
-// Tries the joining rules at p of the text (b0, b1 and b2 are its bytes there, b0 with the Marathi la); appends to
-// o and returns the bytes consumed, or 0 when no rule matches.
-[[gnu::always_inline]] inline int ApplyJoiningRules(const uint8_t* text, size_t p, uint8_t b0, uint8_t b1, uint8_t b2,
-                                                   uint8_t*& o, const uint8_t* start) {
-  const uint64_t matching = kRulesByFirstByte[b0] & kRulesBySecondByte[b1] & kRulesByThirdByte[b2];
+// Tries the joining rules in `matching` (those whose bytes b0, b1 and b2 may match) at p of the text (b0 with the
+// Marathi la); appends to o and returns the bytes consumed, or 0 when no rule matches.
+[[gnu::always_inline]] inline int ApplyJoiningRules(uint64_t matching, const uint8_t* text, size_t p, uint8_t b0,
+                                                   uint8_t b1, uint8_t b2, uint8_t*& o, const uint8_t* start) {
   for (uint64_t candidates = matching; candidates != 0; candidates &= candidates - 1) {
     const JoinRule& rule = kJoinRules[static_cast<size_t>(std::countr_zero(candidates))];
     if (rule.emit == Emit::Permutation) {
@@ -429,164 +455,167 @@ constexpr size_t kComposedRoom = 2 * FontConverter::kOutputLimit + 8;
   return 0;
 }
 
+// Copies the n bytes at from to o a block at a time (the first block whatever n is): it reads and writes up to a
+// block past them (the text is followed by kTextPadding bytes of its own, and the room written has a block to
+// spare).
+[[gnu::always_inline]] inline void CopyRun(uint8_t* o, const uint8_t* from, size_t n) {
+  std::memcpy(o, from, kRunBlock);
+  for (size_t i = kRunBlock; i < n; i += kRunBlock) std::memcpy(o + i, from + i, kRunBlock);
+}
+
+// Composes the `size` bytes at `in` (followed by kTextPadding zero bytes) into `text`, emptied first; `in` does not
+// lie in `text`.
+void ComposeInto(ByteText& text, bool marathiLa, const uint8_t* in, size_t size) {
+  const std::string_view view(reinterpret_cast<const char*>(in), size);
+  text.clear();
+  uint8_t* const start = text.room(kComposedRoom);
+  uint8_t* o = start;
+  const uint8_t* const shape = marathiLa ? kMarathiShapes.data() : kTypedShapes.data();
+  const uint64_t* const runMasks = marathiLa ? kRunMasksMarathi.data() : kRunMasksTyped.data();
+  const uint32_t* const plainWrites = marathiLa ? kPlainWritesMarathi.data() : kPlainWritesTyped.data();
+  const uint8_t* const end = in + size;
+
+  const uint8_t* q = in;
+  for (;;) {
+    // Most bytes: runs of plain pairs whose first byte is written as it stands, one test a byte, copied whole when
+    // the run ends (the byte after one is the first of the next pair). A plain pair that writes its letter's mark
+    // or the Marathi la goes on the run after it; the end of the text, whose 0 is never plain, stops it.
+    uint64_t tests;
+    for (;;) {
+      const uint8_t* const run = q;
+      for (uint64_t first = runMasks[*q];;) {  // two pairs a turn
+        tests = first & kSecondMasks[q[1]];
+        if (tests) break;
+        const uint64_t second = runMasks[q[1]];
+        tests = second & kSecondMasks[q[2]];
+        if (tests) {
+          q += 1;
+          break;
+        }
+        q += 2;
+        first = runMasks[*q];
+      }
+      const auto copied = static_cast<size_t>(q - run);
+      CopyRun(o, run, copied);
+      o += copied;
+      if (tests != Bit(kBitWritesOther)) break;
+      const uint32_t write = plainWrites[q[0]];
+      std::memcpy(o, &write, 4);
+      o += write >> 24;
+      q += 1;
+    }
+    if (q >= end) break;
+    // The tests of the pair at q that take it up (the common bits of its masks), which say which steps to try.
+    tests &= ~Bit(kBitWritesOther);
+    // 1. Marathi shape of the letter la.
+    const uint8_t b0 = shape[q[0]];
+    const uint8_t b1 = q[1];
+    const uint8_t b2 = q[2];
+    if (tests & Bit(kBitAlways)) [[unlikely]] {
+      // The one plain pair that the runs leave: a 0 inside the text (plain before any byte).
+      if (b0 == 0) {
+        *o++ = b0;
+        q += 1;
+        continue;
+      }
+      // 2. An English run is copied as it stands.
+      if (b0 == '(' && b1 == '(' && b2 == '(') {
+        const auto p = static_cast<size_t>(q - in);
+        size_t close = view.find(")))", p + 3);
+        size_t stop = close == std::string_view::npos ? size : close;
+        std::memcpy(o, q, stop - p);
+        o += stop - p;
+        std::memcpy(o, ")))", 3);
+        o += 3;
+        q = in + (close == std::string_view::npos ? size : close + 3);
+        continue;
+      }
+      // 3. Marks already in the text are dropped; step 8 sets them again.
+      if (b0 == 36 || b0 == 62) {
+        q += 1;
+        continue;
+      }
+    }
+    // 4. Half form and bar; a follower sign before the bar changes places with it.
+    if (tests & Bit(kBitBar)) {
+      if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
+        *o++ = full;
+      } else {
+        o[0] = 109;
+        o[1] = b0;
+        o += 2;
+      }
+      q += 2;
+      continue;
+    }
+    // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
+    if ((tests & Bit(kBitHalant)) && b2 >= 65 && b2 <= 127) {
+      *o++ = Lookup(kFullWithHalantIndex, b0);
+      q += 2;
+      continue;
+    }
+    // 6. Joining rules.
+    if (const uint64_t rules = tests & kRuleBits & kRulesByThirdByte[b2]) {
+      if (int consumed = ApplyJoiningRules(rules, in, static_cast<size_t>(q - in), b0, b1, b2, o, start)) {
+        q += consumed;
+        continue;
+      }
+    }
+    // 7. No rule: the byte as it is (not 0: the byte 0 is taken above).
+    *o++ = b0;
+    // 8. The marks after the letter.
+    const uint8_t mark = kMarkAfter[b0];
+    if (tests & Bit(kBitAfter171)) {  // 72 or 92 before 171
+      *o++ = 171;
+      if (kSignsAfter171.contains(b2)) {
+        *o++ = b2;
+        q += 3;
+      } else {
+        q += 2;
+      }
+      *o++ = 36;
+    } else if (tests & (Bit(kBitFollower) | Bit(kBitNukta))) {  // a letter with its mark before a sign
+      *o++ = b1;
+      if (b2 == 169) {
+        if (mark == 36 && (b0 == 72 || b0 == 92) && b1 == 123) {
+          o[-1] = 125;
+        } else {
+          *o++ = 169;
+        }
+        q += 3;
+      } else {
+        q += 2;
+      }
+      *o++ = mark;
+    } else {
+      Put(o, mark);
+      q += 1;
+    }
+  }
+  text.took(static_cast<size_t>(o - start));
+}
+
 }  // namespace
 
 void ComposeSl30Conjuncts(FontConverter& fc) {
-  const ByteText& text = fc.OutputBuffer;
+  ByteText& text = fc.OutputBuffer;
   // 9. The check is made on the text the pass was given; as nothing in the pass can fail, it is made first.
   if (text.size() > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
 
-  // The pass reads a copy of the text, with the three zero bytes after its end that the look-ahead reads there,
-  // and writes the new text in its place.
-  std::array<uint8_t, FontConverter::kOutputLimit + 3> copy;
+  // The pass reads the text where it stands, with kTextPadding zero bytes set in the room after it (not taken
+  // into the text), writes the new text into WorkBuffer, and then the two change places: OutputBuffer holds the
+  // new text and WorkBuffer is left empty, as the pass leaves them.
   const size_t size = text.size();
-  std::memcpy(copy.data(), text.view().data(), size);
-  std::memset(copy.data() + size, 0, 3);
-  ComposeSl30Text(fc, copy.data(), size);
+  std::memset(text.room(kTextPadding), 0, kTextPadding);
+  ComposeInto(fc.WorkBuffer, fc.LanguageFlag != 0, reinterpret_cast<const uint8_t*>(text.view().data()), size);
+  std::swap(fc.OutputBuffer, fc.WorkBuffer);
+  fc.WorkBuffer.clear();
 }
 
 void ComposeSl30Text(FontConverter& fc, const uint8_t* in, size_t size) {
   if (size > FontConverter::kOutputLimit) Fail("Error@Sl3_K_S", FontConverter::MsgOutOfBound);
-  ByteText& text = fc.OutputBuffer;
-  const std::string_view view(reinterpret_cast<const char*>(in), size);
-  const bool marathiLa = fc.LanguageFlag != 0;
-  text.clear();
   fc.WorkBuffer.clear();
-  std::array<uint8_t, kComposedRoom> composed;
-  uint8_t* const start = composed.data();
-  uint8_t* o = start;
-  const std::array<uint8_t, 256>& shape = marathiLa ? kMarathiShapes : kTypedShapes;
-  const uint64_t* const firstMasks = marathiLa ? kFirstMasksMarathi.data() : kFirstMasksTyped.data();
-  const uint32_t* const plainWrites = marathiLa ? kPlainWritesMarathi.data() : kPlainWritesTyped.data();
-
-  size_t p = 0;
-  while (p < size) {
-    // Most bytes: a run of plain pairs, one test and one store each (the byte after one is the first of the next
-    // pair). The run stops at the end of the text, whose 0 is never plain.
-    {
-      const uint8_t* q = in + p;
-      uint8_t c0 = *q;
-      for (;;) {  // two pairs a turn
-        const uint8_t c1 = q[1];
-        if (firstMasks[c0] & kSecondMasks[c1]) break;
-        const uint32_t write0 = plainWrites[c0];
-        std::memcpy(o, &write0, 4);
-        o += write0 >> 24;
-        const uint8_t c2 = q[2];
-        if (firstMasks[c1] & kSecondMasks[c2]) {
-          q += 1;
-          break;
-        }
-        const uint32_t write1 = plainWrites[c1];
-        std::memcpy(o, &write1, 4);
-        o += write1 >> 24;
-        q += 2;
-        c0 = c2;
-      }
-      p = static_cast<size_t>(q - in);
-    }
-    if (p >= size) break;
-    // 1. Marathi shape of the letter la.
-    const uint8_t b0 = shape[in[p]];
-    const uint8_t b1 = in[p + 1];
-    // The one plain pair that the run above leaves: a 0 inside the text (plain before any byte).
-    if (b0 == 0) {
-      *o++ = b0;
-      Put(o, kMarkAfter[b0]);
-      ++p;
-      continue;
-    }
-    const uint8_t b2 = in[p + 2];
-
-    // 2. An English run is copied as it stands.
-    if (b0 == '(' && b1 == '(' && b2 == '(') {
-      size_t close = view.find(")))", p + 3);
-      size_t end = close == std::string_view::npos ? size : close;
-      std::memcpy(o, in + p, end - p);
-      o += end - p;
-      std::memcpy(o, ")))", 3);
-      o += 3;
-      p = close == std::string_view::npos ? size : close + 3;
-      continue;
-    }
-    // 3. Marks already in the text are dropped; step 8 sets them again.
-    if (b0 == 36 || b0 == 62) {
-      p += 1;
-      continue;
-    }
-    // 4. Half form and bar; a follower sign before the bar changes places with it.
-    if (b1 == 109) {
-      if (uint8_t full = Lookup(kHalfWithBarIndex, b0)) {
-        Put(o, full);
-        p += 2;
-        continue;
-      }
-      if (kFollowerSigns.contains(b0)) {
-        Put(o, 109);
-        Put(o, b0);
-        p += 2;
-        continue;
-      }
-    }
-    // 5. Full letter and halant before a letter: the half form (the letter is examined next on its own).
-    if (b1 == 178 && b2 >= 65 && b2 <= 127) {
-      if (uint8_t half = Lookup(kFullWithHalantIndex, b0)) {
-        Put(o, half);
-        p += 2;
-        continue;
-      }
-    }
-    // 6. Joining rules.
-    if (int consumed = ApplyJoiningRules(in, p, b0, b1, b2, o, start)) {
-      p += static_cast<size_t>(consumed);
-      continue;
-    }
-    // 7. No rule: the byte as it is.
-    Put(o, b0);
-    // 8. The marks after the letter.
-    if ((b0 == 72 || b0 == 92) && b1 == 171) {
-      Put(o, 171);
-      if (kSignsAfter171.contains(b2)) {
-        Put(o, b2);
-        Put(o, 36);
-        p += 3;
-      } else {
-        Put(o, 36);
-        p += 2;
-      }
-    } else if (kDollarLetters.contains(b0) && kFollowerSigns.contains(b1)) {
-      Put(o, b1);
-      if (b2 == 169) {
-        if ((b0 == 72 || b0 == 92) && b1 == 123) {
-          PutLast(o, start, 125);
-        } else {
-          Put(o, 169);
-        }
-        p += 3;
-      } else {
-        p += 2;
-      }
-      Put(o, 36);
-    } else if (kDollarLetters.contains(b0)) {
-      Put(o, 36);
-      p += 1;
-    } else if (kAngleLetters.contains(b0) && (kFollowerSigns.contains(b1) || b1 == 173)) {
-      Put(o, b1);
-      if (b2 == 169) {
-        Put(o, 169);
-        p += 3;
-      } else {
-        p += 2;
-      }
-      Put(o, 62);
-    } else if (kAngleLetters.contains(b0)) {
-      Put(o, 62);
-      p += 1;
-    } else {
-      p += 1;
-    }
-  }
-  text.append_text(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(o - start)));
+  ComposeInto(fc.OutputBuffer, fc.LanguageFlag != 0, in, size);
 }
 
 }  // namespace glyphrecoder

@@ -140,7 +140,7 @@ TEST_F(ComposeTest, PassesFailOnTextsLongerThanOneThousandBytes) {
 }
 
 TEST_F(ComposeTest, Sl30TextInRoomOfItsOwnComposesAsOutputBufferDoes) {
-  // A font reader hands its text over with three zero bytes after it; OutputBuffer's old text is replaced.
+  // A font reader hands its text over with kTextPadding zero bytes after it; OutputBuffer's old text is replaced.
   const PassCase cases[] = {
       {Bytes({68, 65, 81, 65, 68}), ""},        {Bytes({72, 171, 167}), ""},   {Bytes({98, 178, 65}), "", 1},
       {Bytes({65, 98, 65, 98}), "", 1},         {Bytes({110, 237, 77}), ""},   {"(((ab", ""},
@@ -150,19 +150,65 @@ TEST_F(ComposeTest, Sl30TextInRoomOfItsOwnComposesAsOutputBufferDoes) {
     PlainConverter conv("", data);
     conv.LanguageFlag = c.language;
     conv.OutputBuffer.assign("old text");
-    std::string room = c.in + std::string(3, '\0');
+    std::string room = c.in + std::string(kTextPadding, '\0');
     ComposeSl30Text(conv, reinterpret_cast<const uint8_t*>(room.data()), c.in.size());
     EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Run(ComposeSl30Conjuncts, c)))
         << "input " << ::testing::PrintToString(Values(c.in));
   }
   PlainConverter conv("", data);
-  const std::string room(1004, ' ');
+  const std::string room(1001 + kTextPadding, ' ');
   try {
     ComposeSl30Text(conv, reinterpret_cast<const uint8_t*>(room.data()), 1001);
     FAIL() << "1001 bytes";
   } catch (const ConversionFailure& f) {
     EXPECT_EQ(f.title, "Error@Sl3_K_S");
   }
+}
+
+TEST_F(ComposeTest, Sl30RunsOfEveryLengthKeepTheirBytesAndMarks) {
+  // Plain letters are copied in blocks: runs of every length up to past two blocks, ended by a letter that takes a
+  // mark, by a rule, by the bar, by a mark already in the text and by the end of the text.
+  for (size_t n = 0; n <= 20; ++n) {
+    const std::string run(n, static_cast<char>(65));
+    const PassCase cases[] = {
+        {run + Bytes({72}) + run + Bytes({81}), run + Bytes({72, 36}) + run + Bytes({81, 62})},
+        {run + Bytes({103, 171}) + run, run + Bytes({242}) + run},
+        {run + Bytes({187, 109}) + run + Bytes({36}) + run, run + Bytes({73}) + run + run},
+        {run + Bytes({72, 119, 169}) + run, run + Bytes({72, 119, 169, 36}) + run},
+        {run + Bytes({98}) + run, run + Bytes({99}) + run, 1},
+        {run + Bytes({98, 178, 65}) + run, run + Bytes({235, 65}) + run, 0},
+    };
+    for (const PassCase& c : cases) {
+      EXPECT_EQ(Values(Run(ComposeSl30Conjuncts, c)), Values(c.out)) << "run of " << n << " input "
+                                                                     << ::testing::PrintToString(Values(c.in));
+    }
+  }
+  // A 0 inside a text handed over in room of its own stays where it is, and the bytes after it are composed.
+  PlainConverter conv("", data);
+  const std::string text = Bytes({65, 72}) + std::string(1, '\0') + Bytes({72, 65});
+  const std::string room = text + std::string(kTextPadding, '\0');
+  ComposeSl30Text(conv, reinterpret_cast<const uint8_t*>(room.data()), text.size());
+  EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(Bytes({65, 72, 36}) + std::string(1, '\0') + Bytes({72, 36, 65})));
+}
+
+TEST_F(ComposeTest, Sl30PassLeavesWorkBufferEmptyAndReadsNothingOfIt) {
+  // The pass composes into the other buffer and the two change places: whatever WorkBuffer held is gone, on every
+  // pass of the same converter.
+  PlainConverter conv("", data);
+  const PassCase cases[] = {
+      {Bytes({72, 65}), Bytes({72, 36, 65})},
+      {std::string(300, static_cast<char>(81)), ""},
+      {Bytes({187, 109}), Bytes({73})},
+  };
+  for (const PassCase& c : cases) {
+    conv.WorkBuffer.assign(std::string(700, static_cast<char>(72)));
+    conv.OutputBuffer.assign(c.in);
+    ComposeSl30Conjuncts(conv);
+    const std::string expected = c.out.empty() ? Run(ComposeSl30Conjuncts, c) : c.out;
+    EXPECT_EQ(Values(conv.OutputBuffer.str()), Values(expected)) << "input " << ::testing::PrintToString(Values(c.in));
+    EXPECT_TRUE(conv.WorkBuffer.empty());
+  }
+  EXPECT_EQ(Run(ComposeSl30Conjuncts, {std::string(300, static_cast<char>(81)), ""}).size(), 600u);
 }
 
 TEST_F(ComposeTest, ComposedTextMayOutgrowOneThousandBytes) {
@@ -174,6 +220,13 @@ TEST_F(ComposeTest, ComposedTextMayOutgrowOneThousandBytes) {
   conv.OutputBuffer.assign(std::string(1000, 81));
   ComposeSl30Conjuncts(conv);
   EXPECT_EQ(conv.OutputBuffer.size(), 2000u);
+  // Plain letters up to the limit, copied in blocks, then the longest text again.
+  conv.OutputBuffer.assign(std::string(1000, 65));
+  ComposeSl30Conjuncts(conv);
+  EXPECT_EQ(conv.OutputBuffer.str(), std::string(1000, 65));
+  conv.OutputBuffer.assign(std::string(999, 65) + Bytes({81}));
+  ComposeSl30Conjuncts(conv);
+  EXPECT_EQ(conv.OutputBuffer.str(), std::string(999, 65) + Bytes({81, 62}));
 }
 
 TEST_F(ComposeTest, SuchiComposedTextMayOutgrowOneThousandBytesAndLeavesItsInputInWorkBuffer) {

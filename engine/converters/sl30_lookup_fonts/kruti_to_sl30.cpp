@@ -28,11 +28,11 @@ constexpr ByteSet kPairSetKrutien = family_bytes::krutien::kFullAfter;
 // index) and a blank, each written at once. It leaves a byte to the whole walk when the byte after it asks for
 // more (a nukta after any letter, the k of a pair after its half form, the ~ of "z~" in Kruti Dev), and the bytes
 // that are neither (the end of the text, the nukta itself, the pre-base i with its held mark, a letter whose row
-// is longer or missing). The last byte of the text is left to the whole walk too, so that the loop never reads
-// past the text's closing 0.
+// is longer, empty or missing). The last byte of the text is left to the whole walk too, so that the loop never
+// reads past the text's closing 0.
 //
-// A step of the quick loop, by the byte: the byte it writes, in the top byte the number of bytes it writes (row 0
-// writes nothing), and flags for the bytes after it that stop it.
+// A step of the quick loop, by the byte: the byte it writes (each step writes one), and flags for the bytes after
+// it that stop it.
 constexpr uint32_t kStopAlways = 1u << 8;
 constexpr uint32_t kStopBeforePairK = 1u << 9;
 constexpr uint32_t kStopBeforeTilde = 1u << 10;
@@ -57,15 +57,15 @@ QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow,
     const auto byte = static_cast<uint8_t>(b);
     uint32_t& step = steps[byte];
     if (b >= 1 && b <= 32) {
-      step = uint32_t{byte} | 1u << 24 | kStopBeforeEnd;
+      step = uint32_t{byte} | kStopBeforeEnd;
       continue;
     }
     const int r = rowIndex[byte];
-    if (b == 0 || b == 43 || b == 198 || b == 201 || r < 0 || r > lastRow || r > 255) {
+    if (b == 0 || b == 43 || b == 198 || b == 201 || r <= 0 || r > lastRow || r > 255) {
       step = kStopAlways;
       continue;
     }
-    step = static_cast<uint32_t>(r) | (r != 0 ? 1u : 0u) << 24 | kStopBeforeNukta | kStopBeforeEnd;
+    step = static_cast<uint32_t>(r) | kStopBeforeNukta | kStopBeforeEnd;
     if (pairSet.contains(byte) || b == 91) step |= kStopBeforePairK;
     if (kruti && b == 122) step |= kStopBeforeTilde;
   }
@@ -107,26 +107,28 @@ size_t QuickRun(const uint32_t* steps, const uint8_t* in, size_t i, uint8_t*& ou
       const uint8_t after = q[1];
       const uint32_t step = steps[c];
       if ((step & kStopsAfter[after]) != 0 || o > limit) break;
-      *o = static_cast<uint8_t>(step);
-      o += step >> 24;
+      *o++ = static_cast<uint8_t>(step);
       ++q;
       c = after;
     }
   } else {
-    for (uint8_t c = *q;;) {  // two bytes a turn
+    // Two bytes a turn. Each step's byte is stored before its test: a byte stored for a step that stops the loop
+    // lies just past the text written so far, where the walk writes next, and below the limit (one byte for each
+    // byte of the rest of the text, which fits there).
+    for (uint8_t c = *q;;) {
       const uint8_t after = q[1];
       const uint32_t step = steps[c];
-      if ((step & kStopsAfter[after]) != 0) break;
       *o = static_cast<uint8_t>(step);
-      o += step >> 24;
+      if ((step & kStopsAfter[after]) != 0) break;
       const uint8_t second = q[2];
       const uint32_t next = steps[after];
+      o[1] = static_cast<uint8_t>(next);
       if ((next & kStopsAfter[second]) != 0) {
+        o += 1;
         q += 1;
         break;
       }
-      *o = static_cast<uint8_t>(next);
-      o += next >> 24;
+      o += 2;
       q += 2;
       c = second;
     }
@@ -148,7 +150,7 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const size_t size = fc.InputText.size();
   fc.OutputBuffer.clear();
-  std::array<uint8_t, FontConverter::kOutputLimit + kWalkSlack + 3> room;
+  std::array<uint8_t, FontConverter::kOutputLimit + kWalkSlack + kTextPadding> room;
   uint8_t* const start = room.data();
   uint8_t* const limit = start + FontConverter::kOutputLimit;  // a text past this fails the next check
   uint8_t* o = start;
@@ -244,7 +246,7 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   }
   check(kISfS);
   const size_t length = static_cast<size_t>(o - start);
-  std::memset(o, 0, 3);  // the closing pass reads up to three bytes past the end
+  std::memset(o, 0, kTextPadding);  // the closing pass reads the bytes past the end
   ComposeSl30Text(fc, start, length);
 }
 
