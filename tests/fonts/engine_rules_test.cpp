@@ -2,6 +2,10 @@
 // byte itself and every other output byte comes from a rule.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "conversion_failure.h"
 #include "engine_frame.h"
 #include "engine_registry.h"
@@ -310,15 +314,36 @@ TEST(SuchiGroupRules, FinishDvbTextIsBothStepsInTurn) {
       Bytes({250, 206, 65, 252, 252, 252}),
       Bytes({65, 66, 67}),
       "",
+      // The walk reads 16 bytes at a time: runs of plain bytes across those steps, a spacer on either side of
+      // their edges, and at the end of a long text.
+      std::string(15, 'A') + Bytes({250, 206, 250}) + std::string(14, 'B') + Bytes({141, 250, 227, 252}),
+      std::string(16, 'A') + Bytes({252, 210, 252}) + std::string(33, 'C') + Bytes({177, 250, 213, 250}),
+      std::string(40, 'D') + Bytes({251}),
   };
-  for (const std::string& in : cases) {
+  std::vector<std::string> texts(std::begin(cases), std::end(cases));
+  // And texts made of the bytes the walk stops at, the signs it moves and plain bytes, in every mix.
+  const uint8_t alphabet[] = {65, 141, 177, 250, 251, 252, 254, 255, 206, 227, 204, 213, 249, 130};
+  uint32_t seed = 12345;
+  for (int t = 0; t < 300; ++t) {
+    std::string text;
+    const int length = t % 70;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text.push_back(static_cast<char>(alphabet[(seed >> 16) % std::size(alphabet)]));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& in : texts) {
     for (bool reorder : {false, true}) {
       TestConverter fc("", data);
       fc.OutputBuffer.assign(in);
       if (reorder) ReorderDvbMarks(fc);
       SetDvbSpacers(fc);
       std::string text = in + std::string(kFinishDvbPad, '\x7f');  // the bytes past the text may be written over
-      text.resize(FinishDvbText(reinterpret_cast<uint8_t*>(text.data()), in.size(), reorder));
+      std::string finished(in.size() + 16, '\x7f');
+      finished.resize(FinishDvbText(reinterpret_cast<uint8_t*>(text.data()), in.size(),
+                                    reinterpret_cast<uint8_t*>(finished.data()), reorder));
+      text = finished;
       EXPECT_EQ(Show(text), Show(fc.OutputBuffer.str())) << Show(in) << (reorder ? " reordered" : "");
     }
   }
