@@ -1,7 +1,9 @@
 // ComposeSuchiConjuncts: the closing pass of every text in suchi. Letters that carry a right-hand hook
 // (SuchiMarkLetters) get the mark 244 after the signs that follow them, and a few pairs join into one glyph.
 // This pass knows no English runs: "(((" and ")))" go through its rules like any other bytes.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -11,6 +13,10 @@
 #include "compose_suchi_conjuncts.h"
 #include "conversion_failure.h"
 #include "font_converter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace glyphrecoder {
 namespace {
@@ -27,6 +33,34 @@ constexpr std::array<bool, 256> kStopsRun = [] {
   for (int b = 0; b < 256; ++b) stops[static_cast<size_t>(b)] = b == 0 || kRuleStarts.contains(static_cast<uint8_t>(b));
   return stops;
 }();
+// The bytes that stop a run, listed.
+constexpr std::array<uint8_t, 13> kRunStops = [] {
+  std::array<uint8_t, 13> list{};
+  size_t n = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (kStopsRun[static_cast<size_t>(b)]) list[n++] = static_cast<uint8_t>(b);
+  }
+  return list;
+}();
+static_assert(static_cast<size_t>(std::count(kStopsRun.begin(), kStopsRun.end(), true)) == kRunStops.size());
+
+// The place of the first byte of the 16 at `p` that stops a run (16: none).
+[[gnu::always_inline]] inline unsigned FirstStop(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // One comparison for each stop, all of them written out (the constants load with their comparisons).
+  const __m128i stops = [&v]<size_t... K>(std::index_sequence<K...>) {
+    __m128i any = _mm_setzero_si128();
+    ((any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kRunStops[K]))))), ...);
+    return any;
+  }(std::make_index_sequence<kRunStops.size()>());
+  return static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | 0x10000u));
+#else
+  unsigned k = 0;
+  while (k < 16 && !kStopsRun[p[k]]) ++k;
+  return k;
+#endif
+}
 
 }  // namespace
 
@@ -40,19 +74,17 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
 
   size_t p = 0;
   for (;;) {
-    // Most of a text is bytes that no rule starts with: they go through as they stand. The zero after the text
-    // stops the run (a zero inside the text goes through as any other byte).
-    // Four bytes at a time while none of them stops the run (the zeros after the text do).
-    while (!(kStopsRun[in[p]] | kStopsRun[in[p + 1]] | kStopsRun[in[p + 2]] | kStopsRun[in[p + 3]])) {
-      std::memcpy(o, in + p, 4);
-      o += 4;
-      p += 4;
+    // Most of a text is bytes that no rule starts with: they go through as they stand, 16 at a time (all 16 are
+    // copied, and the walk moves on to the first that stops the run). The zero after the text stops the run (a
+    // zero inside the text goes through as any other byte).
+    for (;;) {
+      const unsigned k = FirstStop(in + p);
+      std::memcpy(o, in + p, 16);
+      o += k;
+      p += k;
+      if (k < 16) break;
     }
-    uint8_t b0 = in[p];
-    while (!kStopsRun[b0]) {
-      *o++ = b0;
-      b0 = in[++p];
-    }
+    const uint8_t b0 = in[p];
     if (b0 == 0) {
       if (p >= size) break;
       *o++ = 0;
@@ -121,8 +153,8 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
   return static_cast<size_t>(o - start);
 }
 
-// The pass reads a copy of its text with zero bytes after its end (the look-ahead reads up to five bytes past a
-// position) and writes into room on the stack: a step writes at most three bytes more than it reads (a mark 244
+// The pass reads a copy of its text with zero bytes after its end (the walk reads 16 bytes at a time) and writes
+// into room on the stack: a step writes at most three bytes more than it reads (a mark 244
 // after each of its three groups of signs), at most four for each byte.
 void ComposeSuchiConjuncts(FontConverter& fc) {
   ByteText& text = fc.OutputBuffer;
