@@ -25,6 +25,18 @@ constexpr ByteSet kSuchiSignsA = {229, 230, 231, 234, 235, 254};
 constexpr ByteSet kSuchiSignsB = {123, 124, 125, 126, 138, 139, 140, 155, 158, 190, 194, 221, 236, 237, 238, 245};
 constexpr ByteSet kSuchiSigns = kSuchiSignsA | kSuchiSignsB;
 constexpr ByteSet kSuchiMarkLetters = {142, 143, 145, 152, 197, 207, 213, 247, 253};
+// The three sign sets and the letters as bits of one table of the 256 bytes: a test is one load.
+enum : uint8_t { kSignA = 1, kSignB = 2, kSign = 4, kMarkLetter = 8 };
+constexpr std::array<uint8_t, 256> kClass = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t b = static_cast<uint8_t>(v);
+    classes[b] = static_cast<uint8_t>((kSuchiSignsA.contains(b) ? kSignA : 0) | (kSuchiSignsB.contains(b) ? kSignB : 0) |
+                                      (kSuchiSigns.contains(b) ? kSign : 0) |
+                                      (kSuchiMarkLetters.contains(b) ? kMarkLetter : 0));
+  }
+  return classes;
+}();
 // The bytes that start one of the rules below; any other byte goes through as it stands.
 constexpr ByteSet kRuleStarts = kSuchiMarkLetters | ByteSet{149, 152, 182, 187, 253};
 // The same as a table of the 256 bytes, with the zero that ends a text: asked at every byte, it is one load.
@@ -115,7 +127,7 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
       c += 1;
     }
     if (in[c] == 152 || in[c] == 253) {
-      if (kSuchiSignsA.contains(in[c + 1])) {
+      if (kClass[in[c + 1]] & kSignA) {
         if (in[c + 2] == 139 || in[c + 2] == 140) {
           put(in[c + 1]);
           put(in[c + 2]);
@@ -127,21 +139,21 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
           c += 1;
         }
       }
-      if (kSuchiSignsB.contains(in[c + 1])) {
+      if (kClass[in[c + 1]] & kSignB) {
         put(in[c + 1]);
         c += 1;
-        if (kSuchiSigns.contains(in[c + 1])) {
+        if (kClass[in[c + 1]] & kSign) {
           put(in[c + 1]);
           *o++ = 244;
           c += 1;
         }
       }
     }
-    if (kSuchiMarkLetters.contains(in[c])) {
-      if (kSuchiSigns.contains(in[c + 1])) {
+    if (kClass[in[c]] & kMarkLetter) {
+      if (kClass[in[c + 1]] & kSign) {
         put(in[c + 1]);
         c += 1;
-        if (kSuchiSigns.contains(in[c + 1])) {
+        if (kClass[in[c + 1]] & kSign) {
           put(in[c + 1]);
           c += 1;
         }
