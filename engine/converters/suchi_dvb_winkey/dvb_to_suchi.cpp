@@ -215,18 +215,21 @@ constexpr std::array<Op, 256> kOps = [] {
   return 1;
 }
 
-// The byte that the step of b writes when the step is that one byte and nothing else (0: the step takes the full
-// way): the bytes passed unchanged, and the looked-up bytes whose row is written as the byte of its number while no
-// mark is held. Made for the rows (`index` and `lastRow`) from the font's operations.
+// The byte that the step of b writes when the step is that one byte and nothing else, with kPlain set: the bytes
+// passed unchanged, and the looked-up bytes whose row is written as the byte of its number while no mark is held.
+// kSkipped for a byte that writes nothing and checks nothing (the spacers), 0 for a step that takes the full way.
+// Made for the rows (`index` and `lastRow`) from the font's operations.
+constexpr uint16_t kPlain = 0x100;
+constexpr uint16_t kSkipped = 1;
 struct PlainBytes {
   std::array<int16_t, 256> index;
   int lastRow;
   bool made;
-  std::array<uint8_t, 256> bytes;
+  std::array<uint16_t, 256> bytes;
 };
 
 template <uint8_t kFont>
-const uint8_t* PlainBytesFor(const int16_t* index, int lastRow) {
+const uint16_t* PlainBytesFor(const int16_t* index, int lastRow) {
   // The rows differ from call to call only when the tables do: the table of the last rows is kept, and made again
   // when the rows it was made for are not these (compared whole).
   thread_local PlainBytes t_plain;
@@ -240,16 +243,18 @@ const uint8_t* PlainBytesFor(const int16_t* index, int lastRow) {
     for (size_t b = 0; b < 256; ++b) {
       const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
       const Op op = kOps<kFont>[b];
-      plain.bytes[b] = op == Op::kPassed                       ? static_cast<uint8_t>(b)
-                       : op == Op::kLookedUp && row <= lastByteRow ? static_cast<uint8_t>(row)
-                                                                   : 0;
+      const Action& a = kActions<kFont>[b];
+      plain.bytes[b] = op == Op::kPassed                                     ? static_cast<uint16_t>(kPlain | b)
+                       : op == Op::kLookedUp && row <= lastByteRow           ? static_cast<uint16_t>(kPlain | row)
+                       : op == Op::kGlyph && a.count == 0 && !a.checked ? kSkipped
+                                                                              : 0;
     }
   }
   return plain.bytes.data();
 }
 
 // No byte is plain: the table while a mark is held (the full lookup releases it).
-constexpr std::array<uint8_t, 256> kNonePlain{};
+constexpr std::array<uint16_t, 256> kNonePlain{};
 
 // The walk. A nukta behind a looked-up letter is written before the letter's output when the walk comes to the
 // nukta (the output of the letter moves up one place), so the common letter does not look ahead; its overflow
@@ -266,9 +271,9 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   const size_t size = fc.InputText.size();
   const int lastRow = fc.SuchiSourceRows;
   const int16_t* const index = fc.SourceRowIndex(kSuchiFirstRow).data();
-  const uint8_t* const plainBytes = PlainBytesFor<kFont>(index, lastRow);
+  const uint16_t* const plainBytes = PlainBytesFor<kFont>(index, lastRow);
   // The table the walk reads: none of the bytes is plain while a mark is held.
-  const uint8_t* plain = plainBytes;
+  const uint16_t* plain = plainBytes;
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const uint8_t* p = in;
@@ -292,10 +297,14 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   };
   for (;;) {
     const uint8_t b = *p;
-    const uint8_t out = plain[b];
-    if (out != 0) [[likely]] {
+    const unsigned out = plain[b];
+    if (out >= kPlain) [[likely]] {
       check();
-      *w++ = out;
+      *w++ = static_cast<uint8_t>(out);
+      p += 1;
+      continue;
+    }
+    if (out == kSkipped) {
       p += 1;
       continue;
     }
