@@ -48,6 +48,14 @@ constexpr std::array<bool, 256> kMovedBeforeSpacer = [] {
   for (int b = 0; b < 256; ++b) moved[static_cast<size_t>(b)] = kMarksBeforeSpacer.contains(static_cast<uint8_t>(b));
   return moved;
 }();
+static_assert(!kMovedBeforeSpacer[0]);
+// The walk tests for a spacer as the bytes 250 to 254.
+static_assert([] {
+  for (int b = 0; b < 256; ++b) {
+    if (kSpacers.contains(static_cast<uint8_t>(b)) != (b >= 250 && b <= 254)) return false;
+  }
+  return true;
+}());
 
 // The place of the first byte of the 16 at `p` that stops a run of plain bytes (16: none): a spacer, a zero and,
 // when the marks are reordered, the glyphs 141 and 177.
@@ -88,15 +96,17 @@ size_t FinishDvb(uint8_t* const text, const size_t n, uint8_t* const out) {
     }
     if (r >= end) break;
     const uint8_t b = *r++;
-    if (!kSpacers.contains(b)) {  // a zero of the text, or a glyph whose pairs are turned first
-      if (kReorder && b != 0) TurnDvbMarkPairs(text, n, static_cast<size_t>(r - 1 - text));
+    if (static_cast<uint8_t>(b - 250) > 4) {  // not a spacer: a zero of the text, or a glyph whose pairs are turned
+      // A pair to turn starts with the spacer 250 right after the glyph (the zeros after the text are none).
+      if (kReorder && b != 0 && *r == 250) TurnDvbMarkPairs(text, n, static_cast<size_t>(r - 1 - text));
       *w++ = b;
       continue;
     }
-    // The signs behind the spacer go before it, and the same spacer written again right after them is dropped.
-    while (r < end && kMovedBeforeSpacer[*r]) *w++ = *r++;
+    // The signs behind the spacer go before it, and the same spacer written again right after them is dropped. The
+    // zeros after the text end both runs: a zero is neither a sign nor a spacer.
+    while (kMovedBeforeSpacer[*r]) *w++ = *r++;
     *w++ = b;
-    while (r < end && *r == b) ++r;
+    while (*r == b) ++r;
   }
   return static_cast<size_t>(w - out);
 }
