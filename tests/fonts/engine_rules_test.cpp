@@ -107,6 +107,11 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"dvb two nuktas", "DvbToSuchi", "dvb", "suchi", Bytes({200, 204, 205}), Bytes({245, 200, 230})},
       {"dvb nukta after a sign", "DvbToSuchi", "dvb", "suchi", Bytes({224, 205, 200}), Bytes({230, 227, 140, 200})},
       {"dvb nukta after a spacer", "DvbToSuchi", "dvb", "suchi", Bytes({200, 250, 204, 200}), Bytes({200, 200})},
+      {"dvb nukta at the start", "DvbToSuchi", "dvb", "suchi", Bytes({204, 200}), Bytes({200})},
+      {"dvbw nukta after a letter after a spacer", "DvbwToSuchi", "dvbw", "suchi", Bytes({250, 200, 205}),
+       Bytes({230, 200})},
+      {"dvbw nukta after a letter after a sign", "DvbwToSuchi", "dvbw", "suchi", Bytes({206, 200, 204}),
+       Bytes({125, 245, 200})},
       {"dvb Marathi la", "DvbToSuchi", "dvb", "suchi", Bytes({158}), Bytes({156})},
       {"dvb second i form with reph", "DvbToSuchi", "dvb", "suchi", Bytes({221, 200}), Bytes({249, 200, 123})},
       {"dvbw 221 is a glyph", "DvbwToSuchi", "dvbw", "suchi", Bytes({221, 200}), Bytes({221, 200})},
@@ -411,6 +416,9 @@ TEST(SuchiGroupRules, UncheckedAppendsGoPastTheLimit) {
       {"held signs write nothing", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({230, 245}), 2000), ""},
       {"a long text of spacers and signs", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({152, 125, 32}), 250),
        times(Bytes({177, 207, 250, 32}), 250)},
+      // the reader's walk with its checks: letters, nuktas, spacers and Roman bytes, well within the limit
+      {"a long dvbw text", "DvbwToSuchi", "dvbw", "suchi", times(Bytes({200, 204, 250, 65}), 300),
+       times(Bytes({245, 200, 65}), 300)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
@@ -434,6 +442,8 @@ TEST(SuchiGroupRules, ByteWithoutARow) {
       {"dvb byte found in another row", "DvbToSuchi", "dvb", "suchi", Bytes({201}), Bytes({200})},
       {"dvb held mark waits over a byte without a row", "DvbToSuchi", "dvb", "suchi", Bytes({216, 200, 201}),
        Bytes({252, 200, 200, 140})},
+      {"dvb nukta after a byte without a row", "DvbToSuchi", "dvb", "suchi", Bytes({65, 200, 204}),
+       Bytes({65, 245, 200})},
       {"winkey i+anusvara before a byte without a row", "WinkeyToSuchi30", "winkey", "suchi30",
        Bytes({226, 251, 200}), Bytes({252, 251, 200, 140})},
       {"suchi40 sequence, then a byte without a row", "Suchi40ToSuchi30", "suchi40", "suchi30",
