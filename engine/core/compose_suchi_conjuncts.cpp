@@ -1,7 +1,9 @@
 // ComposeSuchiConjuncts: the closing pass of every text in suchi. Letters that carry a right-hand hook
 // (SuchiMarkLetters) get the mark 244 after the signs that follow them, and a few pairs join into one glyph.
 // This pass knows no English runs: "(((" and ")))" go through its rules like any other bytes.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -12,6 +14,10 @@
 #include "conversion_failure.h"
 #include "font_converter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace glyphrecoder {
 namespace {
 
@@ -19,6 +25,18 @@ constexpr ByteSet kSuchiSignsA = {229, 230, 231, 234, 235, 254};
 constexpr ByteSet kSuchiSignsB = {123, 124, 125, 126, 138, 139, 140, 155, 158, 190, 194, 221, 236, 237, 238, 245};
 constexpr ByteSet kSuchiSigns = kSuchiSignsA | kSuchiSignsB;
 constexpr ByteSet kSuchiMarkLetters = {142, 143, 145, 152, 197, 207, 213, 247, 253};
+// The three sign sets and the letters as bits of one table of the 256 bytes: a test is one load.
+enum : uint8_t { kSignA = 1, kSignB = 2, kSign = 4, kMarkLetter = 8 };
+constexpr std::array<uint8_t, 256> kClass = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t b = static_cast<uint8_t>(v);
+    classes[b] = static_cast<uint8_t>((kSuchiSignsA.contains(b) ? kSignA : 0) | (kSuchiSignsB.contains(b) ? kSignB : 0) |
+                                      (kSuchiSigns.contains(b) ? kSign : 0) |
+                                      (kSuchiMarkLetters.contains(b) ? kMarkLetter : 0));
+  }
+  return classes;
+}();
 // The bytes that start one of the rules below; any other byte goes through as it stands.
 constexpr ByteSet kRuleStarts = kSuchiMarkLetters | ByteSet{149, 152, 182, 187, 253};
 // The same as a table of the 256 bytes, with the zero that ends a text: asked at every byte, it is one load.
@@ -27,6 +45,34 @@ constexpr std::array<bool, 256> kStopsRun = [] {
   for (int b = 0; b < 256; ++b) stops[static_cast<size_t>(b)] = b == 0 || kRuleStarts.contains(static_cast<uint8_t>(b));
   return stops;
 }();
+// The bytes that stop a run, listed.
+constexpr std::array<uint8_t, 13> kRunStops = [] {
+  std::array<uint8_t, 13> list{};
+  size_t n = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (kStopsRun[static_cast<size_t>(b)]) list[n++] = static_cast<uint8_t>(b);
+  }
+  return list;
+}();
+static_assert(static_cast<size_t>(std::count(kStopsRun.begin(), kStopsRun.end(), true)) == kRunStops.size());
+
+// The place of the first byte of the 16 at `p` that stops a run (16: none).
+[[gnu::always_inline]] inline unsigned FirstStop(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // One comparison for each stop, all of them written out (the constants load with their comparisons).
+  const __m128i stops = [&v]<size_t... K>(std::index_sequence<K...>) {
+    __m128i any = _mm_setzero_si128();
+    ((any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kRunStops[K]))))), ...);
+    return any;
+  }(std::make_index_sequence<kRunStops.size()>());
+  return static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | 0x10000u));
+#else
+  unsigned k = 0;
+  while (k < 16 && !kStopsRun[p[k]]) ++k;
+  return k;
+#endif
+}
 
 }  // namespace
 
@@ -40,19 +86,17 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
 
   size_t p = 0;
   for (;;) {
-    // Most of a text is bytes that no rule starts with: they go through as they stand. The zero after the text
-    // stops the run (a zero inside the text goes through as any other byte).
-    // Four bytes at a time while none of them stops the run (the zeros after the text do).
-    while (!(kStopsRun[in[p]] | kStopsRun[in[p + 1]] | kStopsRun[in[p + 2]] | kStopsRun[in[p + 3]])) {
-      std::memcpy(o, in + p, 4);
-      o += 4;
-      p += 4;
+    // Most of a text is bytes that no rule starts with: they go through as they stand, 16 at a time (all 16 are
+    // copied, and the walk moves on to the first that stops the run). The zero after the text stops the run (a
+    // zero inside the text goes through as any other byte).
+    for (;;) {
+      const unsigned k = FirstStop(in + p);
+      std::memcpy(o, in + p, 16);
+      o += k;
+      p += k;
+      if (k < 16) break;
     }
-    uint8_t b0 = in[p];
-    while (!kStopsRun[b0]) {
-      *o++ = b0;
-      b0 = in[++p];
-    }
+    const uint8_t b0 = in[p];
     if (b0 == 0) {
       if (p >= size) break;
       *o++ = 0;
@@ -83,7 +127,7 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
       c += 1;
     }
     if (in[c] == 152 || in[c] == 253) {
-      if (kSuchiSignsA.contains(in[c + 1])) {
+      if (kClass[in[c + 1]] & kSignA) {
         if (in[c + 2] == 139 || in[c + 2] == 140) {
           put(in[c + 1]);
           put(in[c + 2]);
@@ -95,21 +139,21 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
           c += 1;
         }
       }
-      if (kSuchiSignsB.contains(in[c + 1])) {
+      if (kClass[in[c + 1]] & kSignB) {
         put(in[c + 1]);
         c += 1;
-        if (kSuchiSigns.contains(in[c + 1])) {
+        if (kClass[in[c + 1]] & kSign) {
           put(in[c + 1]);
           *o++ = 244;
           c += 1;
         }
       }
     }
-    if (kSuchiMarkLetters.contains(in[c])) {
-      if (kSuchiSigns.contains(in[c + 1])) {
+    if (kClass[in[c]] & kMarkLetter) {
+      if (kClass[in[c + 1]] & kSign) {
         put(in[c + 1]);
         c += 1;
-        if (kSuchiSigns.contains(in[c + 1])) {
+        if (kClass[in[c + 1]] & kSign) {
           put(in[c + 1]);
           c += 1;
         }
@@ -121,8 +165,8 @@ size_t ComposeSuchiText(const uint8_t* const in, const size_t size, uint8_t* con
   return static_cast<size_t>(o - start);
 }
 
-// The pass reads a copy of its text with zero bytes after its end (the look-ahead reads up to five bytes past a
-// position) and writes into room on the stack: a step writes at most three bytes more than it reads (a mark 244
+// The pass reads a copy of its text with zero bytes after its end (the walk reads 16 bytes at a time) and writes
+// into room on the stack: a step writes at most three bytes more than it reads (a mark 244
 // after each of its three groups of signs), at most four for each byte.
 void ComposeSuchiConjuncts(FontConverter& fc) {
   ByteText& text = fc.OutputBuffer;

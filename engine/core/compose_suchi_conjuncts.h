@@ -8,9 +8,9 @@
 namespace glyphrecoder {
 
 // The bytes the composing reads past the end of its text, which must be zeros.
-inline constexpr size_t kComposeSuchiPad = 8;
+inline constexpr size_t kComposeSuchiPad = 16;
 
-// Composes the n bytes at `in` (followed by kComposeSuchiPad zero bytes) into `out`, which has room for 4 * n
+// Composes the n bytes at `in` (followed by kComposeSuchiPad zero bytes) into `out`, which has room for 4 * n + 16
 // bytes, and gives the length written. `marathiLa`: the Marathi shape of la (the converter's language flag). The
 // overflow check of the pass is the caller's.
 size_t ComposeSuchiText(const uint8_t* in, size_t n, uint8_t* out, bool marathiLa);

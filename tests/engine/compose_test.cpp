@@ -120,6 +120,19 @@ TEST_F(ComposeTest, SuchiConjuncts) {
     EXPECT_EQ(Values(Run(ComposeSuchiConjuncts, c)), Values(c.out)) << "input " << ::testing::PrintToString(Values(c.in))
                                                                     << " language " << c.language;
   }
+  // The pass takes plain bytes 16 at a time: each case again after and before runs of plain bytes of every length
+  // around that step, so that its rule starts on either side of the step's edge and ends across it.
+  for (const PassCase& c : cases) {
+    for (size_t before : {1, 14, 15, 16, 17, 31, 32, 33}) {
+      for (size_t after : {0, 1, 3, 15, 16, 20}) {
+        const std::string head(before, 'a'), tail(after, 'b');
+        EXPECT_EQ(Values(Run(ComposeSuchiConjuncts, {head + c.in + tail, "", c.language})),
+                  Values(head + c.out + tail))
+            << "input " << ::testing::PrintToString(Values(c.in)) << " with " << before << " plain bytes before it and "
+            << after << " after it";
+      }
+    }
+  }
 }
 
 TEST_F(ComposeTest, PassesFailOnTextsLongerThanOneThousandBytes) {

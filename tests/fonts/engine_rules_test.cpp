@@ -2,6 +2,10 @@
 // byte itself and every other output byte comes from a rule.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "conversion_failure.h"
 #include "engine_frame.h"
 #include "engine_registry.h"
@@ -103,6 +107,11 @@ TEST(SuchiGroupRules, EachRuleOnIdentityTables) {
       {"dvb two nuktas", "DvbToSuchi", "dvb", "suchi", Bytes({200, 204, 205}), Bytes({245, 200, 230})},
       {"dvb nukta after a sign", "DvbToSuchi", "dvb", "suchi", Bytes({224, 205, 200}), Bytes({230, 227, 140, 200})},
       {"dvb nukta after a spacer", "DvbToSuchi", "dvb", "suchi", Bytes({200, 250, 204, 200}), Bytes({200, 200})},
+      {"dvb nukta at the start", "DvbToSuchi", "dvb", "suchi", Bytes({204, 200}), Bytes({200})},
+      {"dvbw nukta after a letter after a spacer", "DvbwToSuchi", "dvbw", "suchi", Bytes({250, 200, 205}),
+       Bytes({230, 200})},
+      {"dvbw nukta after a letter after a sign", "DvbwToSuchi", "dvbw", "suchi", Bytes({206, 200, 204}),
+       Bytes({125, 245, 200})},
       {"dvb Marathi la", "DvbToSuchi", "dvb", "suchi", Bytes({158}), Bytes({156})},
       {"dvb second i form with reph", "DvbToSuchi", "dvb", "suchi", Bytes({221, 200}), Bytes({249, 200, 123})},
       {"dvbw 221 is a glyph", "DvbwToSuchi", "dvbw", "suchi", Bytes({221, 200}), Bytes({221, 200})},
@@ -310,15 +319,36 @@ TEST(SuchiGroupRules, FinishDvbTextIsBothStepsInTurn) {
       Bytes({250, 206, 65, 252, 252, 252}),
       Bytes({65, 66, 67}),
       "",
+      // The walk reads 16 bytes at a time: runs of plain bytes across those steps, a spacer on either side of
+      // their edges, and at the end of a long text.
+      std::string(15, 'A') + Bytes({250, 206, 250}) + std::string(14, 'B') + Bytes({141, 250, 227, 252}),
+      std::string(16, 'A') + Bytes({252, 210, 252}) + std::string(33, 'C') + Bytes({177, 250, 213, 250}),
+      std::string(40, 'D') + Bytes({251}),
   };
-  for (const std::string& in : cases) {
+  std::vector<std::string> texts(std::begin(cases), std::end(cases));
+  // And texts made of the bytes the walk stops at, the signs it moves and plain bytes, in every mix.
+  const uint8_t alphabet[] = {65, 141, 177, 250, 251, 252, 254, 255, 206, 227, 204, 213, 249, 130};
+  uint32_t seed = 12345;
+  for (int t = 0; t < 300; ++t) {
+    std::string text;
+    const int length = t % 70;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text.push_back(static_cast<char>(alphabet[(seed >> 16) % std::size(alphabet)]));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& in : texts) {
     for (bool reorder : {false, true}) {
       TestConverter fc("", data);
       fc.OutputBuffer.assign(in);
       if (reorder) ReorderDvbMarks(fc);
       SetDvbSpacers(fc);
       std::string text = in + std::string(kFinishDvbPad, '\x7f');  // the bytes past the text may be written over
-      text.resize(FinishDvbText(reinterpret_cast<uint8_t*>(text.data()), in.size(), reorder));
+      std::string finished(in.size() + 16, '\x7f');
+      finished.resize(FinishDvbText(reinterpret_cast<uint8_t*>(text.data()), in.size(),
+                                    reinterpret_cast<uint8_t*>(finished.data()), reorder));
+      text = finished;
       EXPECT_EQ(Show(text), Show(fc.OutputBuffer.str())) << Show(in) << (reorder ? " reordered" : "");
     }
   }
@@ -386,6 +416,9 @@ TEST(SuchiGroupRules, UncheckedAppendsGoPastTheLimit) {
       {"held signs write nothing", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({230, 245}), 2000), ""},
       {"a long text of spacers and signs", "SuchiToDvbw", "suchi", "dvbw", times(Bytes({152, 125, 32}), 250),
        times(Bytes({177, 207, 250, 32}), 250)},
+      // the reader's walk with its checks: letters, nuktas, spacers and Roman bytes, well within the limit
+      {"a long dvbw text", "DvbwToSuchi", "dvbw", "suchi", times(Bytes({200, 204, 250, 65}), 300),
+       times(Bytes({245, 200, 65}), 300)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(RunCase(c, folder)), Show(c.expected)) << c.name;
@@ -409,6 +442,8 @@ TEST(SuchiGroupRules, ByteWithoutARow) {
       {"dvb byte found in another row", "DvbToSuchi", "dvb", "suchi", Bytes({201}), Bytes({200})},
       {"dvb held mark waits over a byte without a row", "DvbToSuchi", "dvb", "suchi", Bytes({216, 200, 201}),
        Bytes({252, 200, 200, 140})},
+      {"dvb nukta after a byte without a row", "DvbToSuchi", "dvb", "suchi", Bytes({65, 200, 204}),
+       Bytes({65, 245, 200})},
       {"winkey i+anusvara before a byte without a row", "WinkeyToSuchi30", "winkey", "suchi30",
        Bytes({226, 251, 200}), Bytes({252, 251, 200, 140})},
       {"suchi40 sequence, then a byte without a row", "Suchi40ToSuchi30", "suchi40", "suchi30",

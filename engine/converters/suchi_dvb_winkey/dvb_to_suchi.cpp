@@ -215,10 +215,54 @@ constexpr std::array<Op, 256> kOps = [] {
   return 1;
 }
 
+// The byte that the step of b writes when the step is that one byte and nothing else, with kPlain set: the bytes
+// passed unchanged, and the looked-up bytes whose row is written as the byte of its number while no mark is held.
+// kSkipped for a byte that writes nothing and checks nothing (the spacers), 0 for a step that takes the full way.
+// Made for the rows (`index` and `lastRow`) from the font's operations.
+constexpr uint16_t kPlain = 0x100;
+constexpr uint16_t kSkipped = 1;
+struct PlainBytes {
+  std::array<int16_t, 256> index;
+  int lastRow;
+  bool made;
+  std::array<uint16_t, 256> bytes;
+};
+
+template <uint8_t kFont>
+const uint16_t* PlainBytesFor(const int16_t* index, int lastRow) {
+  // The rows differ from call to call only when the tables do: the table of the last rows is kept, and made again
+  // when the rows it was made for are not these (compared whole).
+  thread_local PlainBytes t_plain;
+  PlainBytes& plain = t_plain;
+  if (!plain.made || plain.lastRow != lastRow || std::memcmp(plain.index.data(), index, sizeof plain.index) != 0)
+      [[unlikely]] {
+    std::memcpy(plain.index.data(), index, sizeof plain.index);
+    plain.lastRow = lastRow;
+    plain.made = true;
+    const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
+    for (size_t b = 0; b < 256; ++b) {
+      const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
+      const Op op = kOps<kFont>[b];
+      const Action& a = kActions<kFont>[b];
+      plain.bytes[b] = op == Op::kPassed                                     ? static_cast<uint16_t>(kPlain | b)
+                       : op == Op::kLookedUp && row <= lastByteRow           ? static_cast<uint16_t>(kPlain | row)
+                       : op == Op::kGlyph && a.count == 0 && !a.checked ? kSkipped
+                                                                              : 0;
+    }
+  }
+  return plain.bytes.data();
+}
+
+// No byte is plain: the table while a mark is held (the full lookup releases it).
+constexpr std::array<uint16_t, 256> kNonePlain{};
+
 // The walk. A nukta behind a looked-up letter is written before the letter's output when the walk comes to the
 // nukta (the output of the letter moves up one place), so the common letter does not look ahead; its overflow
 // check, made before the letter's output, is then made for the length the text had with the sign in it. Without
 // kChecked the walk's own checks are left out: the caller knows that none can fail. Gives the length written.
+//
+// The plain bytes (PlainBytes) take one load and one store. Whether the step before a nukta looked its letter up
+// is known from that step: a plain step is the byte before the nukta, any other step records where it ended.
 template <uint8_t kFont, bool kChecked>
 size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   constexpr const std::array<Op, 256>& ops = kOps<kFont>;
@@ -226,18 +270,19 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   uint8_t heldMark = 0;  // 0: none
   const size_t size = fc.InputText.size();
   const int lastRow = fc.SuchiSourceRows;
-  // The rows a looked-up byte most often finds: written as the byte of their number, never 0.
-  const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
-  // The rows the common path writes: none while a mark is held (the full lookup releases it).
-  unsigned fastRows = lastByteRow;
   const int16_t* const index = fc.SourceRowIndex(kSuchiFirstRow).data();
+  const uint16_t* const plainBytes = PlainBytesFor<kFont>(index, lastRow);
+  // The table the walk reads: none of the bytes is plain while a mark is held.
+  const uint16_t* plain = plainBytes;
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
   const uint8_t* const in = reinterpret_cast<const uint8_t*>(fc.InputText.c_str());
   const uint8_t* p = in;
   uint8_t* w = start;
   // An overflow check fails when the text written is longer than this.
   uint8_t* const full = start + FontConverter::kOutputLimit;
-  // Where the output of the last step begins when that step looked its letter up; null after any other step.
+  // Where the last step that was not plain ended in the text, and where its output begins when it looked its
+  // letter up (null after any other step).
+  const uint8_t* stepEnd = in;
   uint8_t* letter = nullptr;
   auto check = [&w, full] {
     if constexpr (kChecked) {
@@ -252,35 +297,40 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   };
   for (;;) {
     const uint8_t b = *p;
-    const Op op = ops[b];
-    if (op == Op::kLookedUp) [[likely]] {
+    const unsigned out = plain[b];
+    if (out >= kPlain) [[likely]] {
       check();
-      letter = w;
-      const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
-      if (row <= fastRows) [[likely]] {
-        *w++ = static_cast<uint8_t>(row);
-      } else {
+      *w++ = static_cast<uint8_t>(out);
+      p += 1;
+      continue;
+    }
+    if (out == kSkipped) {
+      p += 1;
+      continue;
+    }
+    // Where the output of the step before this one begins when that step looked its letter up.
+    uint8_t* const before = p == stepEnd ? letter : ops[p[-1]] == Op::kLookedUp ? w - 1 : nullptr;
+    letter = nullptr;
+    const Op op = ops[b];
+    const Action& a = actions[b];
+    switch (op) {
+      case Op::kLookedUp: {
+        check();
+        letter = w;
         PointerOutput out{start, w};
         uint8_t mark = heldMark;
         LookUp(index, out, b, lastRow, mark);
         heldMark = mark;
-        fastRows = heldMark != 0 ? 0 : lastByteRow;
+        plain = heldMark != 0 ? kNonePlain.data() : plainBytes;
         w = out.w;
+        p += 1;
+        break;
       }
-      p += 1;
-      continue;
-    }
-    if (op == Op::kPassed) {
-      check();
-      *w++ = b;
-      letter = nullptr;
-      p += 1;
-      continue;
-    }
-    uint8_t* const before = letter;
-    letter = nullptr;
-    const Action& a = actions[b];
-    switch (op) {
+      case Op::kPassed:
+        check();
+        *w++ = b;
+        p += 1;
+        break;
       case Op::kZero:
         if (static_cast<size_t>(p - in) >= size) goto done;
         check();  // a NUL of the text appends nothing
@@ -308,7 +358,7 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
         check();
         *w++ = a.out[0];
         heldMark = a.out[1];
-        fastRows = 0;
+        plain = kNonePlain.data();
         p += 1;
         break;
       case Op::kSign:
@@ -322,11 +372,12 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
         uint8_t mark = heldMark;
         p += RuleStep(fc, out, in, static_cast<size_t>(p - in), kFont, index, lastRow, mark);
         heldMark = mark;
-        fastRows = heldMark != 0 ? 0 : lastByteRow;
+        plain = heldMark != 0 ? kNonePlain.data() : plainBytes;
         w = out.w;
         break;
       }
     }
+    stepEnd = p;
   }
 done:
   return static_cast<size_t>(w - start);

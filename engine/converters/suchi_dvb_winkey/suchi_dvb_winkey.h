@@ -45,11 +45,12 @@ size_t ReorderDvbMarks(const uint8_t* in, size_t n, uint8_t* out);
 size_t SetDvbSpacers(const uint8_t* in, size_t n, uint8_t* out);
 // ReorderDvbMarks at the glyph 141 or 177 at i of the text of n bytes at `text`: the pairs after it turned in place.
 void TurnDvbMarkPairs(uint8_t* text, size_t n, size_t i);
-// Both steps in one walk over the text of n bytes at `text`, in place, with ReorderDvbMarks first when `reorder`:
-// the same text as the two steps one after the other. The kFinishDvbPad bytes past the text are written over. Gives
-// its length.
-constexpr size_t kFinishDvbPad = 4;
-size_t FinishDvbText(uint8_t* text, size_t n, bool reorder);
+// Both steps in one walk over the text of n bytes at `text`, with ReorderDvbMarks first when `reorder`: the same
+// text as the two steps one after the other, written at `out` (another buffer). The walk reads 16 bytes at a time:
+// `text` has room for kFinishDvbPad bytes past the text, which are written over, and `out` for 16 bytes more than
+// the text. Gives the length written.
+constexpr size_t kFinishDvbPad = 16;
+size_t FinishDvbText(uint8_t* text, size_t n, uint8_t* out, bool reorder);
 
 // The output of a pass written through a pointer into room for all of it (the pass starts on an empty text): its
 // length is what the overflow checks test.

@@ -91,7 +91,7 @@ void WriteNothing(PointerOutput&, const uint8_t*, size_t) {}  // dvb's mark carr
 constexpr size_t kMostPerByte = 10;
 // The bytes a row copy writes (more than a row holds: the rest is written over or left past the output).
 constexpr size_t kCopied = 16;
-static_assert(kFinishDvbPad <= kCopied);  // the closing walk's zeros fit in the same room
+static_assert(kFinishDvbPad <= kCopied);  // the closing walk's look-ahead fits in the same room
 
 // What the walk does with a byte, by a table of the 256 bytes for each engine's rows.
 enum class Op : uint8_t {
@@ -143,7 +143,8 @@ template <bool kChecked, size_t N, class OnMark>
   const size_t size = fc.InputText.size();
   // The rows are copied 16 bytes at a time from the table as a whole (the rows lie one after the other, and the
   // table holds more rows than a byte names); the room has the 16 bytes past its last output byte.
-  const uint8_t* const table = fc.SourceRowStorage(0).data();
+  const uint8_t* const table = fc.SourceRowData()->data();
+  const uint8_t* const lengths = fc.SourceRowLengths();
   static_assert(sizeof(TokenTable) >= 256 * sizeof(TokenRow) + kCopied);
   const uint8_t* p = in;
   uint8_t* w = start;
@@ -164,7 +165,7 @@ template <bool kChecked, size_t N, class OnMark>
       // One check before the lookup covers the held mark too. The row is copied whole; its length counts.
       check();
       std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
-      w += fc.SourceRow(b).size();
+      w += lengths[b];
       p += 1;
       continue;
     }
@@ -172,7 +173,7 @@ template <bool kChecked, size_t N, class OnMark>
     lookUpMarked:
       check();
       std::memcpy(w, table + sizeof(TokenRow) * b, kCopied);
-      w += fc.SourceRow(b).size();
+      w += lengths[b];
       *w++ = mark;
       mark = 0;
       opsNow = ops.data();
@@ -232,19 +233,25 @@ void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
 
 }  // namespace
 
-// The closing steps work on the walk's output where it stands.
+// The closing steps read the walk's output where it stands and write the text of the pass into a room of its own.
 void SuchiToDvb(FontConverter& fc) {
   struct Room;
-  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
+  struct FinishedRoom;
+  const size_t room = kMostPerByte * fc.InputText.size() + kCopied;
+  uint8_t* const text = PassRoom<Room>(room);
+  uint8_t* const finished = PassRoom<FinishedRoom>(room);
   const size_t n = WalkSuchi(fc, text, kDvbRules, kDvbOps, kDvbOpsMarked, WriteNothing);
-  SetOutput(fc, text, FinishDvbText(text, n, true));
+  SetOutput(fc, finished, FinishDvbText(text, n, finished, true));
 }
 
 void SuchiToDvbw(FontConverter& fc) {
   struct Room;
-  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
+  struct FinishedRoom;
+  const size_t room = kMostPerByte * fc.InputText.size() + kCopied;
+  uint8_t* const text = PassRoom<Room>(room);
+  uint8_t* const finished = PassRoom<FinishedRoom>(room);
   const size_t n = WalkSuchi(fc, text, kDvbwRules, kDvbwOps, kDvbwOpsMarked, WriteBaseSpacer);
-  SetOutput(fc, text, FinishDvbText(text, n, false));
+  SetOutput(fc, finished, FinishDvbText(text, n, finished, false));
 }
 
 GLYPHRECODER_ENGINE(SuchiToDvb);
