@@ -1,6 +1,7 @@
 #include "font_converter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cstring>
 #include <tuple>
@@ -324,6 +325,7 @@ void FontConverter::IndexSourceRows(int first) const {
     for (const auto& index : rows.indexes) {
       if (index->from == first) {
         rowIndex_ = &index->rows;
+        rowIndexStamp_ = index->stamp;
         return;
       }
     }
@@ -332,13 +334,22 @@ void FontConverter::IndexSourceRows(int first) const {
       auto index = std::make_unique<TableRows::Index>();
       index->from = first;
       MakeSourceRowIndex(rows, first, index->rows);
+      index->stamp = NewIndexStamp();
       rowIndex_ = &index->rows;
+      rowIndexStamp_ = index->stamp;
       rows.indexes.push_back(std::move(index));
       return;
     }
   }
+  // The converter's own index is made again for every change of its rows: each making has a number of its own.
   MakeSourceRowIndex(rows, first, ownIndex_);
   rowIndex_ = &ownIndex_;
+  rowIndexStamp_ = NewIndexStamp();
+}
+
+uint64_t FontConverter::NewIndexStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void FontConverter::MakeSourceRowIndex(const TableRows& rows, int first, RowIndex& index) {

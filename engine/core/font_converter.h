@@ -92,6 +92,13 @@ class FontConverter {
     if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
     return *rowIndex_;
   }
+  // A number that names the table SourceRowIndex(first) gives: two tables with the same number (on any converter
+  // of any thread) hold the same rows. No number is given twice in a process, so a pass that keeps what it made of
+  // a table finds out by it whether the table is still the same, without comparing the table.
+  uint64_t SourceRowIndexStamp(int first) const {
+    if (first != rowIndexFrom_) [[unlikely]] IndexSourceRows(first);
+    return rowIndexStamp_;
+  }
   // The first byte of InputText at position i, 0 past its end.
   uint8_t InputAt(size_t i) const { return i < InputText.size() ? static_cast<uint8_t>(InputText[i]) : 0; }
   // When InputText holds "(((" at i: appends the run up to and including its ")))" to OutputBuffer and returns
@@ -165,6 +172,7 @@ class FontConverter {
     struct Index {
       int from;
       RowIndex rows;
+      uint64_t stamp;  // SourceRowIndexStamp
     };
     mutable std::vector<std::unique_ptr<Index>> indexes;
     // The rows that one more load (of the file with that serial, at that row) makes of these rows: the latest
@@ -226,6 +234,7 @@ class FontConverter {
   // Makes FindSourceRow's index for the rows from `first` on (no row at all when first is past the table).
   void IndexSourceRows(int first) const;
   static void MakeSourceRowIndex(const TableRows& rows, int first, RowIndex& index);
+  static uint64_t NewIndexStamp();
   size_t CopyEngMarkRunAt(size_t i);
 
   Table source_;
@@ -239,6 +248,7 @@ class FontConverter {
   static constexpr int kNoIndex = INT32_MIN;
   mutable const RowIndex* rowIndex_ = nullptr;
   mutable int rowIndexFrom_ = kNoIndex;
+  mutable uint64_t rowIndexStamp_ = 0;
   mutable RowIndex ownIndex_{};  // the index of the converter's own rows
   const DataFolder* folder_;
 };

@@ -142,19 +142,17 @@ enum Action : uint8_t {
 // other way then.
 constexpr unsigned kWaitingFlag = 0x80;
 struct LetterTable {
-  bool made = false;
+  uint64_t indexStamp = 0;  // the row index it was made from (FontConverter::SourceRowIndexStamp); 0: none
   unsigned rowsFound = 0;
-  std::array<int16_t, 256> rowIndex{};
   std::array<uint8_t, 100> leadBytes{};
   std::array<uint16_t, 256> entries{};
   std::array<uint16_t, 256> waitingEntries{};
 };
 
-[[gnu::noinline]] void MakeLetters(const FontConverter& fc, const int16_t* rowIndex, unsigned rowsFound,
-                                   LetterTable& table) {
-  table.made = true;
+[[gnu::noinline]] void MakeLetters(const FontConverter& fc, const int16_t* rowIndex, uint64_t indexStamp,
+                                   unsigned rowsFound, LetterTable& table) {
+  table.indexStamp = indexStamp;
   table.rowsFound = rowsFound;
-  std::memcpy(table.rowIndex.data(), rowIndex, sizeof table.rowIndex);
   table.leadBytes = fc.LeadBytes();
   for (size_t c = 0; c < 256; ++c) {
     // The table step.
@@ -208,15 +206,15 @@ struct LetterTable {
 }
 
 // The table for the rows and lead bytes of `fc`: the one the thread keeps, made again when they differ.
-const LetterTable& LettersOf(const FontConverter& fc, const int16_t* rowIndex, unsigned rowsFound) {
+const LetterTable& LettersOf(const FontConverter& fc, const int16_t* rowIndex, uint64_t indexStamp,
+                             unsigned rowsFound) {
   thread_local LetterTable t_table;
   LetterTable& table = t_table;
   const std::array<uint8_t, 100>& leadBytes = fc.LeadBytes();
   static_assert(sizeof table.leadBytes == sizeof leadBytes);
-  if (!table.made || table.rowsFound != rowsFound ||
-      std::memcmp(table.rowIndex.data(), rowIndex, sizeof table.rowIndex) != 0 ||
+  if (table.indexStamp != indexStamp || table.rowsFound != rowsFound ||
       std::memcmp(table.leadBytes.data(), leadBytes.data(), sizeof table.leadBytes) != 0) [[unlikely]] {
-    MakeLetters(fc, rowIndex, rowsFound, table);
+    MakeLetters(fc, rowIndex, indexStamp, rowsFound, table);
   }
   return table;
 }
@@ -453,7 +451,7 @@ void SuchiToSl30(FontConverter& fc) {
     const int k = rowIndex[c];
     return static_cast<unsigned>(k) < rowsFound ? k : -1;
   };
-  const LetterTable& letters = LettersOf(fc, rowIndex, rowsFound);
+  const LetterTable& letters = LettersOf(fc, rowIndex, fc.SourceRowIndexStamp(0), rowsFound);
   const WalkTables tables{letters.entries.data(), letters.waitingEntries.data(), rowIndex, rowsFound,
                           fc.TargetRowData(), fc.TargetRowLengths(), &fc, in, start};
   // The full letter that the half form of row k makes with the stem (0: none).

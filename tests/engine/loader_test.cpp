@@ -1,6 +1,8 @@
 // The converter base: the row reader, the settings file, the pair-table loader and the commit between steps.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <optional>
 
 #include "conversion_failure.h"
@@ -370,6 +372,47 @@ TEST_F(LoaderTest, ReverseLookupsAnswerAsTheScanThroughEveryChange) {
   ExpectLookupsAsTheScan(c, "a table loaded after the start");
   c.CommitOutput();
   ExpectLookupsAsTheScan(c, "after a commit");
+}
+
+// A pass keeps what it makes of a row index by the index's stamp: equal stamps must mean equal indexes, on any
+// converter, through loads, rows set by hand, restarts and commits; the same loads give the same stamp again.
+TEST_F(LoaderTest, AnIndexStampNamesOneIndexThroughEveryChange) {
+  std::map<uint64_t, std::array<int16_t, 256>> seen;
+  auto record = [&](const FontConverter& c, int first, const char* when) {
+    const uint64_t stamp = c.SourceRowIndexStamp(first);
+    const std::array<int16_t, 256>& index = c.SourceRowIndex(first);
+    auto [at, added] = seen.emplace(stamp, index);
+    EXPECT_TRUE(added || at->second == index) << when << ": stamp " << stamp << " names two indexes";
+    return stamp;
+  };
+  folder.Write("krudev01.prv", "1\n2\n3\n1\n");
+  folder.Write("krudev02.prv", "/\nx");
+  folder.Write("sucdev03.prv", "p\nq");
+  RestartableConverter a("", data), b("", data);
+  a.LoadPairTables("kruti", "sl30");
+  b.LoadPairTables("kruti", "sl30");
+  const uint64_t loaded = record(a, 0, "loaded");
+  EXPECT_EQ(record(b, 0, "the same loads"), loaded);
+  EXPECT_NE(record(a, 123, "another first row"), loaded);
+
+  b.SetSourceRow(0, "Z");
+  const uint64_t byHand = record(b, 0, "a row set by hand");
+  EXPECT_NE(byHand, loaded);
+  b.SetSourceRow(1, "Y");
+  EXPECT_NE(record(b, 0, "another row set by hand"), byHand);
+  EXPECT_EQ(record(a, 0, "the other converter"), loaded);
+
+  b.Restart("text", data);
+  record(b, 0, "started again");
+  b.LoadPairTables("kruti", "sl30");
+  EXPECT_EQ(record(b, 0, "the same loads after a start"), loaded);
+  b.CommitOutput();
+  b.LoadPairTables("sl30", "suchi");
+  EXPECT_NE(record(b, 0, "a load over them"), loaded);
+  folder.Write("ismdev16.prv", "a\nb\n\nc\na\n");
+  b.LoadPairTables("dvbw", "suchi");
+  record(b, 0, "a table loaded over them");
+  record(b, 123, "a table loaded over them, from 123");
 }
 
 }  // namespace

@@ -74,22 +74,21 @@ QuickSteps MakeQuickSteps(const std::array<int16_t, 256>& rowIndex, int lastRow,
 
 // The steps made last on this thread, and what they were made of: a text of the same font and rows finds them made.
 // (Out of line: the walk then reads them through a plain pointer rather than finding the thread's copy again.)
-[[gnu::noinline]] const uint32_t* QuickStepsFor(const std::array<int16_t, 256>& rowIndex, int lastRow, bool kruti) {
+// The row index is named by its stamp (FontConverter::SourceRowIndexStamp), which no other index shares.
+[[gnu::noinline]] const uint32_t* QuickStepsFor(const std::array<int16_t, 256>& rowIndex, uint64_t indexStamp,
+                                                int lastRow, bool kruti) {
   struct Made {
-    bool made = false;
+    uint64_t indexStamp = 0;  // 0: nothing made
     bool kruti = false;
     int lastRow = 0;
-    std::array<int16_t, 256> rowIndex;
     QuickSteps steps;
   };
   thread_local Made last;
-  if (!last.made || last.kruti != kruti || last.lastRow != lastRow ||
-      std::memcmp(last.rowIndex.data(), rowIndex.data(), sizeof rowIndex) != 0) [[unlikely]] {
+  if (last.indexStamp != indexStamp || last.kruti != kruti || last.lastRow != lastRow) [[unlikely]] {
     last.steps = MakeQuickSteps(rowIndex, lastRow, kruti);
-    last.rowIndex = rowIndex;
+    last.indexStamp = indexStamp;
     last.lastRow = lastRow;
     last.kruti = kruti;
-    last.made = true;
   }
   return last.steps.data();
 }
@@ -168,7 +167,7 @@ void KrutiStyleToSl30(FontConverter& fc, bool kruti) {
   // FindRow's rows, asked at nearly every byte.
   const std::array<int16_t, 256>& rowIndex = fc.SourceRowIndex(0);
   const int lastRow = fc.SourceRows;
-  const uint32_t* const steps = QuickStepsFor(rowIndex, lastRow, kruti);
+  const uint32_t* const steps = QuickStepsFor(rowIndex, fc.SourceRowIndexStamp(0), lastRow, kruti);
   size_t i = 0;
   while (i < size) {
     // The common bytes while no mark is held, each checked against the limit before it is written as the walk

@@ -222,23 +222,20 @@ constexpr std::array<Op, 256> kOps = [] {
 constexpr uint16_t kPlain = 0x100;
 constexpr uint16_t kSkipped = 1;
 struct PlainBytes {
-  std::array<int16_t, 256> index;
-  int lastRow;
-  bool made;
+  uint64_t indexStamp = 0;  // 0: nothing made
+  int lastRow = 0;
   std::array<uint16_t, 256> bytes;
 };
 
 template <uint8_t kFont>
-const uint16_t* PlainBytesFor(const int16_t* index, int lastRow) {
+const uint16_t* PlainBytesFor(const int16_t* index, uint64_t indexStamp, int lastRow) {
   // The rows differ from call to call only when the tables do: the table of the last rows is kept, and made again
-  // when the rows it was made for are not these (compared whole).
+  // when the index it was made from is not this one (FontConverter::SourceRowIndexStamp names an index).
   thread_local PlainBytes t_plain;
   PlainBytes& plain = t_plain;
-  if (!plain.made || plain.lastRow != lastRow || std::memcmp(plain.index.data(), index, sizeof plain.index) != 0)
-      [[unlikely]] {
-    std::memcpy(plain.index.data(), index, sizeof plain.index);
+  if (plain.indexStamp != indexStamp || plain.lastRow != lastRow) [[unlikely]] {
+    plain.indexStamp = indexStamp;
     plain.lastRow = lastRow;
-    plain.made = true;
     const unsigned lastByteRow = static_cast<unsigned>(std::min(lastRow, 255));
     for (size_t b = 0; b < 256; ++b) {
       const unsigned row = static_cast<unsigned>(static_cast<int>(index[b]));  // -1 (none) turns large
@@ -271,7 +268,7 @@ size_t WalkDvb(const FontConverter& fc, uint8_t* const start) {
   const size_t size = fc.InputText.size();
   const int lastRow = fc.SuchiSourceRows;
   const int16_t* const index = fc.SourceRowIndex(kSuchiFirstRow).data();
-  const uint16_t* const plainBytes = PlainBytesFor<kFont>(index, lastRow);
+  const uint16_t* const plainBytes = PlainBytesFor<kFont>(index, fc.SourceRowIndexStamp(kSuchiFirstRow), lastRow);
   // The table the walk reads: none of the bytes is plain while a mark is held.
   const uint16_t* plain = plainBytes;
   // The text ends in a NUL (a std::string's): the byte after the last one reads as 0, and that 0 ends the walk.
