@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -121,8 +122,10 @@ void GlyphEngine::convertPiece(std::string& out, std::string_view piece, int32_t
   // from piece to piece, a text file being thousands of pieces, by each thread: threads convert side by side.
   thread_local std::vector<unsigned char> source;
   thread_local std::vector<unsigned char> target;
-  source.assign(piece.begin(), piece.end());
-  source.push_back(0);
+  // Copied whole (an element-wise copy between the two byte types costs as much as a fifth of the conversion).
+  source.resize(piece.size() + 1);
+  if (!piece.empty()) std::memcpy(source.data(), piece.data(), piece.size());
+  source[piece.size()] = 0;
   const size_t room = std::max(kBufferChars + 1, 8 * piece.size() + 1);
   if (target.size() < room) target.resize(room);
   target[0] = 0;
