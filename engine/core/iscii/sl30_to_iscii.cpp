@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -606,11 +607,50 @@ class Sl30IsciiEncoder {
     }
   }
 
+  // The index of the first sign that the settling may change, the text's size when there is none: a sign of the
+  // settling with AA or one of the signs from U to the candra E behind it (an E sign and AA make O; a halant before
+  // the pair drops; an O sign swallows the sign behind it; an anusvara goes behind the sign; a doubled sign counts
+  // once), or a candrabindu or an anusvara doubled. Sixteen bytes are tried at a time; the room behind the
+  // encoded text (a row slot at least) is read but its bytes are never taken for the text's.
+  static std::size_t firstSettled(unsigned char* in, std::size_t size) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    in[size] = 0;  // the byte behind the text reads as 0 (no sign pairs with it)
+    auto pairs = [](const Bytes& c, const Bytes& n) {
+      const Bytes settled = (c == 161) | (c == 162) | (static_cast<Bytes>(c - 221) <= 13);
+      const Bytes joins = (n == 218) | (static_cast<Bytes>(n - 221) <= 6);
+      return static_cast<Bytes>((settled & joins) | ((c == n) & (static_cast<Bytes>(c - 161) <= 1)));
+    };
+    std::size_t i = 0;
+    for (; i < size; i += 16) {
+      Bytes c, n;
+      std::memcpy(&c, in + i, 16);
+      std::memcpy(&n, in + i + 1, 16);
+      const Bytes found = pairs(c, n);
+      uint64_t halves[2];
+      std::memcpy(halves, &found, 16);
+      if ((halves[0] | halves[1]) == 0) continue;
+      for (std::size_t k = i; k < i + 16 && k < size; ++k) {
+        const unsigned char a = in[k], b = in[k + 1];
+        if (kIn<kSignsToSettle>[a] && (b == 218 || (b >= 221 && b <= 227))) return k;
+        if (a == b && (a == 161 || a == 162)) return k;
+      }
+    }
+    return size;
+  }
+
   // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O. Reads
   // the encoded text and writes the output.
+  //
+  // A sign changes only where another sign stands right behind it (see firstSettled), which most texts never
+  // have: the text up to the first such pair is the encoded text as it stands, copied whole.
   void NormalizeSigns() {
-    const unsigned char* const in = reinterpret_cast<const unsigned char*>(start_);
+    unsigned char* const in = reinterpret_cast<unsigned char*>(start_);
     const std::size_t size = static_cast<std::size_t>(w_ - start_);
+    const std::size_t first = firstSettled(in, size);
+    if (first >= size) {
+      output_.assign(start_, size);
+      return;
+    }
     // The encoded text has a 0 before it (the byte before a sign is read as it stands) and a sign behind it, which
     // ends the runs of other bytes without a check of the length.
     *w_ = static_cast<char>(161);
@@ -618,9 +658,10 @@ class Sl30IsciiEncoder {
     // whole text and cut to its length at the end.
     output_.resize(size);
     char* const start = output_.data();
-    char* w = start;
+    std::memcpy(start, in, first);
+    char* w = start + first;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-    for (std::size_t i = 0;; ++i) {
+    for (std::size_t i = first;; ++i) {
       unsigned char c = in[i];
       while (!kIn<kSignsToSettle>[c]) {
         *w++ = static_cast<char>(c);
