@@ -248,17 +248,22 @@ int ToRoman(std::string_view input, std::string& output) {
   }
   const std::array<ShortSpelling, 256>& shortSpellings = kShort<Iscii, Case>;
   const std::array<unsigned char, 256>& speaksA = kSpeaksA<Iscii>;
-  // Every byte but the last has a byte behind it.
+  // Every byte but the last has a byte behind it. The loop writes through a pointer of its own, which stays in a
+  // register (the steps' pointer is shared with their helpers); the steps take it over and hand it back.
+  char* o = w;
   while (i + 1 < n) {
     const ShortSpelling& f = shortSpellings[in[i]];
-    if (f.step) {
+    if (f.step) [[unlikely]] {
+      w = o;
       i = step(i);
+      o = w;
       continue;
     }
-    std::memcpy(w, f.letters, sizeof f.letters);
-    w += f.length + (f.a & speaksA[in[i + 1]]);
+    std::memcpy(o, f.letters, sizeof f.letters);
+    o += f.length + (f.a & speaksA[in[i + 1]]);
     ++i;
   }
+  w = o;
   while (i < n) i = step(i);
   // A conjunct at the very end of the text keeps its vowel (the last byte is always a step of its own).
   if (n >= 2 && pc[in[n - 2]] == kHalant) *w++ = Cased('a', Case);
