@@ -341,9 +341,9 @@ TEST(Sl30ToIscii, LongTextsConvertWordByWord) {
   }
 }
 
-// The signs that the encoder settles, at every place in a text of other words (across the runs that the encoder
-// leaves untouched) and at its end: each converts as it does alone.
-TEST(Sl30ToIscii, SettledSignsAnywhereInTheText) {
+// The signs that the encoder settles and the nukta signs that it moves, at every place in a text of other words
+// (across the runs that the encoder leaves untouched) and at its end: each converts as it does alone.
+TEST(Sl30ToIscii, SignsAnywhereInTheText) {
   struct Case {
     std::vector<int> word, out;
   } cases[] = {
@@ -351,6 +351,11 @@ TEST(Sl30ToIscii, SettledSignsAnywhereInTheText) {
       {{72, 123, 123}, {179, 225}},       // two equal signs: one stays
       {{72, 123, 109}, {179, 229}},       // E with AA is O
       {{72, 123}, {179, 225}},            // a sign that nothing settles
+      // The nukta signs, which go behind their letter.
+      {{181, 72}, {179, 233}},
+      {{181, 181, 72}, {179, 233}},                 // two in a row count as one
+      {{181, 200, 72}, {191, 232, 191, 179, 233}},  // behind the next letter glyph
+      {{181, 193, 96, 109}, {186, 233, 232, 205, 218}},
   };
   const std::string plain = fromInts({72, 36, 32}), plainOut = fromInts({179, 32});  // "क "
   for (const auto& c : cases) {

@@ -714,30 +714,45 @@ class Sl30IsciiEncoder {
 // from 65 to 109, or the half form of a nukta letter that has no AA bar behind it (with the bar it is the full
 // letter, and the nukta goes behind the bar).
 void moveNuktaBehindLetter(const std::string& text, std::string& out) {
-  // Every byte is written once at most: the result is written through a pointer into room for the whole text.
-  out.resize(text.size());
+  // Every byte is written once at most: the result is written through a pointer into room for the whole text. The
+  // runs between the signs are copied whole; the next of each sign is found from where the walk stands.
+  const std::size_t n = text.size();
+  out.resize(n);
   char* const start = out.data();
   char* w = start;
-  const std::size_t n = text.size();
+  const char* const d = text.data();
+  auto find = [d, n](int sign, std::size_t from) {
+    const void* at = std::memchr(d + from, sign, n - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - d) : n;
+  };
   auto isSign = [](unsigned char b) { return b == 181 || b == 182; };
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (!isSign(b)) {
-      *w++ = static_cast<char>(b);
-      continue;
-    }
-    if (i + 1 < n && isSign(static_cast<unsigned char>(text[i + 1]))) continue;  // two in a row count as one
-    std::size_t k = i + 1;
-    for (; k < n; ++k) {
-      const unsigned char c = static_cast<unsigned char>(text[k]);
-      *w++ = static_cast<char>(c);
-      const bool barred = k + 1 < n && static_cast<unsigned char>(text[k + 1]) == 109;
-      if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
-        *w++ = static_cast<char>(b);
-        break;
+  std::size_t next181 = find(181, 0), next182 = find(182, 0);
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t sign = std::min(next181, next182);
+    std::memcpy(w, d + i, sign - i);
+    w += sign - i;
+    i = sign;
+    if (i >= n) break;
+    const unsigned char b = static_cast<unsigned char>(d[i]);
+    if (i + 1 < n && isSign(static_cast<unsigned char>(d[i + 1]))) {
+      ++i;  // two in a row count as one
+    } else {
+      std::size_t k = i + 1;
+      for (; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(d[k]);
+        *w++ = static_cast<char>(c);
+        const bool barred = k + 1 < n && static_cast<unsigned char>(d[k + 1]) == 109;
+        if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
+          *w++ = static_cast<char>(b);
+          break;
+        }
       }
+      i = k + 1;  // a sign with no letter behind it is dropped
     }
-    i = k;  // a sign with no letter behind it is dropped
+    if (i >= n) break;
+    if (next181 < i) next181 = find(181, i);
+    if (next182 < i) next182 = find(182, i);
   }
   out.resize(static_cast<std::size_t>(w - start));
 }
