@@ -268,6 +268,14 @@ class Converter {
       if (kNext[text[j + 1]] & p.next & noReph) [[likely]] {
         std::memcpy(w, p.text, sizeof p.text);
         w += p.length;
+        // The next byte too when it takes the short step (the text's zero bytes behind it take none).
+        const Plain& q = kPlain[text[j + 1]];
+        if (kNext[text[j + 2]] & q.next) {
+          std::memcpy(w, q.text, sizeof q.text);
+          w += q.length;
+          j += 2;
+          continue;
+        }
         ++j;
         continue;
       }
