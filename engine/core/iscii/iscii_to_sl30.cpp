@@ -268,11 +268,18 @@ class Converter {
       if (kNext[text[j + 1]] & p.next & noReph) [[likely]] {
         std::memcpy(w, p.text, sizeof p.text);
         w += p.length;
-        // The next byte too when it takes the short step (the text's zero bytes behind it take none).
-        const Plain& q = kPlain[text[j + 1]];
+        // The next byte too when it takes the short step (the text's zero bytes behind it take none), or when it
+        // is a blank or punctuation, which is written as it stands after this byte of Devanagari.
+        const unsigned char b1 = text[j + 1];
+        const Plain& q = kPlain[b1];
         if (kNext[text[j + 2]] & q.next) {
           std::memcpy(w, q.text, sizeof q.text);
           w += q.length;
+          j += 2;
+          continue;
+        }
+        if (q.kind == Short::kPunctuation) {
+          *w++ = static_cast<char>(b1);
           j += 2;
           continue;
         }
