@@ -155,11 +155,14 @@ class Sl30IsciiEncoder {
       if (kind == Kind::kRow) [[likely]] {
         std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);  // the slot whole: a fixed-size copy
         w += rows.lengths[ch];
-        // The next byte too when it is a row (the text's terminating 0 is none).
+        // The next byte too when it is a row (the text's terminating 0 is none) or a blank.
         const unsigned char next = static_cast<unsigned char>(text[pos + 1]);
         if (kinds[next] == Kind::kRow) {
           std::memcpy(w, rows.slots[next].data(), IsciiRows::kSlot);
           w += rows.lengths[next];
+          ++pos;
+        } else if (next == ' ') {
+          *w++ = ' ';
           ++pos;
         }
         continue;
