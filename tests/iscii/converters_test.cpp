@@ -122,6 +122,28 @@ TEST(IsciiToSl30, MendedRows) {
   }
 }
 
+// A consonant's half form before another letter: the glyph of the conjunct where the pair has one, the half form
+// otherwise, with a vowel sign I behind the cluster written ahead of it and a reph in front of it behind it.
+TEST(IsciiToSl30, ConsonantHalantLetter) {
+  const Vector kVectors[] = {
+      {{179, 232, 204, 218}, {183, 95, 109}},            // क्या
+      {{179, 232, 204, 219}, {111, 183, 95}},            // क्यि: the I sign ahead of the whole cluster
+      {{194, 232, 198, 232, 204, 219}, {111, 203, 221, 95}},  // त्न्यि: three letters, the I ahead of them all
+      {{179, 232, 204, 233}, {183, 95}},                 // a nukta with no glyph for the letter is dropped
+      {{179, 232, 179}, {184, 36}},                      // क्क: a conjunct glyph of its own
+      {{196, 232, 204}, {217}},                          // द्य
+      {{179, 232, 207}, {72, 171, 36}},                  // क्र: the rakar
+      {{179, 232, 32}, {72, 178, 32}},                   // a halant before a space is written out
+      {{207, 232, 179, 232, 204, 218}, {183, 95, 109, 169}},  // र्क्या: the reph behind the cluster
+      {{207, 232, 179, 232, 204, 219}, {111, 183, 95, 169}},  // र्क्यि
+  };
+  for (const auto& v : kVectors) {
+    std::string in = fromInts(v.in), out;
+    IsciiToSl30(in, out);
+    EXPECT_EQ(hexBytes(out), hexBytes(fromInts(v.out))) << hexBytes(fromInts(v.in));
+  }
+}
+
 TEST(IsciiToSl30, BackquoteBecomesAQuoteInTheInputToo) {
   std::string in = b({179, 96}), out;
   IsciiToSl30(in, out);
@@ -316,6 +338,37 @@ TEST(Sl30ToIscii, LongTextsConvertWordByWord) {
     for (int n = 0; n < 3000; ++n) text += fromInts(c.word), expected += fromInts(c.out);
     Sl30ToIscii(text, out, installed());
     EXPECT_EQ(out, expected) << hexBytes(fromInts(c.word));
+  }
+}
+
+// The signs that the encoder settles and the nukta signs that it moves, at every place in a text of other words
+// (across the runs that the encoder leaves untouched) and at its end: each converts as it does alone.
+TEST(Sl30ToIscii, SignsAnywhereInTheText) {
+  struct Case {
+    std::vector<int> word, out;
+  } cases[] = {
+      {{72, 167, 123}, {179, 225, 162}},  // the anusvara goes behind the vowel sign
+      {{72, 123, 123}, {179, 225}},       // two equal signs: one stays
+      {{72, 123, 109}, {179, 229}},       // E with AA is O
+      {{72, 123}, {179, 225}},            // a sign that nothing settles
+      // The nukta signs, which go behind their letter.
+      {{181, 72}, {179, 233}},
+      {{181, 181, 72}, {179, 233}},                 // two in a row count as one
+      {{181, 200, 72}, {191, 232, 191, 179, 233}},  // behind the next letter glyph
+      {{181, 193, 96, 109}, {186, 233, 232, 205, 218}},
+  };
+  const std::string plain = fromInts({72, 36, 32}), plainOut = fromInts({179, 32});  // "क "
+  for (const auto& c : cases) {
+    for (int before = 0; before <= 24; ++before) {
+      for (int after : {0, 1, 7}) {
+        std::string text, expected, out;
+        for (int n = 0; n < before; ++n) text += plain, expected += plainOut;
+        text += fromInts(c.word), expected += fromInts(c.out);
+        for (int n = 0; n < after; ++n) text += plain, expected += plainOut;
+        Sl30ToIscii(text, out, installed());
+        EXPECT_EQ(hexBytes(out), hexBytes(expected)) << hexBytes(fromInts(c.word)) << " after " << before << " words";
+      }
+    }
   }
 }
 

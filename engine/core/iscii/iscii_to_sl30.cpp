@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_set.h"
+
 namespace glyphrecoder {
 namespace {
 
@@ -176,6 +178,53 @@ constexpr std::array<Scan, 256> kScanOf = [] {
   return t;
 }();
 
+// A consonant, the halant and a letter behind them: the letters after the halant with which the consonant makes a
+// conjunct glyph or a longer step of its own (by consonant, from 179 on). Every other letter leaves the consonant
+// to its half form and starts a step of its own; RA after the halant (the rakar) and a space, punctuation or the
+// end of the text behind it have rules for every consonant, and RA halant starts a reph.
+constexpr std::array<ByteSet, 38> kJoinsAfterHalant = [] {
+  const ByteSet every = ByteSet::Range(0, 63) | ByteSet{207};
+  std::array<ByteSet, 38> t{};
+  auto set = [&](int c, ByteSet letters) { t[static_cast<std::size_t>(c - 179)] = every | letters; };
+  for (int c = 179; c <= 216; ++c) set(c, {});
+  set(179, {214, 179, 212, 194});
+  set(181, {198, 207, 205});
+  set(183, {179, 180, 181, 182, 204, 207});
+  set(184, {184});
+  set(185, {207});
+  set(186, {186, 188});
+  set(188, {184});
+  set(189, {207, 189, 190, 205});
+  set(190, {207, 190, 205});
+  set(191, {179, 180, 181, 182, 191, 204, 205, 192, 207});
+  set(192, {207, 192, 205});
+  set(194, {207, 194});
+  set(196, {181, 182, 196, 197, 198, 202, 203, 204, 205, 212});
+  set(198, {198, 205});
+  set(199, {198});
+  set(200, {194});
+  set(204, {205});
+  set(207, ByteSet::Range(0, 255));
+  set(209, {209});
+  set(213, {207, 209, 212, 184, 198});
+  set(214, {189, 190});
+  set(215, {194});
+  set(216, {198, 193, 209, 212, 204, 205});
+  return t;
+}();
+// The half forms of the consonants 179-216 (kHalf), two bytes copied whole and their length.
+struct HalfSlot {
+  char text[2] = {};
+  unsigned char length = 0;
+};
+constexpr std::array<HalfSlot, 38> kHalfSlots = [] {
+  std::array<HalfSlot, 38> t{};
+  for (std::size_t i = 0; i < 38; ++i) {
+    for (char c : kHalf[i]) t[i].text[t[i].length++] = c;
+  }
+  return t;
+}();
+
 // The steps look at most this many bytes past the one they start on; the text is read from a copy with that many
 // zero bytes behind it (a byte past the end reads as 0).
 constexpr std::size_t kLookAhead = 32;
@@ -219,6 +268,21 @@ class Converter {
       if (kNext[text[j + 1]] & p.next & noReph) [[likely]] {
         std::memcpy(w, p.text, sizeof p.text);
         w += p.length;
+        // The next byte too when it takes the short step (the text's zero bytes behind it take none), or when it
+        // is a blank or punctuation, which is written as it stands after this byte of Devanagari.
+        const unsigned char b1 = text[j + 1];
+        const Plain& q = kPlain[b1];
+        if (kNext[text[j + 2]] & q.next) {
+          std::memcpy(w, q.text, sizeof q.text);
+          w += q.length;
+          j += 2;
+          continue;
+        }
+        if (q.kind == Short::kPunctuation) {
+          *w++ = static_cast<char>(b1);
+          j += 2;
+          continue;
+        }
         ++j;
         continue;
       }
@@ -264,6 +328,24 @@ class Converter {
               *w++ = static_cast<char>(sign == 230 ? (anusvara ? 162 : 161) : (anusvara ? 124 : 123));
               j += anusvara ? 3 : 2;
               continue;
+            case 232:  // a consonant's half form before a letter it makes no conjunct glyph with
+              if (b0 >= 179 && b0 <= 216 && !kJoinsAfterHalant[b0 - 179].contains(text[j + 2])) {
+                // The cluster scan that starts here matters only when an I sign or a longer cluster is behind
+                // the letter (no reph can start: the consonant is no RA); the letter's own step scans again.
+                const Scan after = kScanOf[text[j + 3]];
+                if (!pendingI_ && (kScanOf[text[j + 2]] != Scan::kOther || after == Scan::kHalant ||
+                                   after == Scan::kI || after == Scan::kNukta)) {
+                  w_ = w;
+                  scanCluster(j);
+                  w = w_;
+                }
+                const HalfSlot& half = kHalfSlots[b0 - 179];
+                std::memcpy(w, half.text, sizeof half.text);
+                w += half.length;
+                j += 2;
+                continue;
+              }
+              break;
             default:
               break;
           }

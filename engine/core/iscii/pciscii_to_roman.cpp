@@ -130,25 +130,8 @@ struct alignas(8) ShortSpelling {  // eight bytes: an entry is found with a shif
   unsigned char length = 0;
   unsigned char a = 0;     // 1 for a consonant whose "a" follows its letters
   bool step = true;
+  unsigned char speaksA = 0;  // 1 for a byte that leaves the "a" of the consonant before it spoken (kSpeaksA)
 };
-template <bool Iscii, RomanCase Case>
-constexpr std::array<ShortSpelling, 256> kShort = [] {
-  std::array<ShortSpelling, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    const Spelling& s = kFormSpellings<Iscii, Case>[static_cast<std::size_t>(b)];
-    ShortSpelling& f = t[static_cast<std::size_t>(b)];
-    for (std::size_t k = 0; k < 4; ++k) f.letters[k] = s.letters[k];
-    f.length = s.length;
-    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel || s.kind == Kind::kNothing) {
-      f.step = false;
-    } else if (s.kind == Kind::kConsonant && s.length < 4) {
-      f.letters[s.length] = Cased('a', Case);
-      f.a = 1;
-      f.step = false;
-    }
-  }
-  return t;
-}();
 // 1 for the bytes that leave the inherent "a" of the consonant before them spoken: all but the vowel signs,
 // halant and nukta, and a space.
 template <bool Iscii>
@@ -161,6 +144,25 @@ constexpr std::array<unsigned char, 256> kSpeaksA = [] {
   return t;
 }();
 
+template <bool Iscii, RomanCase Case>
+constexpr std::array<ShortSpelling, 256> kShort = [] {
+  std::array<ShortSpelling, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const Spelling& s = kFormSpellings<Iscii, Case>[static_cast<std::size_t>(b)];
+    ShortSpelling& f = t[static_cast<std::size_t>(b)];
+    for (std::size_t k = 0; k < 4; ++k) f.letters[k] = s.letters[k];
+    f.length = s.length;
+    f.speaksA = kSpeaksA<Iscii>[static_cast<std::size_t>(b)];
+    if (s.kind == Kind::kAscii || s.kind == Kind::kVowel || s.kind == Kind::kNothing) {
+      f.step = false;
+    } else if (s.kind == Kind::kConsonant && s.length < 4) {
+      f.letters[s.length] = Cased('a', Case);
+      f.a = 1;
+      f.step = false;
+    }
+  }
+  return t;
+}();
 constexpr std::array<char, 256> kUpperAscii = [] {
   std::array<char, 256> t{};
   for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = Cased(static_cast<char>(b), RomanCase::kUpper);
@@ -247,18 +249,31 @@ int ToRoman(std::string_view input, std::string& output) {
     raiseFirst = i < n && w != start;
   }
   const std::array<ShortSpelling, 256>& shortSpellings = kShort<Iscii, Case>;
-  const std::array<unsigned char, 256>& speaksA = kSpeaksA<Iscii>;
-  // Every byte but the last has a byte behind it.
+  // Every byte but the last has a byte behind it. The loop writes through a pointer of its own, which stays in a
+  // register (the steps' pointer is shared with their helpers); the steps take it over and hand it back.
+  //
+  // A consonant's letters are written with its "a" behind them, which the next byte keeps (the pointer goes past
+  // it) or leaves to be written over: `a` is 1 while the last byte written is a consonant whose "a" waits for it.
+  char* o = w;
+  std::size_t a = 0;
   while (i + 1 < n) {
     const ShortSpelling& f = shortSpellings[in[i]];
-    if (f.step) {
+    o += a & f.speaksA;
+    if (f.step) [[unlikely]] {
+      a = 0;
+      w = o;
       i = step(i);
+      o = w;
       continue;
     }
-    std::memcpy(w, f.letters, sizeof f.letters);
-    w += f.length + (f.a & speaksA[in[i + 1]]);
+    std::memcpy(o, f.letters, sizeof f.letters);
+    o += f.length;
+    a = f.a;
     ++i;
   }
+  // The byte behind the last one written (every byte but the last had one).
+  if (i < n) o += a & shortSpellings[in[i]].speaksA;
+  w = o;
   while (i < n) i = step(i);
   // A conjunct at the very end of the text keeps its vowel (the last byte is always a step of its own).
   if (n >= 2 && pc[in[n - 2]] == kHalant) *w++ = Cased('a', Case);

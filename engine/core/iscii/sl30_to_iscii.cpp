@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -154,6 +155,16 @@ class Sl30IsciiEncoder {
       if (kind == Kind::kRow) [[likely]] {
         std::memcpy(w, rows.slots[ch].data(), IsciiRows::kSlot);  // the slot whole: a fixed-size copy
         w += rows.lengths[ch];
+        // The next byte too when it is a row (the text's terminating 0 is none) or a blank.
+        const unsigned char next = static_cast<unsigned char>(text[pos + 1]);
+        if (kinds[next] == Kind::kRow) {
+          std::memcpy(w, rows.slots[next].data(), IsciiRows::kSlot);
+          w += rows.lengths[next];
+          ++pos;
+        } else if (next == ' ') {
+          *w++ = ' ';
+          ++pos;
+        }
         continue;
       }
       if (kind == Kind::kSpace) {
@@ -606,11 +617,50 @@ class Sl30IsciiEncoder {
     }
   }
 
+  // The index of the first sign that the settling may change, the text's size when there is none: a sign of the
+  // settling with AA or one of the signs from U to the candra E behind it (an E sign and AA make O; a halant before
+  // the pair drops; an O sign swallows the sign behind it; an anusvara goes behind the sign; a doubled sign counts
+  // once), or a candrabindu or an anusvara doubled. Sixteen bytes are tried at a time; the room behind the
+  // encoded text (a row slot at least) is read but its bytes are never taken for the text's.
+  static std::size_t firstSettled(unsigned char* in, std::size_t size) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    in[size] = 0;  // the byte behind the text reads as 0 (no sign pairs with it)
+    auto pairs = [](const Bytes& c, const Bytes& n) {
+      const Bytes settled = (c == 161) | (c == 162) | (static_cast<Bytes>(c - 221) <= 13);
+      const Bytes joins = (n == 218) | (static_cast<Bytes>(n - 221) <= 6);
+      return static_cast<Bytes>((settled & joins) | ((c == n) & (static_cast<Bytes>(c - 161) <= 1)));
+    };
+    std::size_t i = 0;
+    for (; i < size; i += 16) {
+      Bytes c, n;
+      std::memcpy(&c, in + i, 16);
+      std::memcpy(&n, in + i + 1, 16);
+      const Bytes found = pairs(c, n);
+      uint64_t halves[2];
+      std::memcpy(halves, &found, 16);
+      if ((halves[0] | halves[1]) == 0) continue;
+      for (std::size_t k = i; k < i + 16 && k < size; ++k) {
+        const unsigned char a = in[k], b = in[k + 1];
+        if (kIn<kSignsToSettle>[a] && (b == 218 || (b >= 221 && b <= 227))) return k;
+        if (a == b && (a == 161 || a == 162)) return k;
+      }
+    }
+    return size;
+  }
+
   // Settles the signs: an anusvara goes behind the vowel sign, a doubled sign counts once, E with AA is O. Reads
   // the encoded text and writes the output.
+  //
+  // A sign changes only where another sign stands right behind it (see firstSettled), which most texts never
+  // have: the text up to the first such pair is the encoded text as it stands, copied whole.
   void NormalizeSigns() {
-    const unsigned char* const in = reinterpret_cast<const unsigned char*>(start_);
+    unsigned char* const in = reinterpret_cast<unsigned char*>(start_);
     const std::size_t size = static_cast<std::size_t>(w_ - start_);
+    const std::size_t first = firstSettled(in, size);
+    if (first >= size) {
+      output_.assign(start_, size);
+      return;
+    }
     // The encoded text has a 0 before it (the byte before a sign is read as it stands) and a sign behind it, which
     // ends the runs of other bytes without a check of the length.
     *w_ = static_cast<char>(161);
@@ -618,9 +668,10 @@ class Sl30IsciiEncoder {
     // whole text and cut to its length at the end.
     output_.resize(size);
     char* const start = output_.data();
-    char* w = start;
+    std::memcpy(start, in, first);
+    char* w = start + first;
     auto isSign = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-    for (std::size_t i = 0;; ++i) {
+    for (std::size_t i = first;; ++i) {
       unsigned char c = in[i];
       while (!kIn<kSignsToSettle>[c]) {
         *w++ = static_cast<char>(c);
@@ -673,30 +724,45 @@ class Sl30IsciiEncoder {
 // from 65 to 109, or the half form of a nukta letter that has no AA bar behind it (with the bar it is the full
 // letter, and the nukta goes behind the bar).
 void moveNuktaBehindLetter(const std::string& text, std::string& out) {
-  // Every byte is written once at most: the result is written through a pointer into room for the whole text.
-  out.resize(text.size());
+  // Every byte is written once at most: the result is written through a pointer into room for the whole text. The
+  // runs between the signs are copied whole; the next of each sign is found from where the walk stands.
+  const std::size_t n = text.size();
+  out.resize(n);
   char* const start = out.data();
   char* w = start;
-  const std::size_t n = text.size();
+  const char* const d = text.data();
+  auto find = [d, n](int sign, std::size_t from) {
+    const void* at = std::memchr(d + from, sign, n - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - d) : n;
+  };
   auto isSign = [](unsigned char b) { return b == 181 || b == 182; };
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (!isSign(b)) {
-      *w++ = static_cast<char>(b);
-      continue;
-    }
-    if (i + 1 < n && isSign(static_cast<unsigned char>(text[i + 1]))) continue;  // two in a row count as one
-    std::size_t k = i + 1;
-    for (; k < n; ++k) {
-      const unsigned char c = static_cast<unsigned char>(text[k]);
-      *w++ = static_cast<char>(c);
-      const bool barred = k + 1 < n && static_cast<unsigned char>(text[k + 1]) == 109;
-      if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
-        *w++ = static_cast<char>(b);
-        break;
+  std::size_t next181 = find(181, 0), next182 = find(182, 0);
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t sign = std::min(next181, next182);
+    std::memcpy(w, d + i, sign - i);
+    w += sign - i;
+    i = sign;
+    if (i >= n) break;
+    const unsigned char b = static_cast<unsigned char>(d[i]);
+    if (i + 1 < n && isSign(static_cast<unsigned char>(d[i + 1]))) {
+      ++i;  // two in a row count as one
+    } else {
+      std::size_t k = i + 1;
+      for (; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(d[k]);
+        *w++ = static_cast<char>(c);
+        const bool barred = k + 1 < n && static_cast<unsigned char>(d[k + 1]) == 109;
+        if ((c >= 65 && c <= 109) || (kNuktaHalfForms.contains(c) && !barred)) {
+          *w++ = static_cast<char>(b);
+          break;
+        }
       }
+      i = k + 1;  // a sign with no letter behind it is dropped
     }
-    i = k;  // a sign with no letter behind it is dropped
+    if (i >= n) break;
+    if (next181 < i) next181 = find(181, i);
+    if (next182 < i) next182 = find(182, i);
   }
   out.resize(static_cast<std::size_t>(w - start));
 }
