@@ -136,16 +136,16 @@ ConverterPtr CreateConverter(int familyId, std::string_view text, const DataFold
   const RowPairs& pairs = PairsOf(*row);
   const FamilyConverter::Bound bound{engines.toHub.load(std::memory_order_relaxed),
                                      engines.fromHub.load(std::memory_order_relaxed), pairs.toHub, pairs.fromHub};
+  std::unique_ptr<FamilyConverter> converter;
   if (t_store.idle.empty()) {
-    ConverterPtr made(new FamilyConverter(*row, text, folder));
-    static_cast<FamilyConverter*>(made.get())->Bind(bound);
-    return made;
+    converter = std::make_unique<FamilyConverter>(*row, text, folder);
+  } else {
+    converter = std::move(t_store.idle.back());
+    t_store.idle.pop_back();
+    converter->Restart(*row, text, folder);  // a failure here frees it
   }
-  std::unique_ptr<FamilyConverter> kept = std::move(t_store.idle.back());
-  t_store.idle.pop_back();
-  kept->Restart(*row, text, folder);  // a failure here frees it
-  kept->Bind(bound);
-  return ConverterPtr(kept.release());
+  converter->Bind(bound);
+  return ConverterPtr(converter.release());
 }
 
 }  // namespace glyphrecoder

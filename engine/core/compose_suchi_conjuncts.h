@@ -10,9 +10,13 @@ namespace glyphrecoder {
 // The bytes the composing reads past the end of its text, which must be zeros.
 inline constexpr size_t kComposeSuchiPad = 16;
 
-// Composes the n bytes at `in` (followed by kComposeSuchiPad zero bytes) into `out`, which has room for 4 * n + 16
-// bytes, and gives the length written. `marathiLa`: the Marathi shape of la (the converter's language flag). The
-// overflow check of the pass is the caller's.
+// The room ComposeSuchiText writes into for a text of n bytes: the text may grow fourfold, and a run is copied 16
+// bytes at a time.
+inline constexpr size_t ComposeSuchiRoom(size_t n) { return 4 * n + 16; }
+
+// Composes the n bytes at `in` (followed by kComposeSuchiPad zero bytes) into `out`, which has room for
+// ComposeSuchiRoom(n) bytes, and gives the length written. `marathiLa`: the Marathi shape of la (the converter's
+// language flag). The overflow check of the pass is the caller's.
 size_t ComposeSuchiText(const uint8_t* in, size_t n, uint8_t* out, bool marathiLa);
 
 }  // namespace glyphrecoder

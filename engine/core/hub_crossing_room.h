@@ -16,7 +16,8 @@ namespace glyphrecoder {
 class HubCrossingRoom {
  public:
   explicit HubCrossingRoom(size_t bytes)
-      : data_(bytes <= block_.size() ? block_.data() : (heap_ = std::make_unique_for_overwrite<uint8_t[]>(bytes)).get()) {}
+      : data_(bytes <= block_.size() ? block_.data()
+                                     : (heap_ = std::make_unique_for_overwrite<uint8_t[]>(bytes)).get()) {}
   HubCrossingRoom(const HubCrossingRoom&) = delete;
   HubCrossingRoom& operator=(const HubCrossingRoom&) = delete;
 

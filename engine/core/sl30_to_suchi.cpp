@@ -209,7 +209,7 @@ void Sl30ToSuchi(FontConverter& fc) {
   walked.took(n);
   ByteText& composed = fc.OutputBuffer;
   composed.clear();
-  composed.took(ComposeSuchiText(start, n, composed.room(4 * n), fc.LanguageFlag != 0));
+  composed.took(ComposeSuchiText(start, n, composed.room(ComposeSuchiRoom(n)), fc.LanguageFlag != 0));
 }
 
 }  // namespace glyphrecoder

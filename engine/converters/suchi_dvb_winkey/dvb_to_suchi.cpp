@@ -386,20 +386,18 @@ done:
 template <uint8_t kFont>
 void DvbStyleToSuchi(FontConverter& fc) {
   const size_t size = fc.InputText.size();
-  struct Room;
-  struct ComposedRoom;
-  uint8_t* const start = PassRoom<Room>(kMostPerByte * size + kComposeSuchiPad);
+  // The walk writes straight into WorkBuffer, and the closing pass from there straight into OutputBuffer.
+  ByteText& walked = fc.WorkBuffer;
+  walked.clear();
+  uint8_t* const start = walked.room(kMostPerByte * size + kComposeSuchiPad);
   const size_t n = size * kMostPerByte <= FontConverter::kOutputLimit ? WalkDvb<kFont, false>(fc, start)
                                                                        : WalkDvb<kFont, true>(fc, start);
-  uint8_t* const w = start + n;
   if (n > FontConverter::kOutputLimit) Fail("Error@Suc_K_S", FontConverter::MsgOutOfBound);
-  std::memset(w, 0, kComposeSuchiPad);
-  uint8_t* const composed = PassRoom<ComposedRoom>(4 * n);
-  const size_t m = ComposeSuchiText(start, n, composed, fc.LanguageFlag != 0);
-  fc.WorkBuffer.clear();
-  fc.WorkBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), n));
-  fc.OutputBuffer.clear();
-  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(composed), m));
+  std::memset(start + n, 0, kComposeSuchiPad);
+  walked.took(n);
+  ByteText& composed = fc.OutputBuffer;
+  composed.clear();
+  composed.took(ComposeSuchiText(start, n, composed.room(ComposeSuchiRoom(n)), fc.LanguageFlag != 0));
 }
 
 }  // namespace

@@ -225,33 +225,24 @@ size_t WalkSuchi(const FontConverter& fc, uint8_t* const start, const SequenceTa
   return SuchiToDvbStyle<true>(fc, start, rules, ops, marked, onMark);
 }
 
-// Hands the text of n bytes at `start` to OutputBuffer.
-void SetOutput(FontConverter& fc, const uint8_t* start, size_t n) {
-  fc.OutputBuffer.clear();
-  fc.OutputBuffer.append_text(std::string_view(reinterpret_cast<const char*>(start), n));
+// The walk into room the thread keeps; the closing steps read its output where it stands and write the text of
+// the pass straight into OutputBuffer (at most the walk's bytes, and a run copied 16 bytes at a time).
+template <size_t N, class OnMark>
+void SuchiToDvbText(FontConverter& fc, const SequenceTable<N>& rules, const std::array<Op, 256>& ops,
+                    const std::array<Op, 256>& marked, OnMark onMark, bool reorder) {
+  struct Room;
+  uint8_t* const text = PassRoom<Room>(kMostPerByte * fc.InputText.size() + kCopied);
+  const size_t n = WalkSuchi(fc, text, rules, ops, marked, onMark);
+  ByteText& finished = fc.OutputBuffer;
+  finished.clear();
+  finished.took(FinishDvbText(text, n, finished.room(n + 16), reorder));
 }
 
 }  // namespace
 
-// The closing steps read the walk's output where it stands and write the text of the pass into a room of its own.
-void SuchiToDvb(FontConverter& fc) {
-  struct Room;
-  struct FinishedRoom;
-  const size_t room = kMostPerByte * fc.InputText.size() + kCopied;
-  uint8_t* const text = PassRoom<Room>(room);
-  uint8_t* const finished = PassRoom<FinishedRoom>(room);
-  const size_t n = WalkSuchi(fc, text, kDvbRules, kDvbOps, kDvbOpsMarked, WriteNothing);
-  SetOutput(fc, finished, FinishDvbText(text, n, finished, true));
-}
-
+void SuchiToDvb(FontConverter& fc) { SuchiToDvbText(fc, kDvbRules, kDvbOps, kDvbOpsMarked, WriteNothing, true); }
 void SuchiToDvbw(FontConverter& fc) {
-  struct Room;
-  struct FinishedRoom;
-  const size_t room = kMostPerByte * fc.InputText.size() + kCopied;
-  uint8_t* const text = PassRoom<Room>(room);
-  uint8_t* const finished = PassRoom<FinishedRoom>(room);
-  const size_t n = WalkSuchi(fc, text, kDvbwRules, kDvbwOps, kDvbwOpsMarked, WriteBaseSpacer);
-  SetOutput(fc, finished, FinishDvbText(text, n, finished, false));
+  SuchiToDvbText(fc, kDvbwRules, kDvbwOps, kDvbwOpsMarked, WriteBaseSpacer, false);
 }
 
 GLYPHRECODER_ENGINE(SuchiToDvb);
