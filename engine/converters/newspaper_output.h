@@ -48,8 +48,15 @@ class SourceRows {
                 "the rows stand one after the other");
   static_assert(255 * kRowBytes + kCopied <= sizeof(TokenTable), "Copy reads within the table");
   static_assert(kCopied <= 2 * kMostPerByte, "the room has the place of a copy past the last step");
-  // The length of row b.
-  [[gnu::always_inline]] size_t Length(uint8_t b) const { return lengths_[b]; }
+  // Sets the nukta 182 before the glyphs of row b, the last bytes written before `to`, and gives the place after
+  // them: the stretch takes a letter without looking at the byte after it, and a nukta after a letter goes before
+  // the letter's glyphs, as the long way writes it.
+  [[gnu::always_inline]] uint8_t* NuktaBefore(uint8_t* to, uint8_t b) const {
+    uint8_t* const glyphs = to - lengths_[b];
+    for (uint8_t* g = to; g > glyphs; --g) *g = g[-1];
+    *glyphs = 182;
+    return to + 1;
+  }
 
  private:
   const TokenRow* rows_;

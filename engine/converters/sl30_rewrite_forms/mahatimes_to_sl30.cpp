@@ -106,13 +106,7 @@ void MahatimesToSl30(FontConverter& fc) {
       }
       // The stretch takes a letter without looking at the byte after it: when that is a nukta, the nukta 182 goes
       // before the letter's glyphs, as the long way writes it.
-      if (p > from && (kKinds[*p] & kNukta) && kKinds[p[-1]] == kRowOnly) {
-        const size_t length = rows.Length(p[-1]);
-        uint8_t* const glyphs = to - length;
-        for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
-        *glyphs = 182;
-        ++to;
-      }
+      if (p > from && (kKinds[*p] & kNukta) && kKinds[p[-1]] == kRowOnly) to = rows.NuktaBefore(to, p[-1]);
       out.at = to;
       if (p >= safe) continue;
     }

@@ -151,13 +151,7 @@ void UniToSl30(FontConverter& fc) {
       // before the glyph's bytes, as the long way writes it.
       if (p > from && (kKinds[*p] & kNukta)) {
         const uint8_t last = kKinds[p[-1]] & kKindBits;
-        if (last == kRow || last == kRowOrRule) {
-          const size_t length = rows.Length(p[-1]);
-          uint8_t* const glyphs = to - length;
-          for (size_t k = length; k > 0; --k) glyphs[k] = glyphs[k - 1];
-          *glyphs = 182;
-          ++to;
-        }
+        if (last == kRow || last == kRowOrRule) to = rows.NuktaBefore(to, p[-1]);
       }
       out.at = to;
       if (p >= safe) continue;
