@@ -725,13 +725,7 @@ TEST_F(InputPage, MemoryThatRunsOutWhileTheSplashLoadsStartsEditFixerAndTheWizar
   splash.Form_Load();
   ASSERT_TRUE(splash.Timer1->isActive());
   splash.trapped(std::bad_alloc());
-  ASSERT_EQ(runner.messages.size(), 1u);
-  EXPECT_EQ(runner.messages[0].title, kAppTitle);
-  EXPECT_EQ(runner.messages[0].text,
-            "Karvelo is installing some additional components. Karvelo will restart automatically after this "
-            "installation");
-  EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
-  EXPECT_EQ(recorded.ends, 0);
+  expectEditFixerStarted();
   EXPECT_TRUE(errors->reported.empty());
   EXPECT_TRUE(splash.Timer1->isActive());
   splash.Timer1_Timer();
@@ -783,13 +777,7 @@ TEST_F(InputPage, MemoryThatRunsOutInALoadingStepStartsEditFixer) {
       if (step == c.step) throw std::bad_alloc();
     };
     splash.Form_Load();
-    ASSERT_EQ(runner.messages.size(), 1u);
-    EXPECT_EQ(runner.messages[0].title, kAppTitle);
-    EXPECT_EQ(runner.messages[0].text,
-              "Karvelo is installing some additional components. Karvelo will restart automatically after this "
-              "installation");
-    EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
-    EXPECT_EQ(recorded.ends, 0);
+    expectEditFixerStarted();
     EXPECT_FALSE(frame.ended);
     EXPECT_TRUE(splash.isVisible());
     EXPECT_TRUE(errors->reported.empty());

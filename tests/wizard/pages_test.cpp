@@ -124,13 +124,7 @@ TEST_F(Pages, MemoryThatRunsOutInAnActivationStepStartsEditFixerAndThePageGoesOn
     if (step == 2) throw std::bad_alloc();
   };
   frame.show(kScriptPage);
-  ASSERT_EQ(runner.messages.size(), 1u);
-  EXPECT_EQ(runner.messages[0].title, kAppTitle);
-  EXPECT_EQ(runner.messages[0].text,
-            "Karvelo is installing some additional components. Karvelo will restart automatically after this "
-            "installation");
-  EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
-  EXPECT_EQ(recorded.ends, 0);
+  expectEditFixerStarted();
   EXPECT_TRUE(errors->reported.empty());
   EXPECT_TRUE(p.isVisible());
   EXPECT_EQ(ui::caption(p.lblURLMRInfo), "");

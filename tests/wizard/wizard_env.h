@@ -171,6 +171,17 @@ class WizardTest : public ::testing::Test {
   std::string setting(const std::string& key, const std::string& name) const {
     return clsRegistry().ReadValue(kHkeyLocalMachine, key, name);
   }
+
+  // Memory that ran out: the one box that says so, EditFixer started from the install folder, and no end.
+  void expectEditFixerStarted() {
+    ASSERT_EQ(runner.messages.size(), 1u);
+    EXPECT_EQ(runner.messages[0].title, kAppTitle);
+    EXPECT_EQ(runner.messages[0].text,
+              "Karvelo is installing some additional components. Karvelo will restart automatically after this "
+              "installation");
+    EXPECT_EQ(recorded.started, std::vector<fs::path>{install.path() / "EditFixer"});
+    EXPECT_EQ(recorded.ends, 0);
+  }
 };
 
 }  // namespace karvelo::wizard::test
